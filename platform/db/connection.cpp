@@ -1,0 +1,493 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+namespace db {
+
+QString quoteIdentifier(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection& connection, const QString& sql)
+    : connection_(&connection), sql_(sql) {
+    if (!connection.isOpen()) {
+        throw DbError(ErrorKind::Other, QStringLiteral("The database is not open."));
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw errorFromSqlite(connection.handle(), rc, sql);
+    }
+    if (!stmt_) {
+        throw DbError(ErrorKind::Other, QStringLiteral("Empty SQL statement."));
+    }
+    prepareColumnTypes();
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : connection_(other.connection_),
+      stmt_(other.stmt_),
+      sql_(std::move(other.sql_)),
+      types_(std::move(other.types_)),
+      done_(other.done_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        connection_ = other.connection_;
+        stmt_ = other.stmt_;
+        sql_ = std::move(other.sql_);
+        types_ = std::move(other.types_);
+        done_ = other.done_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::prepareColumnTypes() {
+    const int n = sqlite3_column_count(stmt_);
+    types_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(stmt_, i);
+        types_[i] = parseDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+    }
+}
+
+void Statement::check(int rc) const {
+    if (rc != SQLITE_OK) {
+        throw errorFromSqlite(sqlite3_db_handle(stmt_), rc, sql_);
+    }
+}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    if (index < 1 || index > sqlite3_bind_parameter_count(stmt_)) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Parameter %1 does not exist in: %2").arg(index).arg(sql_));
+    }
+    bindValue(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value) {
+    QString key = name;
+    if (!key.isEmpty() && key.at(0).isLetterOrNumber()) {
+        key.prepend(QLatin1Char(':'));
+    }
+    int index = sqlite3_bind_parameter_index(stmt_, key.toUtf8().constData());
+    if (index == 0 && key.startsWith(QLatin1Char(':'))) {
+        index = sqlite3_bind_parameter_index(stmt_, ('@' + key.mid(1)).toUtf8().constData());
+    }
+    if (index == 0) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Parameter %1 does not exist in: %2").arg(name, sql_));
+    }
+    bindValue(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    if (values.size() != sqlite3_bind_parameter_count(stmt_)) {
+        throw DbError(ErrorKind::Other, QStringLiteral("%1 values given for %2 parameters in: %3")
+                                            .arg(values.size())
+                                            .arg(sqlite3_bind_parameter_count(stmt_))
+                                            .arg(sql_));
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        bindValue(stmt_, i + 1, values.at(i));
+    }
+    return *this;
+}
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+QString Statement::parameterName(int index) const {
+    const char* n = sqlite3_bind_parameter_name(stmt_, index);
+    return n ? QString::fromUtf8(n + 1) : QString();
+}
+
+bool Statement::next() {
+    if (done_) {
+        return false;
+    }
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    done_ = true;
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    DbError error = errorFromSqlite(db, rc, sql_);
+    sqlite3_reset(stmt_);
+    throw error;
+}
+
+int Statement::exec() {
+    while (next()) {
+    }
+    return sqlite3_changes(sqlite3_db_handle(stmt_));
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    done_ = false;
+}
+
+void Statement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+
+int Statement::columnCount() const { return int(types_.size()); }
+
+QString Statement::columnName(int col) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, col));
+}
+
+DeclaredType Statement::columnType(int col) const { return types_.at(col); }
+
+QString Statement::columnTable(int col) const {
+    const char* t = sqlite3_column_table_name(stmt_, col);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QString Statement::columnOrigin(int col) const {
+    const char* t = sqlite3_column_origin_name(stmt_, col);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QVariant Statement::value(int col) const { return columnValue(stmt_, col, types_.at(col).type); }
+
+QVariant Statement::value(const QString& name) const {
+    for (int i = 0; i < columnCount(); ++i) {
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return value(i);
+        }
+    }
+    throw DbError(ErrorKind::Other, QStringLiteral("Column %1 is not in: %2").arg(name, sql_));
+}
+
+// --------------------------------------------------------------- Connection
+
+Connection::Connection(QObject* parent) : QObject(parent) { registerMetaTypes(); }
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& path, OpenMode mode) {
+    close();
+    const QFileInfo info(path);
+    if (mode == OpenMode::Existing && !info.isFile()) {
+        throw DbError(ErrorKind::CannotOpen,
+                      QStringLiteral("The database file %1 does not exist.").arg(path));
+    }
+    if (mode == OpenMode::CreateNew && info.exists()) {
+        throw DbError(ErrorKind::CannotOpen,
+                      QStringLiteral("The file %1 exists already.").arg(path));
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+                      (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError error = errorFromSqlite(db, rc);
+        sqlite3_close_v2(db);
+        throw DbError(error.kind(),
+                      QStringLiteral("The database %1 could not be opened: %2").arg(path, error.text()),
+                      error.sqliteCode());
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    db_ = db;
+    path_ = path;
+    try {
+        // Reading the schema is the first access to the file, which tells a
+        // database from any other file before anything else is done to it.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        execScript(QStringLiteral("PRAGMA foreign_keys = ON;"
+                                  "PRAGMA journal_mode = DELETE;"
+                                  "PRAGMA synchronous = FULL;"));
+        for (auto& f : functions_) {
+            registerFunction(f.name, f.argCount, f.function.get());
+        }
+    } catch (const DbError& error) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        path_.clear();
+        if (error.kind() == ErrorKind::NotADatabase) {
+            throw DbError(ErrorKind::NotADatabase,
+                          QStringLiteral("%1 is not a valid data file.").arg(path),
+                          error.sqliteCode());
+        }
+        throw;
+    }
+    emit opened();
+}
+
+void Connection::close() {
+    if (!db_) {
+        return;
+    }
+    emit aboutToClose();
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        runEndCallbacks(false);
+    }
+    cache_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+int Connection::exec(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    if (!params.isEmpty()) {
+        st.bindAll(params);
+    }
+    return st.exec();
+}
+
+void Connection::execScript(const QString& sql) {
+    if (!db_) {
+        throw DbError(ErrorKind::Other, QStringLiteral("The database is not open."));
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        throw errorFromSqlite(db_, rc, sql);
+    }
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    if (!params.isEmpty()) {
+        st.bindAll(params);
+    }
+    return st.next() ? st.value(0) : QVariant();
+}
+
+Statement& Connection::cached(const QString& sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    Statement& st = *it->second;
+    st.reset();
+    st.clearBindings();
+    return st;
+}
+
+qint64 Connection::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+bool Connection::tableExists(const QString& table) const {
+    auto* self = const_cast<Connection*>(this);
+    return self
+        ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                "name = ? COLLATE NOCASE"),
+                 {table})
+        .toInt() > 0;
+}
+
+QStringList Connection::columnNames(const QString& table) const {
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    st.bind(1, table);
+    QStringList names;
+    while (st.next()) {
+        names << st.value(0).toString();
+    }
+    return names;
+}
+
+bool Connection::columnExists(const QString& table, const QString& column) const {
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+QStringList Connection::primaryKey(const QString& table) const {
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self,
+                 QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
+    st.bind(1, table);
+    QStringList names;
+    while (st.next()) {
+        names << st.value(0).toString();
+    }
+    return names;
+}
+
+QStringList Connection::indexColumns(const QString& table, const QString& name) const {
+    auto* self = const_cast<Connection*>(this);
+    for (const QString& candidate : {table + QLatin1Char('_') + name, name}) {
+        Statement find(*self, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                             "AND tbl_name = ? COLLATE NOCASE AND name = ? "
+                                             "COLLATE NOCASE"));
+        find.bind(1, table).bind(2, candidate);
+        if (!find.next()) {
+            continue;
+        }
+        const QString indexName = find.value(0).toString();
+        Statement cols(*self,
+                       QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        cols.bind(1, indexName);
+        QStringList names;
+        while (cols.next()) {
+            names << cols.value(0).toString();
+        }
+        return names;
+    }
+    return {};
+}
+
+bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void Connection::beginImmediate() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+
+void Connection::beginExclusive() { execScript(QStringLiteral("BEGIN EXCLUSIVE")); }
+
+void Connection::commit() {
+    execScript(QStringLiteral("COMMIT"));
+    runEndCallbacks(true);
+}
+
+void Connection::rollback() {
+    // SQLite rolls back by itself after some failures (a full disk, an I/O
+    // error); a second ROLLBACK would then fail, so only an open one is ended.
+    if (inTransaction()) {
+        execScript(QStringLiteral("ROLLBACK"));
+    }
+    runEndCallbacks(false);
+}
+
+void Connection::onCommit(std::function<void()> callback) {
+    commitCallbacks_.push_back(std::move(callback));
+}
+
+void Connection::onRollback(std::function<void()> callback) {
+    rollbackCallbacks_.push_back(std::move(callback));
+}
+
+void Connection::runEndCallbacks(bool committed) {
+    auto callbacks = committed ? std::move(commitCallbacks_) : std::move(rollbackCallbacks_);
+    commitCallbacks_.clear();
+    rollbackCallbacks_.clear();
+    for (auto& callback : callbacks) {
+        callback();
+    }
+}
+
+namespace {
+
+void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* function = static_cast<Connection::SqlFunction*>(sqlite3_user_data(context));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                args << QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
+                break;
+            case SQLITE_FLOAT:
+                args << QVariant(sqlite3_value_double(v));
+                break;
+            case SQLITE_TEXT:
+                args << QVariant(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+                break;
+            case SQLITE_BLOB:
+                args << QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
+                                            sqlite3_value_bytes(v)));
+                break;
+            default:
+                args << QVariant();
+        }
+    }
+    try {
+        const QVariant result = (*function)(args);
+        if (!result.isValid() || result.isNull()) {
+            sqlite3_result_null(context);
+        } else if (result.typeId() == QMetaType::Double) {
+            sqlite3_result_double(context, result.toDouble());
+        } else if (result.typeId() == QMetaType::Bool || result.typeId() == QMetaType::Int ||
+                   result.typeId() == QMetaType::LongLong) {
+            sqlite3_result_int64(context, result.toLongLong());
+        } else {
+            const QByteArray t = result.toString().toUtf8();
+            sqlite3_result_text(context, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+}  // namespace
+
+void Connection::createFunction(const QString& name, int argCount, SqlFunction function) {
+    functions_.push_back({name, argCount, std::make_unique<SqlFunction>(std::move(function))});
+    if (db_) {
+        registerFunction(name, argCount, functions_.back().function.get());
+    }
+}
+
+void Connection::registerFunction(const QString& name, int argCount, SqlFunction* function) {
+    const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), argCount,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, function,
+                                              &callFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw errorFromSqlite(db_, rc);
+    }
+}
+
+// --------------------------------------------------------- TransactionGuard
+
+TransactionGuard::TransactionGuard(Connection& connection, bool exclusive)
+    : connection_(connection) {
+    if (!connection.inTransaction()) {
+        if (exclusive) {
+            connection.beginExclusive();
+        } else {
+            connection.beginImmediate();
+        }
+        owns_ = true;
+    }
+}
+
+TransactionGuard::~TransactionGuard() {
+    if (owns_ && !done_) {
+        try {
+            connection_.rollback();
+        } catch (...) {
+            // Nothing more can be done here; the connection rolls back by
+            // itself when it closes.
+        }
+    }
+}
+
+void TransactionGuard::commit() {
+    if (owns_ && !done_) {
+        connection_.commit();
+    }
+    done_ = true;
+}
+
+}  // namespace db

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "platform/db/db_error.h"
+#include "platform/db/sql_value.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// Quotes a name for splicing into SQL: "Tax1%" -> "\"Tax1%\"", inner quotes doubled.
+// Every identifier that has to be spliced goes through here; values never are.
+QString quoteIdentifier(const QString& name);
+// Quotes a text as an SQL literal ('it''s'); for DDL defaults and generated scripts only.
+QString quoteLiteral(const QString& text);
+
+class Connection;
+
+// One prepared statement. Parameters are bound by position (1-based) or by
+// name (":DocNo"); columns are read by the type their declaration gives.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const QVariant& value);
+    Statement& bind(const QString& name, const QVariant& value);
+    Statement& bindAll(const QVariantList& values);
+    int parameterCount() const;
+    QString parameterName(int index) const;
+
+    // Steps once; true while a row is available.
+    bool next();
+    // Runs to completion and returns the number of rows changed.
+    int exec();
+    // Makes the statement ready to run again; bindings are kept.
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    QString columnName(int col) const;
+    DeclaredType columnType(int col) const;
+    QString columnTable(int col) const;
+    QString columnOrigin(int col) const;
+    QVariant value(int col) const;
+    QVariant value(const QString& name) const;
+
+    const QString& sql() const { return sql_; }
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    void check(int rc) const;
+    void prepareColumnTypes();
+
+    Connection* connection_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+    std::vector<DeclaredType> types_;
+    bool done_ = false;
+};
+
+// A database connection as the data modules hold it: a long-lived object
+// that is opened on a file, closed and opened again on another. Data sets
+// bound to it close when it closes.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    enum class OpenMode {
+        Existing,  // the file must exist and be a database; it is never created
+        CreateNew  // the file must not exist; an empty database is made
+    };
+    using SqlFunction = std::function<QVariant(const QVariantList&)>;
+
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    void open(const QString& path, OpenMode mode = OpenMode::Existing);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Runs one statement with bound values; returns the rows changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs several statements without parameters (schema scripts).
+    void execScript(const QString& sql);
+    // First column of the first row, or an invalid variant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A prepared statement kept for the life of the connection, reset and
+    // with its bindings cleared; for statements run many times in a loop.
+    Statement& cached(const QString& sql);
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    bool tableExists(const QString& table) const;
+    bool columnExists(const QString& table, const QString& column) const;
+    QStringList columnNames(const QString& table) const;
+    QStringList primaryKey(const QString& table) const;
+    // Columns of an index of `table` named `name` or `table_name`; empty when none.
+    QStringList indexColumns(const QString& table, const QString& name) const;
+
+    // Transactions. Every write transaction starts with BEGIN IMMEDIATE so
+    // that two workstations queue on the busy timeout instead of failing on
+    // a lock upgrade halfway.
+    bool inTransaction() const;
+    void beginImmediate();
+    void beginExclusive();
+    void commit();
+    void rollback();
+    // Called once when the open transaction commits or rolls back; used by
+    // data sets to settle their in-memory state with what reached the file.
+    void onCommit(std::function<void()> callback);
+    void onRollback(std::function<void()> callback);
+
+    // Registered on this connection now and again on every later open.
+    void createFunction(const QString& name, int argCount, SqlFunction function);
+
+    // Milliseconds a statement waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 10000;
+
+signals:
+    void aboutToClose();
+    void opened();
+
+private:
+    void registerFunction(const QString& name, int argCount, SqlFunction* function);
+    void runEndCallbacks(bool committed);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+    struct Function {
+        QString name;
+        int argCount;
+        std::unique_ptr<SqlFunction> function;
+    };
+    std::vector<Function> functions_;
+    std::vector<std::function<void()>> commitCallbacks_;
+    std::vector<std::function<void()>> rollbackCallbacks_;
+};
+
+// "Begin one if none is open, commit at the end, roll back on failure":
+// a guard that began the transaction rolls it back when it goes out of
+// scope uncommitted (an exception passed through); a guard that found one
+// open leaves it to its owner.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Connection& connection, bool exclusive = false);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    void commit();
+    bool ownsTransaction() const { return owns_; }
+
+private:
+    Connection& connection_;
+    bool owns_ = false;
+    bool done_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,105 @@
+#include "platform/db/currency.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace db {
+
+std::int64_t roundHalfEven(long double x) {
+    long double fl = std::floor(x);
+    long double frac = x - fl;
+    long double tolerance = 1e-12L * std::max(1.0L, std::fabs(x));
+    std::int64_t base = static_cast<std::int64_t>(fl);
+    if (std::fabs(frac - 0.5L) <= tolerance) {
+        return (base % 2 == 0) ? base : base + 1;
+    }
+    return frac < 0.5L ? base : base + 1;
+}
+
+Currency Currency::fromDouble(double value) {
+    return fromLongDouble(static_cast<long double>(value));
+}
+
+Currency Currency::fromLongDouble(long double value) {
+    if (!std::isfinite(value)) {
+        return Currency();
+    }
+    return fromRaw(roundHalfEven(value * kScale));
+}
+
+Currency Currency::times(long double factor) const {
+    return fromRaw(roundHalfEven(static_cast<long double>(raw_) * factor));
+}
+
+Currency Currency::dividedBy(long double divisor) const {
+    if (divisor == 0) {
+        return Currency();
+    }
+    return fromRaw(roundHalfEven(static_cast<long double>(raw_) / divisor));
+}
+
+bool Currency::parse(const QString& text, Currency* out) {
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(','));
+    if (s.isEmpty()) {
+        return false;
+    }
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        s.remove(0, 1);
+    } else if (s.startsWith(QLatin1Char('+'))) {
+        s.remove(0, 1);
+    }
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    if ((whole.isEmpty() && frac.isEmpty()) || frac.size() > 4 || whole.size() > 14) {
+        return false;
+    }
+    for (QChar c : whole + frac) {
+        if (!c.isDigit() || c.unicode() > 127) {
+            return false;
+        }
+    }
+    std::int64_t raw = whole.isEmpty() ? 0 : whole.toLongLong();
+    frac = frac.leftJustified(4, QLatin1Char('0'));
+    raw = raw * kScale + frac.toLongLong();
+    *out = fromRaw(negative ? -raw : raw);
+    return true;
+}
+
+QString Currency::toString() const {
+    const std::int64_t a = raw_ < 0 ? -raw_ : raw_;
+    return QStringLiteral("%1%2.%3")
+        .arg(raw_ < 0 ? QStringLiteral("-") : QString())
+        .arg(a / kScale)
+        .arg(a % kScale, 4, 10, QLatin1Char('0'));
+}
+
+QString Currency::format(const QLocale& locale, int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    std::int64_t divisor = 1;
+    for (int i = decimals; i < 4; ++i) {
+        divisor *= 10;
+    }
+    const std::int64_t scaled =
+        roundHalfEven(static_cast<long double>(raw_) / static_cast<long double>(divisor));
+    const std::int64_t a = scaled < 0 ? -scaled : scaled;
+    std::int64_t unit = 1;
+    for (int i = 0; i < decimals; ++i) {
+        unit *= 10;
+    }
+    QString text = locale.toString(static_cast<qlonglong>(a / unit));
+    if (decimals > 0) {
+        text += locale.decimalPoint();
+        text += QStringLiteral("%1").arg(a % unit, decimals, 10, QLatin1Char('0'));
+    }
+    if (scaled < 0) {
+        text.prepend(locale.negativeSign());
+    }
+    return text;
+}
+
+}  // namespace db

@@ -1,0 +1,1277 @@
+#include "platform/db/dataset.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+const QString kRowIdColumn = QStringLiteral("__rowid__");
+
+QString key(const QString& name) { return name.toLower(); }
+
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+}  // namespace
+
+QStringList splitFieldList(const QString& fields) {
+    QStringList result;
+    for (const QString& part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty()) {
+            result << name;
+        }
+    }
+    return result;
+}
+
+QVariant RowRef::value(const QString& field) const {
+    const int col = ds_.fieldIndex(field);
+    if (col < 0) {
+        throw DbError(ErrorKind::Other, QStringLiteral("Field %1 not found in %2.")
+                                            .arg(field, ds_.objectName()));
+    }
+    return value(col);
+}
+
+QVariant RowRef::value(int column) const { return ds_.rows_.at(index_)->values.at(column); }
+
+DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent) {
+    setObjectName(name);
+    registerMetaTypes();
+}
+
+DataSet::~DataSet() {
+    if (master_) {
+        auto& list = master_->details_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+// ------------------------------------------------------------ configuration
+
+void DataSet::setConnection(Connection* connection) {
+    if (connection_ == connection) {
+        return;
+    }
+    close();
+    QObject::disconnect(closeConnection_);
+    connection_ = connection;
+    if (connection) {
+        closeConnection_ = connect(connection, &Connection::aboutToClose, this, [this] { close(); });
+    }
+}
+
+void DataSet::setTableName(const QString& table) {
+    close();
+    table_ = table;
+    sql_.clear();
+}
+
+void DataSet::setIndexFieldNames(const QString& fields) {
+    indexFields_ = fields;
+    indexName_.clear();
+}
+
+void DataSet::setIndexName(const QString& name) {
+    indexName_ = name;
+    indexFields_.clear();
+}
+
+void DataSet::setSql(const QString& sql) {
+    close();
+    sql_ = sql;
+    table_.clear();
+}
+
+void DataSet::setParameter(const QString& name, const QVariant& value) {
+    QString k = name;
+    if (k.startsWith(QLatin1Char(':')) || k.startsWith(QLatin1Char('@'))) {
+        k.remove(0, 1);
+    }
+    namedParams_.insert(key(k), value);
+}
+
+void DataSet::setParameters(const QVariantList& values) { positionalParams_ = values; }
+
+void DataSet::setUpdateTable(const QString& table, const QStringList& keyFields) {
+    updateTable_ = table;
+    updateKeys_ = keyFields;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void DataSet::requireConnection() const {
+    if (!connection_ || !connection_->isOpen()) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: the database is not connected.").arg(objectName()));
+    }
+}
+
+void DataSet::requireOpen() const {
+    if (state_ == DataSetState::Inactive) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: cannot perform this operation on a closed data set.")
+                          .arg(objectName()));
+    }
+}
+
+QString DataSet::buildSelect() const {
+    if (table_.isEmpty()) {
+        return sql_;
+    }
+    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2")
+                      .arg(quoteIdentifier(kRowIdColumn), quoteIdentifier(table_));
+    if (master_) {
+        QStringList conditions;
+        for (const QString& f : detailFields_) {
+            conditions << quoteIdentifier(f) + QStringLiteral(" = ?");
+        }
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    QStringList order = splitFieldList(indexFields_);
+    if (!indexName_.isEmpty()) {
+        if (indexName_.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0) {
+            order = connection_->primaryKey(table_);
+        }
+        if (order.isEmpty()) {
+            order = connection_->indexColumns(table_, indexName_);
+        }
+        if (order.isEmpty()) {
+            order = splitFieldList(indexName_);
+        }
+    }
+    if (!order.isEmpty()) {
+        QStringList quoted;
+        for (const QString& f : order) {
+            quoted << quoteIdentifier(f);
+        }
+        sql += QStringLiteral(" ORDER BY ") + quoted.join(QStringLiteral(", "));
+    } else {
+        sql += QStringLiteral(" ORDER BY rowid");
+    }
+    return sql;
+}
+
+void DataSet::buildFields(Statement& st) {
+    std::vector<FieldInfo> previous = std::move(fields_);
+    fields_.clear();
+    fieldIndex_.clear();
+    hasRowIdColumn_ = !table_.isEmpty();
+    const int first = hasRowIdColumn_ ? 1 : 0;
+    for (int c = first; c < st.columnCount(); ++c) {
+        FieldInfo f;
+        f.name = st.columnName(c);
+        const DeclaredType t = st.columnType(c);
+        f.type = t.type;
+        f.width = t.width;
+        f.originTable = st.columnTable(c);
+        f.originColumn = st.columnOrigin(c);
+        if (table_.isEmpty()) {
+            f.readOnly = f.originColumn.isEmpty() ||
+                         f.originTable.compare(updateTable_, Qt::CaseInsensitive) != 0;
+        }
+        f.displayLabel = f.name;
+        // Presentation chosen by the code survives a reopen of the same columns.
+        for (const FieldInfo& old : previous) {
+            if (old.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                f.displayLabel = old.displayLabel;
+                f.visible = old.visible;
+                f.currency = old.currency;
+                break;
+            }
+        }
+        if (!fieldIndex_.contains(key(f.name))) {
+            fieldIndex_.insert(key(f.name), int(fields_.size()));
+        }
+        fields_.push_back(std::move(f));
+    }
+}
+
+void DataSet::load() {
+    requireConnection();
+    Statement st(*connection_, buildSelect());
+    int positional = 0;
+    int masterIndex = 0;
+    for (int i = 1; i <= st.parameterCount(); ++i) {
+        const QString name = st.parameterName(i);
+        if (!table_.isEmpty() && master_) {
+            st.bind(i, masterValues_.value(masterIndex++));
+            continue;
+        }
+        if (name.isEmpty() || name.at(0).isDigit()) {
+            st.bind(i, positionalParams_.value(positional++));
+            continue;
+        }
+        const auto found = namedParams_.constFind(key(name));
+        if (found != namedParams_.constEnd()) {
+            st.bind(i, found.value());
+            continue;
+        }
+        int byName = -1;
+        for (int d = 0; d < detailFields_.size(); ++d) {
+            if (detailFields_.at(d).compare(name, Qt::CaseInsensitive) == 0) {
+                byName = d;
+            }
+        }
+        st.bind(i, byName >= 0 ? masterValues_.value(byName) : QVariant());
+    }
+    buildFields(st);
+    rows_.clear();
+    const int n = st.columnCount();
+    const int first = hasRowIdColumn_ ? 1 : 0;
+    while (st.next()) {
+        auto row = std::make_unique<Row>();
+        row->values.reserve(n - first);
+        for (int c = first; c < n; ++c) {
+            row->values.push_back(st.value(c));
+        }
+        if (hasRowIdColumn_) {
+            row->rowId = st.value(0).toLongLong();
+        }
+        row->stored = true;
+        rows_.push_back(std::move(row));
+    }
+}
+
+void DataSet::open() {
+    if (isOpen()) {
+        return;
+    }
+    requireConnection();
+    fire(beforeOpen);
+    if (master_) {
+        masterValues_.clear();
+        for (const QString& f : masterFields_) {
+            masterValues_ << (master_->isOpen() ? master_->value(f) : QVariant());
+        }
+    }
+    resetSignals([this] {
+        load();
+        state_ = DataSetState::Browse;
+        rebuildView();
+    });
+    emit stateChanged();
+    fire(afterOpen);
+    setCurrent(view_.empty() ? -1 : 0, true, true);
+}
+
+void DataSet::close() {
+    if (state_ == DataSetState::Inactive) {
+        return;
+    }
+    fire(beforeClose);
+    resetSignals([this] {
+        rows_.clear();
+        view_.clear();
+        buffer_.clear();
+        insertedRow_ = nullptr;
+        state_ = DataSetState::Inactive;
+        current_ = -1;
+        bof_ = eof_ = true;
+    });
+    emit stateChanged();
+    refreshDetails(true);
+}
+
+void DataSet::requery() {
+    requireOpen();
+    if (state_ != DataSetState::Browse) {
+        cancel();
+    }
+    resetSignals([this] {
+        load();
+        rebuildView();
+    });
+    setCurrent(view_.empty() ? -1 : 0, true, true);
+}
+
+void DataSet::resetSignals(const std::function<void()>& change) {
+    const bool notify = disabled_ == 0;
+    if (notify) {
+        emit aboutToReset();
+    }
+    change();
+    if (notify) {
+        emit wasReset();
+    }
+}
+
+// --------------------------------------------------------------- navigation
+
+void DataSet::rebuildView() {
+    view_.clear();
+    view_.reserve(rows_.size());
+    const bool useFilter = filtered_ && filter_;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row* r = rows_[i].get();
+        if (r->status == RowStatus::Deleted) {
+            continue;
+        }
+        if (useFilter && r != insertedRow_ && !filter_(RowRef(*this, int(i)))) {
+            continue;
+        }
+        view_.push_back(r);
+    }
+}
+
+void DataSet::setCurrent(int row, bool fireScroll, bool forceDetails) {
+    if (view_.empty()) {
+        current_ = -1;
+        bof_ = eof_ = true;
+    } else {
+        current_ = std::clamp(row, 0, int(view_.size()) - 1);
+        bof_ = eof_ = false;
+    }
+    if (disabled_ == 0) {
+        emit currentRowChanged(current_);
+    }
+    if (fireScroll) {
+        fire(afterScroll);
+    }
+    refreshDetails(forceDetails);
+}
+
+void DataSet::checkBrowseMode() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        post();
+    }
+}
+
+void DataSet::first() {
+    requireOpen();
+    checkBrowseMode();
+    setCurrent(0);
+    bof_ = true;
+}
+
+void DataSet::last() {
+    requireOpen();
+    checkBrowseMode();
+    setCurrent(int(view_.size()) - 1);
+    eof_ = true;
+}
+
+void DataSet::next() {
+    requireOpen();
+    checkBrowseMode();
+    if (current_ + 1 >= int(view_.size())) {
+        eof_ = true;
+        return;
+    }
+    setCurrent(current_ + 1);
+}
+
+void DataSet::prior() {
+    requireOpen();
+    checkBrowseMode();
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    setCurrent(current_ - 1);
+}
+
+bool DataSet::moveTo(int row) {
+    requireOpen();
+    if (row < 0 || row >= int(view_.size())) {
+        return false;
+    }
+    if (row == current_) {
+        return true;
+    }
+    checkBrowseMode();
+    setCurrent(row);
+    return true;
+}
+
+DataSet::Bookmark DataSet::bookmark() const { return currentRow(); }
+
+bool DataSet::gotoBookmark(Bookmark bookmark) {
+    for (std::size_t i = 0; i < view_.size(); ++i) {
+        if (view_[i] == bookmark) {
+            return moveTo(int(i));
+        }
+    }
+    return false;
+}
+
+int DataSet::findViewIndex(const Row* row) const {
+    for (std::size_t i = 0; i < view_.size(); ++i) {
+        if (view_[i] == row) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+// -------------------------------------------------------------------- fields
+
+int DataSet::fieldIndex(const QString& name) const { return fieldIndex_.value(key(name), -1); }
+
+FieldInfo& DataSet::fieldByName(const QString& name) {
+    const int i = fieldIndex(name);
+    if (i < 0) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Field %1 not found in %2.").arg(name, objectName()));
+    }
+    return fields_[i];
+}
+
+void DataSet::setCurrencyFields(const QStringList& names, bool currency) {
+    for (const QString& n : names) {
+        fieldByName(n).currency = currency;
+    }
+}
+
+DataSet::Row* DataSet::currentRow() const {
+    return current_ >= 0 && current_ < int(view_.size()) ? view_[current_] : nullptr;
+}
+
+QVariant DataSet::value(const QString& field) const {
+    const int col = fieldIndex(field);
+    if (col < 0) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Field %1 not found in %2.").arg(field, objectName()));
+    }
+    return value(col);
+}
+
+QVariant DataSet::value(int column) const {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        return buffer_.at(column);
+    }
+    const Row* r = currentRow();
+    return r ? r->values.at(column) : QVariant();
+}
+
+QString DataSet::asString(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        return v.value<Currency>().toString();
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        return dateToSql(v.toDate());
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return dateTimeToSql(v.toDateTime());
+    }
+    return v.toString();
+}
+
+double DataSet::asDouble(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        return v.value<Currency>().toDouble();
+    }
+    return v.toDouble();
+}
+
+qint64 DataSet::asInt(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        return static_cast<qint64>(v.value<Currency>().toDouble());
+    }
+    return v.toLongLong();
+}
+
+bool DataSet::asBool(const QString& field) const { return value(field).toBool(); }
+
+Currency DataSet::asCurrency(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        return v.value<Currency>();
+    }
+    return isNullValue(v) ? Currency() : Currency::fromDouble(v.toDouble());
+}
+
+QDate DataSet::asDate(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString) {
+        return dateFromSql(v.toString());
+    }
+    return v.toDate();
+}
+
+QDateTime DataSet::asDateTime(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString) {
+        return dateTimeFromSql(v.toString());
+    }
+    return v.toDateTime();
+}
+
+bool DataSet::isNull(const QString& field) const { return isNullValue(value(field)); }
+
+QVariant DataSet::valueAt(int row, int column) const {
+    if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
+        return buffer_.at(column);
+    }
+    return view_.at(row)->values.at(column);
+}
+
+void DataSet::setValue(const QString& field, const QVariant& value) {
+    const int col = fieldIndex(field);
+    if (col < 0) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Field %1 not found in %2.").arg(field, objectName()));
+    }
+    setValue(col, value);
+}
+
+void DataSet::setValue(int column, const QVariant& value) {
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1 is not in edit or insert mode.").arg(objectName()));
+    }
+    const FieldInfo& f = fields_.at(column);
+    buffer_.at(column) = coerceToFieldType(value, f.type);
+    if (disabled_ == 0) {
+        emit rowChanged(current_);
+    }
+    const auto handler = handlers_.value(key(f.name));
+    if (handler) {
+        handler(*this, f.name);
+    }
+}
+
+// ------------------------------------------------------------------- editing
+
+void DataSet::fire(const Event& event) {
+    if (event) {
+        event(*this);
+    }
+}
+
+void DataSet::edit() {
+    requireOpen();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        return;
+    }
+    if (view_.empty()) {
+        append();
+        return;
+    }
+    fire(beforeEdit);
+    buffer_ = currentRow()->values;
+    state_ = DataSetState::Edit;
+    emit stateChanged();
+}
+
+void DataSet::insert() {
+    requireOpen();
+    checkBrowseMode();
+    fire(beforeInsert);
+    auto row = std::make_unique<Row>();
+    row->values.resize(fields_.size());
+    row->status = RowStatus::Inserted;
+    Row* raw = row.get();
+    int viewPos = current_ < 0 ? 0 : current_;
+    std::size_t storePos = rows_.size();
+    if (Row* cur = currentRow()) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].get() == cur) {
+                storePos = i;
+                break;
+            }
+        }
+    }
+    if (disabled_ == 0) {
+        emit aboutToInsertRow(viewPos);
+    }
+    rows_.insert(rows_.begin() + std::ptrdiff_t(storePos), std::move(row));
+    view_.insert(view_.begin() + viewPos, raw);
+    insertedRow_ = raw;
+    buffer_ = raw->values;
+    if (master_) {
+        for (int i = 0; i < detailFields_.size(); ++i) {
+            const int col = fieldIndex(detailFields_.at(i));
+            if (col >= 0) {
+                buffer_[col] = coerceToFieldType(masterValues_.value(i), fields_[col].type);
+            }
+        }
+    }
+    state_ = DataSetState::Insert;
+    if (disabled_ == 0) {
+        emit rowInserted(viewPos);
+    }
+    emit stateChanged();
+    setCurrent(viewPos);
+    fire(onNewRecord);
+}
+
+void DataSet::append() {
+    requireOpen();
+    checkBrowseMode();
+    if (!view_.empty()) {
+        // A new row at the end: insert() puts it before the current row, so
+        // step past the last one first.
+        fire(beforeInsert);
+        auto row = std::make_unique<Row>();
+        row->values.resize(fields_.size());
+        row->status = RowStatus::Inserted;
+        Row* raw = row.get();
+        const int viewPos = int(view_.size());
+        if (disabled_ == 0) {
+            emit aboutToInsertRow(viewPos);
+        }
+        rows_.push_back(std::move(row));
+        view_.push_back(raw);
+        insertedRow_ = raw;
+        buffer_ = raw->values;
+        if (master_) {
+            for (int i = 0; i < detailFields_.size(); ++i) {
+                const int col = fieldIndex(detailFields_.at(i));
+                if (col >= 0) {
+                    buffer_[col] = coerceToFieldType(masterValues_.value(i), fields_[col].type);
+                }
+            }
+        }
+        state_ = DataSetState::Insert;
+        if (disabled_ == 0) {
+            emit rowInserted(viewPos);
+        }
+        emit stateChanged();
+        setCurrent(viewPos);
+        fire(onNewRecord);
+        return;
+    }
+    insert();
+}
+
+bool DataSet::isModified() const {
+    if (state_ == DataSetState::Insert) {
+        return true;
+    }
+    if (state_ != DataSetState::Edit) {
+        return false;
+    }
+    const Row* r = currentRow();
+    for (std::size_t c = 0; c < buffer_.size(); ++c) {
+        if (!sameStoredValue(buffer_[c], r->values[c])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::deferUntilTransactionEnds(const std::function<void()>& onCommit,
+                                        const std::function<void()>& onRollback) {
+    QPointer<DataSet> self(this);
+    const auto guard = [self](const std::function<void()>& f) {
+        return [self, f] {
+            if (self && f) {
+                f();
+            }
+        };
+    };
+    connection_->onCommit(guard(onCommit));
+    connection_->onRollback(guard(onRollback));
+}
+
+void DataSet::post() {
+    requireOpen();
+    if (state_ == DataSetState::Browse) {
+        return;
+    }
+    fire(beforePost);
+    Row* r = currentRow();
+    const bool wasInsert = state_ == DataSetState::Insert;
+    if (lock_ == LockType::Optimistic) {
+        const bool foreign = connection_ && connection_->inTransaction();
+        if (wasInsert) {
+            writeRow(*r, buffer_, true);
+            r->values = buffer_;
+            reloadStoredRow(*r);
+            r->status = RowStatus::Unchanged;
+            if (foreign) {
+                // The insert is undone if the caller's transaction rolls back.
+                deferUntilTransactionEnds(nullptr, [this, r] {
+                    for (std::size_t i = 0; i < rows_.size(); ++i) {
+                        if (rows_[i].get() == r) {
+                            const int v = findViewIndex(r);
+                            if (v >= 0 && disabled_ == 0) {
+                                emit aboutToRemoveRow(v);
+                            }
+                            if (v >= 0) {
+                                view_.erase(view_.begin() + v);
+                            }
+                            rows_.erase(rows_.begin() + std::ptrdiff_t(i));
+                            if (v >= 0 && disabled_ == 0) {
+                                emit rowRemoved(v);
+                            }
+                            setCurrent(current_, false);
+                            return;
+                        }
+                    }
+                });
+            }
+        } else {
+            const std::vector<QVariant> before = r->values;
+            writeRow(*r, buffer_, false);
+            r->values = buffer_;
+            if (foreign) {
+                deferUntilTransactionEnds(nullptr, [this, r, before] {
+                    for (const auto& row : rows_) {
+                        if (row.get() == r) {
+                            r->values = before;
+                            const int v = findViewIndex(r);
+                            if (v >= 0 && disabled_ == 0) {
+                                emit rowChanged(v);
+                            }
+                            return;
+                        }
+                    }
+                });
+            }
+        }
+    } else {
+        if (!wasInsert && r->status == RowStatus::Unchanged) {
+            bool changed = false;
+            for (std::size_t c = 0; c < buffer_.size(); ++c) {
+                changed = changed || !sameStoredValue(buffer_[c], r->values[c]);
+            }
+            if (changed) {
+                r->original = std::make_unique<std::vector<QVariant>>(r->values);
+                r->status = RowStatus::Modified;
+            }
+        }
+        r->values = buffer_;
+    }
+    insertedRow_ = nullptr;
+    buffer_.clear();
+    state_ = DataSetState::Browse;
+    emit stateChanged();
+    if (disabled_ == 0) {
+        emit rowChanged(current_);
+    }
+    fire(afterPost);
+    refreshDetails();
+}
+
+void DataSet::cancel() {
+    if (state_ == DataSetState::Edit) {
+        buffer_.clear();
+        state_ = DataSetState::Browse;
+        emit stateChanged();
+        if (disabled_ == 0) {
+            emit rowChanged(current_);
+        }
+        fire(afterCancel);
+        return;
+    }
+    if (state_ != DataSetState::Insert) {
+        return;
+    }
+    Row* r = insertedRow_;
+    const int v = findViewIndex(r);
+    if (v >= 0 && disabled_ == 0) {
+        emit aboutToRemoveRow(v);
+    }
+    if (v >= 0) {
+        view_.erase(view_.begin() + v);
+    }
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [r](const auto& row) { return row.get() == r; }),
+                rows_.end());
+    if (v >= 0 && disabled_ == 0) {
+        emit rowRemoved(v);
+    }
+    insertedRow_ = nullptr;
+    buffer_.clear();
+    state_ = DataSetState::Browse;
+    emit stateChanged();
+    setCurrent(v >= int(view_.size()) ? v - 1 : v);
+    fire(afterCancel);
+}
+
+void DataSet::remove() {
+    requireOpen();
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit) {
+        cancel();
+    }
+    Row* r = currentRow();
+    if (!r) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: there is no row to delete.").arg(objectName()));
+    }
+    fire(beforeDelete);
+    const int v = current_;
+    if (lock_ == LockType::Optimistic) {
+        if (r->stored) {
+            deleteRow(*r);
+        }
+    }
+    if (disabled_ == 0) {
+        emit aboutToRemoveRow(v);
+    }
+    view_.erase(view_.begin() + v);
+    if (lock_ == LockType::Batch && r->stored) {
+        r->status = RowStatus::Deleted;
+    } else {
+        std::unique_ptr<Row> removed;
+        for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+            if (it->get() == r) {
+                removed = std::move(*it);
+                rows_.erase(it);
+                break;
+            }
+        }
+        if (lock_ == LockType::Optimistic && connection_ && connection_->inTransaction()) {
+            std::shared_ptr<Row> keep(std::move(removed));
+            deferUntilTransactionEnds(nullptr, [this, keep] {
+                // The delete did not reach the file: show the row again.
+                auto restored = std::make_unique<Row>(Row{keep->values, nullptr, keep->rowId,
+                                                          RowStatus::Unchanged, true});
+                resetSignals([&] {
+                    rows_.push_back(std::move(restored));
+                    rebuildView();
+                });
+                setCurrent(current_, false);
+            });
+        }
+    }
+    if (disabled_ == 0) {
+        emit rowRemoved(v);
+    }
+    setCurrent(v >= int(view_.size()) ? v - 1 : v);
+    fire(afterDelete);
+}
+
+// -------------------------------------------------------------- writing rows
+
+std::vector<int> DataSet::writableColumns() const {
+    std::vector<int> cols;
+    for (int c = 0; c < int(fields_.size()); ++c) {
+        const FieldInfo& f = fields_[c];
+        if (!table_.isEmpty()) {
+            if (!f.originColumn.isEmpty()) {
+                cols.push_back(c);
+            }
+        } else if (!f.readOnly) {
+            cols.push_back(c);
+        }
+    }
+    return cols;
+}
+
+QStringList DataSet::keyColumns() const { return updateKeys_; }
+
+void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert) {
+    requireConnection();
+    const QString target = table_.isEmpty() ? updateTable_ : table_;
+    if (target.isEmpty()) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1 cannot be updated: it has no base table.")
+                          .arg(objectName()));
+    }
+    const std::vector<int> cols = writableColumns();
+    if (isInsert) {
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (int c : cols) {
+            if (!isNullValue(newValues[c])) {
+                names << quoteIdentifier(fields_[c].originColumn);
+                marks << QStringLiteral("?");
+                values << newValues[c];
+            }
+        }
+        QString sql = names.isEmpty()
+                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(target))
+                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoteIdentifier(target), names.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")));
+        connection_->exec(sql, values);
+        row.rowId = connection_->lastInsertId();
+        row.stored = true;
+        return;
+    }
+    const std::vector<QVariant>& original =
+        row.original ? *row.original : row.values;  // values as read
+    QStringList sets;
+    QVariantList values;
+    std::vector<int> changed;
+    for (int c : cols) {
+        if (!sameStoredValue(original[c], newValues[c])) {
+            changed.push_back(c);
+            sets << quoteIdentifier(fields_[c].originColumn) + QStringLiteral(" = ?");
+            values << newValues[c];
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    QStringList where;
+    if (!table_.isEmpty()) {
+        where << QStringLiteral("rowid = ?");
+        values << row.rowId;
+    } else {
+        for (const QString& k : updateKeys_) {
+            const int c = fieldIndex(k);
+            where << quoteIdentifier(c >= 0 ? fields_[c].originColumn : k) + QStringLiteral(" = ?");
+            values << (c >= 0 ? original[c] : QVariant());
+        }
+    }
+    std::vector<int> checked;
+    if (criteria_ == UpdateCriteria::ChangedColumns) {
+        checked = changed;
+    } else if (criteria_ == UpdateCriteria::AllColumns) {
+        checked = cols;
+    }
+    for (int c : checked) {
+        const QString col = quoteIdentifier(fields_[c].originColumn);
+        // Money is compared at four decimals: a value stored by another
+        // program with more decimals must not look changed.
+        where << (fields_[c].type == FieldType::Currency
+                      ? QStringLiteral("ROUND(%1, 4) IS ?").arg(col)
+                      : col + QStringLiteral(" IS ?"));
+        values << original[c];
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(quoteIdentifier(target), sets.join(QStringLiteral(", ")),
+                                 where.join(QStringLiteral(" AND ")));
+    if (connection_->exec(sql, values) != 1) {
+        throw DbError(ErrorKind::StaleRow, staleRowText());
+    }
+}
+
+void DataSet::deleteRow(Row& row) {
+    requireConnection();
+    const QString target = table_.isEmpty() ? updateTable_ : table_;
+    if (target.isEmpty()) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1 cannot be updated: it has no base table.")
+                          .arg(objectName()));
+    }
+    const std::vector<QVariant>& original = row.original ? *row.original : row.values;
+    QStringList where;
+    QVariantList values;
+    if (!table_.isEmpty()) {
+        where << QStringLiteral("rowid = ?");
+        values << row.rowId;
+    } else {
+        for (const QString& k : updateKeys_) {
+            const int c = fieldIndex(k);
+            where << quoteIdentifier(c >= 0 ? fields_[c].originColumn : k) + QStringLiteral(" = ?");
+            values << (c >= 0 ? original[c] : QVariant());
+        }
+    }
+    if (criteria_ == UpdateCriteria::AllColumns) {
+        for (int c : writableColumns()) {
+            const QString col = quoteIdentifier(fields_[c].originColumn);
+            where << (fields_[c].type == FieldType::Currency
+                          ? QStringLiteral("ROUND(%1, 4) IS ?").arg(col)
+                          : col + QStringLiteral(" IS ?"));
+            values << original[c];
+        }
+    }
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(quoteIdentifier(target), where.join(QStringLiteral(" AND ")));
+    if (connection_->exec(sql, values) != 1) {
+        throw DbError(ErrorKind::StaleRow, staleRowText());
+    }
+}
+
+void DataSet::reloadStoredRow(Row& row) {
+    // Defaults and counters filled by the database come back into the row.
+    const QString target = table_.isEmpty() ? updateTable_ : table_;
+    Statement st(*connection_, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
+                                   .arg(quoteIdentifier(target)));
+    st.bind(1, row.rowId);
+    if (!st.next()) {
+        return;
+    }
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const QString column = st.columnName(c);
+        for (int f = 0; f < int(fields_.size()); ++f) {
+            const FieldInfo& info = fields_[f];
+            const bool fromTarget =
+                !table_.isEmpty() || info.originTable.compare(target, Qt::CaseInsensitive) == 0;
+            if (fromTarget && info.originColumn.compare(column, Qt::CaseInsensitive) == 0) {
+                row.values[f] = columnValue(st.handle(), c, info.type);
+            }
+        }
+    }
+}
+
+void DataSet::updateBatch() {
+    requireOpen();
+    checkBrowseMode();
+    if (!hasPendingUpdates()) {
+        return;
+    }
+    requireConnection();
+    TransactionGuard guard(*connection_);
+    try {
+        for (auto& row : rows_) {
+            switch (row->status) {
+                case RowStatus::Deleted:
+                    deleteRow(*row);
+                    break;
+                case RowStatus::Modified:
+                    writeRow(*row, row->values, false);
+                    break;
+                case RowStatus::Inserted:
+                    writeRow(*row, row->values, true);
+                    break;
+                case RowStatus::Unchanged:
+                    break;
+            }
+        }
+    } catch (...) {
+        for (auto& row : rows_) {
+            if (row->status == RowStatus::Inserted) {
+                row->stored = false;
+                row->rowId = 0;
+            }
+        }
+        throw;
+    }
+    const auto settle = [this] {
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                                   [](const auto& r) { return r->status == RowStatus::Deleted; }),
+                    rows_.end());
+        for (auto& row : rows_) {
+            if (row->status == RowStatus::Inserted) {
+                reloadStoredRow(*row);
+            }
+            row->status = RowStatus::Unchanged;
+            row->original.reset();
+        }
+    };
+    const auto unsettle = [this] {
+        for (auto& row : rows_) {
+            if (row->status == RowStatus::Inserted) {
+                row->stored = false;
+                row->rowId = 0;
+            }
+        }
+    };
+    if (guard.ownsTransaction()) {
+        guard.commit();
+        settle();
+    } else {
+        // The caller's transaction decides: the edits stay pending until it
+        // commits, so a rollback leaves them to be saved or cancelled again.
+        deferUntilTransactionEnds(settle, unsettle);
+    }
+}
+
+void DataSet::cancelBatch() {
+    requireOpen();
+    cancel();
+    resetSignals([this] {
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                                   [](const auto& r) {
+                                       return r->status == RowStatus::Inserted && !r->stored;
+                                   }),
+                    rows_.end());
+        for (auto& row : rows_) {
+            if (row->original) {
+                row->values = *row->original;
+                row->original.reset();
+            }
+            row->status = RowStatus::Unchanged;
+        }
+        rebuildView();
+    });
+    setCurrent(current_ < 0 ? 0 : current_);
+}
+
+bool DataSet::hasPendingUpdates() const {
+    for (const auto& row : rows_) {
+        if (row->status != RowStatus::Unchanged && row.get() != insertedRow_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --------------------------------------------------------- filter and search
+
+void DataSet::setFilter(Predicate predicate) {
+    filter_ = std::move(predicate);
+    if (isOpen() && filtered_) {
+        checkBrowseMode();
+        resetSignals([this] { rebuildView(); });
+        setCurrent(0);
+    }
+}
+
+void DataSet::setFiltered(bool filtered) {
+    if (filtered_ == filtered) {
+        return;
+    }
+    filtered_ = filtered;
+    if (isOpen()) {
+        checkBrowseMode();
+        resetSignals([this] { rebuildView(); });
+        setCurrent(0);
+    }
+}
+
+void DataSet::clearFilter() {
+    filter_ = nullptr;
+    setFiltered(false);
+}
+
+bool DataSet::locate(const QString& fields, const QVariantList& values, bool partialKey) {
+    requireOpen();
+    const QStringList names = splitFieldList(fields);
+    std::vector<int> cols;
+    for (const QString& n : names) {
+        const int c = fieldIndex(n);
+        if (c < 0) {
+            throw DbError(ErrorKind::Other,
+                          QStringLiteral("Field %1 not found in %2.").arg(n, objectName()));
+        }
+        cols.push_back(c);
+    }
+    std::vector<QVariant> wanted;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        wanted.push_back(values.value(int(i)));
+    }
+    for (std::size_t r = 0; r < view_.size(); ++r) {
+        bool match = true;
+        for (std::size_t i = 0; i < cols.size() && match; ++i) {
+            const QVariant& have = view_[r]->values[cols[i]];
+            const QVariant& want = wanted[i];
+            const FieldType type = fields_[cols[i]].type;
+            if (isNullValue(want) || isNullValue(have)) {
+                match = isNullValue(want) && isNullValue(have);
+            } else if (have.typeId() == QMetaType::QString) {
+                const QString h = have.toString();
+                const QString w = want.toString();
+                match = partialKey ? h.startsWith(w, Qt::CaseInsensitive)
+                                   : h.compare(w, Qt::CaseInsensitive) == 0;
+            } else {
+                match = sameStoredValue(have, coerceToFieldType(want, type));
+            }
+        }
+        if (match) {
+            checkBrowseMode();
+            setCurrent(int(r));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------- master-detail
+
+void DataSet::setMaster(DataSet* master, const QString& masterFields,
+                        const QString& detailFields) {
+    clearMaster();
+    master_ = master;
+    masterFields_ = splitFieldList(masterFields);
+    detailFields_ = splitFieldList(detailFields);
+    if (master) {
+        master->details_.push_back(this);
+    }
+    if (isOpen()) {
+        masterChanged(true);
+    }
+}
+
+void DataSet::clearMaster() {
+    if (master_) {
+        auto& list = master_->details_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    master_ = nullptr;
+    masterFields_.clear();
+    detailFields_.clear();
+    masterValues_.clear();
+}
+
+void DataSet::refreshDetails(bool force) {
+    if (details_.empty()) {
+        return;
+    }
+    if (disabled_ > 0) {
+        detailRefreshPending_ = true;
+        return;
+    }
+    const auto details = details_;
+    for (const auto& d : details) {
+        if (d && d->isOpen()) {
+            d->masterChanged(force);
+        }
+    }
+}
+
+void DataSet::masterChanged(bool force) {
+    QVariantList values;
+    for (const QString& f : masterFields_) {
+        values << (master_ && master_->isOpen() && !master_->isEmpty() ? master_->value(f)
+                                                                        : QVariant());
+    }
+    bool same = values.size() == masterValues_.size();
+    for (int i = 0; same && i < values.size(); ++i) {
+        same = sameStoredValue(values[i], masterValues_[i]);
+    }
+    if (same && !force) {
+        return;
+    }
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        cancel();
+    }
+    masterValues_ = values;
+    resetSignals([this] {
+        load();
+        rebuildView();
+    });
+    setCurrent(view_.empty() ? -1 : 0);
+}
+
+// ------------------------------------------------------------------ handlers
+
+void DataSet::setFieldHandler(const QString& field, FieldHandler handler) {
+    if (handler) {
+        handlers_.insert(key(field), std::move(handler));
+    } else {
+        handlers_.remove(key(field));
+    }
+}
+
+DataSet::FieldHandler DataSet::fieldHandler(const QString& field) const {
+    return handlers_.value(key(field));
+}
+
+void DataSet::disableControls() { ++disabled_; }
+
+void DataSet::enableControls() {
+    if (disabled_ == 0) {
+        return;
+    }
+    if (--disabled_ == 0) {
+        emit aboutToReset();
+        emit wasReset();
+        emit currentRowChanged(current_);
+        if (detailRefreshPending_) {
+            detailRefreshPending_ = false;
+            refreshDetails(true);
+        }
+    }
+}
+
+FieldHandlerDetach::FieldHandlerDetach(DataSet& dataSet, const QStringList& fields)
+    : ds_(dataSet) {
+    for (const QString& f : fields) {
+        saved_.emplace_back(f, ds_.fieldHandler(f));
+        ds_.clearFieldHandler(f);
+    }
+}
+
+FieldHandlerDetach::~FieldHandlerDetach() {
+    for (auto& [field, handler] : saved_) {
+        ds_.setFieldHandler(field, handler);
+    }
+}
+
+}  // namespace db

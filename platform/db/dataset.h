@@ -1,0 +1,306 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/currency.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+enum class LockType {
+    Optimistic,  // a posted row is written at once
+    Batch        // edits stay in memory until updateBatch() or cancelBatch()
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// Which stored values a write checks before it changes a row.
+enum class UpdateCriteria {
+    ChangedColumns,  // the key and the values read of the columns being written
+    AllColumns,      // the key and every value read
+    KeyOnly
+};
+
+struct FieldInfo {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int width = 0;         // TEXT(n) width, 0 when unbounded
+    QString originTable;   // base table of the column, empty for expressions
+    QString originColumn;  // column name in that table
+    // Presentation, read by grids and reports.
+    QString displayLabel;
+    bool visible = true;
+    bool currency = false;  // money shown with the currency format
+    bool readOnly = false;
+};
+
+class DataSet;
+
+// Read access to one stored row, for filter predicates.
+class RowRef {
+public:
+    RowRef(const DataSet& dataSet, int storeIndex) : ds_(dataSet), index_(storeIndex) {}
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+
+private:
+    const DataSet& ds_;
+    int index_;
+};
+
+// The client-side data set that the modules call a table or a query: a
+// whole result read into memory, a current row, edits through an edit
+// buffer, optimistic or batch writing, a filter, locate, master-detail
+// binding, row events and field-change handlers.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(DataSet&)>;
+    using FieldHandler = std::function<void(DataSet&, const QString& field)>;
+    using Predicate = std::function<bool(const RowRef&)>;
+
+    explicit DataSet(const QString& name = QString(), QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // ----- configuration (set while closed)
+    void setConnection(Connection* connection);
+    Connection* connection() const { return connection_; }
+    // Table mode: the whole table, ordered by index fields or a named index.
+    void setTableName(const QString& table);
+    const QString& tableName() const { return table_; }
+    // "A;B" or "A; B": the sort order.
+    void setIndexFieldNames(const QString& fields);
+    // A named index of the table ("PrimaryKey" is the primary key).
+    void setIndexName(const QString& name);
+    // Query mode: any SELECT; parameters by name (":DocNo") or position.
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    void setParameter(const QString& name, const QVariant& value);
+    void setParameters(const QVariantList& values);
+    // Lets a query write its rows back into one base table, finding them by
+    // the given key fields. Table mode writes to its table by row id.
+    void setUpdateTable(const QString& table, const QStringList& keyFields);
+    void setLockType(LockType lock) { lock_ = lock; }
+    LockType lockType() const { return lock_; }
+    void setUpdateCriteria(UpdateCriteria criteria) { criteria_ = criteria; }
+
+    // ----- lifecycle
+    void open();
+    void close();
+    bool isOpen() const { return state_ != DataSetState::Inactive; }
+    // Reads the rows again (pending batch edits are dropped); the current
+    // row becomes the first one.
+    void requery();
+    DataSetState state() const { return state_; }
+
+    // ----- navigation over the visible rows (filtered, master-bound)
+    int recordCount() const { return int(view_.size()); }
+    bool isEmpty() const { return view_.empty(); }
+    int recNo() const { return current_; }  // 0-based, -1 when empty
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);
+
+    // ----- fields
+    int fieldCount() const { return int(fields_.size()); }
+    const FieldInfo& field(int index) const { return fields_.at(index); }
+    FieldInfo& field(int index) { return fields_.at(index); }
+    int fieldIndex(const QString& name) const;  // -1 when absent; ignores case
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    FieldInfo& fieldByName(const QString& name);
+    void setCurrencyFields(const QStringList& names, bool currency = true);
+
+    // Values of the current row (the edit buffer while editing); null at
+    // end of data.
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+    QString asString(const QString& field) const;
+    double asDouble(const QString& field) const;
+    qint64 asInt(const QString& field) const;
+    bool asBool(const QString& field) const;
+    Currency asCurrency(const QString& field) const;
+    QDate asDate(const QString& field) const;
+    QDateTime asDateTime(const QString& field) const;
+    bool isNull(const QString& field) const;
+    // Value of a visible row that is not necessarily current.
+    QVariant valueAt(int row, int column) const;
+
+    // Assigns a field of the row being edited or inserted; the value is
+    // converted to the field's type and the field's change handler runs.
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int column, const QVariant& value);
+
+    // ----- editing
+    void edit();
+    void insert();  // a new row before the current one
+    void append();  // a new row at the end
+    void post();
+    void cancel();
+    void remove();  // deletes the current row
+    bool isModified() const;
+
+    // Batch lock: writes every pending change in one transaction (joined
+    // to an open one), failing on a row another connection changed.
+    void updateBatch();
+    // Batch lock: drops every pending change.
+    void cancelBatch();
+    bool hasPendingUpdates() const;
+
+    // ----- filter and search
+    void setFilter(Predicate predicate);
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return filtered_; }
+    void clearFilter();
+    // Case-insensitive search over the visible rows for values of
+    // "A;B"-style fields; moves to the row found. Partial matches a prefix.
+    bool locate(const QString& fields, const QVariantList& values, bool partialKey = false);
+
+    // ----- master-detail: shows only the rows whose detail fields equal
+    // the master's current values; new rows take those values.
+    void setMaster(DataSet* master, const QString& masterFields, const QString& detailFields);
+    void clearMaster();
+
+    // ----- events (any may be empty)
+    Event beforeOpen, afterOpen, beforeClose, beforeInsert, onNewRecord, beforeEdit, beforePost,
+        afterPost, afterCancel, beforeDelete, afterDelete, afterScroll;
+
+    void setFieldHandler(const QString& field, FieldHandler handler);
+    FieldHandler fieldHandler(const QString& field) const;
+    void clearFieldHandler(const QString& field) { setFieldHandler(field, nullptr); }
+
+    // Display updates: while disabled no row signals are sent and detail
+    // data sets are not refreshed; enabling sends one reset.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // Position by stored row, stable across filtering.
+    using Bookmark = const void*;
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark);
+
+signals:
+    void aboutToReset();
+    void wasReset();
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged();
+
+private:
+    friend class RowRef;
+    enum class RowStatus { Unchanged, Modified, Inserted, Deleted };
+    struct Row {
+        std::vector<QVariant> values;
+        std::unique_ptr<std::vector<QVariant>> original;  // as read, kept once changed
+        qint64 rowId = 0;
+        RowStatus status = RowStatus::Unchanged;
+        bool stored = false;  // the row exists in the file
+    };
+
+    void requireOpen() const;
+    void requireConnection() const;
+    QString buildSelect() const;
+    void load();
+    void buildFields(Statement& st);
+    void rebuildView();
+    void setCurrent(int row, bool fireScroll = true, bool forceDetails = false);
+    void checkBrowseMode();
+    void refreshDetails(bool force = false);
+    void masterChanged(bool force = false);
+    void fire(const Event& event);
+    Row* currentRow() const;
+    const std::vector<QVariant>& currentValues() const;
+    void resetSignals(const std::function<void()>& change);
+    void writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert);
+    void deleteRow(Row& row);
+    std::vector<int> writableColumns() const;
+    QStringList keyColumns() const;
+    void reloadStoredRow(Row& row);
+    int findViewIndex(const Row* row) const;
+    void deferUntilTransactionEnds(const std::function<void()>& onCommit,
+                                   const std::function<void()>& onRollback);
+
+    QPointer<Connection> connection_;
+    QMetaObject::Connection closeConnection_;
+    QString table_;
+    QString indexFields_;
+    QString indexName_;
+    QString sql_;
+    QHash<QString, QVariant> namedParams_;
+    QVariantList positionalParams_;
+    QString updateTable_;
+    QStringList updateKeys_;
+    LockType lock_ = LockType::Optimistic;
+    UpdateCriteria criteria_ = UpdateCriteria::ChangedColumns;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<FieldInfo> fields_;
+    QHash<QString, int> fieldIndex_;
+    bool hasRowIdColumn_ = false;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<Row*> view_;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    std::vector<QVariant> buffer_;  // edit buffer of Edit and Insert
+    Row* insertedRow_ = nullptr;    // the provisional row of Insert
+
+    Predicate filter_;
+    bool filtered_ = false;
+
+    QPointer<DataSet> master_;
+    QStringList masterFields_;
+    QStringList detailFields_;
+    std::vector<QPointer<DataSet>> details_;
+    QVariantList masterValues_;
+
+    QHash<QString, FieldHandler> handlers_;
+    int disabled_ = 0;
+    bool detailRefreshPending_ = false;
+};
+
+// Takes field-change handlers off a data set for the life of the guard and
+// puts them back whatever happens, for code that fills fields in bulk.
+class FieldHandlerDetach {
+public:
+    FieldHandlerDetach(DataSet& dataSet, const QStringList& fields);
+    ~FieldHandlerDetach();
+    FieldHandlerDetach(const FieldHandlerDetach&) = delete;
+    FieldHandlerDetach& operator=(const FieldHandlerDetach&) = delete;
+
+private:
+    DataSet& ds_;
+    std::vector<std::pair<QString, DataSet::FieldHandler>> saved_;
+};
+
+// disableControls() for the life of the guard.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet& dataSet) : ds_(dataSet) { ds_.disableControls(); }
+    ~ControlsDisabled() { ds_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& ds_;
+};
+
+QStringList splitFieldList(const QString& fields);
+
+}  // namespace db

@@ -1,0 +1,103 @@
+#include "platform/db/db_error.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+DbError::DbError(ErrorKind kind, const QString& text, int sqliteCode)
+    : std::runtime_error(text.toStdString()), kind_(kind), text_(text), code_(sqliteCode) {}
+
+QString relatedRecordsText(const QString& table) {
+    if (table.isEmpty()) {
+        return QStringLiteral(
+            "The record cannot be deleted or changed because another table includes related "
+            "records.");
+    }
+    return QStringLiteral(
+               "The record cannot be deleted or changed because table '%1' includes related "
+               "records.")
+        .arg(table);
+}
+
+QString duplicateKeyText(const QString& detail) {
+    QString text = QStringLiteral(
+        "The changes were not saved because they would create duplicate values in the index or "
+        "primary key");
+    if (!detail.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(detail);
+    }
+    return text + QLatin1Char('.');
+}
+
+QString staleRowText() {
+    return QStringLiteral(
+        "The record could not be saved because another user changed or deleted it after it was "
+        "read. Refresh the data and try again.");
+}
+
+static QString firstWord(const QString& sql) {
+    const QString s = sql.trimmed();
+    qsizetype end = 0;
+    while (end < s.size() && s.at(end).isLetter()) {
+        ++end;
+    }
+    return s.left(end).toUpper();
+}
+
+DbError errorFromSqlite(sqlite3* db, int code, const QString& sql) {
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    const QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    switch (extended) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_ROWID: {
+            QString detail = message;
+            detail.remove(QStringLiteral("UNIQUE constraint failed: "));
+            return DbError(ErrorKind::DuplicateKey, duplicateKeyText(detail), extended);
+        }
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            if (firstWord(sql) == QLatin1String("INSERT")) {
+                return DbError(ErrorKind::Other,
+                               QStringLiteral("The record cannot be added or changed because a "
+                                              "related record is required in another table."),
+                               extended);
+            }
+            return DbError(ErrorKind::RelatedRecords, relatedRecordsText(QString()), extended);
+        case SQLITE_CONSTRAINT_TRIGGER:
+            if (message.contains(QLatin1String("includes related records"))) {
+                return DbError(ErrorKind::RelatedRecords, message, extended);
+            }
+            return DbError(ErrorKind::Other, message, extended);
+        case SQLITE_CONSTRAINT_CHECK: {
+            QString text = message;
+            text.remove(QStringLiteral("CHECK constraint failed: "));
+            return DbError(ErrorKind::Other, text, extended);
+        }
+        case SQLITE_CONSTRAINT_NOTNULL: {
+            QString field = message;
+            field.remove(QStringLiteral("NOT NULL constraint failed: "));
+            return DbError(ErrorKind::Other,
+                           QStringLiteral("The field %1 cannot be empty.").arg(field), extended);
+        }
+        default:
+            break;
+    }
+    switch (extended & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DbError(ErrorKind::Busy,
+                           QStringLiteral("The database is in use by another workstation and "
+                                          "could not be locked in time (%1).")
+                               .arg(message),
+                           extended);
+        case SQLITE_NOTADB:
+            return DbError(ErrorKind::NotADatabase, message, extended);
+        case SQLITE_CANTOPEN:
+            return DbError(ErrorKind::CannotOpen, message, extended);
+        default:
+            return DbError(ErrorKind::Other, message, extended);
+    }
+}
+
+}  // namespace db

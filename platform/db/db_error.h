@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace db {
+
+// How a caller tells database failures apart. Code that reacts to a kind of
+// failure tests the kind, never the text.
+enum class ErrorKind {
+    DuplicateKey,    // a primary key or unique index would hold the same value twice
+    RelatedRecords,  // a delete or key change refused because other rows still name the row
+    Busy,            // another connection held the lock beyond the busy timeout
+    StaleRow,        // the row was changed or removed by someone else since it was read
+    NotADatabase,    // the file is not a database file of ours
+    CannotOpen,      // the file is missing or cannot be opened
+    Other,
+};
+
+class DbError : public std::runtime_error {
+public:
+    DbError(ErrorKind kind, const QString& text, int sqliteCode = 0);
+
+    ErrorKind kind() const { return kind_; }
+    const QString& text() const { return text_; }
+    int sqliteCode() const { return code_; }
+
+private:
+    ErrorKind kind_;
+    QString text_;
+    int code_;
+};
+
+// Builds the error for the last failure on `db`; `sql` is the statement
+// that failed (its first word tells a refused delete from a refused insert).
+DbError errorFromSqlite(sqlite3* db, int code, const QString& sql = QString());
+
+// Message texts of the kinds, shared so the users' boxes read alike.
+QString relatedRecordsText(const QString& table);
+QString duplicateKeyText(const QString& detail);
+QString staleRowText();
+
+}  // namespace db

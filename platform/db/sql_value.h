@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// The one conversion each way between Qt's dates and the ISO text the
+// database holds: date-only columns 'YYYY-MM-DD', date-and-time columns
+// 'YYYY-MM-DD HH:MM:SS' (local time, no zone). Nothing else formats a date for SQL.
+QString dateToSql(const QDate& date);
+QString dateTimeToSql(const QDateTime& dateTime);
+// Both accept either form; a text that is no date gives an invalid value.
+QDate dateFromSql(const QString& text);
+QDateTime dateTimeFromSql(const QString& text);
+
+// What a column holds, told by its declared type in the schema.
+enum class FieldType { Unknown, Text, Memo, Integer, Double, Currency, Boolean, Date, DateTime, Blob };
+
+struct DeclaredType {
+    FieldType type = FieldType::Unknown;
+    int width = 0;  // for TEXT(n); 0 when unbounded
+};
+DeclaredType parseDeclaredType(const QString& declared);
+
+// Binds a value to a statement parameter (1-based). Null or invalid
+// variants bind NULL; Currency binds its REAL; dates bind their ISO text.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+// Reads column `col` of the current row; `type` says how to present it.
+QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
+
+// Converts a value to the form a field of `type` holds (used when code
+// assigns a double to a money field, a string to a date field and so on).
+QVariant coerceToFieldType(const QVariant& value, FieldType type);
+
+// Equality as the database would see it for a stored value: used to tell
+// whether an edit changed a field.
+bool sameStoredValue(const QVariant& a, const QVariant& b);
+
+void registerMetaTypes();
+
+}  // namespace db
