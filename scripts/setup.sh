@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libzint-dev libsodium-dev
   libgtest-dev libgmock-dev librapidcheck-dev libbenchmark-dev
   xdg-utils shared-mime-info desktop-file-utils
-  sqlite3 zip unzip poppler-utils socat
+  sqlite3 zip unzip p7zip-full poppler-utils socat
 )
 
 missing=()
