@@ -62,7 +62,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::prepareColumnTypes() {
     const int n = sqlite3_column_count(stmt_);
@@ -79,7 +81,17 @@ void Statement::check(int rc) const {
     }
 }
 
+void Statement::rewindIfRun() {
+    // SQLite ignores a binding on a statement that has run and not been
+    // reset, and stepping it again gives nothing: a loop of bind-and-exec
+    // would then write its first row only and report every later one done.
+    if (done_ || sqlite3_stmt_busy(stmt_)) {
+        reset();
+    }
+}
+
 Statement& Statement::bind(int index, const QVariant& value) {
+    rewindIfRun();
     if (index < 1 || index > sqlite3_bind_parameter_count(stmt_)) {
         throw DbError(ErrorKind::Other,
                       QStringLiteral("Parameter %1 does not exist in: %2").arg(index).arg(sql_));
@@ -101,6 +113,7 @@ Statement& Statement::bind(const QString& name, const QVariant& value) {
         throw DbError(ErrorKind::Other,
                       QStringLiteral("Parameter %1 does not exist in: %2").arg(name, sql_));
     }
+    rewindIfRun();
     bindValue(stmt_, index, value);
     return *this;
 }
@@ -112,13 +125,16 @@ Statement& Statement::bindAll(const QVariantList& values) {
                                             .arg(sqlite3_bind_parameter_count(stmt_))
                                             .arg(sql_));
     }
+    rewindIfRun();
     for (int i = 0; i < values.size(); ++i) {
         bindValue(stmt_, i + 1, values.at(i));
     }
     return *this;
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 QString Statement::parameterName(int index) const {
     const char* n = sqlite3_bind_parameter_name(stmt_, index);
@@ -144,6 +160,7 @@ bool Statement::next() {
 }
 
 int Statement::exec() {
+    rewindIfRun();
     while (next()) {
     }
     return sqlite3_changes(sqlite3_db_handle(stmt_));
@@ -154,15 +171,22 @@ void Statement::reset() {
     done_ = false;
 }
 
-void Statement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+void Statement::clearBindings() {
+    rewindIfRun();
+    sqlite3_clear_bindings(stmt_);
+}
 
-int Statement::columnCount() const { return int(types_.size()); }
+int Statement::columnCount() const {
+    return int(types_.size());
+}
 
 QString Statement::columnName(int col) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, col));
 }
 
-DeclaredType Statement::columnType(int col) const { return types_.at(col); }
+DeclaredType Statement::columnType(int col) const {
+    return types_.at(col);
+}
 
 QString Statement::columnTable(int col) const {
     const char* t = sqlite3_column_table_name(stmt_, col);
@@ -174,7 +198,9 @@ QString Statement::columnOrigin(int col) const {
     return t ? QString::fromUtf8(t) : QString();
 }
 
-QVariant Statement::value(int col) const { return columnValue(stmt_, col, types_.at(col).type); }
+QVariant Statement::value(int col) const {
+    return columnValue(stmt_, col, types_.at(col).type);
+}
 
 QVariant Statement::value(const QString& name) const {
     for (int i = 0; i < columnCount(); ++i) {
@@ -187,9 +213,13 @@ QVariant Statement::value(const QString& name) const {
 
 // --------------------------------------------------------------- Connection
 
-Connection::Connection(QObject* parent) : QObject(parent) { registerMetaTypes(); }
+Connection::Connection(QObject* parent) : QObject(parent) {
+    registerMetaTypes();
+}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::open(const QString& path, OpenMode mode) {
     close();
@@ -202,16 +232,17 @@ void Connection::open(const QString& path, OpenMode mode) {
         throw DbError(ErrorKind::CannotOpen,
                       QStringLiteral("The file %1 exists already.").arg(path));
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                       (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = errorFromSqlite(db, rc);
         sqlite3_close_v2(db);
-        throw DbError(error.kind(),
-                      QStringLiteral("The database %1 could not be opened: %2").arg(path, error.text()),
-                      error.sqliteCode());
+        throw DbError(
+            error.kind(),
+            QStringLiteral("The database %1 could not be opened: %2").arg(path, error.text()),
+            error.sqliteCode());
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -221,9 +252,10 @@ void Connection::open(const QString& path, OpenMode mode) {
         // Reading the schema is the first access to the file, which tells a
         // database from any other file before anything else is done to it.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        execScript(QStringLiteral("PRAGMA foreign_keys = ON;"
-                                  "PRAGMA journal_mode = DELETE;"
-                                  "PRAGMA synchronous = FULL;"));
+        execScript(
+            QStringLiteral("PRAGMA foreign_keys = ON;"
+                           "PRAGMA journal_mode = DELETE;"
+                           "PRAGMA synchronous = FULL;"));
         for (auto& f : functions_) {
             registerFunction(f.name, f.argCount, f.function.get());
         }
@@ -254,6 +286,10 @@ void Connection::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    // Callbacks belong to a transaction of this file; none may reach the
+    // next file's transactions.
+    commitCallbacks_.clear();
+    rollbackCallbacks_.clear();
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
@@ -295,17 +331,21 @@ Statement& Connection::cached(const QString& sql) {
     return st;
 }
 
-qint64 Connection::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::lastInsertId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
-int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int Connection::changes() const {
+    return db_ ? sqlite3_changes(db_) : 0;
+}
 
 bool Connection::tableExists(const QString& table) const {
     auto* self = const_cast<Connection*>(this);
-    return self
-        ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                "name = ? COLLATE NOCASE"),
-                 {table})
-        .toInt() > 0;
+    return self->scalar(
+                   QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                  "name = ? COLLATE NOCASE"),
+                   {table})
+               .toInt() > 0;
 }
 
 QStringList Connection::columnNames(const QString& table) const {
@@ -358,11 +398,17 @@ QStringList Connection::indexColumns(const QString& table, const QString& name) 
     return {};
 }
 
-bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Connection::inTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
-void Connection::beginImmediate() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::beginImmediate() {
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
-void Connection::beginExclusive() { execScript(QStringLiteral("BEGIN EXCLUSIVE")); }
+void Connection::beginExclusive() {
+    execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+}
 
 void Connection::commit() {
     execScript(QStringLiteral("COMMIT"));

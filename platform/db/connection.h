@@ -28,7 +28,7 @@ class Connection;
 // One prepared statement. Parameters are bound by position (1-based) or by
 // name (":DocNo"); columns are read by the type their declaration gives.
 class Statement {
-public:
+  public:
     Statement(Connection& connection, const QString& sql);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -36,6 +36,8 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement();
 
+    // Binding after the statement has run makes it ready to run again (as
+    // reset() does), so that a loop can bind and exec row after row.
     Statement& bind(int index, const QVariant& value);
     Statement& bind(const QString& name, const QVariant& value);
     Statement& bindAll(const QVariantList& values);
@@ -44,7 +46,7 @@ public:
 
     // Steps once; true while a row is available.
     bool next();
-    // Runs to completion and returns the number of rows changed.
+    // Runs from the start to completion and returns the number of rows changed.
     int exec();
     // Makes the statement ready to run again; bindings are kept.
     void reset();
@@ -61,9 +63,10 @@ public:
     const QString& sql() const { return sql_; }
     sqlite3_stmt* handle() const { return stmt_; }
 
-private:
+  private:
     void check(int rc) const;
     void prepareColumnTypes();
+    void rewindIfRun();
 
     Connection* connection_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
@@ -77,7 +80,7 @@ private:
 // bound to it close when it closes.
 class Connection : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class OpenMode {
         Existing,  // the file must exist and be a database; it is never created
         CreateNew  // the file must not exist; an empty database is made
@@ -131,11 +134,11 @@ public:
     // Milliseconds a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 10000;
 
-signals:
+  signals:
     void aboutToClose();
     void opened();
 
-private:
+  private:
     void registerFunction(const QString& name, int argCount, SqlFunction* function);
     void runEndCallbacks(bool committed);
 
@@ -157,7 +160,7 @@ private:
 // scope uncommitted (an exception passed through); a guard that found one
 // open leaves it to its owner.
 class TransactionGuard {
-public:
+  public:
     explicit TransactionGuard(Connection& connection, bool exclusive = false);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
@@ -166,7 +169,7 @@ public:
     void commit();
     bool ownsTransaction() const { return owns_; }
 
-private:
+  private:
     Connection& connection_;
     bool owns_ = false;
     bool done_ = false;

@@ -2,14 +2,30 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace db {
 
 std::int64_t roundHalfEven(long double x) {
+    // Beyond the range of the type there is no amount to round; saturate
+    // rather than convert out of range.
+    constexpr long double kLimit = 9.2e18L;
+    if (!(std::fabs(x) < kLimit)) {
+        return std::isnan(x) ? 0
+                             : (x > 0 ? std::numeric_limits<std::int64_t>::max()
+                                      : std::numeric_limits<std::int64_t>::min());
+    }
     long double fl = std::floor(x);
     long double frac = x - fl;
-    long double tolerance = 1e-12L * std::max(1.0L, std::fabs(x));
+    // The window for "nearly a tie" is relative, so that a product carrying a
+    // double's error still counts as the tie it stands for, but it never
+    // grows past a millionth: wider, it would take real fractions for ties
+    // (a quantity with four decimals can leave x a ten-thousandth from one),
+    // and from 5e11 up it would take every whole number for a tie and round
+    // the odd ones up.
+    const long double tolerance = std::min(1e-12L * std::max(1.0L, std::fabs(x)), 1e-6L);
     std::int64_t base = static_cast<std::int64_t>(fl);
     if (std::fabs(frac - 0.5L) <= tolerance) {
         return (base % 2 == 0) ? base : base + 1;

@@ -11,14 +11,15 @@ class QLocale;
 namespace db {
 
 // Rounds x to the nearest whole number, ties to even. A value within a
-// relative 1e-12 of a tie counts as a tie: quantities such as 0.1 reach us
-// as the nearest double, and 5 x 0.1 must round as the user's 0.5 would.
+// relative 1e-12 of a tie (but never more than 1e-6 away) counts as a tie:
+// quantities such as 0.1 reach us as the nearest double, and 5 x 0.1 must
+// round as the user's 0.5 would.
 std::int64_t roundHalfEven(long double x);
 
 // Money with four decimals, held as whole ten-thousandths so that sums stay
 // exact. The database stores it as a REAL already rounded to four decimals.
 class Currency {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Currency() = default;
@@ -63,7 +64,7 @@ public:
     // even), the locale's separators and group separators.
     QString format(const QLocale& locale, int decimals = 2) const;
 
-private:
+  private:
     std::int64_t raw_ = 0;
 };
 

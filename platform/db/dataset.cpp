@@ -8,9 +8,27 @@ namespace {
 
 const QString kRowIdColumn = QStringLiteral("__rowid__");
 
-QString key(const QString& name) { return name.toLower(); }
+QString key(const QString& name) {
+    return name.toLower();
+}
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// The condition that a column still holds the value read, for the WHERE of
+// an optimistic write.
+QString stillHoldsCondition(const FieldInfo& field) {
+    const QString col = quoteIdentifier(field.originColumn);
+    // Money is compared at four decimals: a value stored by another
+    // program with more decimals must not look changed.
+    if (field.type == FieldType::Currency) {
+        return QStringLiteral("ROUND(%1, 4) IS ?").arg(col);
+    }
+    // Text columns compare without regard to case, but another user who
+    // changed only the letter case still changed the value: compare exactly.
+    return col + QStringLiteral(" IS ? COLLATE BINARY");
+}
 
 }  // namespace
 
@@ -28,13 +46,15 @@ QStringList splitFieldList(const QString& fields) {
 QVariant RowRef::value(const QString& field) const {
     const int col = ds_.fieldIndex(field);
     if (col < 0) {
-        throw DbError(ErrorKind::Other, QStringLiteral("Field %1 not found in %2.")
-                                            .arg(field, ds_.objectName()));
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Field %1 not found in %2.").arg(field, ds_.objectName()));
     }
     return value(col);
 }
 
-QVariant RowRef::value(int column) const { return ds_.rows_.at(index_)->values.at(column); }
+QVariant RowRef::value(int column) const {
+    return ds_.rows_.at(index_)->values.at(column);
+}
 
 DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent) {
     setObjectName(name);
@@ -58,12 +78,22 @@ void DataSet::setConnection(Connection* connection) {
     QObject::disconnect(closeConnection_);
     connection_ = connection;
     if (connection) {
-        closeConnection_ = connect(connection, &Connection::aboutToClose, this, [this] { close(); });
+        closeConnection_ =
+            connect(connection, &Connection::aboutToClose, this, [this] { close(); });
     }
+}
+
+void DataSet::setFieldDefs(std::vector<FieldInfo> fields) {
+    close();
+    table_.clear();
+    sql_.clear();
+    fieldDefs_ = std::move(fields);
+    memory_ = true;
 }
 
 void DataSet::setTableName(const QString& table) {
     close();
+    memory_ = false;
     table_ = table;
     sql_.clear();
 }
@@ -80,6 +110,7 @@ void DataSet::setIndexName(const QString& name) {
 
 void DataSet::setSql(const QString& sql) {
     close();
+    memory_ = false;
     sql_ = sql;
     table_.clear();
 }
@@ -92,7 +123,9 @@ void DataSet::setParameter(const QString& name, const QVariant& value) {
     namedParams_.insert(key(k), value);
 }
 
-void DataSet::setParameters(const QVariantList& values) { positionalParams_ = values; }
+void DataSet::setParameters(const QVariantList& values) {
+    positionalParams_ = values;
+}
 
 void DataSet::setUpdateTable(const QString& table, const QStringList& keyFields) {
     updateTable_ = table;
@@ -189,6 +222,20 @@ void DataSet::buildFields(Statement& st) {
 }
 
 void DataSet::load() {
+    if (memory_) {
+        fields_ = fieldDefs_;
+        fieldIndex_.clear();
+        for (int i = 0; i < int(fields_.size()); ++i) {
+            if (!fieldIndex_.contains(key(fields_[i].name))) {
+                fieldIndex_.insert(key(fields_[i].name), i);
+            }
+        }
+        hasRowIdColumn_ = false;
+        rows_.clear();
+        ++generation_;
+        batchAwaitingTransaction_ = false;
+        return;
+    }
     requireConnection();
     Statement st(*connection_, buildSelect());
     int positional = 0;
@@ -218,6 +265,8 @@ void DataSet::load() {
     }
     buildFields(st);
     rows_.clear();
+    ++generation_;
+    batchAwaitingTransaction_ = false;
     const int n = st.columnCount();
     const int first = hasRowIdColumn_ ? 1 : 0;
     while (st.next()) {
@@ -238,7 +287,9 @@ void DataSet::open() {
     if (isOpen()) {
         return;
     }
-    requireConnection();
+    if (!memory_) {
+        requireConnection();
+    }
     fire(beforeOpen);
     if (master_) {
         masterValues_.clear();
@@ -254,6 +305,7 @@ void DataSet::open() {
     emit stateChanged();
     fire(afterOpen);
     setCurrent(view_.empty() ? -1 : 0, true, true);
+    bof_ = true;
 }
 
 void DataSet::close() {
@@ -263,6 +315,8 @@ void DataSet::close() {
     fire(beforeClose);
     resetSignals([this] {
         rows_.clear();
+        ++generation_;
+        batchAwaitingTransaction_ = false;
         view_.clear();
         buffer_.clear();
         insertedRow_ = nullptr;
@@ -284,6 +338,7 @@ void DataSet::requery() {
         rebuildView();
     });
     setCurrent(view_.empty() ? -1 : 0, true, true);
+    bof_ = true;
 }
 
 void DataSet::resetSignals(const std::function<void()>& change) {
@@ -385,7 +440,9 @@ bool DataSet::moveTo(int row) {
     return true;
 }
 
-DataSet::Bookmark DataSet::bookmark() const { return currentRow(); }
+DataSet::Bookmark DataSet::bookmark() const {
+    return currentRow();
+}
 
 bool DataSet::gotoBookmark(Bookmark bookmark) {
     for (std::size_t i = 0; i < view_.size(); ++i) {
@@ -407,7 +464,9 @@ int DataSet::findViewIndex(const Row* row) const {
 
 // -------------------------------------------------------------------- fields
 
-int DataSet::fieldIndex(const QString& name) const { return fieldIndex_.value(key(name), -1); }
+int DataSet::fieldIndex(const QString& name) const {
+    return fieldIndex_.value(key(name), -1);
+}
 
 FieldInfo& DataSet::fieldByName(const QString& name) {
     const int i = fieldIndex(name);
@@ -475,7 +534,9 @@ qint64 DataSet::asInt(const QString& field) const {
     return v.toLongLong();
 }
 
-bool DataSet::asBool(const QString& field) const { return value(field).toBool(); }
+bool DataSet::asBool(const QString& field) const {
+    return value(field).toBool();
+}
 
 Currency DataSet::asCurrency(const QString& field) const {
     const QVariant v = value(field);
@@ -501,7 +562,17 @@ QDateTime DataSet::asDateTime(const QString& field) const {
     return v.toDateTime();
 }
 
-bool DataSet::isNull(const QString& field) const { return isNullValue(value(field)); }
+bool DataSet::isNull(const QString& field) const {
+    return isNullValue(value(field));
+}
+
+void DataSet::forEachRow(const std::function<void(const RowRef&)>& visit) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i]->status != RowStatus::Deleted) {
+            visit(RowRef(*this, int(i)));
+        }
+    }
+}
 
 QVariant DataSet::valueAt(int row, int column) const {
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
@@ -562,11 +633,7 @@ void DataSet::insert() {
     requireOpen();
     checkBrowseMode();
     fire(beforeInsert);
-    auto row = std::make_unique<Row>();
-    row->values.resize(fields_.size());
-    row->status = RowStatus::Inserted;
-    Row* raw = row.get();
-    int viewPos = current_ < 0 ? 0 : current_;
+    const int viewPos = current_ < 0 ? 0 : current_;
     std::size_t storePos = rows_.size();
     if (Row* cur = currentRow()) {
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -576,6 +643,26 @@ void DataSet::insert() {
             }
         }
     }
+    addNewRow(viewPos, storePos);
+}
+
+void DataSet::append() {
+    requireOpen();
+    checkBrowseMode();
+    if (view_.empty()) {
+        insert();
+        return;
+    }
+    // A new row at the end: insert() puts it before the current row.
+    fire(beforeInsert);
+    addNewRow(int(view_.size()), rows_.size());
+}
+
+void DataSet::addNewRow(int viewPos, std::size_t storePos) {
+    auto row = std::make_unique<Row>();
+    row->values.resize(fields_.size());
+    row->status = RowStatus::Inserted;
+    Row* raw = row.get();
     if (disabled_ == 0) {
         emit aboutToInsertRow(viewPos);
     }
@@ -591,52 +678,18 @@ void DataSet::insert() {
             }
         }
     }
+    // The edit buffer is shown for the current row, so the new row must be
+    // current before the models hear of it; otherwise a model reading the
+    // rows on rowInserted sees the empty buffer in the old current row.
+    current_ = viewPos;
     state_ = DataSetState::Insert;
     if (disabled_ == 0) {
         emit rowInserted(viewPos);
     }
     emit stateChanged();
-    setCurrent(viewPos);
+    // The new row's defaults are in place before anything hears it is current.
     fire(onNewRecord);
-}
-
-void DataSet::append() {
-    requireOpen();
-    checkBrowseMode();
-    if (!view_.empty()) {
-        // A new row at the end: insert() puts it before the current row, so
-        // step past the last one first.
-        fire(beforeInsert);
-        auto row = std::make_unique<Row>();
-        row->values.resize(fields_.size());
-        row->status = RowStatus::Inserted;
-        Row* raw = row.get();
-        const int viewPos = int(view_.size());
-        if (disabled_ == 0) {
-            emit aboutToInsertRow(viewPos);
-        }
-        rows_.push_back(std::move(row));
-        view_.push_back(raw);
-        insertedRow_ = raw;
-        buffer_ = raw->values;
-        if (master_) {
-            for (int i = 0; i < detailFields_.size(); ++i) {
-                const int col = fieldIndex(detailFields_.at(i));
-                if (col >= 0) {
-                    buffer_[col] = coerceToFieldType(masterValues_.value(i), fields_[col].type);
-                }
-            }
-        }
-        state_ = DataSetState::Insert;
-        if (disabled_ == 0) {
-            emit rowInserted(viewPos);
-        }
-        emit stateChanged();
-        setCurrent(viewPos);
-        fire(onNewRecord);
-        return;
-    }
-    insert();
+    setCurrent(viewPos);
 }
 
 bool DataSet::isModified() const {
@@ -657,10 +710,13 @@ bool DataSet::isModified() const {
 
 void DataSet::deferUntilTransactionEnds(const std::function<void()>& onCommit,
                                         const std::function<void()>& onRollback) {
+    // The rows may be gone by then: the data set closed (a connection
+    // closes its data sets before it rolls back) or read its rows again.
     QPointer<DataSet> self(this);
-    const auto guard = [self](const std::function<void()>& f) {
-        return [self, f] {
-            if (self && f) {
+    const quint64 generation = generation_;
+    const auto guard = [self, generation](const std::function<void()>& f) {
+        return [self, generation, f] {
+            if (self && f && self->generation_ == generation) {
                 f();
             }
         };
@@ -677,7 +733,10 @@ void DataSet::post() {
     fire(beforePost);
     Row* r = currentRow();
     const bool wasInsert = state_ == DataSetState::Insert;
-    if (lock_ == LockType::Optimistic) {
+    if (memory_) {
+        r->values = buffer_;
+        r->status = RowStatus::Unchanged;
+    } else if (lock_ == LockType::Optimistic) {
         const bool foreign = connection_ && connection_->inTransaction();
         if (wasInsert) {
             writeRow(*r, buffer_, true);
@@ -771,15 +830,18 @@ void DataSet::cancel() {
     if (v >= 0) {
         view_.erase(view_.begin() + v);
     }
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [r](const auto& row) { return row.get() == r; }),
-                rows_.end());
-    if (v >= 0 && disabled_ == 0) {
-        emit rowRemoved(v);
-    }
+    rows_.erase(
+        std::remove_if(rows_.begin(), rows_.end(), [r](const auto& row) { return row.get() == r; }),
+        rows_.end());
+    // Out of Insert before the models hear of the removal: the row that
+    // moved up into the current position must show its own values, not the
+    // dropped edit buffer.
     insertedRow_ = nullptr;
     buffer_.clear();
     state_ = DataSetState::Browse;
+    if (v >= 0 && disabled_ == 0) {
+        emit rowRemoved(v);
+    }
     emit stateChanged();
     setCurrent(v >= int(view_.size()) ? v - 1 : v);
     fire(afterCancel);
@@ -825,8 +887,8 @@ void DataSet::remove() {
             std::shared_ptr<Row> keep(std::move(removed));
             deferUntilTransactionEnds(nullptr, [this, keep] {
                 // The delete did not reach the file: show the row again.
-                auto restored = std::make_unique<Row>(Row{keep->values, nullptr, keep->rowId,
-                                                          RowStatus::Unchanged, true});
+                auto restored = std::make_unique<Row>(
+                    Row{keep->values, nullptr, keep->rowId, RowStatus::Unchanged, true});
                 resetSignals([&] {
                     rows_.push_back(std::move(restored));
                     rebuildView();
@@ -859,15 +921,17 @@ std::vector<int> DataSet::writableColumns() const {
     return cols;
 }
 
-QStringList DataSet::keyColumns() const { return updateKeys_; }
+QStringList DataSet::keyColumns() const {
+    return updateKeys_;
+}
 
 void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert) {
     requireConnection();
     const QString target = table_.isEmpty() ? updateTable_ : table_;
     if (target.isEmpty()) {
-        throw DbError(ErrorKind::Other,
-                      QStringLiteral("%1 cannot be updated: it has no base table.")
-                          .arg(objectName()));
+        throw DbError(
+            ErrorKind::Other,
+            QStringLiteral("%1 cannot be updated: it has no base table.").arg(objectName()));
     }
     const std::vector<int> cols = writableColumns();
     if (isInsert) {
@@ -881,11 +945,12 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
                 values << newValues[c];
             }
         }
-        QString sql = names.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(target))
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(quoteIdentifier(target), names.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
+        QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(target))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdentifier(target), names.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", ")));
         connection_->exec(sql, values);
         row.rowId = connection_->lastInsertId();
         row.stored = true;
@@ -924,12 +989,7 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
         checked = cols;
     }
     for (int c : checked) {
-        const QString col = quoteIdentifier(fields_[c].originColumn);
-        // Money is compared at four decimals: a value stored by another
-        // program with more decimals must not look changed.
-        where << (fields_[c].type == FieldType::Currency
-                      ? QStringLiteral("ROUND(%1, 4) IS ?").arg(col)
-                      : col + QStringLiteral(" IS ?"));
+        where << stillHoldsCondition(fields_[c]);
         values << original[c];
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -944,9 +1004,9 @@ void DataSet::deleteRow(Row& row) {
     requireConnection();
     const QString target = table_.isEmpty() ? updateTable_ : table_;
     if (target.isEmpty()) {
-        throw DbError(ErrorKind::Other,
-                      QStringLiteral("%1 cannot be updated: it has no base table.")
-                          .arg(objectName()));
+        throw DbError(
+            ErrorKind::Other,
+            QStringLiteral("%1 cannot be updated: it has no base table.").arg(objectName()));
     }
     const std::vector<QVariant>& original = row.original ? *row.original : row.values;
     QStringList where;
@@ -963,10 +1023,7 @@ void DataSet::deleteRow(Row& row) {
     }
     if (criteria_ == UpdateCriteria::AllColumns) {
         for (int c : writableColumns()) {
-            const QString col = quoteIdentifier(fields_[c].originColumn);
-            where << (fields_[c].type == FieldType::Currency
-                          ? QStringLiteral("ROUND(%1, 4) IS ?").arg(col)
-                          : col + QStringLiteral(" IS ?"));
+            where << stillHoldsCondition(fields_[c]);
             values << original[c];
         }
     }
@@ -980,8 +1037,8 @@ void DataSet::deleteRow(Row& row) {
 void DataSet::reloadStoredRow(Row& row) {
     // Defaults and counters filled by the database come back into the row.
     const QString target = table_.isEmpty() ? updateTable_ : table_;
-    Statement st(*connection_, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
-                                   .arg(quoteIdentifier(target)));
+    Statement st(*connection_,
+                 QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(target)));
     st.bind(1, row.rowId);
     if (!st.next()) {
         return;
@@ -1001,12 +1058,31 @@ void DataSet::reloadStoredRow(Row& row) {
 
 void DataSet::updateBatch() {
     requireOpen();
+    if (memory_) {
+        throw DbError(
+            ErrorKind::Other,
+            QStringLiteral("%1 is held in memory only and is never written.").arg(objectName()));
+    }
     checkBrowseMode();
     if (!hasPendingUpdates()) {
         return;
     }
     requireConnection();
+    if (batchAwaitingTransaction_) {
+        // Writing the same rows twice in one transaction would insert the
+        // new ones again and find the changed ones stale.
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: the changes were saved already in the open "
+                                     "transaction; they can be saved again once it ends.")
+                          .arg(objectName()));
+    }
     TransactionGuard guard(*connection_);
+    // Inside the caller's transaction a savepoint keeps the batch all or
+    // nothing: a failure takes back this batch's rows and nothing else.
+    const bool joined = !guard.ownsTransaction();
+    if (joined) {
+        connection_->execScript(QStringLiteral("SAVEPOINT dataset_batch"));
+    }
     try {
         for (auto& row : rows_) {
             switch (row->status) {
@@ -1023,6 +1099,9 @@ void DataSet::updateBatch() {
                     break;
             }
         }
+        if (joined) {
+            connection_->execScript(QStringLiteral("RELEASE dataset_batch"));
+        }
     } catch (...) {
         for (auto& row : rows_) {
             if (row->status == RowStatus::Inserted) {
@@ -1030,34 +1109,109 @@ void DataSet::updateBatch() {
                 row->rowId = 0;
             }
         }
+        if (joined && connection_->inTransaction()) {
+            try {
+                connection_->execScript(
+                    QStringLiteral("ROLLBACK TO dataset_batch; RELEASE dataset_batch"));
+            } catch (const DbError&) {
+                // The caller's rollback takes the rows back all the same.
+            }
+        }
         throw;
     }
-    const auto settle = [this] {
-        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                                   [](const auto& r) { return r->status == RowStatus::Deleted; }),
-                    rows_.end());
-        for (auto& row : rows_) {
-            if (row->status == RowStatus::Inserted) {
-                reloadStoredRow(*row);
-            }
-            row->status = RowStatus::Unchanged;
-            row->original.reset();
-        }
+    // What was written, to settle exactly those rows when the transaction
+    // commits: a row changed again in the meantime keeps that change pending.
+    struct Written {
+        Row* row;
+        RowStatus status;
+        std::vector<QVariant> values;
     };
-    const auto unsettle = [this] {
+    std::vector<Written> written;
+    for (const auto& row : rows_) {
+        if (row->status != RowStatus::Unchanged) {
+            written.push_back({row.get(), row->status, row->values});
+        }
+    }
+    const auto settle = [this, written] {
+        batchAwaitingTransaction_ = false;
+        const auto present = [this](const Row* r) {
+            return std::any_of(rows_.begin(), rows_.end(),
+                               [r](const auto& row) { return row.get() == r; });
+        };
+        for (const Written& w : written) {
+            if (w.status == RowStatus::Deleted || !present(w.row)) {
+                continue;
+            }
+            Row& r = *w.row;
+            bool changedSince = r.status == RowStatus::Deleted;
+            for (std::size_t c = 0; !changedSince && c < r.values.size(); ++c) {
+                changedSince = !sameStoredValue(r.values[c], w.values[c]);
+            }
+            if (!changedSince) {
+                if (w.status == RowStatus::Inserted) {
+                    reloadStoredRow(r);
+                }
+                r.status = RowStatus::Unchanged;
+                r.original.reset();
+                continue;
+            }
+            // The file now holds what was written (with the counter and
+            // defaults of a new row); the later change is made against that.
+            Row inFile;
+            inFile.values = w.values;
+            inFile.rowId = r.rowId;
+            if (w.status == RowStatus::Inserted) {
+                reloadStoredRow(inFile);
+            }
+            for (std::size_t c = 0; c < r.values.size(); ++c) {
+                if (sameStoredValue(r.values[c], w.values[c])) {
+                    r.values[c] = inFile.values[c];
+                }
+            }
+            r.original = std::make_unique<std::vector<QVariant>>(inFile.values);
+            r.stored = true;
+            if (r.status != RowStatus::Deleted) {
+                r.status = RowStatus::Modified;
+            }
+        }
+        // Deleted rows are out of the view already; one that cancelBatch()
+        // brought back meanwhile is shown and stays.
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                                   [&written](const auto& r) {
+                                       return r->status == RowStatus::Deleted &&
+                                              std::any_of(written.begin(), written.end(),
+                                                          [&r](const Written& w) {
+                                                              return w.row == r.get() &&
+                                                                     w.status == RowStatus::Deleted;
+                                                          });
+                                   }),
+                    rows_.end());
+    };
+    const auto unsettle = [this, written] {
+        batchAwaitingTransaction_ = false;
         for (auto& row : rows_) {
-            if (row->status == RowStatus::Inserted) {
+            const bool insertedHere =
+                std::any_of(written.begin(), written.end(), [&row](const Written& w) {
+                    return w.row == row.get() && w.status == RowStatus::Inserted;
+                });
+            if (insertedHere) {
                 row->stored = false;
                 row->rowId = 0;
             }
         }
     };
     if (guard.ownsTransaction()) {
-        guard.commit();
+        try {
+            guard.commit();
+        } catch (...) {
+            unsettle();  // the guard rolls back: the new rows are not in the file
+            throw;
+        }
         settle();
     } else {
         // The caller's transaction decides: the edits stay pending until it
         // commits, so a rollback leaves them to be saved or cancelled again.
+        batchAwaitingTransaction_ = true;
         deferUntilTransactionEnds(settle, unsettle);
     }
 }
@@ -1164,8 +1318,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool par
 
 // ------------------------------------------------------------- master-detail
 
-void DataSet::setMaster(DataSet* master, const QString& masterFields,
-                        const QString& detailFields) {
+void DataSet::setMaster(DataSet* master, const QString& masterFields, const QString& detailFields) {
     clearMaster();
     master_ = master;
     masterFields_ = splitFieldList(masterFields);
@@ -1209,7 +1362,7 @@ void DataSet::masterChanged(bool force) {
     QVariantList values;
     for (const QString& f : masterFields_) {
         values << (master_ && master_->isOpen() && !master_->isEmpty() ? master_->value(f)
-                                                                        : QVariant());
+                                                                       : QVariant());
     }
     bool same = values.size() == masterValues_.size();
     for (int i = 0; same && i < values.size(); ++i) {
@@ -1243,7 +1396,9 @@ DataSet::FieldHandler DataSet::fieldHandler(const QString& field) const {
     return handlers_.value(key(field));
 }
 
-void DataSet::disableControls() { ++disabled_; }
+void DataSet::disableControls() {
+    ++disabled_;
+}
 
 void DataSet::enableControls() {
     if (disabled_ == 0) {
@@ -1260,8 +1415,7 @@ void DataSet::enableControls() {
     }
 }
 
-FieldHandlerDetach::FieldHandlerDetach(DataSet& dataSet, const QStringList& fields)
-    : ds_(dataSet) {
+FieldHandlerDetach::FieldHandlerDetach(DataSet& dataSet, const QStringList& fields) : ds_(dataSet) {
     for (const QString& f : fields) {
         saved_.emplace_back(f, ds_.fieldHandler(f));
         ds_.clearFieldHandler(f);

@@ -44,14 +44,21 @@ struct FieldInfo {
 
 class DataSet;
 
+// Raised by an event handler to cancel what the data set was doing, without
+// a message: the operation stops and the data set stays as it was.
+class Abort : public std::exception {
+  public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
 // Read access to one stored row, for filter predicates.
 class RowRef {
-public:
+  public:
     RowRef(const DataSet& dataSet, int storeIndex) : ds_(dataSet), index_(storeIndex) {}
     QVariant value(const QString& field) const;
     QVariant value(int column) const;
 
-private:
+  private:
     const DataSet& ds_;
     int index_;
 };
@@ -62,7 +69,7 @@ private:
 // binding, row events and field-change handlers.
 class DataSet : public QObject {
     Q_OBJECT
-public:
+  public:
     using Event = std::function<void(DataSet&)>;
     using FieldHandler = std::function<void(DataSet&, const QString& field)>;
     using Predicate = std::function<bool(const RowRef&)>;
@@ -83,6 +90,11 @@ public:
     // Query mode: any SELECT; parameters by name (":DocNo") or position.
     void setSql(const QString& sql);
     const QString& sql() const { return sql_; }
+    // Memory mode: a data set of the given fields whose rows live only in
+    // memory. Posts keep the row, nothing is ever written, requery()
+    // empties it; it needs no connection.
+    void setFieldDefs(std::vector<FieldInfo> fields);
+    bool inMemory() const { return memory_; }
     void setParameter(const QString& name, const QVariant& value);
     void setParameters(const QVariantList& values);
     // Lets a query write its rows back into one base table, finding them by
@@ -136,6 +148,9 @@ public:
     bool isNull(const QString& field) const;
     // Value of a visible row that is not necessarily current.
     QVariant valueAt(int row, int column) const;
+    // Every row held, in the order read, filtered or not (deleted batch rows
+    // excepted), as stored: post an edit first to see it.
+    void forEachRow(const std::function<void(const RowRef&)>& visit) const;
 
     // Assigns a field of the row being edited or inserted; the value is
     // converted to the field's type and the field's change handler runs.
@@ -152,7 +167,10 @@ public:
     bool isModified() const;
 
     // Batch lock: writes every pending change in one transaction (joined
-    // to an open one), failing on a row another connection changed.
+    // to an open one), failing on a row another connection changed. Either
+    // every change is written or none is, also inside an open transaction.
+    // Joined to an open transaction, the changes stay pending until it
+    // ends, and cannot be written a second time before then.
     void updateBatch();
     // Batch lock: drops every pending change.
     void cancelBatch();
@@ -191,7 +209,7 @@ public:
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark bookmark);
 
-signals:
+  signals:
     void aboutToReset();
     void wasReset();
     void aboutToInsertRow(int row);
@@ -202,7 +220,7 @@ signals:
     void currentRowChanged(int row);
     void stateChanged();
 
-private:
+  private:
     friend class RowRef;
     enum class RowStatus { Unchanged, Modified, Inserted, Deleted };
     struct Row {
@@ -220,6 +238,7 @@ private:
     void buildFields(Statement& st);
     void rebuildView();
     void setCurrent(int row, bool fireScroll = true, bool forceDetails = false);
+    void addNewRow(int viewPos, std::size_t storePos);
     void checkBrowseMode();
     void refreshDetails(bool force = false);
     void masterChanged(bool force = false);
@@ -244,6 +263,8 @@ private:
     QString sql_;
     QHash<QString, QVariant> namedParams_;
     QVariantList positionalParams_;
+    std::vector<FieldInfo> fieldDefs_;
+    bool memory_ = false;
     QString updateTable_;
     QStringList updateKeys_;
     LockType lock_ = LockType::Optimistic;
@@ -273,31 +294,36 @@ private:
     QHash<QString, FieldHandler> handlers_;
     int disabled_ = 0;
     bool detailRefreshPending_ = false;
+    // Counts the times the rows were replaced (read again or closed); work
+    // deferred to a transaction's end applies only to the rows it was for.
+    quint64 generation_ = 0;
+    // updateBatch() wrote the rows in a transaction that has not ended yet.
+    bool batchAwaitingTransaction_ = false;
 };
 
 // Takes field-change handlers off a data set for the life of the guard and
 // puts them back whatever happens, for code that fills fields in bulk.
 class FieldHandlerDetach {
-public:
+  public:
     FieldHandlerDetach(DataSet& dataSet, const QStringList& fields);
     ~FieldHandlerDetach();
     FieldHandlerDetach(const FieldHandlerDetach&) = delete;
     FieldHandlerDetach& operator=(const FieldHandlerDetach&) = delete;
 
-private:
+  private:
     DataSet& ds_;
     std::vector<std::pair<QString, DataSet::FieldHandler>> saved_;
 };
 
 // disableControls() for the life of the guard.
 class ControlsDisabled {
-public:
+  public:
     explicit ControlsDisabled(DataSet& dataSet) : ds_(dataSet) { ds_.disableControls(); }
     ~ControlsDisabled() { ds_.enableControls(); }
     ControlsDisabled(const ControlsDisabled&) = delete;
     ControlsDisabled& operator=(const ControlsDisabled&) = delete;
 
-private:
+  private:
     DataSet& ds_;
 };
 

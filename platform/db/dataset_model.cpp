@@ -69,7 +69,12 @@ QString DataSetModel::displayText(const QVariant& value, const FieldInfo& field,
     if (value.metaType() == QMetaType::fromType<Currency>()) {
         const Currency c = value.value<Currency>();
         if (field.currency) {
-            return locale.toCurrencyString(c.toDouble());
+            // Formatted from the exact amount: a double would round ties
+            // away from zero where the stored amounts round to even.
+            const QString amount =
+                Currency::fromRaw(c.raw() < 0 ? -c.raw() : c.raw()).format(locale, 2);
+            return (c.raw() < 0 ? locale.negativeSign() : QString()) + locale.currencySymbol() +
+                   amount;
         }
         return c.format(locale, 4);
     }

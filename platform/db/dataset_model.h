@@ -13,7 +13,7 @@ namespace db {
 // data set's row, so the data set's own writing rules apply.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     // Role holding the stored value (Currency, QDate, bool ...) unformatted.
     static constexpr int ValueRole = Qt::UserRole + 1;
 
@@ -39,11 +39,11 @@ public:
     static QString displayText(const QVariant& value, const FieldInfo& field,
                                const QLocale& locale);
 
-signals:
+  signals:
     // A cell edit the data set refused (its text, for the user).
     void writeFailed(const QString& text);
 
-private:
+  private:
     QPointer<DataSet> ds_;
     std::vector<int> columns_;
     QLocale locale_;

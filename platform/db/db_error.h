@@ -21,14 +21,14 @@ enum class ErrorKind {
 };
 
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(ErrorKind kind, const QString& text, int sqliteCode = 0);
 
     ErrorKind kind() const { return kind_; }
     const QString& text() const { return text_; }
     int sqliteCode() const { return code_; }
 
-private:
+  private:
     ErrorKind kind_;
     QString text_;
     int code_;

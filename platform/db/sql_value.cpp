@@ -18,7 +18,24 @@ QString dateTimeToSql(const QDateTime& dateTime) {
 }
 
 QDate dateFromSql(const QString& text) {
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    // Read by hand: this runs for every date of every row a data set loads,
+    // and QDate::fromString with a format is many times slower.
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) {
+        return QDate();
+    }
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const QChar ch = text.at(starts[p] + i);
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
+                return QDate();
+            }
+            parts[p] = parts[p] * 10 + (ch.unicode() - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDateTime dateTimeFromSql(const QString& text) {
@@ -97,12 +114,22 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
         case QMetaType::Float:
             sqlite3_bind_double(stmt, index, value.toDouble());
             return;
+        // An invalid date (a cleared date edit) is no date: NULL, never ''.
+        // Qt 6 does not count a variant holding one as null.
         case QMetaType::QDate: {
+            if (!value.toDate().isValid()) {
+                sqlite3_bind_null(stmt, index);
+                return;
+            }
             const QByteArray t = dateToSql(value.toDate()).toUtf8();
             sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             return;
         }
         case QMetaType::QDateTime: {
+            if (!value.toDateTime().isValid()) {
+                sqlite3_bind_null(stmt, index);
+                return;
+            }
             const QByteArray t = dateTimeToSql(value.toDateTime()).toUtf8();
             sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             return;
@@ -202,22 +229,31 @@ QVariant coerceToFieldType(const QVariant& value, FieldType type) {
                 return QVariant(value.value<Currency>().toDouble());
             }
             return QVariant(value.toDouble());
-        case FieldType::Date:
+        case FieldType::Date: {
+            // No date (an empty text, a cleared edit) makes the field null,
+            // so that isNull() and "IS NULL" agree.
+            QDate d;
             if (value.typeId() == QMetaType::QString) {
-                return QVariant(dateFromSql(value.toString()));
+                d = dateFromSql(value.toString());
+            } else if (value.typeId() == QMetaType::QDateTime) {
+                d = value.toDateTime().date();
+            } else {
+                d = value.toDate();
             }
-            if (value.typeId() == QMetaType::QDateTime) {
-                return QVariant(value.toDateTime().date());
-            }
-            return QVariant(value.toDate());
-        case FieldType::DateTime:
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        case FieldType::DateTime: {
+            QDateTime dt;
             if (value.typeId() == QMetaType::QString) {
-                return QVariant(dateTimeFromSql(value.toString()));
+                dt = dateTimeFromSql(value.toString());
+            } else if (value.typeId() == QMetaType::QDate) {
+                const QDate d = value.toDate();
+                dt = d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+            } else {
+                dt = value.toDateTime();
             }
-            if (value.typeId() == QMetaType::QDate) {
-                return QVariant(QDateTime(value.toDate(), QTime(0, 0)));
-            }
-            return QVariant(value.toDateTime());
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
         case FieldType::Text:
         case FieldType::Memo:
             if (isCurrency) {

@@ -19,7 +19,18 @@ QDate dateFromSql(const QString& text);
 QDateTime dateTimeFromSql(const QString& text);
 
 // What a column holds, told by its declared type in the schema.
-enum class FieldType { Unknown, Text, Memo, Integer, Double, Currency, Boolean, Date, DateTime, Blob };
+enum class FieldType {
+    Unknown,
+    Text,
+    Memo,
+    Integer,
+    Double,
+    Currency,
+    Boolean,
+    Date,
+    DateTime,
+    Blob
+};
 
 struct DeclaredType {
     FieldType type = FieldType::Unknown;
@@ -28,13 +39,15 @@ struct DeclaredType {
 DeclaredType parseDeclaredType(const QString& declared);
 
 // Binds a value to a statement parameter (1-based). Null or invalid
-// variants bind NULL; Currency binds its REAL; dates bind their ISO text.
+// variants and invalid dates bind NULL; Currency binds its REAL; dates bind
+// their ISO text.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Reads column `col` of the current row; `type` says how to present it.
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
 
 // Converts a value to the form a field of `type` holds (used when code
 // assigns a double to a money field, a string to a date field and so on).
+// A value that is no date gives null for a date field.
 QVariant coerceToFieldType(const QVariant& value, FieldType type);
 
 // Equality as the database would see it for a stored value: used to tell

@@ -1,0 +1,174 @@
+#include "bench/company_generator.h"
+
+#include "data/posting.h"
+#include "data/schema.h"
+#include "platform/db/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+QString itemId(int i) {
+    return QStringLiteral("I%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+}
+QString locId(int l) {
+    return QStringLiteral("L%1").arg(l + 1);
+}
+QString contactId(const char* type, int c) {
+    return QStringLiteral("%1%2").arg(QLatin1String(type)).arg(c + 1, 3, 10, QLatin1Char('0'));
+}
+
+void masterData(db::Connection& c, const CompanySize& s) {
+    db::TransactionGuard t(c);
+    c.exec(QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PC'), ('BOX')"));
+    c.exec(
+        QStringLiteral("INSERT INTO Conversion (UOMID, ConvertedUOM, Factor) VALUES ('PC', 'PC', "
+                       "1), ('BOX', 'BOX', 1), ('PC', 'BOX', 0.0833333333333333), ('BOX', "
+                       "'PC', 12)"));
+    for (int l = 0; l < s.locations; ++l) {
+        c.exec(
+            QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, ?)"),
+            {locId(l), locId(l), l == 0});
+    }
+    db::Statement item(c, QStringLiteral("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
+                                         "SlsTax) VALUES (?, ?, 'PC', ?, ?, 5)"));
+    for (int i = 0; i < s.items; ++i) {
+        item.reset();
+        item.bindAll(
+            {itemId(i), QStringLiteral("Item number %1").arg(i + 1), 1 + i % 97, 2 + i % 89});
+        item.exec();
+    }
+    db::Statement contact(c, QStringLiteral("INSERT INTO Contact (Type, ID, Name, PriceSchedule) "
+                                            "VALUES (?, ?, ?, ?)"));
+    for (int k = 0; k < s.contacts; ++k) {
+        const char* type = k % 2 ? "C" : "V";
+        contact.reset();
+        contact.bindAll({QString::fromLatin1(type), contactId(type, k / 2),
+                         QStringLiteral("Contact %1").arg(k), k % 5});
+        contact.exec();
+    }
+    // The dense rows, one per item and location, and one per contact, item
+    // and location, in key order.
+    c.exec(
+        QStringLiteral("INSERT INTO Inventory (LocID, ItemID, UOM) SELECT l.LocID, i.ItemID, "
+                       "i.UOM FROM Location l, Item i ORDER BY l.LocID, i.ItemID"));
+    c.exec(
+        QStringLiteral("INSERT INTO PriceSchedule (Type, ID, ItemID, LocID, Price1, Price2) "
+                       "SELECT c.Type, c.ID, i.ItemID, l.LocID, i.UPrice, i.UPrice FROM "
+                       "Location l, Item i, Contact c WHERE c.Type <> 'I' ORDER BY l.LocID, "
+                       "i.ItemID, c.Type, c.ID"));
+    t.commit();
+}
+
+void history(db::Connection& c, const CompanySize& s) {
+    QRandomGenerator random(20241216);
+    const QDateTime start(QDate(2024, 1, 1), QTime());
+    db::TransactionGuard t(c);
+    db::Statement header(c, QStringLiteral("INSERT INTO Receive (DocNo, Type, ID, TranDate, "
+                                           "NetTotal) VALUES (?, 'V', ?, ?, ?)"));
+    db::Statement line(
+        c, QStringLiteral("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, Qty, Factor, "
+                          "UOM, UCost, Original_Cost, ExtCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                          "?, ?)"));
+    for (int d = 1; d <= s.receipts; ++d) {
+        const QString vendor = contactId("V", random.bounded(std::max(1, s.contacts / 2)));
+        const QDateTime date = start.addDays(d / 4);
+        db::Currency total;
+        for (int n = 1; n <= 10; ++n) {
+            const QString item = itemId(random.bounded(s.items));
+            const QString loc = locId(random.bounded(s.locations));
+            const bool box = random.bounded(2) == 1;
+            const double qty = 1 + random.bounded(50);
+            const double factor = box ? 1.0 / 12 : 1;
+            const db::Currency cost = db::Currency::fromRaw(10000 + random.bounded(500000));
+            const db::Currency value = cost.times(qty);
+            total += value;
+            line.reset();
+            line.bindAll({d, n, loc, item, qty, factor, box ? "BOX" : "PC",
+                          QVariant::fromValue(cost), QVariant::fromValue(cost.times(factor)),
+                          QVariant::fromValue(value)});
+            line.exec();
+            PostReceiptTotals(c, item, loc, QStringLiteral("V"), vendor, qty, factor, cost, cost,
+                              value, date, true);
+            PostStockInLine(c, item, loc, box ? "BOX" : "PC", "", "", "", qty, factor, value, cost,
+                            d, n, 0, date, QDateTime(), false, false, lot::kReceipt, 0);
+        }
+        header.reset();
+        header.bindAll({d, vendor, date.date(), QVariant::fromValue(total)});
+        header.exec();
+    }
+    c.exec(QStringLiteral("UPDATE Company SET RecDocNo = ?"), {s.receipts + 1});
+
+    // Issues of 10 lines, each taking part of an open lot.
+    db::Statement issueHeader(c, QStringLiteral("INSERT INTO Issue (DocNo, Type, ID, TranDate) "
+                                                "VALUES (?, 'C', ?, ?)"));
+    db::Statement take(
+        c, QStringLiteral("UPDATE StockIn SET Balance = Balance - ? WHERE AutoKey = ?"));
+    const qint64 lots = c.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
+    for (int d = 1; d <= s.issues && lots > 0; ++d) {
+        const QString customer = contactId("C", random.bounded(std::max(1, s.contacts / 2)));
+        const QDateTime date = start.addDays(s.receipts / 4 + d / 4);
+        for (int n = 1; n <= 10; ++n) {
+            const qint64 key = 1 + random.bounded(lots);
+            db::Statement lot(c, QStringLiteral("SELECT ItemID, LocID, UOM, Factor, Balance, "
+                                                "New_Cost FROM StockIn WHERE AutoKey = ?"));
+            lot.bind(1, key);
+            if (!lot.next() || lot.value(4).toDouble() < 1) {
+                continue;
+            }
+            const double qty = std::floor(lot.value(4).toDouble() / 2);
+            if (qty < 1) {
+                continue;
+            }
+            const db::Currency cost = lot.value(5).value<db::Currency>();
+            PostIssueLine(c, lot.value(0).toString(), lot.value(1).toString(),
+                          lot.value(2).toString(), "", "", QStringLiteral("C"), customer, qty,
+                          lot.value(3).toDouble(), cost, cost.times(qty), d, n, date, QDateTime(),
+                          false);
+            take.reset();
+            take.bindAll({qty, key});
+            take.exec();
+        }
+        issueHeader.reset();
+        issueHeader.bindAll({d, customer, date.date()});
+        issueHeader.exec();
+    }
+    c.exec(QStringLiteral("UPDATE Company SET IssDocNo = ?"), {s.issues + 1});
+    t.commit();
+}
+
+}  // namespace
+
+QString companyFile(const QString& folder, const CompanySize& s) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("bench-%1i-%2l-%3c-%4r-%5s.zqv")
+                                                   .arg(s.items)
+                                                   .arg(s.locations)
+                                                   .arg(s.contacts)
+                                                   .arg(s.receipts)
+                                                   .arg(s.issues));
+    if (QFile::exists(path)) {
+        return path;
+    }
+    std::fprintf(stderr, "Generating %s (once; later runs reuse it)...\n", qPrintable(path));
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    schema::buildTemplateDatabase(building);
+    {
+        db::Connection c;
+        c.open(building);
+        masterData(c, s);
+        history(c, s);
+        c.execScript(QStringLiteral("ANALYZE"));
+    }
+    QFile::rename(building, path);
+    return path;
+}
+
+}  // namespace bench

@@ -1,0 +1,43 @@
+#pragma once
+
+// The footer of a document form as the line engine sees it: the totals it
+// writes after every change of a line amount, and the discount, taxes and
+// shipping it reads. Each document form implements it over its own edits.
+
+#include "platform/db/currency.h"
+
+#include <optional>
+
+class IDocumentFooter {
+  public:
+    virtual ~IDocumentFooter() = default;
+
+    virtual db::Currency grossTotal() const = 0;  // ceGrossTotal
+    virtual void setGrossTotal(db::Currency value) = 0;
+    virtual db::Currency discount() const = 0;  // ceDiscount: the header discount, zero or negative
+    virtual db::Currency tax1() const = 0;      // ceTax1, a percentage
+    virtual db::Currency tax2() const = 0;      // ceTax2
+    virtual db::Currency shippingCost() const = 0;  // ceShpCost
+    virtual db::Currency netTotal() const = 0;      // ceNetTotal
+    virtual void setNetTotal(db::Currency value) = 0;
+    virtual db::Currency discountPercent() const = 0;  // ceDisc
+    // ceDiscChange: recomputes the discount amount from the percentage and
+    // the net from that (see ComputeDiscChange).
+    virtual void ceDiscChange() = 0;
+};
+
+// What ceDiscChange writes for a non-zero gross: the discount amount taken
+// from the percentage (rounded half to even to four decimals, stored
+// negative) and the net after discount, taxes and shipping. Empty for a
+// zero gross, where the footer is left as it is.
+struct DiscChange {
+    db::Currency discount;
+    db::Currency net;
+};
+std::optional<DiscChange> ComputeDiscChange(db::Currency gross, db::Currency discountPercent,
+                                            db::Currency tax1, db::Currency tax2,
+                                            db::Currency shippingCost);
+
+// The footer rule after the lines' amounts changed: gross := the lines'
+// sum, net := shipping + (gross + discount) x (100 + tax1 + tax2) / 100.
+void ApplyFooterRule(IDocumentFooter& footer, db::Currency linesTotal);

@@ -1,0 +1,458 @@
+#include "data/line_engine.h"
+
+#include "data/schema.h"
+#include "platform/db/connection.h"
+
+using db::Currency;
+
+namespace {
+
+db::FieldInfo fieldFor(const schema::Column& c) {
+    db::FieldInfo f;
+    f.name = c.name;
+    f.displayLabel = c.name;
+    f.width = c.width;
+    switch (c.type) {
+        case schema::Type::Text:
+            f.type = db::FieldType::Text;
+            break;
+        case schema::Type::Memo:
+            f.type = db::FieldType::Memo;
+            break;
+        case schema::Type::Long:
+        case schema::Type::Short:
+        case schema::Type::Integer:
+        case schema::Type::Counter:
+            f.type = db::FieldType::Integer;
+            break;
+        case schema::Type::Double:
+            f.type = db::FieldType::Double;
+            break;
+        case schema::Type::Currency:
+            f.type = db::FieldType::Currency;
+            break;
+        case schema::Type::YesNo:
+            f.type = db::FieldType::Boolean;
+            break;
+        case schema::Type::Date:
+            f.type = db::FieldType::Date;
+            break;
+        case schema::Type::DateTime:
+            f.type = db::FieldType::DateTime;
+            break;
+        case schema::Type::Binary:
+            f.type = db::FieldType::Blob;
+            break;
+    }
+    return f;
+}
+
+}  // namespace
+
+struct TLineEngine::Item {
+    QString itemId, itemDesc, uom, notes;
+    bool serialized = false;
+    int stkType = 0;
+    Currency uCost, purDiscount, purTax, uPrice, slsDiscount, slsTax;
+};
+
+// Takes the engine's handlers off some fields and puts the engine's own
+// handlers back when it goes, whatever happens in between.
+class TLineEngine::Detached {
+  public:
+    Detached(TLineEngine& engine, QStringList fields) : e_(engine), fields_(std::move(fields)) {
+        for (const QString& f : fields_) {
+            e_.detachHandler(f);
+        }
+    }
+    ~Detached() {
+        for (const QString& f : fields_) {
+            e_.attachHandler(f);
+        }
+    }
+
+  private:
+    TLineEngine& e_;
+    QStringList fields_;
+};
+
+TLineEngine::TLineEngine(QObject* parent)
+    : QObject(parent), tblDocDetails(QStringLiteral("tblDocDetails")) {
+    const schema::Table* table =
+        schema::findTable(schema::systemTables(), QStringLiteral("DocumentDetails"));
+    std::vector<db::FieldInfo> defs;
+    for (const schema::Column& c : table->columns) {
+        defs.push_back(fieldFor(c));
+    }
+    tblDocDetails.setFieldDefs(std::move(defs));
+    for (const QString& f : handlerFields()) {
+        attachHandler(f);
+    }
+    tblDocDetails.beforeInsert = [this](db::DataSet&) { tblDocDetailsBeforeInsert(); };
+    tblDocDetails.onNewRecord = [this](db::DataSet&) { tblDocDetailsNewRecord(); };
+    tblDocDetails.afterPost = [this](db::DataSet&) { tblDocDetailsAfterPost(); };
+    tblDocDetails.afterScroll = [this](db::DataSet&) { tblDocDetailsAfterScroll(); };
+    tblDocDetails.afterDelete = [this](db::DataSet&) { tblDocDetailsAfterDelete(); };
+}
+
+TLineEngine::~TLineEngine() = default;
+
+const QStringList& TLineEngine::handlerFields() {
+    static const QStringList fields{"ItemID", "LocID",    "Qty", "UOM",
+                                    "UPrice", "Discount", "Tax", "ExtPrice"};
+    return fields;
+}
+
+void TLineEngine::attachHandler(const QString& field) {
+    const QString f = field.toLower();
+    db::DataSet::FieldHandler h;
+    if (f == QLatin1String("itemid")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsItemIDChange(); };
+    } else if (f == QLatin1String("locid")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsLocIDChange(); };
+    } else if (f == QLatin1String("qty")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsQtyChange(); };
+    } else if (f == QLatin1String("uom")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsUOMChange(); };
+    } else if (f == QLatin1String("uprice") || f == QLatin1String("discount") ||
+               f == QLatin1String("tax")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsUPriceChange(); };
+    } else if (f == QLatin1String("extprice")) {
+        h = [this](db::DataSet&, const QString&) { tblDocDetailsExtPriceChange(); };
+    }
+    tblDocDetails.setFieldHandler(field, h);
+}
+
+void TLineEngine::detachHandler(const QString& field) {
+    tblDocDetails.clearFieldHandler(field);
+}
+
+void TLineEngine::clear() {
+    if (tblDocDetails.isOpen()) {
+        tblDocDetails.requery();
+    } else {
+        tblDocDetails.open();
+    }
+    units_.clear();
+    unitsBase_.clear();
+}
+
+// ----------------------------------------------------------------- reading
+
+bool TLineEngine::readItem(const QString& itemId, Item* item) const {
+    if (!company_ || itemId.isEmpty()) {
+        return false;
+    }
+    db::Statement& st = company_->cached(QStringLiteral(
+        "SELECT ItemID, ItemDesc, UOM, Notes, Serialized, StkType, UCost, PurDiscount, PurTax, "
+        "UPrice, SlsDiscount, SlsTax FROM Item WHERE ItemID = ?"));
+    st.bind(1, itemId);
+    if (!st.next()) {
+        return false;
+    }
+    item->itemId = st.value(0).toString();
+    item->itemDesc = st.value(1).toString();
+    item->uom = st.value(2).toString();
+    item->notes = st.value(3).toString();
+    item->serialized = st.value(4).toBool();
+    item->stkType = st.value(5).toInt();
+    item->uCost = st.value(6).value<Currency>();
+    item->purDiscount = st.value(7).value<Currency>();
+    item->purTax = st.value(8).value<Currency>();
+    item->uPrice = st.value(9).value<Currency>();
+    item->slsDiscount = st.value(10).value<Currency>();
+    item->slsTax = st.value(11).value<Currency>();
+    st.reset();
+    return true;
+}
+
+QString TLineEngine::defaultLocation() const {
+    db::Statement& st = company_->cached(
+        QStringLiteral("SELECT LocID FROM Location WHERE \"Default\" = 1 ORDER BY LocID LIMIT 1"));
+    const QString loc = st.next() ? st.value(0).toString() : QString();
+    st.reset();
+    return loc;
+}
+
+TLineEngine::Scheduled TLineEngine::readScheduledPrice(const QString& locId, const QString& itemId,
+                                                       Currency* price, Currency* discount) const {
+    if (PriceLevel == 0 || !company_) {
+        return Scheduled::NoRow;
+    }
+    db::Statement& st = company_->cached(QStringLiteral(
+        "SELECT Price1, Discount1, Price2, Discount2, Price3, Discount3, Price4, Discount4 FROM "
+        "PriceSchedule WHERE Type = ? AND ID = ? AND LocID = ? AND ItemID = ?"));
+    st.bindAll({PriceContactType, PriceContactID, locId, itemId});
+    if (!st.next()) {
+        return Scheduled::NoRow;
+    }
+    // A level outside 1 to 4 finds the row but takes neither value from it.
+    Scheduled result = Scheduled::NoLevel;
+    if (PriceLevel >= 1 && PriceLevel <= 4) {
+        *price = st.value((PriceLevel - 1) * 2).value<Currency>();
+        *discount = st.value((PriceLevel - 1) * 2 + 1).value<Currency>();
+        result = Scheduled::Found;
+    }
+    st.reset();
+    return result;
+}
+
+void TLineEngine::applyPrice(const Item& item) {
+    Currency price;
+    Currency discount;
+    switch (readScheduledPrice(tblDocDetails.asString(QStringLiteral("LocID")), item.itemId, &price,
+                               &discount)) {
+        case Scheduled::Found:
+            set("UPrice", QVariant::fromValue(price));
+            set("Discount", QVariant::fromValue(discount));
+            break;
+        case Scheduled::NoLevel:
+            break;
+        case Scheduled::NoRow:
+            setPriceFromItemSide(item);
+            break;
+    }
+}
+
+void TLineEngine::loadUnits(const QString& baseUnit) {
+    units_.clear();
+    unitsBase_ = baseUnit;
+    if (!company_ || baseUnit.isEmpty()) {
+        return;
+    }
+    db::Statement& st = company_->cached(QStringLiteral(
+        "SELECT ConvertedUOM, Factor FROM Conversion WHERE UOMID = ? ORDER BY ConvertedUOM"));
+    st.bind(1, baseUnit);
+    while (st.next()) {
+        units_.push_back({st.value(0).toString(), st.value(1).toDouble()});
+    }
+}
+
+// ------------------------------------------------------------------ helpers
+
+int TLineEngine::activeModule() const {
+    return host_.activeModule ? host_.activeModule() : 0;
+}
+
+bool TLineEngine::costSide() const {
+    switch (activeModule()) {
+        case 6:   // Receive
+        case 20:  // Purchase Order
+        case 29:  // Opening Balance
+            return true;
+        case 24:  // Credit Note
+        case 25:  // Debit Note
+            return PriceContactType.compare(QLatin1String("V"), Qt::CaseInsensitive) == 0;
+        default:
+            return false;
+    }
+}
+
+void TLineEngine::set(const char* field, const QVariant& value) {
+    tblDocDetails.setValue(QString::fromLatin1(field), value);
+}
+
+Currency TLineEngine::money(const char* field) const {
+    return tblDocDetails.asCurrency(QString::fromLatin1(field));
+}
+
+Currency TLineEngine::extPrice(Currency uPrice, double qty, Currency discount, Currency tax) {
+    const long double gross = static_cast<long double>(uPrice.raw()) * qty;
+    const long double net = gross * (100.0L - discount.toLongDouble()) / 100.0L *
+                            (100.0L + tax.toLongDouble()) / 100.0L;
+    return Currency::fromRaw(db::roundHalfEven(net));
+}
+
+Currency TLineEngine::discountAmount(Currency uPrice, double qty, Currency discount) {
+    return Currency::fromRaw(db::roundHalfEven(static_cast<long double>(uPrice.raw()) * qty *
+                                               discount.toLongDouble() / 100.0L));
+}
+
+void TLineEngine::setPriceFromItemSide(const Item& item) {
+    const bool cost = costSide();
+    set("UPrice", QVariant::fromValue(cost ? item.uCost : item.uPrice));
+    set("Discount", QVariant::fromValue(cost ? item.purDiscount : item.slsDiscount));
+}
+
+Currency TLineEngine::linesTotal() const {
+    Currency sum;
+    for (int row = 0; row < tblDocDetails.recordCount(); ++row) {
+        const QVariant v =
+            tblDocDetails.valueAt(row, tblDocDetails.fieldIndex(QStringLiteral("ExtPrice")));
+        if (v.isValid() && !v.isNull()) {
+            sum += v.value<Currency>();
+        }
+    }
+    return sum;
+}
+
+void TLineEngine::updateFooter(bool afterDelete) {
+    const int module = activeModule();
+    IDocumentFooter* footer = host_.activeFooter ? host_.activeFooter() : nullptr;
+    if (!footer) {
+        return;
+    }
+    const Currency total = linesTotal();
+    switch (module) {
+        case 6:
+        case 9:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+            ApplyFooterRule(*footer, total);
+            footer->ceDiscChange();
+            break;
+        case 7:  // Issue: only a deleted line changes its footer
+            if (afterDelete) {
+                ApplyFooterRule(*footer, total);
+            }
+            break;
+        case 8:  // Transfer: the form's gross follows deletions only
+            if (afterDelete) {
+                footer->setGrossTotal(total);
+            }
+            break;
+        case 29:  // Opening Balance
+            footer->setNetTotal(total);
+            break;
+        default:
+            break;
+    }
+}
+
+// ----------------------------------------------------------------- handlers
+
+void TLineEngine::tblDocDetailsItemIDChange() {
+    Item item;
+    if (!readItem(tblDocDetails.asString(QStringLiteral("ItemID")), &item)) {
+        return;
+    }
+    loadUnits(item.uom);
+    Detached detached(*this, {"LocID", "UPrice", "Discount", "ExtPrice"});
+    if (tblDocDetails.asString(QStringLiteral("LocID")).isEmpty()) {
+        const QString loc = defaultLocation();
+        if (!loc.isEmpty()) {
+            set("LocID", loc);
+        }
+    }
+    // The unit handler sets the factor and reprices from the old price per
+    // base unit; it puts the price handler back when it ends.
+    set("UOM", item.uom);
+    set("ItemDesc", item.itemDesc);
+    set("Notes", item.notes);
+    set("Serialized", item.serialized);
+    set("StkType", item.stkType);
+
+    applyPrice(item);
+    attachHandler(QStringLiteral("ExtPrice"));
+    set("Tax", QVariant::fromValue(costSide() ? item.purTax : item.slsTax));
+    if (!(tblDocDetails.asDouble(QStringLiteral("Qty")) > 0)) {
+        set("Qty", 1.0);
+    }
+}
+
+void TLineEngine::tblDocDetailsLocIDChange() {
+    if (PriceLevel == 0) {
+        return;
+    }
+    Item item;
+    if (!readItem(tblDocDetails.asString(QStringLiteral("ItemID")), &item)) {
+        return;
+    }
+    applyPrice(item);
+}
+
+void TLineEngine::tblDocDetailsQtyChange() {
+    const Currency u = money("UPrice");
+    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
+    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
+    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
+}
+
+void TLineEngine::tblDocDetailsUOMChange() {
+    Detached detached(*this, {"UPrice"});
+    const QString uom = tblDocDetails.asString(QStringLiteral("UOM"));
+    if (!uom.isEmpty()) {
+        Item item;
+        if (readItem(tblDocDetails.asString(QStringLiteral("ItemID")), &item)) {
+            db::Statement& st = company_->cached(QStringLiteral(
+                "SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"));
+            st.bindAll({item.uom, uom});
+            if (st.next()) {
+                set("Factor", st.value(0).toDouble());
+            }
+            st.reset();
+        }
+    } else {
+        set("Factor", 1.0);
+    }
+    const double factor = tblDocDetails.asDouble(QStringLiteral("Factor"));
+    const Currency u = factor != 0 ? money("Original_Price").dividedBy(factor) : Currency();
+    set("UPrice", QVariant::fromValue(u));
+    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
+    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
+    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
+}
+
+void TLineEngine::tblDocDetailsUPriceChange() {
+    const Currency u = money("UPrice");
+    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
+    set("Original_Price",
+        QVariant::fromValue(u.times(tblDocDetails.asDouble(QStringLiteral("Factor")))));
+    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
+    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
+}
+
+void TLineEngine::tblDocDetailsExtPriceChange() {
+    updateFooter(false);
+}
+
+void TLineEngine::tblDocDetailsAfterDelete() {
+    updateFooter(true);
+}
+
+void TLineEngine::tblDocDetailsBeforeInsert() {
+    if (tblDocDetails.isEmpty()) {
+        return;
+    }
+    // A new line only after a complete one; otherwise the grid stays where
+    // it is, without a message.
+    if (tblDocDetails.asString(QStringLiteral("ItemID")).isEmpty() ||
+        !(tblDocDetails.asDouble(QStringLiteral("Qty")) > 0)) {
+        throw db::Abort();
+    }
+}
+
+void TLineEngine::tblDocDetailsNewRecord() {
+    if (NextLineNo == 0) {
+        NextLineNo = 1;
+    }
+    set("Num", NextLineNo);
+    set("Voided", false);
+}
+
+void TLineEngine::tblDocDetailsAfterPost() {
+    ++NextLineNo;
+    if (!(tblDocDetails.asDouble(QStringLiteral("Qty")) > 0)) {
+        tblDocDetails.edit();
+        set("Qty", 1.0);
+    }
+}
+
+void TLineEngine::tblDocDetailsAfterScroll() {
+    Item item;
+    if (readItem(tblDocDetails.asString(QStringLiteral("ItemID")), &item)) {
+        loadUnits(item.uom);
+    } else {
+        loadUnits(QString());
+    }
+}
+
+QString TLineEngine::tblDocDetailsProductUOMGetText(const QString& lookupText) const {
+    return lookupText.trimmed().isEmpty() ? tblDocDetails.asString(QStringLiteral("UOM"))
+                                          : lookupText;
+}

@@ -1,0 +1,315 @@
+#include "data/lot_picks.h"
+
+#include "platform/db/connection.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+const QString kProposed = QStringLiteral("Proposed");
+const QString kProposedUOM = QStringLiteral("ProposedUOM");
+const QString kProposedCost = QStringLiteral("ProposedCost");
+
+}  // namespace
+
+bool takesWholeBalance(double balance, double taken) {
+    // Balances and quantities are doubles that went through divisions by
+    // unit factors; a difference far below any unit anyone counts in is
+    // no difference.
+    return std::fabs(balance - taken) <= 1e-9 * std::max(1.0, std::fabs(balance));
+}
+
+// Takes the page's handlers off some fields and puts the page's own
+// handlers back when it goes.
+class TLotPicks::Detached {
+  public:
+    Detached(TLotPicks& picks, db::DataSet& q, QStringList fields)
+        : p_(picks), q_(q), fields_(std::move(fields)) {
+        for (const QString& f : fields_) {
+            q_.clearFieldHandler(f);
+        }
+    }
+    ~Detached() {
+        for (const QString& f : fields_) {
+            p_.attachHandler(q_, f);
+        }
+    }
+
+  private:
+    TLotPicks& p_;
+    db::DataSet& q_;
+    QStringList fields_;
+};
+
+TLotPicks::TLotPicks(QObject* parent) : QObject(parent) {}
+
+QString TLotPicks::baseSql() {
+    return QStringLiteral(
+        "SELECT StockIn.*, Item.ItemDesc, Item.Category, Item.Class, Item.ProductGroup FROM Item "
+        "INNER JOIN StockIn ON Item.ItemID = StockIn.ItemID WHERE Balance > 0");
+}
+
+QString TLotPicks::transferSql() {
+    return baseSql() + QStringLiteral(" AND StockIn.LocID = :LocID");
+}
+
+QString TLotPicks::assemblySql() {
+    return baseSql() + QStringLiteral(" AND StockIn.ItemID <> :ItemID");
+}
+
+QString TLotPicks::writeOffSql() {
+    return baseSql() + QStringLiteral(" AND New_Cost > 0");
+}
+
+void TLotPicks::attachHandler(db::DataSet& q, const QString& field) {
+    const Page page = pages_.value(&q, Page::Quantity);
+    const QString f = field.toLower();
+    db::DataSet::FieldHandler h;
+    if (page == Page::Quantity) {
+        if (f == QLatin1String("all")) {
+            h = [this](db::DataSet& ds, const QString&) { queStockInAllChange(ds); };
+        } else if (f == QLatin1String("proposed")) {
+            h = [this](db::DataSet& ds, const QString&) { queStockInProposedChange(ds); };
+        } else if (f == QLatin1String("proposeduom")) {
+            h = [this](db::DataSet& ds, const QString&) { queStockInProposedUOMChange(ds); };
+        }
+    } else {
+        if (f == QLatin1String("all")) {
+            h = [this](db::DataSet& ds, const QString&) { queWOStockInAllChange(ds); };
+        } else if (f == QLatin1String("proposedcost")) {
+            h = [this](db::DataSet& ds, const QString&) { queWOStockInProposedCostChange(ds); };
+        }
+    }
+    q.setFieldHandler(field, h);
+}
+
+void TLotPicks::attachQuantityPage(db::DataSet& q) {
+    pages_.insert(&q, Page::Quantity);
+    q.setLockType(db::LockType::Batch);
+    q.setUpdateTable(QStringLiteral("StockIn"), {QStringLiteral("AutoKey")});
+    for (const QString& f : {kAll, kProposed, kProposedUOM}) {
+        attachHandler(q, f);
+    }
+    q.afterScroll = [this](db::DataSet& ds) { queStockInAfterScroll(ds); };
+}
+
+void TLotPicks::attachWriteOffPage(db::DataSet& q) {
+    pages_.insert(&q, Page::WriteOff);
+    q.setLockType(db::LockType::Batch);
+    q.setUpdateTable(QStringLiteral("StockIn"), {QStringLiteral("AutoKey")});
+    for (const QString& f : {kAll, kProposedCost}) {
+        attachHandler(q, f);
+    }
+    q.afterScroll = [this](db::DataSet& ds) { queWOStockInAfterScroll(ds); };
+}
+
+QString TLotPicks::baseUnitOf(const QString& itemId) const {
+    if (!company_ || itemId.isEmpty()) {
+        return QString();
+    }
+    db::Statement& st = company_->cached(QStringLiteral("SELECT UOM FROM Item WHERE ItemID = ?"));
+    st.bind(1, itemId);
+    const QString uom = st.next() ? st.value(0).toString() : QString();
+    st.reset();
+    return uom;
+}
+
+void TLotPicks::clampProposed(db::DataSet& q) {
+    const double balance = q.asDouble(QStringLiteral("Balance"));
+    const double converted = q.asDouble(QStringLiteral("ConvertedFactor"));
+    double proposed = q.asDouble(kProposed);
+    if (converted * proposed > balance) {
+        proposed = balance / converted;
+    } else if (proposed < 0) {
+        proposed = 0;
+    }
+    q.setValue(kProposed, proposed);
+    q.setValue(kAll, takesWholeBalance(balance, converted * proposed));
+}
+
+void TLotPicks::queStockInAllChange(db::DataSet& q) {
+    q.edit();
+    {
+        Detached detached(*this, q, {kProposed});
+        if (q.asBool(kAll)) {
+            q.setValue(kProposed, q.asDouble(QStringLiteral("Balance")) /
+                                      q.asDouble(QStringLiteral("ConvertedFactor")));
+        } else {
+            q.setValue(kProposed, 0.0);
+        }
+    }
+    q.post();
+}
+
+void TLotPicks::queStockInProposedChange(db::DataSet& q) {
+    q.edit();
+    {
+        Detached detached(*this, q, {kProposed, kAll});
+        clampProposed(q);
+    }
+    q.post();
+}
+
+void TLotPicks::queStockInProposedUOMChange(db::DataSet& q) {
+    q.edit();
+    const QString uom = q.asString(kProposedUOM);
+    if (!uom.isEmpty()) {
+        const QString base = baseUnitOf(q.asString(QStringLiteral("ItemID")));
+        db::Statement& st = company_->cached(
+            QStringLiteral("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"));
+        st.bindAll({base, uom});
+        if (st.next()) {
+            const double factor = st.value(0).toDouble();
+            q.setValue(QStringLiteral("ConvertedFactor"),
+                       q.asDouble(QStringLiteral("Factor")) / factor);
+            q.setValue(QStringLiteral("ProposedFactor"), factor);
+        }
+        st.reset();
+    } else {
+        // No unit chosen means the lot's own unit, with every factor that
+        // goes with it, so that the base quantity posted and the balance
+        // taken agree.
+        Detached detached(*this, q, {kProposedUOM});
+        q.setValue(kProposedUOM, q.value(QStringLiteral("UOM")));
+        q.setValue(QStringLiteral("ProposedFactor"), q.value(QStringLiteral("Factor")));
+        q.setValue(QStringLiteral("ConvertedFactor"), 1.0);
+    }
+    {
+        Detached detached(*this, q, {kProposed, kAll});
+        clampProposed(q);
+    }
+    q.post();
+}
+
+void TLotPicks::queStockInAfterScroll(db::DataSet& q) {
+    units_.clear();
+    const QString base = q.isEmpty() ? QString() : baseUnitOf(q.asString(QStringLiteral("ItemID")));
+    if (base.isEmpty()) {
+        return;
+    }
+    db::Statement& st = company_->cached(QStringLiteral(
+        "SELECT ConvertedUOM, Factor FROM Conversion WHERE UOMID = ? ORDER BY ConvertedUOM"));
+    st.bind(1, base);
+    while (st.next()) {
+        units_.push_back({st.value(0).toString(), st.value(1).toDouble()});
+    }
+}
+
+QString TLotPicks::queStockInProductUOMGetText(const db::DataSet& q,
+                                               const QString& lookupText) const {
+    return lookupText.trimmed().isEmpty() ? q.asString(kProposedUOM) : lookupText;
+}
+
+void TLotPicks::queWOStockInAllChange(db::DataSet& q) {
+    q.edit();
+    {
+        Detached detached(*this, q, {kProposedCost});
+        if (q.asBool(kAll)) {
+            q.setValue(kProposedCost, QVariant::fromValue(db::Currency()));
+        } else {
+            q.setValue(kProposedCost, q.value(QStringLiteral("New_Cost")));
+        }
+    }
+    q.post();
+}
+
+void TLotPicks::queWOStockInProposedCostChange(db::DataSet& q) {
+    q.edit();
+    {
+        Detached detached(*this, q, {kProposedCost, kAll});
+        const db::Currency newCost = q.asCurrency(QStringLiteral("New_Cost"));
+        db::Currency cost = q.asCurrency(kProposedCost);
+        if (cost > newCost) {
+            cost = newCost;
+        } else if (cost < db::Currency()) {
+            cost = db::Currency();
+        }
+        q.setValue(kProposedCost, QVariant::fromValue(cost));
+        q.setValue(kAll, cost.isZero());
+    }
+    q.post();
+}
+
+int WritePickedLots(db::Connection& connection, db::DataSet& picks, LotTake take) {
+    if (picks.state() == db::DataSetState::Edit || picks.state() == db::DataSetState::Insert) {
+        picks.post();
+    }
+    // The rest values of the work columns go with every write.
+    const QString rest = QStringLiteral(
+        "Proposed = 0, \"All\" = 0, ProposedUOM = UOM, ProposedFactor = Factor, ConvertedFactor "
+        "= 1");
+    QString sql;
+    switch (take) {
+        case LotTake::Issue:
+            sql = QStringLiteral("UPDATE StockIn SET Balance = ?, %1, ProposedCost = New_Cost");
+            break;
+        case LotTake::Transfer:
+            sql = QStringLiteral(
+                "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Original_Qty = Original_Qty - ?, "
+                "%1, ProposedCost = New_Cost");
+            break;
+        case LotTake::Adjustment:
+            sql = QStringLiteral(
+                "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, %1, ProposedCost = New_Cost");
+            break;
+        case LotTake::WriteOff:
+            sql = QStringLiteral("UPDATE StockIn SET New_Cost = ?, %1, ProposedCost = ?");
+            break;
+    }
+    // A lot is written only as it was read: another workstation's save in
+    // between changed its balance or cost, and this save must fail whole.
+    sql = sql.arg(rest) +
+          QStringLiteral(" WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?");
+    db::TransactionGuard guard(connection);
+    db::Statement& st = connection.cached(sql);
+    int written = 0;
+    const auto column = [&picks](const char* name) {
+        const int c = picks.fieldIndex(QLatin1String(name));
+        if (c < 0) {
+            throw db::DbError(db::ErrorKind::Other,
+                              QStringLiteral("%1 lacks the column %2.")
+                                  .arg(picks.objectName(), QLatin1String(name)));
+        }
+        return c;
+    };
+    const int cBalance = column("Balance");
+    const int cKey = column("AutoKey");
+    const int cNewCost = column("New_Cost");
+    const int cProposed = column("Proposed");
+    const int cConverted = column("ConvertedFactor");
+    const int cProposedCost = column("ProposedCost");
+    picks.forEachRow([&](const db::RowRef& row) {
+        QVariantList params;
+        if (take == LotTake::WriteOff) {
+            const QVariant proposedCost = row.value(cProposedCost);
+            if (proposedCost.value<db::Currency>() == row.value(cNewCost).value<db::Currency>()) {
+                return;
+            }
+            params << proposedCost << proposedCost;
+        } else {
+            const double proposed = row.value(cProposed).toDouble();
+            if (!(proposed > 0)) {
+                return;
+            }
+            const double balance = row.value(cBalance).toDouble();
+            const double taken = proposed * row.value(cConverted).toDouble();
+            const double left = takesWholeBalance(balance, taken) ? 0.0 : balance - taken;
+            params << left;
+            if (take == LotTake::Transfer) {
+                params << taken << taken;
+            } else if (take == LotTake::Adjustment) {
+                params << taken;
+            }
+        }
+        params << row.value(cKey) << row.value(cBalance) << row.value(cNewCost);
+        st.reset();
+        st.bindAll(params);
+        if (st.exec() != 1) {
+            throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
+        }
+        ++written;
+    });
+    guard.commit();
+    return written;
+}

@@ -1,0 +1,29 @@
+#include "data/messages.h"
+
+namespace {
+
+MessageResult show(MessageKind kind, const QString& text) {
+    return os::messageService().show({kind, ProductTitle, text});
+}
+
+}  // namespace
+
+void ShowInfoMessage(const QString& Text) {
+    show(MessageKind::Information, Text);
+}
+
+void ShowErrorMessage(const QString& Text) {
+    show(MessageKind::Error, Text);
+}
+
+MessageResult ShowWarningMessage(const QString& Text) {
+    return show(MessageKind::Warning, Text);
+}
+
+MessageResult AskYesNo(const QString& Text) {
+    return show(MessageKind::Question, Text);
+}
+
+MessageResult AskYesNoWarning(const QString& Text) {
+    return show(MessageKind::WarningQuestion, Text);
+}

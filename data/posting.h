@@ -1,0 +1,66 @@
+#pragma once
+
+// The three posting routines every stock and trade document calls inside
+// its save transaction: a new lot with its on-hand totals, an issued line
+// with its totals and stock-out row, and a receipt line's period totals and
+// price history. They run on the caller's connection and transaction and
+// never commit or show anything themselves.
+
+#include "data/exceptions.h"
+#include "platform/db/currency.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+
+namespace db {
+class Connection;
+}
+
+// A posting routine failed. Carries the routine's own message (shown first,
+// once the caller has rolled back) and the text of what went wrong inside it.
+class EPostingError : public EInvException {
+  public:
+    EPostingError(const QString& routineMessage, const QString& cause, std::exception_ptr inner)
+        : EInvException(cause), routineMessage_(routineMessage), inner_(std::move(inner)) {}
+    // "There is an error updating ... for Item ID : <item>"
+    const QString& routineMessage() const { return routineMessage_; }
+    // The exception raised inside the routine (a db::DbError or EInvException).
+    const std::exception_ptr& inner() const { return inner_; }
+
+  private:
+    QString routineMessage_;
+    std::exception_ptr inner_;
+};
+
+// Lot kinds (StockIn.Action) and their type letters.
+namespace lot {
+constexpr int kOpening = 0;   // "O"
+constexpr int kReceipt = 1;   // "R"
+constexpr int kTransfer = 2;  // "T"
+constexpr int kIssued = 4;    // StockOut rows, "I"
+}  // namespace lot
+
+void PostStockInLine(db::Connection& connection, const QString& ItemID, const QString& LocID,
+                     const QString& UOM, const QString& Batch, const QString& SerialNo,
+                     const QString& Notes, double Qty, double Factor, db::Currency Value,
+                     db::Currency UCost, qint64 DocNo, int Num, int StkType,
+                     const QDateTime& TranDate, const QDateTime& ExpDate, bool HasExpDate,
+                     bool Serialized, int Action, int TransferType);
+
+void PostIssueLine(db::Connection& connection, const QString& ItemID, const QString& LocID,
+                   const QString& UOM, const QString& Batch, const QString& SerialNo,
+                   const QString& Type, const QString& ID, double Qty, double Factor,
+                   db::Currency UCost, db::Currency Value, qint64 DocNo, int Num,
+                   const QDateTime& TranDate, const QDateTime& ExpDate, bool HasExpDate);
+
+// `recHisPrice` is the company's Rec_HisPrice preference: keep the purchase
+// price history of PriceSchedule.
+void PostReceiptTotals(db::Connection& connection, const QString& ItemID, const QString& LocID,
+                       const QString& Type, const QString& ID, double Qty, double Factor,
+                       db::Currency Original_Cost, db::Currency UCost, db::Currency Value,
+                       const QDateTime& TranDate, bool recHisPrice);
+
+// Several event handlers have nothing to do; they call this.
+inline void NoOp() {}

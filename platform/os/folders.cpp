@@ -1,0 +1,66 @@
+#include "platform/os/folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace os {
+
+namespace {
+
+QString absoluteFromEnvironment(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    // The XDG rules ignore relative paths.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) {
+        return QDir::cleanPath(value);
+    }
+    return QDir::cleanPath(fallback);
+}
+
+QStringList absoluteListFromEnvironment(const char* variable, const QStringList& fallback) {
+    QStringList out;
+    for (const QString& dir : qEnvironmentVariable(variable).split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir)) {
+            out << QDir::cleanPath(dir);
+        }
+    }
+    return out.isEmpty() ? fallback : out;
+}
+
+}  // namespace
+
+QString withTrailingSeparator(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith(u'/')) {
+        return folder;
+    }
+    return folder + u'/';
+}
+
+QString programFolder() {
+    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString xdgDataHome() {
+    return absoluteFromEnvironment("XDG_DATA_HOME",
+                                   QDir::homePath() + QStringLiteral("/.local/share"));
+}
+
+QString xdgConfigHome() {
+    return absoluteFromEnvironment("XDG_CONFIG_HOME",
+                                   QDir::homePath() + QStringLiteral("/.config"));
+}
+
+QStringList xdgDataDirs() {
+    return absoluteListFromEnvironment(
+        "XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+}
+
+QStringList xdgConfigDirs() {
+    return absoluteListFromEnvironment("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
+}
+
+QString runtimeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+}  // namespace os

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace os {
+
+// Folder names end with a separator so that a file name can be appended
+// directly, as the program's paths always were.
+QString withTrailingSeparator(const QString& folder);
+
+// The folder of the running program file, with a trailing separator.
+QString programFolder();
+
+// The user's XDG folders as the environment gives them now
+// ($XDG_DATA_HOME, else ~/.local/share; $XDG_CONFIG_HOME, else ~/.config),
+// without a trailing separator.
+QString xdgDataHome();
+QString xdgConfigHome();
+// $XDG_DATA_DIRS / $XDG_CONFIG_DIRS with their defaults.
+QStringList xdgDataDirs();
+QStringList xdgConfigDirs();
+
+// A private folder for sockets and lock files of this user
+// ($XDG_RUNTIME_DIR, which only the user can enter); empty when there is none.
+QString runtimeFolder();
+
+}  // namespace os

@@ -1,0 +1,206 @@
+#include "data/lot_picks.h"
+#include "data/posting.h"
+#include "platform/db/connection.h"
+#include "tests/support/company_file.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using db::Currency;
+using testsupport::number;
+
+namespace {
+
+Currency money(const char* text) {
+    Currency c;
+    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
+    return c;
+}
+
+class LotPicks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::makeCompanyFile(dir.file(QStringLiteral("c.zqv")), c);
+        testsupport::CompanyBuilder(c)
+            .unit(QStringLiteral("BOX"))
+            .unit(QStringLiteral("PC"))
+            .conversion(QStringLiteral("BOX"), QStringLiteral("PC"), 12)
+            .location(QStringLiteral("MAIN"), true)
+            .item(QStringLiteral("NUT"), QStringLiteral("BOX"))
+            .item(QStringLiteral("BOLT"), QStringLiteral("PC"));
+        // A lot of 10 bolts and a lot of 24 nut pieces (2 boxes).
+        lot("BOLT", "PC", 10, 1, "2");
+        lot("NUT", "PC", 24, 12, "0.5");
+        picks.setConnection(&c);
+        query.setConnection(&c);
+        picks.attachQuantityPage(query);
+        query.setSql(TLotPicks::baseSql() + QStringLiteral(" ORDER BY StockIn.AutoKey DESC"));
+        query.open();
+    }
+
+    void lot(const char* item, const char* uom, double qty, double factor, const char* cost) {
+        db::TransactionGuard t(c);
+        PostStockInLine(c, item, "MAIN", uom, "", "", "", qty, factor, money(cost).times(qty),
+                        money(cost), 1, ++line, 0, QDateTime(QDate(2024, 1, 1), QTime()),
+                        QDateTime(), false, false, lot::kReceipt, 0);
+        t.commit();
+    }
+
+    void pick(const char* item, const char* field, const QVariant& value) {
+        ASSERT_TRUE(query.locate(QStringLiteral("ItemID"), {QLatin1String(item)}));
+        query.edit();
+        query.setValue(QLatin1String(field), value);
+        if (query.state() != db::DataSetState::Browse) {
+            query.post();
+        }
+    }
+    double v(const char* field) { return query.asDouble(QLatin1String(field)); }
+    bool all() { return query.asBool(QStringLiteral("All")); }
+
+    testsupport::TempDir dir;
+    db::Connection c;
+    TLotPicks picks;
+    db::DataSet query{QStringLiteral("queStockIn")};
+    int line = 0;
+};
+
+TEST_F(LotPicks, ProposedQuantityIsClampedToTheBalance) {
+    struct Case {
+        double entered, kept;
+        bool all;
+    };
+    const Case cases[] = {{12, 10, true}, {-1, 0, false}, {10, 10, true}, {4.5, 4.5, false}};
+    for (const Case& k : cases) {
+        pick("BOLT", "Proposed", k.entered);
+        EXPECT_DOUBLE_EQ(v("Proposed"), k.kept) << k.entered;
+        EXPECT_EQ(all(), k.all) << k.entered;
+    }
+    pick("BOLT", "All", false);
+    EXPECT_DOUBLE_EQ(v("Proposed"), 0);
+    pick("BOLT", "All", true);
+    EXPECT_DOUBLE_EQ(v("Proposed"), 10);
+}
+
+TEST_F(LotPicks, LargerUnitsConvertAgainstTheLotsUnit) {
+    pick("NUT", "ProposedUOM", QStringLiteral("BOX"));
+    EXPECT_DOUBLE_EQ(v("ConvertedFactor"), 12);
+    EXPECT_DOUBLE_EQ(v("ProposedFactor"), 1);
+    pick("NUT", "All", true);
+    EXPECT_DOUBLE_EQ(v("Proposed"), 2);
+    pick("NUT", "Proposed", 3.0);
+    EXPECT_DOUBLE_EQ(v("Proposed"), 2);
+    EXPECT_TRUE(all());
+    // No unit: back to the lot's own unit and every factor with it, and the
+    // two boxes proposed are re-clamped as pieces.
+    pick("NUT", "ProposedUOM", QString());
+    EXPECT_EQ(query.asString(QStringLiteral("ProposedUOM")), QStringLiteral("PC"));
+    EXPECT_DOUBLE_EQ(v("ProposedFactor"), 12);
+    EXPECT_DOUBLE_EQ(v("ConvertedFactor"), 1);
+    EXPECT_DOUBLE_EQ(v("Proposed"), 2);
+    EXPECT_FALSE(all());
+}
+
+TEST_F(LotPicks, WholeBalanceIsRecognisedAfterDivisions) {
+    // 10 pieces in a unit of 3: 10/3 per proposed unit cannot be held exactly.
+    c.exec(QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PK3')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO Conversion (UOMID, ConvertedUOM, Factor) VALUES ('PC', 'PK3', 1.0/3)"));
+    pick("BOLT", "ProposedUOM", QStringLiteral("PK3"));
+    pick("BOLT", "All", true);
+    pick("BOLT", "Proposed", v("Proposed"));
+    EXPECT_TRUE(all());
+    EXPECT_TRUE(takesWholeBalance(10, 3.0 * (10.0 / 3.0)));
+    EXPECT_FALSE(takesWholeBalance(10, 9.9999));
+}
+
+TEST_F(LotPicks, WriteOffCostStaysBetweenZeroAndTheLotsCost) {
+    db::DataSet wo(QStringLiteral("queWOStockIn"));
+    wo.setConnection(&c);
+    picks.attachWriteOffPage(wo);
+    wo.setSql(TLotPicks::writeOffSql());
+    wo.open();
+    ASSERT_TRUE(wo.locate(QStringLiteral("ItemID"), {QStringLiteral("BOLT")}));
+    const auto set = [&wo](const char* field, const QVariant& value) {
+        wo.edit();
+        wo.setValue(QLatin1String(field), value);
+    };
+    set("ProposedCost", QVariant::fromValue(money("3")));
+    EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), money("2"));
+    set("ProposedCost", QVariant::fromValue(money("-1")));
+    EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), Currency());
+    EXPECT_TRUE(wo.asBool(QStringLiteral("All")));
+    set("All", false);
+    EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), money("2"));
+    set("ProposedCost", QVariant::fromValue(money("1.25")));
+    EXPECT_EQ(WritePickedLots(c, wo, LotTake::WriteOff), 1);
+    EXPECT_DOUBLE_EQ(
+        number(c, QStringLiteral("SELECT New_Cost FROM StockIn WHERE ItemID = 'BOLT'")), 1.25);
+    EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT ProposedCost FROM StockIn WHERE ItemID = "
+                                              "'BOLT'")),
+                     1.25);
+}
+
+TEST_F(LotPicks, SaveLowersBalancesAndReturnsTheWorkColumnsToRest) {
+    pick("NUT", "ProposedUOM", QStringLiteral("BOX"));
+    pick("NUT", "Proposed", 1.0);
+    pick("BOLT", "Proposed", 10.0);
+    EXPECT_EQ(WritePickedLots(c, query, LotTake::Transfer), 2);
+    db::Statement st(c, QStringLiteral("SELECT ItemID, Balance, Qty, Original_Qty, Proposed, "
+                                       "\"All\", ProposedUOM, ProposedFactor, ConvertedFactor "
+                                       "FROM StockIn ORDER BY ItemID"));
+    ASSERT_TRUE(st.next());  // BOLT: all taken
+    EXPECT_DOUBLE_EQ(st.value(1).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(st.value(2).toDouble(), 0);
+    ASSERT_TRUE(st.next());  // NUT: one box of 12 pieces taken
+    EXPECT_DOUBLE_EQ(st.value(1).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(st.value(2).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(st.value(3).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(st.value(4).toDouble(), 0);
+    EXPECT_FALSE(st.value(5).toBool());
+    EXPECT_EQ(st.value(6).toString(), QStringLiteral("PC"));
+    EXPECT_DOUBLE_EQ(st.value(7).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(st.value(8).toDouble(), 1);
+}
+
+TEST_F(LotPicks, PicksStayInMemoryAndClearingWritesNothing) {
+    pick("BOLT", "Proposed", 4.0);
+    EXPECT_DOUBLE_EQ(
+        number(c, QStringLiteral("SELECT Proposed FROM StockIn WHERE ItemID = 'BOLT'")), 0);
+    query.cancelBatch();
+    EXPECT_DOUBLE_EQ(v("Proposed"), 0);
+    EXPECT_EQ(WritePickedLots(c, query, LotTake::Issue), 0);
+}
+
+TEST_F(LotPicks, SecondWorkstationPickingTheSameLotFailsAndWritesNothing) {
+    db::Connection other;
+    other.open(c.path());
+    TLotPicks otherPicks;
+    otherPicks.setConnection(&other);
+    db::DataSet otherQuery(QStringLiteral("queStockIn"));
+    otherQuery.setConnection(&other);
+    otherPicks.attachQuantityPage(otherQuery);
+    otherQuery.setSql(TLotPicks::baseSql());
+    otherQuery.open();
+
+    pick("BOLT", "Proposed", 3.0);
+    pick("NUT", "Proposed", 2.0);
+    ASSERT_TRUE(otherQuery.locate(QStringLiteral("ItemID"), {QStringLiteral("BOLT")}));
+    otherQuery.edit();
+    otherQuery.setValue(QStringLiteral("Proposed"), 5.0);
+
+    EXPECT_EQ(WritePickedLots(other, otherQuery, LotTake::Issue), 1);
+    try {
+        db::TransactionGuard t(c);
+        WritePickedLots(c, query, LotTake::Issue);
+        t.commit();
+        FAIL() << "a lot changed by another workstation was written";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::StaleRow);
+    }
+    EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT Balance FROM StockIn WHERE ItemID = 'BOLT'")),
+                     5);
+    EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT Balance FROM StockIn WHERE ItemID = 'NUT'")),
+                     24);
+}
+
+}  // namespace

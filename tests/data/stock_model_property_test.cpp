@@ -1,0 +1,267 @@
+// Random sequences of receipts, opening balances and issues from random
+// lots, posted the way the documents post them, some failing midway: the
+// lots and the running totals must agree after every step, and a failed
+// save must leave the file exactly as it was.
+
+#include "data/lot_picks.h"
+#include "data/posting.h"
+#include "platform/db/connection.h"
+#include "tests/support/company_file.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <QFile>
+
+#include <cmath>
+
+using db::Currency;
+
+namespace {
+
+struct StockLine {
+    int item;    // 0: NUT (base BOX, also in PC of 12), 1: BOLT (base PC)
+    int loc;     // 0 or 1
+    bool small;  // NUT counted in pieces
+    int qty;     // 1..50
+    int cents;   // unit cost
+};
+
+struct Pick {
+    int lotIndex;   // among the open lots, modulo their number
+    bool baseUnit;  // propose in the item's base unit instead of the lot's
+    int percent;    // of the balance, 1..120 (over 100 is clamped)
+};
+
+struct Step {
+    int kind;  // 0 receipt, 1 opening balance, 2 issue
+    std::vector<StockLine> lines;
+    std::vector<Pick> picks;
+    int failAt;  // a line index at which the save fails, or -1
+};
+
+const char* kItems[] = {"NUT", "BOLT"};
+const char* kLocs[] = {"MAIN", "SHOP"};
+
+QString templateFile() {
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = dir.file(QStringLiteral("template.zqv"));
+        db::Connection c;
+        testsupport::makeCompanyFile(p, c);
+        testsupport::CompanyBuilder(c)
+            .unit(QStringLiteral("BOX"))
+            .unit(QStringLiteral("PC"))
+            .conversion(QStringLiteral("BOX"), QStringLiteral("PC"), 12)
+            .location(QStringLiteral("MAIN"), true)
+            .location(QStringLiteral("SHOP"))
+            .item(QStringLiteral("NUT"), QStringLiteral("BOX"))
+            .item(QStringLiteral("BOLT"), QStringLiteral("PC"))
+            .contact(QStringLiteral("V"), QStringLiteral("ACME"))
+            .contact(QStringLiteral("C"), QStringLiteral("JOE"));
+        return p;
+    }();
+    return path;
+}
+
+// Every row of the tables a save touches, as text, to compare before and after.
+QString snapshot(db::Connection& c) {
+    QString all;
+    for (const char* table :
+         {"StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule", "Receive"}) {
+        db::Statement st(c, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        while (st.next()) {
+            for (int i = 0; i < st.columnCount(); ++i) {
+                all += st.value(i).toString() + QLatin1Char('|');
+            }
+            all += QLatin1Char('\n');
+        }
+    }
+    return all;
+}
+
+struct InjectedFailure : std::runtime_error {
+    InjectedFailure() : std::runtime_error("injected") {}
+};
+
+class Company {
+  public:
+    explicit Company(const QString& path) {
+        c.open(path);
+        picks.setConnection(&c);
+        query.setConnection(&c);
+        picks.attachQuantityPage(query);
+        query.setSql(TLotPicks::baseSql() + QStringLiteral(" ORDER BY StockIn.AutoKey"));
+    }
+
+    // Receipt (kind 0) or opening balance (kind 1).
+    void stockIn(const Step& s) {
+        db::TransactionGuard t(c);
+        ++docNo;
+        int num = 0;
+        for (const StockLine& l : s.lines) {
+            if (num == s.failAt) {
+                throw InjectedFailure();
+            }
+            const bool pieces = l.item == 0 && l.small;
+            const double factor = pieces ? 12 : 1;
+            const QString uom = l.item == 0 ? (pieces ? "PC" : "BOX") : "PC";
+            const Currency cost = Currency::fromRaw(l.cents * 100);
+            const Currency value = cost.times(l.qty);
+            const QDateTime date(QDate(2024, 1, 1).addDays(docNo), QTime());
+            if (s.kind == 0) {
+                PostReceiptTotals(c, kItems[l.item], kLocs[l.loc], "V", "ACME", l.qty, factor, cost,
+                                  cost, value, date, true);
+            }
+            PostStockInLine(c, kItems[l.item], kLocs[l.loc], uom, "", "", "", l.qty, factor, value,
+                            cost, docNo, ++num, 0, date, QDateTime(), false, false,
+                            s.kind == 0 ? lot::kReceipt : lot::kOpening, 0);
+        }
+        if (s.kind == 0) {
+            c.exec(QStringLiteral("INSERT INTO Receive (DocNo, Type, ID, TranDate) VALUES (?, 'V', "
+                                  "'ACME', ?)"),
+                   {docNo, QDate(2024, 1, 1).addDays(docNo)});
+        }
+        t.commit();
+    }
+
+    // An issue taking stock from chosen lots, as its offset page and save do.
+    void issue(const Step& s) {
+        query.close();
+        query.open();
+        if (query.isEmpty()) {
+            return;
+        }
+        for (const Pick& p : s.picks) {
+            query.moveTo(p.lotIndex % query.recordCount());
+            query.edit();
+            const QString itemBase =
+                query.asString(QStringLiteral("ItemID")) == QLatin1String("NUT") ? "BOX" : "PC";
+            query.setValue(QStringLiteral("ProposedUOM"),
+                           p.baseUnit ? itemBase : query.asString(QStringLiteral("UOM")));
+            query.edit();
+            const double offered = query.asDouble(QStringLiteral("Balance")) /
+                                   query.asDouble(QStringLiteral("ConvertedFactor"));
+            query.setValue(QStringLiteral("Proposed"), offered * p.percent / 100.0);
+        }
+        if (query.state() != db::DataSetState::Browse) {
+            query.post();
+        }
+        try {
+            db::TransactionGuard t(c);
+            ++docNo;
+            int num = 0;
+            query.forEachRow([&](const db::RowRef& row) {
+                const double proposed = row.value(QStringLiteral("Proposed")).toDouble();
+                if (!(proposed > 0)) {
+                    return;
+                }
+                if (num == s.failAt) {
+                    throw InjectedFailure();
+                }
+                const double converted = row.value(QStringLiteral("ConvertedFactor")).toDouble();
+                const Currency cost =
+                    row.value(QStringLiteral("New_Cost")).value<Currency>().times(converted);
+                PostIssueLine(c, row.value(QStringLiteral("ItemID")).toString(),
+                              row.value(QStringLiteral("LocID")).toString(),
+                              row.value(QStringLiteral("ProposedUOM")).toString(), "", "", "C",
+                              "JOE", proposed,
+                              row.value(QStringLiteral("ProposedFactor")).toDouble(), cost,
+                              cost.times(proposed), docNo, ++num,
+                              QDateTime(QDate(2024, 6, 1), QTime()), QDateTime(), false);
+            });
+            WritePickedLots(c, query, LotTake::Issue);
+            if (s.failAt >= num && s.failAt >= 0) {
+                throw InjectedFailure();  // fails after every write, before the commit
+            }
+            t.commit();
+        } catch (...) {
+            query.cancelBatch();
+            throw;
+        }
+    }
+
+    void checkInvariants() {
+        db::Statement lots(
+            c, QStringLiteral("SELECT i.LocID, i.ItemID, i.OnHand, (SELECT total(s.Balance / "
+                              "s.Factor) FROM StockIn s WHERE s.ItemID = i.ItemID AND "
+                              "s.LocID = i.LocID) FROM Inventory i"));
+        while (lots.next()) {
+            RC_ASSERT(std::fabs(lots.value(2).toDouble() - lots.value(3).toDouble()) < 1e-6);
+        }
+        db::Statement items(c,
+                            QStringLiteral("SELECT i.BalQty, (SELECT total(v.OnHand) FROM "
+                                           "Inventory v WHERE v.ItemID = i.ItemID) FROM Item i"));
+        while (items.next()) {
+            RC_ASSERT(std::fabs(items.value(0).toDouble() - items.value(1).toDouble()) < 1e-6);
+        }
+        RC_ASSERT(c.scalar(QStringLiteral("SELECT count(*) FROM StockIn WHERE Balance < -1e-9 OR "
+                                          "Balance > Qty + 1e-9"))
+                      .toInt() == 0);
+        RC_ASSERT(c.scalar(QStringLiteral(
+                               "SELECT count(*) FROM StockIn WHERE Proposed <> 0 OR \"All\" <> 0 "
+                               "OR ProposedUOM IS NOT UOM OR ProposedFactor <> Factor OR "
+                               "ConvertedFactor <> 1 OR ProposedCost <> New_Cost"))
+                      .toInt() == 0);
+    }
+
+    db::Connection c;
+    TLotPicks picks;
+    db::DataSet query{QStringLiteral("queStockIn")};
+    qint64 docNo = 0;
+};
+
+rc::Gen<StockLine> genLine() {
+    return rc::gen::build<StockLine>(rc::gen::set(&StockLine::item, rc::gen::inRange(0, 2)),
+                                     rc::gen::set(&StockLine::loc, rc::gen::inRange(0, 2)),
+                                     rc::gen::set(&StockLine::small, rc::gen::arbitrary<bool>()),
+                                     rc::gen::set(&StockLine::qty, rc::gen::inRange(1, 51)),
+                                     rc::gen::set(&StockLine::cents, rc::gen::inRange(1, 10000)));
+}
+
+rc::Gen<Pick> genPick() {
+    return rc::gen::build<Pick>(rc::gen::set(&Pick::lotIndex, rc::gen::inRange(0, 100)),
+                                rc::gen::set(&Pick::baseUnit, rc::gen::arbitrary<bool>()),
+                                rc::gen::set(&Pick::percent, rc::gen::inRange(1, 121)));
+}
+
+rc::Gen<Step> genStep() {
+    return rc::gen::build<Step>(
+        rc::gen::set(&Step::kind, rc::gen::inRange(0, 3)),
+        rc::gen::set(&Step::lines, rc::gen::container<std::vector<StockLine>>(
+                                       *rc::gen::inRange(1, 4), genLine())),
+        rc::gen::set(&Step::picks,
+                     rc::gen::container<std::vector<Pick>>(*rc::gen::inRange(1, 4), genPick())),
+        rc::gen::set(&Step::failAt, rc::gen::weightedOneOf<int>(
+                                        {{4, rc::gen::just(-1)}, {1, rc::gen::inRange(0, 4)}})));
+}
+
+}  // namespace
+
+RC_GTEST_PROP(StockModel, LotsAndTotalsAgreeAfterEveryDocument, ()) {
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("c.zqv"));
+    RC_ASSERT(QFile::copy(templateFile(), path));
+    Company company(path);
+    const auto steps = *rc::gen::container<std::vector<Step>>(*rc::gen::inRange(1, 12), genStep());
+    for (const Step& s : steps) {
+        const QString before = snapshot(company.c);
+        bool failed = false;
+        try {
+            if (s.kind == 2) {
+                company.issue(s);
+            } else {
+                company.stockIn(s);
+            }
+        } catch (const InjectedFailure&) {
+            failed = true;
+        }
+        RC_ASSERT(!company.c.inTransaction());
+        if (failed) {
+            RC_ASSERT(snapshot(company.c) == before);
+        }
+        company.checkInvariants();
+    }
+}

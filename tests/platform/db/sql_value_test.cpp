@@ -1,0 +1,189 @@
+#include "platform/db/sql_value.h"
+#include "platform/db/connection.h"
+#include "platform/db/currency.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using db::Currency;
+using db::FieldType;
+
+TEST(SqlDates, WriteTheIsoTextOfTheColumnKind) {
+    EXPECT_EQ(db::dateToSql(QDate(2024, 2, 29)), "2024-02-29");
+    EXPECT_EQ(db::dateToSql(QDate(1999, 1, 5)), "1999-01-05");
+    EXPECT_EQ(db::dateToSql(QDate()), QString());
+    // Milliseconds are not kept: the column holds whole seconds.
+    EXPECT_EQ(db::dateTimeToSql(QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9, 500))),
+              "2024-01-05 07:08:09");
+    EXPECT_EQ(db::dateTimeToSql(QDateTime(QDate(2001, 12, 31), QTime(23, 59, 59))),
+              "2001-12-31 23:59:59");
+    EXPECT_EQ(db::dateTimeToSql(QDateTime()), QString());
+}
+
+TEST(SqlDates, ReadEitherFormAndRefuseOtherText) {
+    struct Case {
+        QString text;
+        QDate date;
+        QDateTime dateTime;
+    };
+    const std::vector<Case> cases = {
+        {"2024-02-29", QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2024-01-05 07:08:09", QDate(2024, 1, 5), QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9))},
+        {"2024-01-05T07:08:09", QDate(2024, 1, 5), QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9))},
+        {"2023-02-29", QDate(), QDateTime()},
+        {"05/01/2024", QDate(), QDateTime()},
+        {"", QDate(), QDateTime()},
+        {"not a date", QDate(), QDateTime()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(db::dateFromSql(c.text), c.date) << c.text.toStdString();
+        EXPECT_EQ(db::dateTimeFromSql(c.text), c.dateTime) << c.text.toStdString();
+    }
+}
+
+TEST(DeclaredType, TellsTheKindsTheSchemaUses) {
+    struct Case {
+        QString declared;
+        FieldType type;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        {"TEXT(50)", FieldType::Text, 50},    {"text(5)", FieldType::Text, 5},
+        {"TEXT", FieldType::Text, 0},         {"LONGTEXT", FieldType::Memo, 0},
+        {"INTEGER", FieldType::Integer, 0},   {"SMALLINT", FieldType::Integer, 0},
+        {"DOUBLE", FieldType::Double, 0},     {"CURRENCY REAL", FieldType::Currency, 0},
+        {"BOOLEAN", FieldType::Boolean, 0},   {"DATE", FieldType::Date, 0},
+        {"DATETIME", FieldType::DateTime, 0}, {"BLOB", FieldType::Blob, 0},
+        {"", FieldType::Unknown, 0},          {"  datetime ", FieldType::DateTime, 0},
+    };
+    for (const Case& c : cases) {
+        const db::DeclaredType t = db::parseDeclaredType(c.declared);
+        EXPECT_EQ(t.type, c.type) << c.declared.toStdString();
+        EXPECT_EQ(t.width, c.width) << c.declared.toStdString();
+    }
+}
+
+TEST(CoerceToFieldType, ConvertsWhatCodeAssignsToTheFieldsType) {
+    const auto money = [](const QVariant& v) { return v.value<Currency>().raw(); };
+    EXPECT_EQ(money(db::coerceToFieldType(QVariant(12.34565), FieldType::Currency)), 123456);
+    EXPECT_EQ(money(db::coerceToFieldType(QVariant(3), FieldType::Currency)), 30000);
+    EXPECT_EQ(
+        money(db::coerceToFieldType(QVariant(QStringLiteral("1,234.5")), FieldType::Currency)),
+        12345000);
+    EXPECT_EQ(db::coerceToFieldType(QVariant(QStringLiteral("2024-03-01")), FieldType::Date),
+              QVariant(QDate(2024, 3, 1)));
+    EXPECT_EQ(db::coerceToFieldType(QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 0))),
+                                    FieldType::Date),
+              QVariant(QDate(2024, 3, 1)));
+    EXPECT_EQ(db::coerceToFieldType(QVariant(QDate(2024, 3, 1)), FieldType::DateTime),
+              QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(db::coerceToFieldType(QVariant(QStringLiteral("Yes")), FieldType::Boolean),
+              QVariant(true));
+    EXPECT_EQ(db::coerceToFieldType(QVariant(QStringLiteral("false")), FieldType::Boolean),
+              QVariant(false));
+    EXPECT_EQ(
+        db::coerceToFieldType(QVariant::fromValue(Currency::fromRaw(-123400)), FieldType::Text),
+        QVariant(QStringLiteral("-12.3400")));
+    EXPECT_FALSE(db::coerceToFieldType(QVariant(), FieldType::Integer).isValid());
+    // No date at all makes the field null rather than an invalid date that
+    // would be written as ''.
+    for (FieldType type : {FieldType::Date, FieldType::DateTime}) {
+        EXPECT_TRUE(db::coerceToFieldType(QVariant(QString()), type).isNull());
+        EXPECT_TRUE(db::coerceToFieldType(QVariant(QStringLiteral("31/12/2024")), type).isNull());
+        EXPECT_TRUE(db::coerceToFieldType(QVariant(QDate()), type).isNull());
+        EXPECT_TRUE(db::coerceToFieldType(QVariant(QDateTime()), type).isNull());
+    }
+}
+
+TEST(SameStoredValue, TellsAnEditFromNoChange) {
+    const QVariant a = QVariant::fromValue(Currency::fromRaw(10000));
+    EXPECT_TRUE(db::sameStoredValue(a, QVariant::fromValue(Currency::fromRaw(10000))));
+    EXPECT_FALSE(db::sameStoredValue(a, QVariant::fromValue(Currency::fromRaw(10001))));
+    EXPECT_TRUE(db::sameStoredValue(QVariant(), QVariant(QMetaType(QMetaType::QString))));
+    EXPECT_FALSE(db::sameStoredValue(QVariant(), QVariant(0)));
+    // A change of letter case is an edit the user wants written.
+    EXPECT_FALSE(
+        db::sameStoredValue(QVariant(QStringLiteral("bolt")), QVariant(QStringLiteral("Bolt"))));
+    EXPECT_TRUE(db::sameStoredValue(QVariant(qlonglong(5)), QVariant(5)));
+}
+
+// Values written through bound parameters and read back by declared type.
+class StoredValues : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        conn.open(dir.file("values.zqv"), db::Connection::OpenMode::CreateNew);
+        conn.execScript(
+            "CREATE TABLE V (ID INTEGER PRIMARY KEY, D DATE, DT DATETIME, M CURRENCY REAL, "
+            "B BOOLEAN, X BLOB, N LONGTEXT, T TEXT(10), F DOUBLE)");
+    }
+
+    QVariant readBack(const QString& column, int id = 1) {
+        db::Statement st(
+            conn, QStringLiteral("SELECT %1 FROM V WHERE ID = ?").arg(db::quoteIdentifier(column)));
+        st.bind(1, id);
+        EXPECT_TRUE(st.next());
+        return st.value(0);
+    }
+
+    testsupport::TempDir dir;
+    db::Connection conn;
+};
+
+TEST_F(StoredValues, RoundTripThroughTheirDeclaredTypes) {
+    const QDate date(2024, 2, 29);
+    const QDateTime stamp(QDate(2023, 12, 31), QTime(23, 59, 58));
+    const QByteArray blob("\x00\x01\xff zip", 7);
+    conn.exec("INSERT INTO V (ID, D, DT, M, B, X, N, T, F) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {date, stamp, QVariant::fromValue(Currency::fromRaw(-739502)), true, blob,
+               QStringLiteral("line one\nline two"), QStringLiteral("caf\u00e9"), 0.125});
+
+    // The file holds what other programs and the Parts' SQL expect.
+    EXPECT_EQ(conn.scalar("SELECT D || '|' || DT FROM V").toString(),
+              "2024-02-29|2023-12-31 23:59:58");
+    EXPECT_EQ(conn.scalar("SELECT typeof(M) || '|' || typeof(B) || '|' || B FROM V").toString(),
+              "real|integer|1");
+    EXPECT_DOUBLE_EQ(conn.scalar("SELECT M FROM V").toDouble(), -73.9502);
+
+    EXPECT_EQ(readBack("D"), QVariant(date));
+    EXPECT_EQ(readBack("DT"), QVariant(stamp));
+    EXPECT_EQ(readBack("M").value<Currency>().raw(), -739502);
+    EXPECT_EQ(readBack("M").metaType(), QMetaType::fromType<Currency>());
+    EXPECT_EQ(readBack("B"), QVariant(true));
+    EXPECT_EQ(readBack("X").toByteArray(), blob);
+    EXPECT_EQ(readBack("N").toString(), "line one\nline two");
+    EXPECT_EQ(readBack("T").toString(), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(readBack("F").toDouble(), 0.125);
+}
+
+TEST_F(StoredValues, MoneyColumnsHaveRealAffinityAndReadBackRounded) {
+    // An integer written by SQL is stored as REAL, and a REAL with more
+    // decimals (a SUM or a product in the Parts' SQL) reads back rounded.
+    conn.exec("INSERT INTO V (ID, M) VALUES (1, 5), (2, 0.0002), (3, 2.71828), (4, 0.1 + 0.2)");
+    EXPECT_EQ(conn.scalar("SELECT group_concat(typeof(M)) FROM V").toString(),
+              "real,real,real,real");
+    EXPECT_EQ(readBack("M", 1).value<Currency>().raw(), 50000);
+    EXPECT_EQ(readBack("M", 2).value<Currency>().raw(), 2);
+    EXPECT_EQ(readBack("M", 3).value<Currency>().raw(), 27183);
+    EXPECT_EQ(readBack("M", 4).value<Currency>().raw(), 3000);
+}
+
+TEST_F(StoredValues, NullsStayNullWhateverTheType) {
+    conn.exec("INSERT INTO V (ID) VALUES (1)");
+    for (const char* column : {"D", "DT", "M", "B", "X", "N", "T", "F"}) {
+        const QVariant v = readBack(column);
+        EXPECT_TRUE(!v.isValid() || v.isNull()) << column;
+    }
+    // Binding an invalid date or a null variant writes NULL, not ''.
+    conn.exec("INSERT INTO V (ID, D, DT, T) VALUES (2, ?, ?, ?)",
+              {QDate(), QVariant(), QVariant(QMetaType(QMetaType::QString))});
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM V WHERE ID = 2 AND D IS NULL AND DT IS NULL "
+                          "AND T IS NULL")
+                  .toInt(),
+              1);
+}
+
+}  // namespace
