@@ -410,6 +410,17 @@ void fillDataDictionary(db::Connection& connection) {
             addJoin(fk.refTable, t.name, fk.refColumns, fk.columns);
         }
     }
+    // Every document header with its lines.
+    for (const Table& t : companyTables()) {
+        if (!t.name.endsWith(QLatin1String("Detail")) || t.name == QLatin1String("BOMDetail")) {
+            continue;
+        }
+        const QString header = t.name.left(t.name.size() - 6);
+        const QString key = t.primaryKey.value(0);
+        if (findTable(companyTables(), header) && !key.isEmpty()) {
+            addJoin(header, t.name, {key}, {key});
+        }
+    }
     guard.commit();
 }
 

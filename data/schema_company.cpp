@@ -368,6 +368,8 @@ std::vector<Table> makeCompanyTables() {
     // ----- stock document headers
     t.push_back(header(
         "Receive", cols({{lng("DocNo")}, party(), head(), pricing(), totals(), flags(), audit()})));
+    // The price history asks for the latest receipt not voided at every line.
+    t.back().indexes.push_back({"LatestDate", {"Voided", "TranDate"}, false, {}});
     t.push_back(header(
         "Issue",
         cols({{lng("DocNo")}, party(), head(), {cur("Discount")}, totals(), flags(), audit()})));

@@ -255,7 +255,11 @@ void Connection::open(const QString& path, OpenMode mode) {
         execScript(
             QStringLiteral("PRAGMA foreign_keys = ON;"
                            "PRAGMA journal_mode = DELETE;"
-                           "PRAGMA synchronous = FULL;"));
+                           "PRAGMA synchronous = FULL;"
+                           // Company files with dense price-schedule rows run
+                           // to a gigabyte; a larger page cache keeps a save's
+                           // index pages in memory.
+                           "PRAGMA cache_size = -32768;"));
         for (auto& f : functions_) {
             registerFunction(f.name, f.argCount, f.function.get());
         }
