@@ -927,12 +927,7 @@ QStringList DataSet::keyColumns() const {
 
 void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert) {
     requireConnection();
-    const QString target = table_.isEmpty() ? updateTable_ : table_;
-    if (target.isEmpty()) {
-        throw DbError(
-            ErrorKind::Other,
-            QStringLiteral("%1 cannot be updated: it has no base table.").arg(objectName()));
-    }
+    const QString target = writeTarget();
     const std::vector<int> cols = writableColumns();
     if (isInsert) {
         QStringList names;
@@ -972,16 +967,7 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
         return;
     }
     QStringList where;
-    if (!table_.isEmpty()) {
-        where << QStringLiteral("rowid = ?");
-        values << row.rowId;
-    } else {
-        for (const QString& k : updateKeys_) {
-            const int c = fieldIndex(k);
-            where << quoteIdentifier(c >= 0 ? fields_[c].originColumn : k) + QStringLiteral(" = ?");
-            values << (c >= 0 ? original[c] : QVariant());
-        }
-    }
+    findRow(row, original, &where, &values);
     std::vector<int> checked;
     if (criteria_ == UpdateCriteria::ChangedColumns) {
         checked = changed;
@@ -1000,27 +986,37 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
     }
 }
 
-void DataSet::deleteRow(Row& row) {
-    requireConnection();
+QString DataSet::writeTarget() const {
     const QString target = table_.isEmpty() ? updateTable_ : table_;
     if (target.isEmpty()) {
         throw DbError(
             ErrorKind::Other,
             QStringLiteral("%1 cannot be updated: it has no base table.").arg(objectName()));
     }
+    return target;
+}
+
+void DataSet::findRow(const Row& row, const std::vector<QVariant>& original, QStringList* where,
+                      QVariantList* values) const {
+    if (!table_.isEmpty()) {
+        *where << QStringLiteral("rowid = ?");
+        *values << row.rowId;
+        return;
+    }
+    for (const QString& k : updateKeys_) {
+        const int c = fieldIndex(k);
+        *where << quoteIdentifier(c >= 0 ? fields_[c].originColumn : k) + QStringLiteral(" = ?");
+        *values << (c >= 0 ? original[c] : QVariant());
+    }
+}
+
+void DataSet::deleteRow(Row& row) {
+    requireConnection();
+    const QString target = writeTarget();
     const std::vector<QVariant>& original = row.original ? *row.original : row.values;
     QStringList where;
     QVariantList values;
-    if (!table_.isEmpty()) {
-        where << QStringLiteral("rowid = ?");
-        values << row.rowId;
-    } else {
-        for (const QString& k : updateKeys_) {
-            const int c = fieldIndex(k);
-            where << quoteIdentifier(c >= 0 ? fields_[c].originColumn : k) + QStringLiteral(" = ?");
-            values << (c >= 0 ? original[c] : QVariant());
-        }
-    }
+    findRow(row, original, &where, &values);
     if (criteria_ == UpdateCriteria::AllColumns) {
         for (int c : writableColumns()) {
             where << stillHoldsCondition(fields_[c]);

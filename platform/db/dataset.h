@@ -248,6 +248,12 @@ class DataSet : public QObject {
     void resetSignals(const std::function<void()>& change);
     void writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert);
     void deleteRow(Row& row);
+    // The table writes go to; raises when the data set has none.
+    QString writeTarget() const;
+    // The condition that finds `row` in the file: its row id, or the update
+    // table's key with the values read.
+    void findRow(const Row& row, const std::vector<QVariant>& original, QStringList* where,
+                 QVariantList* values) const;
     std::vector<int> writableColumns() const;
     QStringList keyColumns() const;
     void reloadStoredRow(Row& row);

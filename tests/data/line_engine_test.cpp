@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 using db::Currency;
+using testsupport::money;
 
 namespace {
-
-Currency money(const char* text) {
-    Currency c;
-    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
-    return c;
-}
 
 // A document form's footer as the engine sees it.
 class FakeFooter : public IDocumentFooter {

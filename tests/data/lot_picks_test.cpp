@@ -7,15 +7,10 @@
 #include <gtest/gtest.h>
 
 using db::Currency;
+using testsupport::money;
 using testsupport::number;
 
 namespace {
-
-Currency money(const char* text) {
-    Currency c;
-    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
-    return c;
-}
 
 class LotPicks : public ::testing::Test {
   protected:

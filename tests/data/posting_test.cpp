@@ -6,15 +6,10 @@
 #include <gtest/gtest.h>
 
 using db::Currency;
+using testsupport::money;
 using testsupport::number;
 
 namespace {
-
-Currency money(const char* text) {
-    Currency c;
-    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
-    return c;
-}
 
 QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(10, 30));

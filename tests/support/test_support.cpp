@@ -9,3 +9,13 @@ TempDir::TempDir() {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+db::Currency money(const char* text) {
+    db::Currency c;
+    EXPECT_TRUE(db::Currency::parse(QString::fromLatin1(text), &c)) << text;
+    return c;
+}
+
+}  // namespace testsupport

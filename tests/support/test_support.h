@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +17,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace testsupport {
+
+// Money from its text ("1.5", "-0.0001"); a text that is no amount fails
+// the test.
+db::Currency money(const char* text);
 
 // A private temporary folder removed when the test ends.
 class TempDir {
