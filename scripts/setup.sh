@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev librapidcheck-dev libbenchmark-dev
   xdg-utils shared-mime-info desktop-file-utils
   sqlite3 zip unzip p7zip-full poppler-utils socat
+  libreoffice-calc-nogui libreoffice-writer-nogui libwps-tools fonts-liberation2
 )
 
 missing=()

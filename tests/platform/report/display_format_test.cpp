@@ -1,0 +1,130 @@
+#include "platform/report/display_format.h"
+
+#include "tests/platform/report/report_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+using report::formatValue;
+using reporttest::money;
+
+struct Case {
+    const char* format;
+    QVariant value;
+    const char* expected;
+};
+
+TEST(ReportFormat, NumbersAsTheReportsWriteThem) {
+    const QLocale c = QLocale::c();
+    const Case cases[] = {
+        // money columns
+        {"#,0.00;(#,0.00)", 1234.5, "1,234.50"},
+        {"#,0.00;(#,0.00)", -1234.5, "(1,234.50)"},
+        {"#,0.00;(#,0.00)", 0.0, "0.00"},
+        {"#,0.00;(#,0.00)", QVariant::fromValue(money(-100)), "(100.00)"},
+        {"$#,0.00;($#,0.00)", QVariant::fromValue(money(63)), "$63.00"},
+        {"$#,0.00;($#,0.00)", QVariant::fromValue(money(-100)), "($100.00)"},
+        {"$#,0.00", 1234567.891, "$1,234,567.89"},
+        {"$#,0.00", -5.0, "-$5.00"},
+        {"#,0.0000;(#,0.0000)", QVariant::fromValue(db::Currency::fromRaw(12346)), "1.2346"},
+        // quantities: as many decimals as there are, none when whole
+        {"#,0.##########", 1.5, "1.5"},
+        {"#,0.##########", 0.1 + 0.2, "0.3"},
+        {"#,0.##########", 1234.0, "1,234"},
+        {"#,0.##########", 0.0000000001, "0.0000000001"},
+        {"#,0.##########;(#,0.##########)", -2.25, "(2.25)"},
+        {"#,0.############;(#,0.############)", 1.0 / 3.0, "0.333333333333"},
+        // rounding is half away from zero on the value the user typed
+        {"0.00", 2.675, "2.68"},
+        {"0.00", 0.005, "0.01"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0.00", QVariant::fromValue(db::Currency::fromRaw(10050)), "1.01"},
+        // a negative that rounds to nothing is a zero
+        {"0.00", -0.004, "0.00"},
+        {"#,0.00;(#,0.00)", -0.004, "0.00"},
+        {"#,0.00;(#,0.00);Nil", -0.004, "Nil"},
+        {"#,0.00;(#,0.00);Nil", 0, "Nil"},
+        // placeholders
+        {"#.##", 0.5, ".5"},
+        {"000", 7, "007"},
+        {"0.00E+00", 12345.0, "1.23E+04"},
+        {"0.0E-0", 0.00125, "1.3E-3"},
+        {"'No.' 0", 12, "No. 12"},
+        {"0.00 \"kg\"", 1.5, "1.50 kg"},
+        {"#,0", 999999.5, "1,000,000"},
+        {"#,0", qlonglong(-1234567), "-1,234,567"},
+        // no format: every significant digit, no separators
+        {"", 1234.5, "1234.5"},
+        {"", 42, "42"},
+        {"", QVariant::fromValue(money(12.5)), "12.5"},
+        {"", -0.25, "-0.25"},
+        // not numbers
+        {"#,0.00", "abc", "abc"},
+        {"#,0.00", QVariant(), ""},
+        {"", true, "True"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(formatValue(k.value, QString::fromLatin1(k.format), c),
+                  QString::fromUtf8(k.expected))
+            << "format " << k.format << " value " << k.value.toString().toStdString();
+    }
+}
+
+TEST(ReportFormat, BlankWhenZero) {
+    report::FormatOptions options;
+    options.locale = QLocale::c();
+    options.blankWhenZero = true;
+    EXPECT_EQ(formatValue(0, "#,0.00", options), "");
+    EXPECT_EQ(formatValue(0.0, "#,0.00", options), "");
+    EXPECT_EQ(formatValue(QVariant::fromValue(money(0)), "#,0.00", options), "");
+    // Only an exact zero is blank: a value that rounds to zero still prints.
+    EXPECT_EQ(formatValue(0.001, "#,0.00", options), "0.00");
+    EXPECT_EQ(formatValue(10.0, "#,0.00", options), "10.00");
+}
+
+TEST(ReportFormat, SeparatorsFollowTheLocale) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(formatValue(1234.5, "#,0.00;(#,0.00)", german), "1.234,50");
+    EXPECT_EQ(formatValue(QDate(2001, 12, 31), "dd/mm/yyyy", german), "31.12.2001");
+}
+
+TEST(ReportFormat, Dates) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDate d(2001, 12, 31);
+    const QDateTime dt(d, QTime(14, 5, 9));
+    const struct {
+        const char* format;
+        QVariant value;
+        const char* expected;
+    } cases[] = {
+        {"mm/dd/yyyy", d, "12/31/2001"},
+        {"d mmm yyyy", d, "31 Dec 2001"},
+        {"dddd, mmmm d, yy", d, "Monday, December 31, 01"},
+        {"yyyy-mm-dd hh:nn:ss", dt, "2001-12-31 14:05:09"},
+        {"hh:mm", dt, "14:05"},
+        {"h:nn am/pm", dt, "2:05 pm"},
+        {"'Week of' d mmm", d, "Week of 31 Dec"},
+    };
+    // "dd/mm/yyyy" on a US locale still puts the day first: the pattern
+    // decides the order, the locale only the separator.
+    EXPECT_EQ(formatValue(d, "dd/mm/yyyy", us), "31/12/2001");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(formatValue(cases[i].value, QString::fromLatin1(cases[i].format), us),
+                  QString::fromLatin1(cases[i].expected))
+            << cases[i].format;
+    }
+    // No format: the locale's short date.
+    EXPECT_EQ(formatValue(d, QString(), us), us.toString(d, QLocale::ShortFormat));
+}
+
+TEST(ReportFormat, SpreadsheetFormatCodes) {
+    EXPECT_EQ(report::spreadsheetFormat("#,0.00;(#,0.00)"), "#,##0.00;(#,##0.00)");
+    EXPECT_EQ(report::spreadsheetFormat("$#,0.00;($#,0.00)"), "$#,##0.00;($#,##0.00)");
+    EXPECT_EQ(report::spreadsheetFormat(""), "");
+}
+
+}  // namespace
