@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/module_form.h"
+
+#include <QString>
+
+class QWidget;
+
+// What the module switcher and the module forms need of the main window.
+// The main window implements it; tests give a fake.
+class IMainWindow {
+  public:
+    virtual ~IMainWindow() = default;
+
+    // Caption of the module header.
+    virtual void SetHeaderCaption(const QString& Text) = 0;
+    // Picture Index of the side bar's small image list in the module
+    // header; a negative Index clears it.
+    virtual void SetHeaderImage(int Index) = 0;
+    // Panel 1 of the status bar.
+    virtual void SetStatusText(const QString& Text) = 0;
+    // The "&Quick Report" item of the Report menu and the toolbar.
+    virtual void EnableQuickReport(bool Enabled) = 0;
+    // The four quick entry items of the Maintenance menu.
+    virtual void EnableQuickEntryMenus(bool Enabled) = 0;
+
+    // The report designer window ("Valdermok Tallivex 2001 - Report
+    // Designer"): the report it edits from now on, and showing it (not
+    // modal). It keeps the report only through the guarded reference.
+    virtual void SetDesignerReport(const TGuardedReport& Report) = 0;
+    virtual void ShowReportDesigner() = 0;
+};
+
+// The shared report host (frmReport) as the switcher uses it: its panel
+// with the viewer, the viewer's report, its Back button and its own enter
+// and leave routines.
+class IReportHost {
+  public:
+    virtual ~IReportHost() = default;
+
+    // pnlReport: moved into the display panel while a report view is shown.
+    virtual QWidget* ReportPanel() = 0;
+    // frmReport: the hidden form that holds pnlReport the rest of the time.
+    virtual QWidget* ReportForm() = 0;
+    // Gives the viewer (ppViewer1) the view's report and fits the viewer's
+    // page to that report's paper. Called before the view's enter routine,
+    // which runs the report into the viewer.
+    virtual void SetViewerReport(const TGuardedReport& Report) = 0;
+    // The Back button (tbClose); hidden while view 78 is shown.
+    virtual void SetBackVisible(bool Visible) = 0;
+    // Called after a report view was entered and the panel docked: refresh
+    // the viewer, page counter into the status text, focus to edKeyboard.
+    virtual void ActivateModule() = 0;
+    // Called when the report views are left: clear the status text. (The
+    // switcher itself sets LastReportModule back to 0 at that moment.)
+    virtual void DeactivateModule() = 0;
+};
