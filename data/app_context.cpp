@@ -1,6 +1,9 @@
 #include "data/app_context.h"
 
+#include "data/audit_log.h"
+#include "data/db_version.h"
 #include "data/tdm.h"
+#include "data/users.h"
 
 #include <QtGlobal>
 
@@ -63,4 +66,16 @@ const TDisplayFormats& DisplayFormats() {
 
 Tdm& dm() {
     return required(app().dm, "dm");
+}
+
+TVersion& DBVersion() {
+    return required(app().dbVersion, "DBVersion");
+}
+
+TUser& CurrentUser() {
+    return required(app().currentUser, "CurrentUser");
+}
+
+TLog& AuditLog() {
+    return required(app().auditLog, "AuditLog");
 }

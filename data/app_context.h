@@ -30,6 +30,9 @@
 // use, each with its accessor function beside AppPaths().
 class AppContext;
 class Tdm;
+class TLog;
+class TUser;
+class TVersion;
 
 namespace detail {
 // Makes the context current before its members are built and forgets it
@@ -57,6 +60,11 @@ class AppContext : private detail::AppContextRegistration {
     // made; the program sets the font names once the GUI is up.
     TDisplayFormats formats = TDisplayFormats::FromLocale(QLocale());
     std::unique_ptr<Tdm> dm;  // dm(): the central data module; refers to paths and settings
+    std::unique_ptr<TVersion> dbVersion;  // DBVersion()
+    // CurrentUser(): the logged-on user; refers to dm's tblUsers.
+    std::unique_ptr<TUser> currentUser;
+    // AuditLog(): refers to currentUser and dm's company connection.
+    std::unique_ptr<TLog> auditLog;
 };
 
 // The current context; aborts with a message when there is none.
@@ -68,3 +76,6 @@ TPaths& AppPaths();
 TRegEdit& RegSettings();
 const TDisplayFormats& DisplayFormats();
 Tdm& dm();
+TVersion& DBVersion();
+TUser& CurrentUser();
+TLog& AuditLog();

@@ -101,6 +101,11 @@ Tdm::Tdm(const TPaths& paths, PreferenceStore& settings)
     lotPicks.attachQuantityPage(queAdjStockIn);
     lotPicks.attachWriteOffPage(queWOStockIn);
 
+    // Whoever closes the company connection ends this workstation's use
+    // of the file.
+    QObject::connect(&InvDatabase, &db::Connection::aboutToClose, &InvDatabase,
+                     [this] { CompanyLock.unlock(); });
+
     // What the module does when it is created.
     ConnectSystemDatabase();
     OffsetMode = false;
@@ -146,11 +151,25 @@ bool Tdm::ConnectCompanyFile() {
     // the small modules included; none of them can show the old file's rows.
     InvDatabase.close();
     InvDatabase.open(paths_.DataFile, db::Connection::OpenMode::Existing);
+    // SQLite shows no trace of a connection that is open but idle, so the
+    // other workstations learn of this one from the lock file.
+    CompanyLock.setDatabase(paths_.DataFile);
+    if (!CompanyLock.lockShared()) {
+        InvDatabase.close();
+        if (CompanyLock.heldElsewhere()) {
+            throw db::DbError(db::ErrorKind::Busy,
+                              QStringLiteral("The company file %1 is in exclusive use on another "
+                                             "workstation. Please try again later.")
+                                  .arg(paths_.DataFile));
+        }
+        throw db::DbError(db::ErrorKind::CannotOpen, CompanyLock.errorString());
+    }
     return true;
 }
 
 bool Tdm::DisconnectCompanyFile() {
     InvDatabase.close();
+    CompanyLock.unlock();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "data/preferences.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/file_lock.h"
 
 #include <QString>
 
@@ -51,6 +52,11 @@ class Tdm {
     Tdm& operator=(const Tdm&) = delete;
 
     // ----- connections
+    // The shared lock that tells other workstations the company file is
+    // open here (taken by ConnectCompanyFile, released when the connection
+    // closes); the schema upgrade and the restore take it exclusively.
+    // Declared before the connection, which releases it when destroyed.
+    db::FileLock CompanyLock;
     db::Connection InvDatabase;  // the current company file
     db::Connection InvSystem;    // the system database, connected for the whole run
     db::Connection InvTemplate;  // the template, connected only while needed
@@ -67,7 +73,9 @@ class Tdm {
 
     // ----- opening
     void ConnectSystemDatabase();
-    // Connects DataFile of the paths; a failure raises.
+    // Connects DataFile of the paths and takes the shared lock of
+    // CompanyLock; a failure raises (db::DbError of kind Busy while another
+    // workstation holds the file exclusively).
     bool ConnectCompanyFile();
     bool DisconnectCompanyFile();
     bool ConnectTemplate();
@@ -109,6 +117,7 @@ class Tdm {
     // ----- seams
     OpenCompanySteps openSteps;
     void setBusyHook(BusyHook hook) { busyHook_ = std::move(hook); }
+    const BusyHook& busyHook() const { return busyHook_; }
     const TPaths& paths() const { return paths_; }
     PreferenceStore& settings() { return settings_; }
 

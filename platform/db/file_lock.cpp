@@ -1,0 +1,137 @@
+#include "platform/db/file_lock.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+// Locks owned by the open file rather than by the process: classic POSIX
+// record locks never conflict within one process and are all dropped when
+// the process closes any descriptor of the file; flock() drops a shared lock
+// when its conversion to exclusive fails.
+#ifndef F_OFD_SETLK
+#error "open file description locks (F_OFD_SETLK) are needed"
+#endif
+
+namespace db {
+
+namespace {
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+}  // namespace
+
+FileLock::FileLock(const QString& databasePath) {
+    setDatabase(databasePath);
+}
+
+FileLock::~FileLock() {
+    unlock();
+}
+
+QString FileLock::lockFileFor(const QString& databasePath) {
+    return databasePath + QStringLiteral(".lock");
+}
+
+void FileLock::setDatabase(const QString& databasePath) {
+    const QString file = lockFileFor(databasePath);
+    if (file != lockFile_) {
+        unlock();
+        lockFile_ = file;
+    }
+}
+
+bool FileLock::openFile() {
+    heldElsewhere_ = false;
+    if (fd_ >= 0) {
+        return true;
+    }
+    if (lockFile_.isEmpty()) {
+        error_ = QStringLiteral("No database was given for the lock.");
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(lockFile_);
+    // Readable and writable by everybody the umask allows: the workstations
+    // that share a folder all open the same lock file.
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+        // A lock file made by another user in a folder we may only read can
+        // still carry our shared lock.
+        fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ < 0) {
+        error_ = QStringLiteral("The lock file %1 could not be opened: %2")
+                     .arg(lockFile_, systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileLock::setLock(short type) {
+    struct flock request;
+    std::memset(&request, 0, sizeof request);
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0;  // the whole file
+    if (::fcntl(fd_, F_OFD_SETLK, &request) == 0) {
+        return true;
+    }
+    const int code = errno;
+    if (code == EAGAIN || code == EACCES) {
+        heldElsewhere_ = true;
+        error_ = type == F_WRLCK
+                     ? QStringLiteral("The database is in use by another connection.")
+                     : QStringLiteral("The database is in exclusive use by another connection.");
+    } else if (code == EBADF) {
+        error_ = QStringLiteral("The lock file %1 is read-only.").arg(lockFile_);
+    } else {
+        error_ = QStringLiteral("The lock file %1 could not be locked: %2")
+                     .arg(lockFile_, systemError(code));
+    }
+    return false;
+}
+
+bool FileLock::lockShared() {
+    if (mode_ == Mode::Shared) {
+        return true;
+    }
+    if (!openFile() || !setLock(F_RDLCK)) {
+        if (mode_ == Mode::None) {
+            unlock();
+        }
+        return false;
+    }
+    mode_ = Mode::Shared;
+    return true;
+}
+
+bool FileLock::lockExclusive() {
+    if (mode_ == Mode::Exclusive) {
+        return true;
+    }
+    if (!openFile() || !setLock(F_WRLCK)) {
+        if (mode_ == Mode::None) {
+            unlock();
+        }
+        return false;
+    }
+    mode_ = Mode::Exclusive;
+    return true;
+}
+
+void FileLock::unlock() {
+    if (fd_ >= 0) {
+        // Closing the last descriptor of the open file releases its locks.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    mode_ = Mode::None;
+}
+
+}  // namespace db
