@@ -350,8 +350,16 @@ void TRegEdit::LoadSettings() {
         ReportOptions[2 * k] = ReadBoolValue(cu, ReportBatchKey, kinds.at(k));
         ReportOptions[2 * k + 1] = ReadBoolValue(cu, ReportSerialNoKey, kinds.at(k));
     }
-    AttachmentFormat =
-        static_cast<std::uint8_t>(ReadIntValue(cu, ReportEmailKey, kAttachmentFormat));
+    // Missing: the first start's PDF. Damaged: no format at all, rather
+    // than one the user never chose.
+    AttachmentFormat = 0;
+    if (const auto format = read(cu, ReportEmailKey, kAttachmentFormat)) {
+        bool ok = false;
+        AttachmentFormat = format->toString().trimmed().toInt(&ok);
+        if (!ok) {
+            AttachmentFormat = -1;
+        }
+    }
     FillStyle = static_cast<std::uint8_t>(ReadIntValue(cu, BackgroundKey, kFillStyle));
     TileMode = static_cast<std::uint8_t>(ReadIntValue(cu, BackgroundKey, kTileMode));
 }

@@ -109,10 +109,13 @@ class TRegEdit : public PreferenceStore {
          Rec_HisPrice = false;
     bool DisplayDicontinued = false, DisplayInventory = false, DisplayAsset = false,
          DisplayService = false;
-    std::uint8_t TileMode = 0;          // 0 none, 1 center, 2 stretch, 3 tile
-    std::uint8_t FillStyle = 0;         // 0 no background picture, 3 picture
-    QByteArray BackgroundImage;         // the picture's file bytes; empty for none
-    std::uint8_t AttachmentFormat = 0;  // export format of a report sent by mail (0 to 6)
+    std::uint8_t TileMode = 0;   // 0 none, 1 center, 2 stretch, 3 tile
+    std::uint8_t FillStyle = 0;  // 0 no background picture, 3 picture
+    QByteArray BackgroundImage;  // the picture's file bytes; empty for none
+    // Export format of a report sent by mail (0 to 6). Read whole: a stored
+    // value outside 0 to 6, or one that is no number, stays outside that
+    // range (-1 for no number) and so chooses no format.
+    int AttachmentFormat = 0;
 
     bool& ReportBatch(TReportKind kind) { return ReportOptions[2 * static_cast<int>(kind)]; }
     bool& ReportSerialNo(TReportKind kind) { return ReportOptions[2 * static_cast<int>(kind) + 1]; }

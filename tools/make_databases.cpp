@@ -1,8 +1,11 @@
-// Writes System/zqv.zqt (the template company file) and System/zqvsys.zqt
-// (the system database) into the folder given on the command line.
+// Writes System/zqv.zqt (the template company file, with the factory
+// report layouts) and System/zqvsys.zqt (the system database) into the
+// folder given on the command line.
 
 #include "data/schema.h"
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "reports/template_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +28,21 @@ int main(int argc, char* argv[]) {
         for (const QString& name : {QStringLiteral("zqv.zqt"), QStringLiteral("zqvsys.zqt")}) {
             QFile::remove(folder.filePath(name));
         }
-        schema::buildTemplateDatabase(folder.filePath(QStringLiteral("zqv.zqt")));
+        const QString templateFile = folder.filePath(QStringLiteral("zqv.zqt"));
+        schema::buildTemplateDatabase(templateFile);
+        {
+            // New company files start from the layouts the report forms
+            // build in code.
+            TFactoryLayouts layouts;
+            RegisterFactoryLayouts(layouts);
+            db::Connection templ;
+            templ.open(templateFile);
+            WriteFactoryLayouts(templ, layouts);
+        }
         schema::buildSystemDatabase(folder.filePath(QStringLiteral("zqvsys.zqt")));
-    } catch (const db::DbError& e) {
+    } catch (const std::exception& e) {
+        // No half-built template is left for the build to install.
+        QFile::remove(folder.filePath(QStringLiteral("zqv.zqt")));
         std::fprintf(stderr, "make_databases: %s\n", e.what());
         return 1;
     }

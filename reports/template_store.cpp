@@ -1,0 +1,130 @@
+#include "reports/template_store.h"
+
+#include "data/app_context.h"
+#include "data/exceptions.h"
+#include "data/tdm.h"
+#include "platform/db/connection.h"
+#include "platform/report/layout_json.h"
+#include "platform/report/report.h"
+#include "reports/report_catalogue.h"
+
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+// ReportItem.Modified holds whole seconds.
+QDateTime Now() {
+    QDateTime t = QDateTime::currentDateTime();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t;
+}
+
+// The row a template name stands for: with duplicate names, the first.
+const QString kRowOfName =
+    QStringLiteral("(SELECT MIN(\"ItemID\") FROM \"ReportItem\" WHERE \"Name\" = ?)");
+
+db::Connection* CompanyConnection() {
+    AppContext* context = AppContext::current();
+    if (context == nullptr || !context->dm || !context->dm->InvDatabase.isOpen()) {
+        return nullptr;
+    }
+    return &context->dm->InvDatabase;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- factory layouts
+
+void TFactoryLayouts::Register(const QString& TemplateName, TLayoutBuilder Builder) {
+    const TReportEntry* entry = FindReportByTemplateName(TemplateName);
+    if (entry == nullptr || Builder == nullptr) {
+        throw EValdermok(
+            QStringLiteral("No report has the template name \"%1\".").arg(TemplateName));
+    }
+    const QString name = QString::fromLatin1(entry->TemplateName);
+    if (!builders_.emplace(name, Builder).second) {
+        throw EValdermok(
+            QStringLiteral("The layout of the report \"%1\" is registered twice.").arg(name));
+    }
+}
+
+TLayoutBuilder TFactoryLayouts::Find(const QString& TemplateName) const {
+    const TReportEntry* entry = FindReportByTemplateName(TemplateName);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    const auto found = builders_.find(QString::fromLatin1(entry->TemplateName));
+    return found == builders_.end() ? nullptr : found->second;
+}
+
+QStringList TFactoryLayouts::Names() const {
+    QStringList names;
+    for (const auto& [name, builder] : builders_) {
+        names << name;
+    }
+    return names;
+}
+
+void RegisterFactoryLayouts(TFactoryLayouts& Layouts) {
+    // One line per report form, as the forms are written:
+    //     Layouts.Register(QStringLiteral("Invoice"), &TfrmReportInvoice::BuiltInLayout);
+    (void)Layouts;
+}
+
+void WriteFactoryLayouts(db::Connection& Template, const TFactoryLayouts& Layouts) {
+    db::TransactionGuard transaction(Template);
+    db::Statement write(Template,
+                        QStringLiteral("UPDATE \"ReportItem\" SET \"Template\" = ?, \"Size\" = ?, "
+                                       "\"Modified\" = ? WHERE \"ItemID\" = ") +
+                            kRowOfName);
+    const QDateTime modified = Now();
+    for (const QString& name : Layouts.Names()) {
+        const QByteArray json = report::layoutToJson(Layouts.Find(name)());
+        write.bind(1, json).bind(2, json.size()).bind(3, modified).bind(4, name);
+        if (write.exec() != 1) {
+            throw EValdermok(
+                QStringLiteral("The template database has no report \"%1\".").arg(name));
+        }
+    }
+    transaction.commit();
+}
+
+// ---------------------------------------------------------------- stored layouts
+
+QByteArray ReadStoredLayout(db::Connection& Company, const QString& TemplateName) {
+    try {
+        if (!Company.isOpen()) {
+            return QByteArray();
+        }
+        return Company
+            .scalar(QStringLiteral("SELECT \"Template\" FROM \"ReportItem\" WHERE \"ItemID\" = ") +
+                        kRowOfName,
+                    {TemplateName})
+            .toByteArray();
+    } catch (const std::exception&) {
+        // A file without the table (or one locked past the busy timeout)
+        // leaves the report with its own layout, like an empty row does.
+        return QByteArray();
+    }
+}
+
+bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName,
+                      report::Report& Report) {
+    const QByteArray stored = ReadStoredLayout(Company, TemplateName);
+    return !stored.isEmpty() && Report.loadLayout(stored);
+}
+
+bool LoadStoredLayout(const QString& TemplateName, report::Report& Report) {
+    db::Connection* company = CompanyConnection();
+    return company != nullptr && LoadStoredLayout(*company, TemplateName, Report);
+}
+
+bool SaveStoredLayout(db::Connection& Company, const QString& TemplateName,
+                      const report::Layout& Layout) {
+    const QByteArray json = report::layoutToJson(Layout);
+    return Company.exec(QStringLiteral("UPDATE \"ReportItem\" SET \"Template\" = ?, \"Size\" = ?, "
+                                       "\"Modified\" = ? WHERE \"ItemID\" = ") +
+                            kRowOfName,
+                        {json, json.size(), Now(), TemplateName}) == 1;
+}
