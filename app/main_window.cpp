@@ -1,0 +1,953 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/help.h"
+#include "app/info_form.h"
+#include "app/progress_ani.h"
+#include "app/scanner_input.h"
+#include "app/shell_images.h"
+#include "data/app_context.h"
+#include "data/footer.h"
+#include "data/messages.h"
+#include "data/schema_upgrade.h"
+#include "data/tdm.h"
+#include "data/users.h"
+#include "platform/serial/scanner_port.h"
+#include "platform/widgets/fill_panel.h"
+#include "platform/widgets/side_bar.h"
+#include "platform/widgets/tool_bar_layout.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmMain* gMainWindow = nullptr;
+
+const QString kToolbarButtons = QStringLiteral("Buttons");
+const QString kSideBarLayout = QStringLiteral("Layout");
+
+QString sideBarKey() {
+    return TRegEdit::SettingsKey + QStringLiteral("Sidebar");
+}
+
+// Status panel 0 is as wide as the screen less 80 pixels, but gives way
+// when the window is narrower, so that it never forces the window wider.
+class TStatusPanel : public QLabel {
+  public:
+    explicit TStatusPanel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setPanelWidth(int width) {
+        width_ = std::max(0, width);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+  private:
+    int width_ = 0;
+};
+
+std::pair<QString, QString> splitHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        return {hint, hint};
+    }
+    return {hint.left(bar), hint.mid(bar + 1)};
+}
+
+void setHint(QAction* action, const QString& hint) {
+    const auto [shortHint, longHint] = splitHint(hint);
+    action->setToolTip(shortHint);
+    action->setStatusTip(longHint);
+}
+
+bool hasDataModule() {
+    return AppContext::current() != nullptr && app().dm != nullptr;
+}
+
+}  // namespace
+
+TfrmMain* frmMainWindow() {
+    return gMainWindow;
+}
+
+// ---------------------------------------------------------------- creation
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(ProductTitle);
+    setWindowIcon(ApplicationIcon());
+
+    createCentre();
+    switcher_ = std::make_unique<TModuleSwitcher>(pnlDisplay, *this);
+    // Commands of the switcher itself (Quick Report) ask the same guard as
+    // the menu commands.
+    switcher_->SetRightGuard([](const QString& right) { return CurrentUser().CheckRight(right); });
+    switcher_->SetActingUserReset([](const QString& right) { CurrentUser().EndGrant(right); });
+    // The shell's own module forms; the program registers the others.
+    Registry().Register<TfrmInfo>(13);
+    shellWindows_ = MakeShellWindows();
+
+    ComPort = new serial::ScannerPort(this);
+    ComPort->setObjectName(QStringLiteral("ComPort"));
+    connect(ComPort, &serial::ScannerPort::codeScanned, this, &TfrmMain::ComPortRxDone);
+    connect(ComPort, &serial::ScannerPort::errorOccurred, this, [this](const QString& message) {
+        updateScannerCommand();
+        ShowErrorMessage(message);
+    });
+
+    createActions();
+    createMenus();
+    createToolbar();
+    createSideBar();
+    createStatusBar();
+    loadLayouts();
+
+    // The fonts of the program on the bars, the side bar and the header.
+    if (AppContext::current() != nullptr) {
+        const QString family = DisplayFormats().UIFontName;
+        for (QWidget* widget : std::initializer_list<QWidget*>{menuBar(), tbMain, dxSideBar1}) {
+            QFont font = widget->font();
+            font.setFamily(family);
+            widget->setFont(font);
+        }
+        QFont caption = lblHeaderCaption->font();
+        caption.setFamily(family);
+        lblHeaderCaption->setFont(caption);
+        QFont hints = QToolTip::font();
+        hints.setFamily(family);
+        QToolTip::setFont(hints);
+    }
+
+    TRegEdit& settings = RegSettings();
+    settings.ApplyToolbarStyle = [this](bool flat) { SetToolbarFlat(flat); };
+    SetToolbarFlat(settings.FlatToolbar);
+
+    SetProgressAniOwner(this);
+    updateScannerCommand();
+    UpdateCommands();
+    gMainWindow = this;
+}
+
+TfrmMain::~TfrmMain() {
+    if (gMainWindow == this) {
+        gMainWindow = nullptr;
+    }
+    if (AppContext::current() != nullptr && app().settings != nullptr) {
+        RegSettings().ApplyToolbarStyle = nullptr;
+    }
+    if (hasDataModule()) {
+        dm().lineEngine.setHost({});
+    }
+    // The module forms go while the display panel still exists.
+    switcher_.reset();
+}
+
+void TfrmMain::createCentre() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    splMain = new QSplitter(Qt::Horizontal, central);
+    splMain->setObjectName(QStringLiteral("splMain"));
+
+    auto* right = new QWidget(splMain);
+    right->setObjectName(QStringLiteral("pnlWork"));
+
+    pnlCaption = new QWidget(right);
+    pnlCaption->setObjectName(QStringLiteral("pnlCaption"));
+    pnlCaption->setFixedHeight(44);
+    pnlCaptionBack = new widgets::FillPanel(pnlCaption);
+    pnlCaptionBack->setObjectName(QStringLiteral("pnlCaptionBack"));
+    pnlCaptionBack->setFill(HeaderBackground(), widgets::FillPanel::FillStyle::Picture,
+                            widgets::FillPanel::TileMode::Stretch);
+    imgHeading = new QLabel(pnlCaptionBack);
+    imgHeading->setObjectName(QStringLiteral("imgHeading"));
+    imgHeading->setFixedSize(32, 32);
+    lblHeaderCaption = new QLabel(pnlCaptionBack);
+    lblHeaderCaption->setObjectName(QStringLiteral("lblHeaderCaption"));
+    QFont captionFont = lblHeaderCaption->font();
+    captionFont.setBold(true);
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.5);
+    lblHeaderCaption->setFont(captionFont);
+    QPalette white = lblHeaderCaption->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    lblHeaderCaption->setPalette(white);
+    auto* header = new QHBoxLayout(pnlCaptionBack);
+    header->setContentsMargins(6, 4, 6, 4);
+    header->addWidget(imgHeading);
+    header->addWidget(lblHeaderCaption, 1);
+    auto* captionBox = new QVBoxLayout(pnlCaption);
+    captionBox->setContentsMargins(0, 0, 0, 0);
+    captionBox->addWidget(pnlCaptionBack);
+
+    pnlDisplay = new QWidget(right);
+    pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
+    auto* display = new QVBoxLayout(pnlDisplay);
+    display->setContentsMargins(0, 0, 0, 0);
+    display->setSpacing(0);
+
+    auto* work = new QVBoxLayout(right);
+    work->setContentsMargins(0, 0, 0, 0);
+    work->setSpacing(0);
+    work->addWidget(pnlCaption);
+    work->addWidget(pnlDisplay, 1);
+
+    auto* main = new QVBoxLayout(central);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->addWidget(splMain);
+    setCentralWidget(central);
+}
+
+void TfrmMain::createActions() {
+    auto* looks = new QActionGroup(this);
+    looks->setExclusive(true);
+    for (const TMainCommand& command : MainCommands()) {
+        auto* action = new QAction(command.caption(), this);
+        action->setObjectName(command.name());
+        if (!command.Shortcut.empty()) {
+            action->setShortcut(QKeySequence(
+                QString::fromLatin1(command.Shortcut.data(), qsizetype(command.Shortcut.size()))));
+        }
+        if (command.Image >= 0) {
+            action->setIcon(ToolbarImage(command.Image));
+        }
+        setHint(action, command.hint());
+        action->setCheckable(command.Checkable);
+        action->setChecked(command.Checked);
+        if (command.name().startsWith(QLatin1String("miLook"))) {
+            looks->addAction(action);
+        }
+        const TMainCommand* row = &command;
+        connect(action, &QAction::triggered, this, [this, row] { runCommand(*row); });
+        actions_[command.name()] = action;
+    }
+    miFieldChooser = Action(QStringLiteral("miFieldChooser"));
+}
+
+void TfrmMain::createMenus() {
+    menuBar()->setObjectName(QStringLiteral("barMainMenu"));
+    std::map<QString, QMenu*> menus;
+    for (const TMainCommand& command : MainCommands()) {
+        const QStringList path = command.menuPath();
+        QMenu* menu = nullptr;
+        QString key;
+        bool separatorTaken = false;
+        for (const QString& level : path) {
+            key += QLatin1Char('/') + level;
+            auto found = menus.find(key);
+            if (found == menus.end()) {
+                QMenu* created = nullptr;
+                if (menu == nullptr) {
+                    created = menuBar()->addMenu(level);
+                } else {
+                    if (command.SeparatorBefore && !menu->actions().isEmpty()) {
+                        menu->addSeparator();
+                    }
+                    separatorTaken = true;
+                    created = menu->addMenu(level);
+                }
+                created->setObjectName(QStringLiteral("mnu") + PlainCaption(level).remove(' '));
+                found = menus.emplace(key, created).first;
+            }
+            menu = found->second;
+        }
+        if (command.SeparatorBefore && !separatorTaken && !menu->actions().isEmpty()) {
+            menu->addSeparator();
+        }
+        menu->addAction(Action(command.name()));
+    }
+
+    // The grid's context menu shares the View menu's commands.
+    pmenuGrid = new QMenu(this);
+    pmenuGrid->setObjectName(QStringLiteral("pmenuGrid"));
+    for (const TMainCommand& command : MainCommands()) {
+        if (command.Kind != TCommandKind::Grid) {
+            continue;
+        }
+        if (command.SeparatorBefore) {
+            pmenuGrid->addSeparator();
+        }
+        pmenuGrid->addAction(Action(command.name()));
+    }
+}
+
+void TfrmMain::createToolbar() {
+    tbMain = addToolBar(QStringLiteral("Main Toolbar"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setIconSize(QSize(24, 24));
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    widgets::applyToolBarLayout(tbMain, DefaultToolbarLayout(), commandActions());
+}
+
+void TfrmMain::createSideBar() {
+    dxSideBar1 = new widgets::SideBar(splMain);
+    dxSideBar1->setObjectName(QStringLiteral("dxSideBar1"));
+    splMain->insertWidget(0, dxSideBar1);
+    splMain->setStretchFactor(0, 0);
+    splMain->setStretchFactor(1, 1);
+    splMain->setSizes({150, 850});
+    widgets::SideBarLayout layout;
+    for (const TSideBarDefault& group : DefaultSideBarGroups()) {
+        for (const QString& item : group.Items) {
+            dxSideBar1->addStoreItem(item, Action(item));
+        }
+        layout.groups.push_back({group.Caption, group.Items});
+    }
+    for (const QString& item : ExtraSideBarItems()) {
+        dxSideBar1->addStoreItem(item, Action(item));
+    }
+    dxSideBar1->setDefaultLayout(layout);
+    dxSideBar1->resetLayout();
+    connect(dxSideBar1, &widgets::SideBar::layoutChanged, this, &TfrmMain::saveSideBarLayout);
+}
+
+void TfrmMain::createStatusBar() {
+    sbarMain = new QStatusBar(this);
+    sbarMain->setObjectName(QStringLiteral("sbarMain"));
+    sbarMain->setSizeGripEnabled(true);
+    auto* panel0 = new TStatusPanel(sbarMain);
+    sbarPanel0 = panel0;
+    sbarPanel0->setObjectName(QStringLiteral("sbarPanel0"));
+    sbarPanel1 = new QLabel(sbarMain);
+    sbarPanel1->setObjectName(QStringLiteral("sbarPanel1"));
+    sbarPanel1->setAlignment(Qt::AlignCenter);
+    sbarPanel1->setFrameShape(QFrame::StyledPanel);
+    sbarPanel1->setMinimumWidth(0);
+    sbarMain->addWidget(sbarPanel0, 0);
+    sbarMain->addWidget(sbarPanel1, 1);
+    setStatusBar(sbarMain);
+    updateStatusPanelWidth();
+}
+
+void TfrmMain::updateStatusPanelWidth() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        static_cast<TStatusPanel*>(sbarPanel0)->setPanelWidth(screen->geometry().width() - 80);
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    updateStatusPanelWidth();
+}
+
+QString TfrmMain::StatusPanelText(int panel) const {
+    return panel == 0 ? sbarPanel0->text() : sbarPanel1->text();
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // The long part of a hint goes to panel 0, not over both panels.
+    if (event->type() == QEvent::StatusTip) {
+        sbarPanel0->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------------------- layouts
+
+void TfrmMain::loadLayouts() {
+    TRegEdit& settings = RegSettings();
+    const QString buttons =
+        settings.ReadStringValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, kToolbarButtons);
+    if (!buttons.isEmpty()) {
+        widgets::applyToolBarLayout(tbMain, buttons.split(QLatin1Char(',')), commandActions());
+    }
+    const QString bar =
+        settings.ReadStringValue(TRegRoot::CurrentUser, sideBarKey(), kSideBarLayout);
+    if (!bar.isEmpty() && !dxSideBar1->restoreLayout(bar)) {
+        qWarning("the stored side bar layout cannot be read; the default is used");
+    }
+}
+
+void TfrmMain::saveToolbarLayout() {
+    RegSettings().WriteStringValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, kToolbarButtons,
+                                   widgets::toolBarLayout(tbMain).join(QLatin1Char(',')));
+}
+
+void TfrmMain::saveSideBarLayout() {
+    RegSettings().WriteStringValue(TRegRoot::CurrentUser, sideBarKey(), kSideBarLayout,
+                                   dxSideBar1->saveLayout());
+}
+
+void TfrmMain::SetToolbarFlat(bool Flat) {
+    widgets::setToolBarFlat(tbMain, Flat);
+}
+
+bool TfrmMain::ToolbarFlat() const {
+    return widgets::isToolBarFlat(tbMain);
+}
+
+void TfrmMain::CustomizeToolbar() {
+    widgets::ToolBarCustomizeDialog dialog(commandActions(), widgets::toolBarLayout(tbMain),
+                                           DefaultToolbarLayout(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const bool flat = ToolbarFlat();
+    widgets::applyToolBarLayout(tbMain, dialog.editedLayout(), commandActions());
+    SetToolbarFlat(flat);
+    saveToolbarLayout();
+}
+
+void TfrmMain::RestoreDefaultInterfaceSettings() {
+    if (AskYesNo(QStringLiteral(
+            "Are you sure that you want to restore to the default interface settings?")) !=
+        MessageResult::Yes) {
+        return;
+    }
+    {
+        widgets::WaitCursor wait;
+        TRegEdit& settings = RegSettings();
+        settings.ResetInterfaceSettings();
+        widgets::applyToolBarLayout(tbMain, DefaultToolbarLayout(), commandActions());
+        settings.FlatToolbar = false;
+        SetToolbarFlat(false);
+    }
+    ShowInfoMessage(QStringLiteral(
+        "Most of the inactive grid settings have been restored to their default layouts. "
+        "However, some of the interfaces such as the toolbar and the side bar or those active "
+        "grid displays would require you to manually adjust their layouts."));
+}
+
+// ---------------------------------------------------------------- services
+
+void TfrmMain::SetReportHost(IReportHost* host) {
+    switcher_->SetReportHost(host);
+}
+
+void TfrmMain::ShowModule(int N) {
+    switcher_->ShowModule(N);
+}
+
+void TfrmMain::SetHeaderCaption(const QString& Text) {
+    lblHeaderCaption->setText(Text);
+}
+
+void TfrmMain::SetHeaderImage(int Index) {
+    const QIcon icon = SidebarSmallImage(Index);
+    if (icon.isNull()) {
+        imgHeading->clear();
+    } else {
+        imgHeading->setPixmap(icon.pixmap(32, 32));
+    }
+}
+
+void TfrmMain::SetStatusText(const QString& Text) {
+    sbarPanel1->setText(Text);
+}
+
+void TfrmMain::EnableQuickReport(bool Enabled) {
+    quickReportRequested_ = Enabled;
+    UpdateCommands();
+}
+
+void TfrmMain::EnableQuickEntryMenus(bool Enabled) {
+    quickEntryRequested_ = Enabled;
+    UpdateCommands();
+}
+
+void TfrmMain::SetDesignerReport(const TGuardedReport& Report) {
+    designerReport_ = Report;
+}
+
+void TfrmMain::ShowReportDesigner() {
+    if (designerWindow_) {
+        designerWindow_(designerReport_);
+    } else {
+        ShowInfoMessage(QStringLiteral("The report designer is not available in this version."));
+    }
+}
+
+void TfrmMain::StyleLinkLabel(QLabel* Label) {
+    if (Label == nullptr) {
+        return;
+    }
+    QFont font = Label->font();
+    if (AppContext::current() != nullptr && !DisplayFormats().IconFontName.isEmpty()) {
+        font.setFamily(DisplayFormats().IconFontName);
+    }
+    Label->setFont(font);
+    QPalette palette = Label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    Label->setPalette(palette);
+    Label->setCursor(Qt::PointingHandCursor);
+}
+
+void TfrmMain::SetShellWindows(std::unique_ptr<IShellWindows> windows) {
+    shellWindows_ = windows ? std::move(windows) : MakeShellWindows();
+    UpdateCommands();
+}
+
+void TfrmMain::SetQuickEntryDialog(TQuickEntry which, std::function<void()> showModal) {
+    if (showModal) {
+        quickEntries_[which] = std::move(showModal);
+    } else {
+        quickEntries_.erase(which);
+    }
+    UpdateCommands();
+}
+
+void TfrmMain::SetReportDesignerWindow(std::function<void(const TGuardedReport&)> show) {
+    designerWindow_ = std::move(show);
+}
+
+void TfrmMain::AttachDataModule() {
+    dm().lineEngine.setHost({[this] { return int(GetActiveModule()); },
+                             [this]() -> IDocumentFooter* {
+                                 return dynamic_cast<IDocumentFooter*>(
+                                     switcher_->Form(GetActiveModule()));
+                             }});
+}
+
+// ---------------------------------------------------------------- commands
+
+QAction* TfrmMain::Action(const QString& name) const {
+    const auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QList<QAction*> TfrmMain::commandActions() const {
+    QList<QAction*> list;
+    for (const TMainCommand& command : MainCommands()) {
+        list << Action(command.name());
+    }
+    return list;
+}
+
+bool TfrmMain::commandAvailable(const TMainCommand& command) const {
+    if (command.Kind == TCommandKind::Grid) {
+        // Bound and enabled by the module's grid.
+        return false;
+    }
+    if (command.NeedsCompany && !companyOpen_) {
+        return false;
+    }
+    const TModuleRegistry& registry = switcher_->Registry();
+    if (command.Kind == TCommandKind::Module) {
+        if (command.DesignerCode != 0 && Action(QStringLiteral("miReportDesigner"))->isChecked() &&
+            registry.IsRegistered(command.DesignerCode)) {
+            return true;
+        }
+        return registry.IsRegistered(command.Module);
+    }
+    const QString name = command.name();
+    if (name == QLatin1String("miNewCompany") || name == QLatin1String("miOpenCompany")) {
+        return shellWindows_->Available(TShellWindow::Welcome);
+    }
+    if (name == QLatin1String("miBackup")) {
+        return shellWindows_->Available(TShellWindow::Backup);
+    }
+    if (name == QLatin1String("miRestore")) {
+        return shellWindows_->Available(TShellWindow::Restore);
+    }
+    if (name == QLatin1String("miQuickReport")) {
+        return quickReportRequested_;
+    }
+    if (name == QLatin1String("miQuickItem")) {
+        return quickEntryRequested_ && quickEntries_.contains(TQuickEntry::Item);
+    }
+    if (name == QLatin1String("miQuickCustomer")) {
+        return quickEntryRequested_ && quickEntries_.contains(TQuickEntry::Customer);
+    }
+    if (name == QLatin1String("miQuickVendor")) {
+        return quickEntryRequested_ && quickEntries_.contains(TQuickEntry::Vendor);
+    }
+    if (name == QLatin1String("miQuickLocation")) {
+        return quickEntryRequested_ && quickEntries_.contains(TQuickEntry::Location);
+    }
+    return true;
+}
+
+void TfrmMain::UpdateCommands() {
+    for (const TMainCommand& command : MainCommands()) {
+        QAction* action = Action(command.name());
+        action->setEnabled(commandAvailable(command));
+        if (command.AdministratorOnly) {
+            action->setVisible(companyOpen_ && CurrentUser().Administrator);
+        }
+    }
+}
+
+void TfrmMain::runCommand(const TMainCommand& command) {
+    try {
+        switch (command.Kind) {
+            case TCommandKind::Module:
+                runModuleCommand(command);
+                break;
+            case TCommandKind::Handler:
+                runHandler(command.name());
+                break;
+            case TCommandKind::Grid:
+                break;
+        }
+    } catch (const std::exception& e) {
+        ShowErrorMessage(UpgradeErrorText(e));
+    }
+    if (!closing_) {
+        UpdateCommands();
+    }
+}
+
+void TfrmMain::runModuleCommand(const TMainCommand& command) {
+    QAction* action = Action(command.name());
+    if (!commandAvailable(command)) {
+        if (command.Checkable) {
+            action->setChecked(false);
+        }
+        return;
+    }
+    if (command.AdministratorOnly && !CurrentUser().Administrator) {
+        return;
+    }
+    const QString right = command.right();
+    if (command.Checkable) {
+        // The report designer switch: released, the report entries open
+        // their modules again; pressed, it shows the designer module.
+        if (!action->isChecked()) {
+            return;
+        }
+        if (!right.isEmpty() && !CurrentUser().CheckRight(right)) {
+            action->setChecked(false);
+            return;
+        }
+        showGuardedModule(command.Module, right);
+        return;
+    }
+    if (!right.isEmpty() && !CurrentUser().CheckRight(right)) {
+        return;
+    }
+    if (command.DesignerCode != 0 && Action(QStringLiteral("miReportDesigner"))->isChecked()) {
+        try {
+            switcher_->OpenReportDesigner(command.DesignerCode);
+        } catch (...) {
+            CurrentUser().EndGrant(right);
+            throw;
+        }
+        // The grant covered opening the report in the designer.
+        CurrentUser().EndGrant(right);
+        return;
+    }
+    showGuardedModule(command.Module, right);
+}
+
+void TfrmMain::showGuardedModule(int N, const QString& right) {
+    const bool lent = !right.isEmpty() && !CurrentUser().HasRight(right);
+    const QString acting = lent ? CurrentUser().ActingUserID : QString();
+    try {
+        switcher_->ShowModule(N);
+    } catch (...) {
+        if (lent) {
+            CurrentUser().EndGrant(right);
+        }
+        if (grantModule_ != 0 && grantModule_ != GetActiveModule()) {
+            endModuleGrant();
+        }
+        throw;
+    }
+    if (grantModule_ != 0 && grantModule_ != GetActiveModule()) {
+        endModuleGrant();
+    }
+    if (!lent) {
+        return;
+    }
+    if (GetActiveModule() == N) {
+        // The module left may have ended its own grant just now, which set
+        // the acting user back after this module's right was lent.
+        CurrentUser().ActingUserID = acting;
+        grantModule_ = TModuleNo(N);
+        grantRight_ = right;
+    } else {
+        CurrentUser().EndGrant(right);
+    }
+}
+
+void TfrmMain::endModuleGrant() {
+    if (companyOpen_) {
+        CurrentUser().EndGrant(grantRight_);
+    }
+    grantModule_ = 0;
+    grantRight_.clear();
+}
+
+void TfrmMain::showQuickEntry(TQuickEntry which, const QString& right) {
+    const auto found = quickEntries_.find(which);
+    if (!companyOpen_ || !quickEntryRequested_ || found == quickEntries_.end()) {
+        return;
+    }
+    const TRightGuard guard(CurrentUser(), right);
+    if (!guard) {
+        return;
+    }
+    const std::function<void()> show = found->second;
+    if (which != TQuickEntry::Customer && which != TQuickEntry::Vendor) {
+        show();
+        return;
+    }
+    // The dialog looks up every contact, whatever the module shown filters.
+    db::DataSet& contacts = dm().tblContact;
+    const bool filtered = contacts.isOpen() && contacts.isFiltered();
+    if (filtered) {
+        contacts.setFiltered(false);
+    }
+    try {
+        show();
+    } catch (...) {
+        if (filtered) {
+            contacts.setFiltered(true);
+        }
+        throw;
+    }
+    if (filtered) {
+        contacts.setFiltered(true);
+    }
+}
+
+void TfrmMain::runHandler(const QString& name) {
+    if (name == QLatin1String("miNewCompany") || name == QLatin1String("miOpenCompany")) {
+        if (!shellWindows_->Available(TShellWindow::Welcome)) {
+            return;
+        }
+        showGuardedModule(13, {});
+        shellWindows_->ShowWelcome(*this,
+                                   name == QLatin1String("miNewCompany")
+                                       ? TWelcomeMode::NewCompany
+                                       : TWelcomeMode::OpenCompany,
+                                   companyOpen_ ? AppPaths().DataFile : QString());
+    } else if (name == QLatin1String("miRefreshDatabase")) {
+        RefreshDatabase();
+    } else if (name == QLatin1String("miBackup")) {
+        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Backup)) {
+            return;
+        }
+        const TRightGuard guard(CurrentUser(), QStringLiteral("Backup"));
+        if (!guard) {
+            return;
+        }
+        showGuardedModule(13, {});
+        shellWindows_->ShowBackup(*this, false);
+    } else if (name == QLatin1String("miRestore")) {
+        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Restore)) {
+            return;
+        }
+        const TRightGuard guard(CurrentUser(), QStringLiteral("Restore"));
+        if (!guard) {
+            return;
+        }
+        shellWindows_->ShowRestore(*this, QString());
+    } else if (name == QLatin1String("miExit")) {
+        close();
+    } else if (name == QLatin1String("miQuickItem")) {
+        showQuickEntry(TQuickEntry::Item, QStringLiteral("AddMtn_ItemRecord"));
+    } else if (name == QLatin1String("miQuickCustomer")) {
+        showQuickEntry(TQuickEntry::Customer, QStringLiteral("AddMtn_CustomerRecord"));
+    } else if (name == QLatin1String("miQuickVendor")) {
+        showQuickEntry(TQuickEntry::Vendor, QStringLiteral("AddMtn_VendorRecord"));
+    } else if (name == QLatin1String("miQuickLocation")) {
+        showQuickEntry(TQuickEntry::Location, QStringLiteral("AddMtn_LocationRecord"));
+    } else if (name == QLatin1String("miQuickReport")) {
+        if (companyOpen_ && quickReportRequested_) {
+            switcher_->QuickReport();
+        }
+    } else if (name == QLatin1String("miActivateScanner")) {
+        ToggleScannerPort();
+    } else if (name == QLatin1String("miRestoreDefaults")) {
+        RestoreDefaultInterfaceSettings();
+    } else if (name == QLatin1String("miCustomize")) {
+        CustomizeToolbar();
+    } else if (name == QLatin1String("miContents")) {
+        ShowHelpContents();
+    } else if (name == QLatin1String("miFeatures")) {
+        OpenMailTo(ProductFeedbackAddress);
+    } else if (name == QLatin1String("miAbout")) {
+        ShowAboutBox();
+    }
+}
+
+// ---------------------------------------------------------------- company files
+
+bool TfrmMain::OpenCompanyFile(const QString& Path) {
+    repaint();
+    if (companyOpen_ && GetActiveModule() != 0 && GetActiveModule() != 13) {
+        // The module shown leaves while its tables still belong to the
+        // file it was working on.
+        widgets::WaitCursor wait;
+        showGuardedModule(13, {});
+    }
+    companyOpen_ = false;
+    grantModule_ = 0;
+    grantRight_.clear();
+    setWindowTitle(ProductTitle);
+    UpdateCommands();
+
+    // The log-on dialogs come up in here, so no hourglass over them; the
+    // data module shows its own while it opens the tables.
+    AppPaths().SetDataFile(Path);
+    dm().ConnectCompanyFile();
+    if (!dm().OpenCompany(true)) {
+        return false;
+    }
+
+    {
+        widgets::WaitCursor wait;
+        setWindowTitle(ProductTitle + QStringLiteral(" - ") + AppPaths().DataName);
+        companyOpen_ = true;
+        UpdateCommands();
+        if (QWidget* active = QApplication::activeWindow()) {
+            active->repaint();
+        }
+        showGuardedModule(13, {});
+        TRegEdit& settings = RegSettings();
+        settings.ReadRecentFiles();
+        settings.AddCurrentFileToRecent();
+    }
+
+    const TRegEdit& settings = RegSettings();
+    if ((settings.CheckReorderQty || settings.CheckMinQty) &&
+        dm().CheckReorderLevels(settings.CheckReorderQty, settings.CheckMinQty)) {
+        const QString levels = QStringLiteral(
+            "Some of the inventory items have fallen below either the Reoder Quantity or Minimum "
+            "Quantity level.");
+        // Offered only when the module can be shown.
+        if (CurrentUser().InventoryInfo && Registry().IsRegistered(14)) {
+            if (AskYesNoWarning(levels +
+                                QStringLiteral(" Do you want to display the Inventory Info module "
+                                               "now?")) == MessageResult::Yes) {
+                showGuardedModule(14, {});
+            }
+        } else {
+            ShowWarningMessage(levels);
+        }
+    }
+    UpdateCommands();
+    return true;
+}
+
+void TfrmMain::RefreshDatabase() {
+    if (!companyOpen_) {
+        return;
+    }
+    widgets::WaitCursor wait;
+    std::vector<db::DataSet*> sets;
+    for (db::DataSet* set : dm().allDataSets()) {
+        if (set->connection() == &dm().InvDatabase) {
+            sets.push_back(set);
+        }
+    }
+    TfrmProgressAni& progress = frmProgressAni();
+    progress.Restart(int(sets.size()));
+    progress.ShowNow();
+    struct HideProgress {
+        ~HideProgress() { frmProgressAni().hide(); }
+    } hide;
+    for (db::DataSet* set : sets) {
+        if (set->isOpen()) {
+            set->close();
+            set->open();
+        }
+        progress.StepIt();
+    }
+}
+
+// ---------------------------------------------------------------- scanner
+
+void TfrmMain::updateScannerCommand() {
+    QAction* action = Action(QStringLiteral("miActivateScanner"));
+    const bool connected = ComPort->isOpen();
+    action->setChecked(connected);
+    if (connected) {
+        action->setText(QStringLiteral("De-&activate Barcode Scanner Port"));
+        setHint(action,
+                QStringLiteral("De-activate Barcode Scanner Port|Disconnect your barcode scanner"));
+        action->setIcon(ToolbarImage(toolbar_image::ScannerActive));
+    } else {
+        action->setText(QStringLiteral("&Activate Barcode Scanner Port"));
+        setHint(action,
+                QStringLiteral("Activate Barcode Scanner Port|Connect your barcode scanner and "
+                               "activate"));
+        action->setIcon(ToolbarImage(toolbar_image::ScannerInactive));
+    }
+}
+
+void TfrmMain::ToggleScannerPort() {
+    QString error;
+    {
+        widgets::WaitCursor wait;
+        if (ComPort->isOpen()) {
+            ComPort->close();
+        } else {
+            ComPort->setSettings(ScannerSettingsFromRegistry(RegSettings()));
+            if (!ComPort->open()) {
+                error = ComPort->errorString();
+            }
+        }
+        updateScannerCommand();
+    }
+    if (!error.isEmpty()) {
+        ShowErrorMessage(error);
+    }
+}
+
+void TfrmMain::ComPortRxDone(const QString& Text) {
+    // Only a new document takes scanned lines: a saved one shown, a list
+    // or a master-data record must not get lines behind the user's back,
+    // and neither may a document taking its lines from lots.
+    if (!companyOpen_ || RecordMode != 1 || ModuleInfo(GetActiveModule()).QuickReportView == 0) {
+        return;
+    }
+    Tdm& data = dm();
+    if (data.OffsetMode) {
+        return;
+    }
+    try {
+        AddScannedLine(data, Text, RegSettings().UseBarcodeNo);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(UpgradeErrorText(e));
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        formClose();
+    }
+    event->accept();
+}
+
+void TfrmMain::formClose() {
+    if (companyOpen_) {
+        try {
+            dm().SavePreferences();
+        } catch (const std::exception& e) {
+            ShowErrorMessage(UpgradeErrorText(e));
+        }
+    }
+    if (miFieldChooser->isChecked()) {
+        miFieldChooser->trigger();
+    }
+    if (hasDataModule()) {
+        dm().DisconnectCompanyFile();
+    }
+    companyOpen_ = false;
+    if (ComPort->isOpen()) {
+        ComPort->close();
+    }
+    QCoreApplication::quit();
+}

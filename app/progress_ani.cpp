@@ -1,0 +1,103 @@
+#include "app/progress_ani.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<TfrmProgressAni>& instance() {
+    static QPointer<TfrmProgressAni> window;
+    return window;
+}
+
+QPointer<QWidget>& owner() {
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+}  // namespace
+
+TfrmProgressAni::TfrmProgressAni(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmProgressAni"));
+    setWindowTitle(QStringLiteral("Progress"));
+    gbProgress = new QGroupBox(QStringLiteral("Progress"), this);
+    gbProgress->setObjectName(QStringLiteral("gbProgress"));
+    dxfpbMain = new QProgressBar(gbProgress);
+    dxfpbMain->setObjectName(QStringLiteral("dxfpbMain"));
+    dxfpbMain->setRange(0, 100);
+    dxfpbMain->setValue(0);
+    auto* inner = new QVBoxLayout(gbProgress);
+    inner->addWidget(dxfpbMain);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(gbProgress);
+    resize(320, 70);
+}
+
+void TfrmProgressAni::repaintNow() {
+    if (isVisible()) {
+        dxfpbMain->repaint();
+    }
+}
+
+void TfrmProgressAni::Restart(int Max) {
+    dxfpbMain->setRange(0, std::max(0, Max));
+    dxfpbMain->setValue(0);
+    repaintNow();
+}
+
+void TfrmProgressAni::SetProgress(int Value) {
+    dxfpbMain->setValue(std::clamp(Value, dxfpbMain->minimum(), dxfpbMain->maximum()));
+    repaintNow();
+}
+
+void TfrmProgressAni::StepIt() {
+    SetProgress(dxfpbMain->value() + 1);
+}
+
+void TfrmProgressAni::ShowNow() {
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    repaint();
+}
+
+void TfrmProgressAni::closeEvent(QCloseEvent* event) {
+    hide();
+    event->ignore();
+}
+
+TfrmProgressAni& frmProgressAni() {
+    if (!instance()) {
+        instance() = new TfrmProgressAni(owner().data());
+    }
+    return *instance();
+}
+
+void SetProgressAniOwner(QWidget* widget) {
+    owner() = widget;
+}
+
+void TProgressAniUpgradeProgress::Show(const QString& Caption, int Steps) {
+    TfrmProgressAni& window = frmProgressAni();
+    window.gbProgress->setTitle(Caption.isEmpty() ? QStringLiteral("Progress") : Caption);
+    window.Restart(Steps);
+    window.ShowNow();
+}
+
+void TProgressAniUpgradeProgress::StepIt() {
+    frmProgressAni().StepIt();
+}
+
+void TProgressAniUpgradeProgress::Close() {
+    TfrmProgressAni& window = frmProgressAni();
+    window.hide();
+    window.gbProgress->setTitle(QStringLiteral("Progress"));
+}

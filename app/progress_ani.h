@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/schema_upgrade.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QProgressBar;
+
+// The progress window of long operations (Refresh Database, the grid's
+// print preview, the master-data saves, the database upgrade, the stock
+// ledger): a borderless window centred on the screen with one bar.
+// Created on first use (frmProgressAni()) and kept; closing only hides it.
+class TfrmProgressAni : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmProgressAni(QWidget* parent = nullptr);
+
+    // Position 0, maximum Max, repaint.
+    void Restart(int Max);
+    // Position Value, repaint.
+    void SetProgress(int Value);
+    // Position + 1, repaint.
+    void StepIt();
+    // Shows the window and paints it at once (the work that follows keeps
+    // the event loop busy).
+    void ShowNow();
+
+    QGroupBox* gbProgress;
+    QProgressBar* dxfpbMain;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void repaintNow();
+};
+
+// The one progress window of the program, made when first asked for. It
+// belongs to the window given to SetProgressAniOwner (the main window),
+// else to nobody.
+TfrmProgressAni& frmProgressAni();
+void SetProgressAniOwner(QWidget* owner);
+
+// The progress window as the database upgrade sees it: Show restarts the
+// bar with the number of steps and shows it with the caption in its box.
+class TProgressAniUpgradeProgress : public TUpgradeProgress {
+  public:
+    void Show(const QString& Caption, int Steps) override;
+    void StepIt() override;
+    void Close() override;
+};

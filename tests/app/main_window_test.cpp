@@ -1,0 +1,418 @@
+#include "app/main_window.h"
+#include "app/progress_ani.h"
+#include "app/scanner_input.h"
+#include "app/shell_images.h"
+#include "platform/serial/scanner_port.h"
+#include "platform/widgets/side_bar.h"
+#include "platform/widgets/tool_bar_layout.h"
+#include "tests/app/shell_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using apptest::S;
+using os::MessageKind;
+using os::MessageResult;
+using os::ShownMessage;
+
+const QString kLevels =
+    S("Some of the inventory items have fallen below either the Reoder Quantity or Minimum "
+      "Quantity level.");
+
+class MainWindowTest : public apptest::ShellTest {};
+
+TEST_F(MainWindowTest, OpeningACompanyFile) {
+    EXPECT_EQ(frm->windowTitle(), S("Valdermok Tallivex 2001"));
+    EXPECT_EQ(frm->GetActiveModule(), 0);
+    EXPECT_EQ(frm->RecordMode, 0);
+
+    // A new file: whoever opens it first becomes its administrator.
+    const QString path = companyFile("Acme Trading.zqv");
+    prompt->administrator({S("Boss"), S("BOSS"), S("pw"), S("pw")});
+    ASSERT_TRUE(frm->OpenCompanyFile(path));
+    EXPECT_EQ(frm->windowTitle(), S("Valdermok Tallivex 2001 - Acme Trading.zqv"));
+    EXPECT_EQ(frm->GetActiveModule(), 13);
+    EXPECT_EQ(frm->lblHeaderCaption->text(), S("Infomercial"));
+    EXPECT_FALSE(frm->imgHeading->pixmap().isNull());
+    EXPECT_EQ(RegSettings().ReadRecentFiles(), QStringList{path});
+    EXPECT_TRUE(frm->Action(S("miUserManagement"))->isVisible());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Another file goes first in the list; a cancelled log-on refuses
+    // the opening and leaves no company open.
+    const QString other = companyFile("other.zqv", {user("clerk")});
+    ASSERT_TRUE(openAs(other, "clerk"));
+    EXPECT_EQ(RegSettings().ReadRecentFiles(), (QStringList{other, path}));
+    EXPECT_FALSE(frm->Action(S("miUserManagement"))->isVisible());
+
+    EXPECT_FALSE(frm->OpenCompanyFile(path));  // no answers: the log-on is cancelled
+    EXPECT_FALSE(frm->CompanyOpen());
+    EXPECT_EQ(frm->windowTitle(), S("Valdermok Tallivex 2001"));
+    EXPECT_FALSE(frm->Action(S("miRefreshDatabase"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheReorderCheckAsksOrWarnsByRight) {
+    const struct {
+        const char* name;
+        bool reorderQty, minQty;
+        bool holdsInventoryInfo;
+        MessageResult answer;
+        std::vector<ShownMessage> boxes;
+        int module;
+    } cases[] = {
+        {"both off", false, false, true, MessageResult::None, {}, 13},
+        {"question, yes",
+         true,
+         false,
+         true,
+         MessageResult::Yes,
+         {{MessageKind::WarningQuestion,
+           kLevels + S(" Do you want to display the Inventory Info module now?")}},
+         14},
+        {"question, no",
+         false,
+         true,
+         true,
+         MessageResult::No,
+         {{MessageKind::WarningQuestion,
+           kLevels + S(" Do you want to display the Inventory Info module now?")}},
+         13},
+        {"no right", true, true, false, MessageResult::None, {{MessageKind::Warning, kLevels}}, 13},
+    };
+    fake({14});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            companyFile(qPrintable(QStringLiteral("reorder%1.zqv").arg(n++)),
+                        {user("clerk", c.holdsInventoryInfo ? QStringList{S("InventoryInfo")}
+                                                            : QStringList{})});
+        {
+            db::Connection file;
+            file.open(path);
+            testsupport::CompanyBuilder(file)
+                .unit(S("PCS"))
+                .location(S("MAIN"), true)
+                .item(S("BOLT"), S("PCS"));
+            file.exec(S("UPDATE Inventory SET OnHand = 5, ReorderQty = 10, MinQty = 8"));
+            file.exec(S("UPDATE Preference SET CheckReorderQty = ?, CheckMinQty = ?"),
+                      {c.reorderQty, c.minQty});
+        }
+        boxes.clear();
+        if (c.answer != MessageResult::None) {
+            boxes.answer(c.answer);
+        }
+        ASSERT_TRUE(openAs(path, "clerk"));
+        EXPECT_EQ(boxes.shown(), c.boxes);
+        EXPECT_EQ(frm->GetActiveModule(), c.module);
+        frm->ShowModule(13);
+    }
+}
+
+TEST_F(MainWindowTest, HeaderStatusBarAndToolbarServices) {
+    frm->SetHeaderCaption(S("Report : Invoice"));
+    EXPECT_EQ(frm->lblHeaderCaption->text(), S("Report : Invoice"));
+    frm->SetHeaderImage(8);
+    EXPECT_FALSE(frm->imgHeading->pixmap().isNull());
+    frm->SetHeaderImage(-1);
+    EXPECT_TRUE(frm->imgHeading->pixmap().isNull());
+    frm->SetHeaderImage(SidebarImageCount);  // none there: cleared too
+    EXPECT_TRUE(frm->imgHeading->pixmap().isNull());
+
+    frm->SetStatusText(S("OFFSET"));
+    EXPECT_EQ(frm->StatusPanelText(1), S("OFFSET"));
+    // The long part of a command's hint goes to panel 0.
+    QStatusTipEvent tip(frm->Action(S("miActivateScanner"))->statusTip());
+    QCoreApplication::sendEvent(frm.get(), &tip);
+    EXPECT_EQ(frm->StatusPanelText(0), S("Connect your barcode scanner and activate"));
+    EXPECT_EQ(frm->Action(S("miActivateScanner"))->toolTip(), S("Activate Barcode Scanner Port"));
+    // Panel 0 follows the screen, not the window.
+    frm->resize(500, 400);
+    EXPECT_EQ(frm->sbarPanel0->sizeHint().width(), frm->screen()->geometry().width() - 80);
+
+    QLabel link;
+    frm->StyleLinkLabel(&link);
+    EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+
+    frm->SetToolbarFlat(false);
+    EXPECT_FALSE(frm->ToolbarFlat());
+    // Loading the settings applies the stored style.
+    RegSettings().WriteBoolValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, S("Flat"), true);
+    RegSettings().LoadSettings();
+    EXPECT_TRUE(frm->ToolbarFlat());
+}
+
+TEST_F(MainWindowTest, LayoutsAreStoredAndRestoreDefaultsPutsTheToolbarBack) {
+    // The user's own toolbar and side bar come back in the next window.
+    widgets::applyToolBarLayout(frm->tbMain, {S("miAbout"), S("-"), S("miItem")},
+                                frm->commandActions());
+    frm->dxSideBar1->addGroup(S("Mine"));
+    frm->dxSideBar1->addItem(3, S("miBackup"));
+    // (The toolbar is stored by its Customize dialog; here by hand.)
+    RegSettings().WriteStringValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, S("Buttons"),
+                                   S("miAbout,-,miItem"));
+    const widgets::SideBarLayout bar = frm->dxSideBar1->barLayout();
+    frm.reset();
+    frm = std::make_unique<TfrmMain>();
+    EXPECT_EQ(widgets::toolBarLayout(frm->tbMain),
+              (QStringList{S("miAbout"), S("-"), S("miItem")}));
+    EXPECT_EQ(frm->dxSideBar1->barLayout(), bar);
+
+    // No: nothing changes.
+    boxes.answer(MessageResult::No);
+    frm->RestoreDefaultInterfaceSettings();
+    EXPECT_EQ(widgets::toolBarLayout(frm->tbMain).size(), 3);
+    EXPECT_TRUE(RegSettings().KeyExists(TRegRoot::CurrentUser, TRegEdit::ToolbarKey));
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    frm->RestoreDefaultInterfaceSettings();
+    EXPECT_EQ(widgets::toolBarLayout(frm->tbMain), DefaultToolbarLayout());
+    EXPECT_FALSE(frm->ToolbarFlat());
+    EXPECT_FALSE(RegSettings().FlatToolbar);
+    EXPECT_FALSE(
+        RegSettings().KeyExists(TRegRoot::CurrentUser, TRegEdit::SettingsKey + S("Sidebar")));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0],
+              (ShownMessage{MessageKind::Question,
+                            S("Are you sure that you want to restore to the default interface "
+                              "settings?")}));
+    EXPECT_EQ(boxes.shown()[1].kind, MessageKind::Information);
+}
+
+TEST_F(MainWindowTest, RefreshDatabaseReopensTheOpenTables) {
+    ASSERT_TRUE(openAs(companyFile("company.zqv", {user("clerk")}), "clerk"));
+    ASSERT_TRUE(dm().tblItem.isOpen());
+    dm().InvDatabase.exec(S("INSERT INTO UOM (UOMID, UOMDesc) VALUES ('BOX', 'Box')"));
+    dm().InvDatabase.exec(S("INSERT INTO Item (ItemID, ItemDesc, UOM) VALUES ('NEW', 'n', 'BOX')"));
+    const int before = dm().tblItem.recordCount();
+    const bool receiveOpen = dm().tblReceive.isOpen();
+    frm->Action(S("miRefreshDatabase"))->trigger();
+    EXPECT_EQ(dm().tblItem.recordCount(), before + 1);
+    EXPECT_EQ(dm().tblReceive.isOpen(), receiveOpen);  // closed tables stay closed
+    EXPECT_FALSE(frmProgressAni().isVisible());
+    EXPECT_EQ(frmProgressAni().dxfpbMain->value(), frmProgressAni().dxfpbMain->maximum());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainWindowTest, ClosingSavesThePreferencesAndDisconnects) {
+    ASSERT_TRUE(openAs(companyFile("company.zqv", {user("clerk")}), "clerk"));
+    RegSettings().UseBarcodeNo = true;
+    const QString path = AppPaths().DataFile;
+    frm->close();
+    EXPECT_FALSE(dm().InvDatabase.isOpen());
+    EXPECT_FALSE(frm->CompanyOpen());
+    db::Connection file;
+    file.open(path);
+    EXPECT_EQ(file.scalar(S("SELECT UseBarcodeNo FROM Preference")).toInt(), 1);
+}
+
+// ---- the barcode scanner
+
+class ScannerTest : public apptest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const QString path = companyFile("company.zqv", {user("clerk")});
+        {
+            db::Connection file;
+            file.open(path);
+            testsupport::CompanyBuilder(file)
+                .unit(S("PCS"))
+                .location(S("MAIN"), true)
+                .item(S("BOLT-10"), S("PCS"))
+                .item(S("NUT-10"), S("PCS"));
+            file.exec(S("UPDATE Item SET BarcodeNo = '4006381333931' WHERE ItemID = 'NUT-10'"));
+        }
+        fake({6, 1});
+        ASSERT_TRUE(openAs(path, "clerk"));
+        frm->ShowModule(6);   // a document module ...
+        frm->RecordMode = 1;  // ... entering a new document
+    }
+
+    QStringList lines() {
+        QStringList items;
+        db::DataSet& buffer = dm().tblDocDetails;
+        for (int row = 0; row < buffer.recordCount(); ++row) {
+            buffer.moveTo(row);
+            items << buffer.asString(S("ItemID"));
+        }
+        return items;
+    }
+};
+
+TEST_F(ScannerTest, AScanAddsALineOnlyToANewDocument) {
+    const struct {
+        const char* name;
+        const char* code;
+        bool useBarcodeNo;
+        int module;
+        int recordMode;
+        bool offset;
+        QStringList lines;
+    } cases[] = {
+        {"item ID, other case", "bolt-10", false, 6, 1, false, {S("BOLT-10")}},
+        {"barcode number", "4006381333931", true, 6, 1, false, {S("NUT-10")}},
+        {"an item ID while barcode numbers are used", "BOLT-10", true, 6, 1, false, {}},
+        {"a barcode number while item IDs are used", "4006381333931", false, 6, 1, false, {}},
+        {"unknown code", "NOPE", false, 6, 1, false, {}},
+        {"offset mode", "BOLT-10", false, 6, 1, true, {}},
+        {"a saved document shown", "BOLT-10", false, 6, 2, false, {}},
+        {"the list", "BOLT-10", false, 6, 4, false, {}},
+        {"not a document module", "BOLT-10", false, 1, 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm().lineEngine.clear();
+        frm->ShowModule(c.module);
+        frm->RecordMode = std::uint8_t(c.recordMode);
+        dm().OffsetMode = c.offset;
+        RegSettings().UseBarcodeNo = c.useBarcodeNo;
+        frm->ComPortRxDone(S(c.code));
+        EXPECT_EQ(lines(), c.lines);
+        if (!c.lines.isEmpty()) {
+            // Left open for the user to finish the line.
+            EXPECT_EQ(dm().tblDocDetails.state(), db::DataSetState::Insert);
+        }
+        dm().OffsetMode = false;
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ScannerTest, TheStoredPortSettingsAreRead) {
+    TRegEdit& settings = RegSettings();
+    auto set = [&](const char* name, const char* value) {
+        settings.WriteStringValue(TRegRoot::CurrentUser, ScannerSettingsKey(), S(name), S(value));
+    };
+    EXPECT_EQ(ScannerSettingsFromRegistry(settings), serial::ScannerPortSettings{});
+    set("Port", "COM2");
+    set("BaudRate", "Custom");
+    settings.WriteIntValue(TRegRoot::CurrentUser, ScannerSettingsKey(), S("CustomBaudRate"), 31250);
+    set("DataBits", "7");
+    set("StopBits", "1.5");
+    set("Parity", "Even");
+    set("FlowControl", "Software");
+    serial::ScannerPortSettings expected;
+    expected.portName = S("/dev/ttyS1");
+    expected.baudRate = 31250;
+    expected.dataBits = QSerialPort::Data7;
+    expected.stopBits = QSerialPort::OneAndHalfStop;
+    expected.parity = QSerialPort::EvenParity;
+    expected.flowControl = QSerialPort::SoftwareControl;
+    EXPECT_EQ(ScannerSettingsFromRegistry(settings), expected);
+
+    set("Port", "/dev/ttyUSB0");
+    set("BaudRate", "19200");
+    set("DataBits", "nine");  // unreadable: the default stays
+    expected.portName = S("/dev/ttyUSB0");
+    expected.baudRate = 19200;
+    expected.dataBits = QSerialPort::Data8;
+    EXPECT_EQ(ScannerSettingsFromRegistry(settings), expected);
+}
+
+// A scanner on one end of a socat pseudo-terminal pair, the port of the
+// main window on the other.
+TEST_F(ScannerTest, ACodeFromThePortBecomesOneLine) {
+    const QString socat = QStandardPaths::findExecutable(S("socat"));
+    if (socat.isEmpty()) {
+        GTEST_SKIP() << "socat is not installed";
+    }
+    const QString device = dir.file(S("scanner"));
+    const QString host = dir.file(S("host"));
+    QProcess pair;
+    pair.start(socat, {S("-d"), S("-d"), S("pty,raw,echo=0,link=") + device,
+                       S("pty,raw,echo=0,link=") + host});
+    ASSERT_TRUE(pair.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!(QFileInfo::exists(device) && QFileInfo::exists(host)) && clock.elapsed() < 10000) {
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(QFileInfo::exists(device) && QFileInfo::exists(host));
+    const int scanner = ::open(QFile::encodeName(host).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(scanner, 0);
+    auto scan = [&](const QByteArray& bytes) {
+        ASSERT_EQ(::write(scanner, bytes.constData(), size_t(bytes.size())), bytes.size());
+    };
+    auto waitForLines = [&](int count) {
+        QElapsedTimer wait;
+        wait.start();
+        while (lines().size() < count && wait.elapsed() < 10000) {
+            QTest::qWait(20);
+        }
+        QTest::qWait(100);  // and nothing more follows
+    };
+
+    RegSettings().WriteStringValue(TRegRoot::CurrentUser, ScannerSettingsKey(), S("Port"), device);
+    QAction* activate = frm->Action(S("miActivateScanner"));
+    activate->trigger();
+    ASSERT_TRUE(frm->ComPort->isOpen()) << boxes.last().text.toStdString();
+    EXPECT_TRUE(activate->isChecked());
+    EXPECT_EQ(activate->text(), S("De-&activate Barcode Scanner Port"));
+    EXPECT_EQ(activate->statusTip(), S("Disconnect your barcode scanner"));
+
+    dm().lineEngine.clear();
+    scan("bolt-");
+    QTest::qWait(50);
+    scan("10\r");
+    waitForLines(1);
+    EXPECT_EQ(lines(), QStringList{S("BOLT-10")});
+
+    // Unknown codes, offset mode and a saved document add nothing.
+    scan("NOPE\r");
+    dm().OffsetMode = true;
+    scan("BOLT-10\r");
+    QTest::qWait(200);
+    dm().OffsetMode = false;
+    frm->RecordMode = 2;
+    scan("BOLT-10\r");
+    QTest::qWait(200);
+    EXPECT_EQ(lines(), QStringList{S("BOLT-10")});
+
+    RegSettings().UseBarcodeNo = true;
+    frm->RecordMode = 1;
+    scan("4006381333931\r\n");
+    waitForLines(2);
+    EXPECT_EQ(lines(), (QStringList{S("BOLT-10"), S("NUT-10")}));
+
+    activate->trigger();
+    EXPECT_FALSE(frm->ComPort->isOpen());
+    EXPECT_FALSE(activate->isChecked());
+    EXPECT_EQ(activate->text(), S("&Activate Barcode Scanner Port"));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    ::close(scanner);
+    pair.terminate();
+    if (!pair.waitForFinished(5000)) {
+        pair.kill();
+        pair.waitForFinished();
+    }
+}
+
+TEST_F(ScannerTest, APortThatCannotOpenIsTold) {
+    RegSettings().WriteStringValue(TRegRoot::CurrentUser, ScannerSettingsKey(), S("Port"),
+                                   dir.file(S("no-such-device")));
+    QAction* activate = frm->Action(S("miActivateScanner"));
+    activate->trigger();
+    EXPECT_FALSE(frm->ComPort->isOpen());
+    EXPECT_FALSE(activate->isChecked());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageKind::Error);
+}
+
+}  // namespace
