@@ -1,0 +1,187 @@
+// Grouping and sorting 100,000 rows in the data grid's proxy model, over
+// the program's own data set model and over a plain in-memory model, and
+// the whole grid widget grouping and drawing such a list.
+
+#include "platform/db/connection.h"
+#include "platform/db/currency.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grouping_proxy_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kLocations = 50;
+
+using grid::GroupingProxyModel;
+using grid::SummaryKind;
+
+// A company file with one table of 100,000 lots at 50 locations, read once
+// into a data set.
+struct LotFile {
+    LotFile() {
+        conn.open(dir.filePath("bench.zqv"), db::Connection::OpenMode::CreateNew);
+        conn.execScript(
+            "CREATE TABLE Lot (AutoKey INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " LocID TEXT(10) COLLATE NOCASE, ItemID TEXT(20) COLLATE NOCASE,"
+            " Balance REAL NOT NULL DEFAULT 0, Cost CURRENCY REAL NOT NULL DEFAULT 0)");
+        conn.beginImmediate();
+        db::Statement insert(conn,
+                             "INSERT INTO Lot (LocID, ItemID, Balance, Cost) VALUES (?, ?, ?, ?)");
+        for (int r = 0; r < kRows; ++r) {
+            // Locations in no particular order, so that grouping must sort.
+            insert.bind(1, QStringLiteral("LOC%1").arg((qint64(r) * 7919) % kLocations, 3, 10,
+                                                       QChar(u'0')));
+            insert.bind(
+                2, QStringLiteral("ITEM%1").arg((qint64(r) * 104729) % 20000, 5, 10, QChar(u'0')));
+            insert.bind(3, double(r % 97) / 4.0);
+            insert.bind(4, double((r % 1000) - 500) / 100.0);
+            insert.exec();
+        }
+        conn.commit();
+        ds.setConnection(&conn);
+        ds.setTableName("Lot");
+        ds.open();
+    }
+
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::DataSet ds{"queLot"};
+    db::DataSetModel model{&ds};
+};
+
+LotFile& lots() {
+    static LotFile file;
+    return file;
+}
+
+// The same rows held in plain vectors.
+class PlainModel : public QAbstractTableModel {
+  public:
+    PlainModel() {
+        for (int r = 0; r < kRows; ++r) {
+            location_.push_back(
+                QStringLiteral("LOC%1").arg((qint64(r) * 7919) % kLocations, 3, 10, QChar(u'0')));
+            cost_.push_back(db::Currency::fromRaw(qint64((r % 1000) - 500) * 100));
+        }
+    }
+    int rowCount(const QModelIndex& p = QModelIndex()) const override {
+        return p.isValid() ? 0 : kRows;
+    }
+    int columnCount(const QModelIndex& p = QModelIndex()) const override {
+        return p.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != grid::ValueRole) {
+            return QVariant();
+        }
+        if (i.column() == 0) {
+            return location_[std::size_t(i.row())];
+        }
+        return QVariant::fromValue(cost_[std::size_t(i.row())]);
+    }
+
+  private:
+    std::vector<QString> location_;
+    std::vector<db::Currency> cost_;
+};
+
+void groupOnce(benchmark::State& state, QAbstractItemModel* model, int groupColumn,
+               int costColumn) {
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(model);
+    proxy.setSummaries({{costColumn, SummaryKind::Sum}, {costColumn, SummaryKind::Count}});
+    for (auto _ : state) {
+        proxy.setGrouping({{groupColumn, Qt::AscendingOrder}});
+        benchmark::DoNotOptimize(proxy.rowCount());
+        state.PauseTiming();
+        proxy.setGrouping({});
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_GroupByOneColumn_DataSetModel(benchmark::State& state) {
+    LotFile& f = lots();
+    groupOnce(state, &f.model, f.model.columnOfField("LocID"), f.model.columnOfField("Cost"));
+}
+BENCHMARK(BM_GroupByOneColumn_DataSetModel)->Unit(benchmark::kMillisecond);
+
+void BM_GroupByOneColumn_PlainModel(benchmark::State& state) {
+    static PlainModel model;
+    groupOnce(state, &model, 0, 1);
+}
+BENCHMARK(BM_GroupByOneColumn_PlainModel)->Unit(benchmark::kMillisecond);
+
+void BM_SortByTwoColumns_DataSetModel(benchmark::State& state) {
+    LotFile& f = lots();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&f.model);
+    const std::vector<GroupingProxyModel::SortColumn> sort{
+        {f.model.columnOfField("ItemID"), Qt::AscendingOrder},
+        {f.model.columnOfField("Balance"), Qt::DescendingOrder}};
+    for (auto _ : state) {
+        proxy.setSortOrder(sort);
+        benchmark::DoNotOptimize(proxy.rowCount());
+        state.PauseTiming();
+        proxy.setSortOrder({});
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortByTwoColumns_DataSetModel)->Unit(benchmark::kMillisecond);
+
+// The widget: group by location with totals, open every group, draw the
+// visible rows and scroll to the end. No row becomes a widget.
+void BM_GridGroupExpandAndDraw_DataSetModel(benchmark::State& state) {
+    LotFile& f = lots();
+    grid::DataGrid g;
+    g.resize(1000, 700);
+    g.setModel(&f.model);
+    g.setSummaries({{"Cost", SummaryKind::Sum}, {"ItemID", SummaryKind::Count}});
+    g.setGroupFootersVisible(true);
+    g.setFooterVisible(true);
+    g.show();
+    QImage image(g.size(), QImage::Format_ARGB32);
+    for (auto _ : state) {
+        g.groupBy("LocID");
+        g.expandAll();
+        g.view()->scrollToBottom();
+        QPainter painter(&image);
+        g.render(&painter);
+        painter.end();
+        state.PauseTiming();
+        g.clearGrouping();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridGroupExpandAndDraw_DataSetModel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,398 @@
+#pragma once
+
+#include "platform/grid/display_format.h"
+#include "platform/grid/grid_types.h"
+#include "platform/grid/grouping_proxy_model.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QAbstractItemModel;
+class QKeyEvent;
+class QMenu;
+class QSettings;
+class QTreeView;
+
+namespace grid {
+
+class GridView;
+class GridHeader;
+class GroupByBox;
+class GridFooter;
+class RowIndicator;
+class FieldChooser;
+
+// The program's data grid: a list of records over any item model (the
+// program's data sets through db::DataSetModel) with columns and bands,
+// records of one or several lines, sorting on several columns, grouping
+// with group and grid totals, a filter row, a group-by box, a field
+// chooser, in-cell editors, a preview line, three looks, a layout kept in
+// the settings, export and printing (GridExporter, GridPrintLink).
+//
+// Columns are named by field; a grid column needs its own model column.
+// Everything the View menu shows has a getter, a setter and a signal.
+class DataGrid : public QWidget {
+    Q_OBJECT
+  public:
+    // A column that sorts or groups, and in which direction.
+    struct ColumnOrder {
+        QString column;  // column id
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool operator==(const ColumnOrder& o) const {
+            return column == o.column && order == o.order;
+        }
+    };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // ----- data
+    // Shows `model` (not owned). With a db::DataSetModel the grid's focused
+    // record and the data set's current row follow each other, and "append"
+    // appends through the data set.
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const;
+    GroupingProxyModel* proxy() const;
+    QTreeView* view() const;
+    // Drops and builds again every node from the model, keeping the focused
+    // record.
+    void refresh();
+    // Whether the grid shows at least one record (print preview refuses an
+    // empty grid).
+    bool hasData() const;
+    int recordCount() const;
+
+    // ----- columns and bands
+    // Replaces the columns; their order here is the default order. Without
+    // a call every model column is shown with its header text.
+    void setColumns(const std::vector<GridColumn>& columns);
+    const GridColumn* column(const QString& id) const;
+    QStringList columnIds() const;  // in definition order
+    // Changes a column's definition (caption, format, editor, colours, ...);
+    // `change` receives the column to modify.
+    void updateColumn(const QString& id, const std::function<void(GridColumn&)>& change);
+    // Points a column at another model field ("ProductID" at "ItemID").
+    void setColumnField(const QString& id, const QString& field);
+    void setColumnVisible(const QString& id, bool visible);
+    bool isColumnVisible(const QString& id) const;
+    void setColumnWidth(const QString& id, int width);
+    int columnWidth(const QString& id) const;
+    void setColumnReadOnly(const QString& id, bool readOnly);
+    void setColumnColors(const QString& id, const QColor& background, const QColor& foreground);
+    void setColumnDisplayFormat(const QString& id, const QString& format);
+    void setColumnPickItems(const QString& id, const QStringList& items);
+    // Visible columns in display order (band by band, line by line).
+    QStringList visibleColumns() const;
+    // Moves a column before `beforeId` (empty: to the end of its band line).
+    void moveColumn(const QString& id, const QString& beforeId);
+
+    void setBands(const std::vector<GridBand>& bands);
+    const std::vector<GridBand>& bands() const { return bands_; }
+    void setBandVisible(int band, bool visible);
+    // Lines of one record (1 unless a column sits on a later line).
+    int recordLines() const;
+
+    // ----- sorting and grouping (by column id)
+    void setSortOrder(const std::vector<ColumnOrder>& sort);
+    std::vector<ColumnOrder> sortOrder() const { return sort_; }
+    // Sorts by one column; with `add` the column joins the sort columns.
+    void sortBy(const QString& id, Qt::SortOrder order, bool add = false);
+    void clearSort();
+    void setGrouping(const std::vector<ColumnOrder>& groups);
+    std::vector<ColumnOrder> grouping() const { return groups_; }
+    // Groups by a column at a level (-1: innermost); the column is hidden
+    // while it groups, as the group rows show its value.
+    void groupBy(const QString& id, int level = -1, Qt::SortOrder order = Qt::AscendingOrder);
+    void ungroup(const QString& id);
+    void clearGrouping();
+    void expandAll();
+    void collapseAll();
+
+    // ----- totals
+    void setSummaries(const std::vector<SummaryItem>& summaries);
+    const std::vector<SummaryItem>& summaries() const { return summaries_; }
+    // Sets the display format of the totals of a field (group and footer).
+    void setSummaryFormat(const QString& field, const QString& format);
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const { return footerVisible_; }
+    void setGroupFootersVisible(bool visible);
+    bool groupFootersVisible() const;
+    // A total as it is shown: for all records, or for a group row.
+    QString summaryText(int summary, const QModelIndex& group = QModelIndex()) const;
+
+    // ----- the View menu's settings
+    void setLook(Look look);
+    Look look() const { return look_; }
+    void setShowBands(bool show);
+    bool showBands() const { return showBands_; }
+    void setShowHeaders(bool show);
+    bool showHeaders() const { return showHeaders_; }
+    void setShowGridLines(bool show);
+    bool showGridLines() const { return showGridLines_; }
+    void setAutoWidth(bool on);
+    bool autoWidth() const { return autoWidth_; }
+    // The filter row under the headers; switched off, its conditions stop
+    // filtering (and apply again when it is switched on).
+    void setAutoFilter(bool on);
+    bool autoFilter() const { return autoFilter_; }
+    void setGroupPanelVisible(bool visible);
+    bool isGroupPanelVisible() const;
+    // Fetches every row of a model that delivers its rows in parts.
+    void setLoadAllRecords(bool on);
+    bool loadAllRecords() const { return loadAll_; }
+    void setPreviewVisible(bool visible);
+    bool isPreviewVisible() const { return previewVisible_; }
+    // The column shown as a preview line under each record, its lines and
+    // the most characters it shows.
+    void setPreviewField(const QString& field, int lines = 3, int maxChars = 250);
+    QString previewField() const { return previewField_; }
+    void setRowIndicatorVisible(bool visible);
+    bool isRowIndicatorVisible() const;
+    void setFieldChooserVisible(bool visible);
+    bool isFieldChooserVisible() const;
+
+    // ----- filter row conditions
+    // Text typed into a column's filter cell: a prefix, or a pattern with
+    // "*" and "?"; "(Blanks)" and "(Non blanks)" as in the drop-down;
+    // empty clears the condition.
+    void setColumnFilter(const QString& id, const QString& condition);
+    QString columnFilter(const QString& id) const;
+    void clearFilters();
+    // Values offered by a column's filter drop-down.
+    QStringList filterValues(const QString& id) const;
+
+    // ----- selection and editing
+    // Whole-row selection (true) or cell by cell.
+    void setRowSelect(bool on);
+    bool rowSelect() const { return rowSelect_; }
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    void setEditable(bool on);
+    bool isEditable() const { return editable_; }
+    // Rows added by the keyboard (Insert, or Down on the last row).
+    void setAllowAppend(bool on) { allowAppend_ = on; }
+    bool allowAppend() const { return allowAppend_; }
+    // Whether a cell editor is open.
+    bool isEditing() const;
+    // Source rows of the selected records, in display order.
+    std::vector<int> selectedSourceRows() const;
+    // Source row of the focused record, -1 on a group row or none.
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int sourceRow);
+    // Focuses a column of the focused record.
+    void setCurrentColumn(const QString& id);
+    QString currentColumn() const;
+    void selectAll();
+    void clearSelection();
+    // The text being searched incrementally (typed on a read-only grid).
+    QString searchText() const { return searchText_; }
+
+    // ----- how cells look
+    using CellStyler = std::function<void(const CellInfo&, CellStyle&)>;
+    void setCellStyler(CellStyler styler);
+    // Handles a key before the grid does; true when it was handled.
+    using KeyHandler = std::function<bool(QKeyEvent*)>;
+    void setKeyHandler(KeyHandler handler);
+    // Adds a record when the keyboard asks for one; the default appends
+    // through the data set (or inserts a model row). False: nothing added.
+    using AppendHandler = std::function<bool()>;
+    void setAppendHandler(AppendHandler handler);
+    // The menu the grid shows on a right click (the main window's grid menu).
+    void setContextMenu(QMenu* menu);
+
+    // ----- texts as the grid shows them
+    QString cellText(int sourceRow, const QString& id) const;
+    // The stored value of a cell (db::Currency, QDate, bool ...).
+    QVariant cellValue(int sourceRow, const QString& id) const;
+    QString caption(const QString& id) const;
+    QString groupRowText(const QModelIndex& groupIndex) const;
+    // The preview line of a record (its first characters).
+    QString previewText(int sourceRow) const;
+
+    // ----- layout in the settings
+    // Writes column order, widths, visibility, band lines, grouping and
+    // sorting under `group` of `settings`.
+    void saveLayout(QSettings& settings, const QString& group) const;
+    // Reads what saveLayout() wrote; false (and no change) when nothing is
+    // stored. The layout before the first restore is the default layout.
+    bool restoreLayout(QSettings& settings, const QString& group);
+    // Back to the default layout (as defined in code).
+    void resetLayout();
+    // Makes the present layout the one resetLayout() returns to.
+    void captureDefaultLayout();
+
+  signals:
+    void lookChanged(grid::Look look);
+    // Any of the View menu's settings changed (bands, headers, grid lines,
+    // auto width, auto filter, group box, load all, preview).
+    void viewOptionsChanged();
+    void fieldChooserVisibleChanged(bool visible);
+    // The user closed the field chooser (ends column customizing).
+    void fieldChooserClosed();
+    // Columns, widths, grouping or sorting changed.
+    void layoutEdited();
+    void currentRowChanged(int sourceRow);
+    void selectionChanged();
+    // A double click anywhere in the records area that did not open an editor.
+    void doubleClicked();
+    // A cell edit the model refused, with its reason.
+    void editFailed(const QString& text);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    friend class GridView;
+    friend class GridHeader;
+    friend class GroupByBox;
+    friend class GridFooter;
+    friend class RowIndicator;
+    friend class FieldChooser;
+    friend class GridDelegate;
+    friend class GridExporter;
+    friend class GridPrintLink;
+
+    struct Column {
+        GridColumn def;
+        int source = -1;  // model column, -1 when the field is missing
+        int width = 80;
+        bool visible = true;
+        int band = 0;
+        int row = 0;
+        DisplayFormat format;
+        bool measure = false;  // no width given: measured on the first records
+    };
+
+  public:
+    // Geometry of one record, shared by the view, the header, the footers
+    // and the printer. x is measured from the left edge of the first column.
+    struct Cell {
+        int column;  // index into columns_
+        int band;
+        int line;
+        int x;
+        int width;
+    };
+    struct BandSpan {
+        int band;
+        int x;
+        int width;
+    };
+    struct Layout {
+        int lines = 1;
+        bool multiLine = false;
+        std::vector<Cell> cells;  // visible columns, display order
+        std::vector<BandSpan> bands;
+        int width = 0;
+    };
+    const Layout& layout() const;
+    int lineHeight() const;
+    int recordHeight() const;
+    int previewHeight() const;
+
+  private:
+    struct LayoutState {
+        std::vector<QString> order;  // column ids, display order
+        std::map<QString, int> widths;
+        std::map<QString, bool> visible;
+        std::map<QString, std::pair<int, int>> place;  // band, line
+        std::vector<ColumnOrder> groups;
+        std::vector<ColumnOrder> sort;
+    };
+
+    int indexOf(const QString& id) const;
+    // Width of the indentation of grouped records.
+    int indentWidth() const;
+    int firstVisibleSection() const;
+    QStringList modelFields() const;
+    void buildAutoColumns();
+    int columnOfSource(int source) const;
+    void resolveColumns();
+    void measureColumns();
+    void applyColumnsToView();
+    void invalidateLayout();
+    void syncHeaderSections();
+    void applyGrouping();
+    void applySort();
+    void applySummaries();
+    void applyFilter();
+    void applyAutoWidth();
+    void updateChrome();
+    void updateRowHeights();
+    void emitLayoutEdited();
+    LayoutState currentState() const;
+    void applyState(const LayoutState& state);
+    QVariant sourceValue(int sourceRow, int column) const;
+    QString formatValue(const QVariant& value, int column, int sourceRow) const;
+    QString lookupText(int column, const QVariant& key) const;
+    bool isCellEditable(const QModelIndex& proxyIndex) const;
+    EditorKind editorKind(int column, const QVariant& value) const;
+    bool appendRecord();
+    void onCurrentChanged(const QModelIndex& current);
+    void onDataSetRowChanged(int row);
+    void keyboardSearch(const QString& text, int direction);
+    void clearSearch() { searchText_.clear(); }
+    CellStyle cellStyle(const CellInfo& info, bool selected, int column) const;
+    void dropColumn(const QString& id, int band, int line, const QString& beforeId);
+
+    QPointer<QAbstractItemModel> model_;
+    GroupingProxyModel* proxy_ = nullptr;
+    GridView* view_ = nullptr;
+    GridHeader* header_ = nullptr;
+    GroupByBox* groupBox_ = nullptr;
+    GridFooter* footer_ = nullptr;
+    RowIndicator* indicator_ = nullptr;
+    FieldChooser* chooser_ = nullptr;
+    QPointer<QMenu> contextMenu_;
+
+    bool autoColumns_ = true;
+    std::vector<Column> columns_;
+    std::vector<int> order_;  // indices into columns_, display order
+    std::vector<GridBand> bands_;
+    std::vector<ColumnOrder> sort_;
+    std::vector<ColumnOrder> groups_;
+    std::vector<SummaryItem> summaries_;
+    std::map<QString, QString> filters_;  // column id -> condition
+
+    mutable Layout layout_;
+    mutable bool layoutValid_ = false;
+
+    Look look_ = Look::Flat;
+    bool showBands_ = true;
+    bool showHeaders_ = true;
+    bool showGridLines_ = true;
+    bool autoWidth_ = false;
+    bool autoFilter_ = false;
+    bool loadAll_ = true;
+    bool previewVisible_ = false;
+    QString previewField_;
+    int previewLines_ = 3;
+    int previewMaxChars_ = 250;
+    bool footerVisible_ = false;
+    bool rowSelect_ = true;
+    bool multiSelect_ = true;
+    bool editable_ = false;
+    bool allowAppend_ = false;
+    QString searchText_;
+
+    CellStyler styler_;
+    KeyHandler keyHandler_;
+    AppendHandler appendHandler_;
+
+    std::unique_ptr<LayoutState> defaultState_;
+    bool defaultFinal_ = false;
+    bool syncingCurrent_ = false;
+    bool applyingWidths_ = false;
+    std::vector<QMetaObject::Connection> modelConnections_;
+    mutable std::map<int, std::pair<bool, QHash<QString, QString>>> lookupCache_;
+    mutable QList<QPointer<QAbstractItemModel>> watchedLookups_;
+};
+
+}  // namespace grid

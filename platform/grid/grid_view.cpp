@@ -1,0 +1,894 @@
+#include "platform/db/currency.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/grid_internal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOptionButton>
+#include <QTreeView>
+
+#include <climits>
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+int firstVisibleSection(const QHeaderView* h) {
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical)) {
+            return logical;
+        }
+    }
+    return -1;
+}
+
+Qt::Alignment cellAlignment(const GridColumn& def, const QAbstractItemModel* m,
+                            const QModelIndex& source) {
+    Qt::Alignment a = def.alignment;
+    if (a == Qt::Alignment()) {
+        const QVariant fromModel = m ? m->data(source, Qt::TextAlignmentRole) : QVariant();
+        a = fromModel.isValid() ? Qt::Alignment(fromModel.toInt()) : Qt::AlignLeft;
+    }
+    if ((a & Qt::AlignVertical_Mask) == 0) {
+        a |= Qt::AlignVCenter;
+    }
+    return a;
+}
+
+// A plus or minus box, the same in every style and on paper.
+void paintExpandBox(QPainter* p, const QRect& slot, bool expanded, const QColor& color) {
+    const int size = 9;
+    const QRect box(slot.center().x() - size / 2, slot.center().y() - size / 2, size - 1, size - 1);
+    p->save();
+    p->setPen(color);
+    p->setBrush(Qt::white);
+    p->drawRect(box);
+    const int cy = box.center().y();
+    const int cx = box.center().x();
+    p->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+    if (!expanded) {
+        p->drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
+    }
+    p->restore();
+}
+
+}  // namespace
+
+// ----- GridView
+
+GridView::GridView(DataGrid* grid) : QTreeView(grid), grid_(grid) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setAllColumnsShowFocus(true);
+    // Expanding by mouse and keyboard is done here, where the boxes are drawn.
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(18);
+    setSortingEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setFrameShape(QFrame::StyledPanel);
+}
+
+int GridView::originX() const {
+    return -header()->offset();
+}
+
+int GridView::indentOf(const QModelIndex& index) const {
+    const auto* proxy = grid_->proxy_;
+    if (proxy->grouping().empty()) {
+        return 0;
+    }
+    switch (proxy->rowKind(index)) {
+        case RowKind::Record:
+            return int(proxy->grouping().size()) * indentation();
+        case RowKind::Group:
+        case RowKind::GroupFooter:
+            return (proxy->groupLevel(index) + 1) * indentation();
+    }
+    return 0;
+}
+
+void GridView::expandGroups() {
+    // QTreeView::expandAll() keeps every item, records included, as a
+    // persistent index; and expanding groups one by one lays the rows out
+    // once per group. With a layout pending, expand() only records the
+    // group, and the one layout follows.
+    scheduleDelayedItemsLayout();
+    const auto* proxy = grid_->proxy_;
+    std::vector<QModelIndex> stack{QModelIndex()};
+    while (!stack.empty()) {
+        const QModelIndex parent = stack.back();
+        stack.pop_back();
+        const int n = proxy->rowCount(parent);
+        if (n == 0 || proxy->rowKind(proxy->index(0, 0, parent)) != RowKind::Group) {
+            continue;
+        }
+        for (int r = 0; r < n; ++r) {
+            const QModelIndex child = proxy->index(r, 0, parent);
+            if (proxy->rowKind(child) == RowKind::Group) {
+                expand(child);
+                stack.push_back(child);
+            }
+        }
+    }
+    executeDelayedItemsLayout();
+}
+
+QRect GridView::rowRect(const QModelIndex& index) const {
+    const int anchor = firstVisibleSection(header());
+    if (anchor < 0 || !index.isValid()) {
+        return QRect();
+    }
+    const QRect row = QTreeView::visualRect(index.siblingAtColumn(anchor));
+    if (!row.isValid()) {
+        return QRect();
+    }
+    return QRect(originX(), row.top(), std::max(grid_->layout().width, viewport()->width()),
+                 row.height());
+}
+
+QRect GridView::cellRect(const QModelIndex& index, int column) const {
+    const int anchor = firstVisibleSection(header());
+    if (anchor < 0 || column < 0) {
+        return QRect();
+    }
+    const QRect row = QTreeView::visualRect(index.siblingAtColumn(anchor));
+    if (!row.isValid()) {
+        return QRect();
+    }
+    const DataGrid::Layout& l = grid_->layout();
+    const int lineH = grid_->lineHeight();
+    int minX = INT_MAX;
+    for (const DataGrid::Cell& c : l.cells) {
+        minX = std::min(minX, c.x);
+    }
+    for (const DataGrid::Cell& c : l.cells) {
+        if (c.column != column) {
+            continue;
+        }
+        QRect r(originX() + c.x, row.top() + c.line * lineH, c.width, lineH);
+        if (c.x == minX) {
+            r.setLeft(r.left() + indentOf(index));
+        }
+        return r;
+    }
+    return QRect();
+}
+
+QRect GridView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model()) {
+        return QRect();
+    }
+    if (grid_->proxy_->rowKind(index) == RowKind::Record) {
+        return cellRect(index, grid_->columnOfSource(index.column()));
+    }
+    const int anchor = firstVisibleSection(header());
+    if (anchor < 0) {
+        return QRect();
+    }
+    const QRect row = QTreeView::visualRect(index.siblingAtColumn(anchor));
+    if (!row.isValid()) {
+        return QRect();
+    }
+    const int width = std::max(grid_->layout().width, viewport()->width() - originX());
+    return QRect(originX(), row.top(), width, row.height());
+}
+
+QModelIndex GridView::indexAt(const QPoint& point) const {
+    const int anchor = firstVisibleSection(header());
+    if (anchor < 0) {
+        return QModelIndex();
+    }
+    const QModelIndex row =
+        QTreeView::indexAt(QPoint(header()->sectionViewportPosition(anchor) + 1, point.y()));
+    if (!row.isValid()) {
+        return QModelIndex();
+    }
+    if (grid_->proxy_->rowKind(row) != RowKind::Record) {
+        return row;
+    }
+    const DataGrid::Layout& l = grid_->layout();
+    for (const DataGrid::Cell& c : l.cells) {
+        if (cellRect(row, c.column).contains(point)) {
+            return row.siblingAtColumn(grid_->columns_[std::size_t(c.column)].source);
+        }
+    }
+    // The indentation and the preview line belong to the row.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.parent() == row.parent() && current.row() == row.row()) {
+        return current;
+    }
+    return row.siblingAtColumn(
+        l.cells.empty() ? anchor : grid_->columns_[std::size_t(l.cells[0].column)].source);
+}
+
+bool GridView::isIndexHidden(const QModelIndex& index) const {
+    const int c = grid_->columnOfSource(index.column());
+    if (c < 0) {
+        return true;
+    }
+    for (const DataGrid::Cell& cell : grid_->layout().cells) {
+        if (cell.column == c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QRegion GridView::visualRegionForSelection(const QItemSelection&) const {
+    // Rows are drawn whole, so any change of the selection repaints them.
+    return QRegion(viewport()->rect());
+}
+
+void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const {
+    switch (grid_->proxy_->rowKind(index)) {
+        case RowKind::Record:
+            paintRecord(painter, option.rect, index);
+            break;
+        case RowKind::Group:
+            paintGroup(painter, option.rect, index);
+            break;
+        case RowKind::GroupFooter:
+            paintGroupFooter(painter, option.rect, index);
+            break;
+    }
+}
+
+void GridView::paintRecord(QPainter* p, const QRect& row, const QModelIndex& index) const {
+    const DataGrid::Layout& l = grid_->layout();
+    const LookColors colors = lookColors(grid_->look_, palette());
+    const int lineH = grid_->lineHeight();
+    const int ox = originX();
+    const int indent = indentOf(index);
+    const QModelIndex source = grid_->proxy_->mapToSource(index);
+    const int sourceRow = source.row();
+    const QModelIndex current = currentIndex();
+    const bool focusedRow =
+        current.isValid() && current.row() == index.row() && current.parent() == index.parent();
+    const bool rowSelected =
+        selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    const int level = int(grid_->proxy_->grouping().size());
+
+    if (indent > 0) {
+        p->fillRect(QRect(ox, row.top(), indent, row.height()), palette().color(QPalette::Base));
+    }
+    for (const DataGrid::Cell& cell : l.cells) {
+        const DataGrid::Column& col = grid_->columns_[std::size_t(cell.column)];
+        const QModelIndex ci = index.siblingAtColumn(col.source);
+        const QRect r = cellRect(index, cell.column);
+        if (!r.isValid() || r.right() < 0 || r.left() > viewport()->width()) {
+            continue;
+        }
+        const bool selected = grid_->rowSelect_
+                                  ? rowSelected
+                                  : (selectionModel() && selectionModel()->isSelected(ci));
+        const bool focusCell = focusedRow && current.column() == col.source;
+        CellInfo info;
+        info.index = source.siblingAtColumn(col.source);
+        info.sourceRow = sourceRow;
+        info.column = col.def.id();
+        info.kind = RowKind::Record;
+        info.level = level;
+        info.selected = selected;
+        info.focused = focusCell;
+        const CellStyle cs = grid_->cellStyle(info, selected, cell.column);
+        p->fillRect(r, cs.background);
+        const QVariant value = grid_->sourceValue(sourceRow, cell.column);
+        if (grid_->editorKind(cell.column, value) == EditorKind::Check && !col.def.lookup.model &&
+            !col.def.getText) {
+            QStyleOptionButton box;
+            box.state =
+                QStyle::State_Enabled | (value.toBool() ? QStyle::State_On : QStyle::State_Off);
+            const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth);
+            box.rect = QRect(r.center().x() - size / 2, r.center().y() - size / 2, size, size);
+            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, this);
+        } else {
+            const QString text = grid_->cellText(sourceRow, info.column);
+            p->setFont(cs.font);
+            p->setPen(cs.foreground);
+            const QRect textRect = r.adjusted(3, 0, -3, 0);
+            const Qt::Alignment align =
+                cellAlignment(col.def, grid_->model_, source.siblingAtColumn(col.source));
+            const QString shown =
+                p->fontMetrics().elidedText(text.simplified(), Qt::ElideRight, textRect.width());
+            p->drawText(textRect, int(align), shown);
+        }
+        if (grid_->showGridLines_) {
+            p->setPen(colors.gridLine);
+            p->drawLine(r.topRight(), r.bottomRight());
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        if (focusCell && !grid_->rowSelect_ && hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.rect = r.adjusted(1, 1, -1, -1);
+            focus.state = QStyle::State_HasFocus;
+            focus.backgroundColor = cs.background;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, this);
+        }
+    }
+    const int preview = grid_->previewHeight();
+    if (preview > 0) {
+        const QRect pr(ox + indent, row.top() + l.lines * lineH, l.width - indent, preview);
+        const QColor bg =
+            rowSelected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+        p->fillRect(pr, bg);
+        const QString text = grid_->previewText(sourceRow);
+        p->setPen(rowSelected ? palette().color(QPalette::HighlightedText) : QColor(0, 0, 160));
+        p->setFont(grid_->font());
+        p->drawText(pr.adjusted(16, 2, -4, -2), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                    text);
+        if (grid_->showGridLines_) {
+            p->setPen(colors.gridLine);
+            p->drawLine(pr.bottomLeft(), pr.bottomRight());
+        }
+    }
+    if (focusedRow && grid_->rowSelect_ && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.rect =
+            QRect(ox + indent, row.top(), l.width - indent, row.height()).adjusted(0, 0, -1, -1);
+        focus.state = QStyle::State_HasFocus;
+        focus.backgroundColor = palette().color(QPalette::Highlight);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, this);
+    }
+}
+
+void GridView::paintGroup(QPainter* p, const QRect& row, const QModelIndex& index) const {
+    const LookColors colors = lookColors(grid_->look_, palette());
+    const int ox = originX();
+    const int level = grid_->proxy_->groupLevel(index);
+    const int ind = indentation();
+    const int width = std::max(grid_->layout().width, viewport()->width() - ox);
+    const QRect r(ox, row.top(), width, row.height());
+    const QModelIndex current = currentIndex();
+    const bool focused =
+        current.isValid() && current.row() == index.row() && current.parent() == index.parent();
+    const bool selected =
+        selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+
+    p->fillRect(QRect(ox, r.top(), level * ind, r.height()), palette().color(QPalette::Base));
+    const QRect body(ox + level * ind, r.top(), width - level * ind, r.height());
+    CellInfo info;
+    info.kind = RowKind::Group;
+    info.level = level;
+    info.selected = selected || focused;
+    info.focused = focused;
+    CellStyle style;
+    style.font = grid_->font();
+    style.background = colors.groupRow;
+    style.foreground = palette().color(QPalette::Text);
+    if (info.selected) {
+        style.background = palette().color(QPalette::Highlight);
+        style.foreground = palette().color(QPalette::HighlightedText);
+    }
+    if (grid_->styler_) {
+        grid_->styler_(info, style);
+    }
+    p->fillRect(body, style.background);
+    paintExpandBox(p, QRect(ox + level * ind, r.top(), ind, r.height()), isExpanded(index),
+                   colors.headerLine);
+    p->setFont(style.font);
+    p->setPen(style.foreground);
+    const QRect textRect(ox + (level + 1) * ind + 2, r.top(), width, r.height());
+    p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, grid_->groupRowText(index));
+    if (grid_->showGridLines_) {
+        p->setPen(colors.gridLine);
+        p->drawLine(body.bottomLeft(), body.bottomRight());
+    }
+}
+
+void GridView::paintGroupFooter(QPainter* p, const QRect& row, const QModelIndex& index) const {
+    const LookColors colors = lookColors(grid_->look_, palette());
+    const int ox = originX();
+    const int indent = indentOf(index);
+    const DataGrid::Layout& l = grid_->layout();
+    p->fillRect(QRect(ox, row.top(), indent, row.height()), palette().color(QPalette::Base));
+    const QRect body(ox + indent, row.top(), std::max(0, l.width - indent), row.height());
+    p->fillRect(body, colors.footer);
+    p->setFont(grid_->font());
+    for (int s = 0; s < int(grid_->summaries_.size()); ++s) {
+        const SummaryItem& item = grid_->summaries_[std::size_t(s)];
+        if (!item.inGroupFooter || item.kind == SummaryKind::None) {
+            continue;
+        }
+        const int c = grid_->indexOf(item.column.isEmpty() ? item.field : item.column);
+        const QRect r = c >= 0 ? cellRect(index, c) : QRect();
+        if (!r.isValid()) {
+            continue;
+        }
+        const QRect box = r.adjusted(1, 1, -1, -1);
+        p->setPen(colors.headerLine);
+        p->drawRect(box.adjusted(0, 0, -1, -1));
+        p->setPen(palette().color(QPalette::Text));
+        p->drawText(box.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                    grid_->summaryText(s, index));
+    }
+    if (grid_->showGridLines_) {
+        p->setPen(colors.gridLine);
+        p->drawLine(body.bottomLeft(), body.bottomRight());
+    }
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const auto* proxy = grid_->proxy_;
+    const bool onGroup = current.isValid() && proxy->rowKind(current) == RowKind::Group;
+    if (onGroup && (action == MoveLeft || action == MoveRight)) {
+        setExpanded(current, action == MoveRight);
+        return current;
+    }
+    const DataGrid::Layout& l = grid_->layout();
+    if (current.isValid() && proxy->rowKind(current) == RowKind::Record &&
+        (action == MoveLeft || action == MoveRight || action == MoveNext ||
+         action == MovePrevious)) {
+        // Cells of a record in reading order: line by line, left to right.
+        std::vector<DataGrid::Cell> cells = l.cells;
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+            return a.line != b.line ? a.line < b.line : a.x < b.x;
+        });
+        const int c = grid_->columnOfSource(current.column());
+        int pos = 0;
+        for (int k = 0; k < int(cells.size()); ++k) {
+            if (cells[std::size_t(k)].column == c) {
+                pos = k;
+            }
+        }
+        const bool forward = action == MoveRight || action == MoveNext;
+        const int next = pos + (forward ? 1 : -1);
+        if (next >= 0 && next < int(cells.size())) {
+            return current.siblingAtColumn(
+                grid_->columns_[std::size_t(cells[std::size_t(next)].column)].source);
+        }
+        return current;
+    }
+    QModelIndex target = QTreeView::moveCursor(action, modifiers);
+    // Footer rows are not stops of the cursor.
+    while (target.isValid() && proxy->rowKind(target) == RowKind::GroupFooter) {
+        const QModelIndex next = (action == MoveUp || action == MovePageUp || action == MoveHome)
+                                     ? indexAbove(target)
+                                     : indexBelow(target);
+        if (!next.isValid()) {
+            target = current;
+            break;
+        }
+        target = next;
+    }
+    if (target.isValid() && current.isValid() && proxy->rowKind(target) == RowKind::Record &&
+        grid_->columnOfSource(current.column()) >= 0) {
+        target = target.siblingAtColumn(current.column());
+    }
+    return target;
+}
+
+bool GridView::toggleCheck(const QModelIndex& index) {
+    if (!grid_->isCellEditable(index)) {
+        return false;
+    }
+    const int c = grid_->columnOfSource(index.column());
+    const QModelIndex source = grid_->proxy_->mapToSource(index);
+    const QVariant value = grid_->sourceValue(source.row(), c);
+    if (grid_->editorKind(c, value) != EditorKind::Check) {
+        return false;
+    }
+    model()->setData(index, !value.toBool(), Qt::EditRole);
+    return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (grid_->keyHandler_ && grid_->keyHandler_(event)) {
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    const bool editing = state() == EditingState;
+    const int key = event->key();
+    const auto mods = event->modifiers();
+    if (!editing && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (mods & (Qt::ControlModifier | Qt::ShiftModifier)) && !grid_->searchText_.isEmpty()) {
+        grid_->keyboardSearch(QString(), (mods & Qt::ShiftModifier) ? -1 : 1);
+        return;
+    }
+    if (!editing && key == Qt::Key_Backspace && !grid_->searchText_.isEmpty()) {
+        grid_->searchText_.chop(1);
+        const QString rest = grid_->searchText_;
+        grid_->searchText_.clear();
+        if (!rest.isEmpty()) {
+            grid_->keyboardSearch(rest, 0);
+        }
+        return;
+    }
+    if (!editing && event->text().isEmpty() && key != Qt::Key_Shift && key != Qt::Key_Control) {
+        grid_->clearSearch();
+    }
+    if (!editing && current.isValid() && grid_->proxy_->rowKind(current) == RowKind::Group) {
+        if (key == Qt::Key_Plus) {
+            expand(current);
+            return;
+        }
+        if (key == Qt::Key_Minus) {
+            collapse(current);
+            return;
+        }
+        if (key == Qt::Key_Asterisk) {
+            expandRecursively(current);
+            return;
+        }
+    }
+    if (!editing && key == Qt::Key_Space && current.isValid() && toggleCheck(current)) {
+        return;
+    }
+    if (!editing && grid_->editable_ && grid_->allowAppend_ &&
+        (key == Qt::Key_Insert || (key == Qt::Key_Down && mods == Qt::NoModifier &&
+                                   (!current.isValid() || !indexBelow(current).isValid())))) {
+        grid_->appendRecord();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void GridView::keyboardSearch(const QString& search) {
+    if (!search.isEmpty() && search.at(0).isPrint()) {
+        grid_->keyboardSearch(search, 0);
+    }
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    grid_->clearSearch();
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid() && grid_->proxy_->rowKind(idx) == RowKind::Group &&
+        event->button() == Qt::LeftButton) {
+        const int level = grid_->proxy_->groupLevel(idx);
+        const int left = originX() + level * indentation();
+        const int x = event->position().toPoint().x();
+        if (x >= left && x < left + indentation()) {
+            setExpanded(idx, !isExpanded(idx));
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+    if (idx.isValid() && event->button() == Qt::LeftButton &&
+        grid_->proxy_->rowKind(idx) == RowKind::Record && event->modifiers() == Qt::NoModifier) {
+        toggleCheck(idx);
+    }
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid() && grid_->proxy_->rowKind(idx) == RowKind::Group) {
+        setExpanded(idx, !isExpanded(idx));
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+    if (state() != EditingState) {
+        emit grid_->doubleClicked();
+    }
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    if (grid_->contextMenu_) {
+        grid_->contextMenu_->exec(event->globalPos());
+        return;
+    }
+    QTreeView::contextMenuEvent(event);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!index.isValid() || !grid_->isCellEditable(index)) {
+        return false;
+    }
+    const int c = grid_->columnOfSource(index.column());
+    const QVariant value = grid_->sourceValue(grid_->proxy_->mapToSource(index).row(), c);
+    if (grid_->editorKind(c, value) == EditorKind::Check) {
+        return false;  // toggled by click or space, never an editor
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    viewport()->update();
+    grid_->onCurrentChanged(current);
+}
+
+void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    viewport()->update();
+    emit grid_->selectionChanged();
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    if (!grid_->indicator_ || !grid_->footer_) {
+        return;
+    }
+    grid_->indicator_->update();
+    grid_->footer_->update();
+    if (dx != 0) {
+        header()->viewport()->update();
+    }
+}
+
+void GridView::updateGeometries() {
+    QTreeView::updateGeometries();
+    if (grid_->indicator_ && grid_->footer_) {
+        grid_->indicator_->update();
+        grid_->footer_->update();
+    }
+}
+
+// ----- GridDelegate
+
+GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    switch (grid_->proxy_->rowKind(index)) {
+        case RowKind::Record:
+            return QSize(option.rect.width(), grid_->recordHeight());
+        case RowKind::Group:
+            return QSize(option.rect.width(), grid_->lineHeight() + 2);
+        case RowKind::GroupFooter:
+            return QSize(option.rect.width(), grid_->layout().lines * grid_->lineHeight());
+    }
+    return QSize();
+}
+
+namespace {
+
+// Money as the user types it: the locale's decimal point, group separators
+// allowed.
+QString moneyText(const db::Currency& c, const QLocale& locale) {
+    QString text = c.toString();
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3) {
+        text.chop(1);
+    }
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}
+
+bool parseMoney(QString text, const QLocale& locale, db::Currency* out) {
+    text = text.trimmed();
+    text.remove(locale.groupSeparator());
+    text.replace(locale.decimalPoint(), QStringLiteral("."));
+    return db::Currency::parse(text, out);
+}
+
+QVariant storedValue(const QModelIndex& index) {
+    QVariant v = index.data(ValueRole);
+    return v.isValid() ? v : index.data(Qt::EditRole);
+}
+
+}  // namespace
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const int c = grid_->columnOfSource(index.column());
+    if (c < 0) {
+        return nullptr;
+    }
+    const GridColumn& def = grid_->columns_[std::size_t(c)].def;
+    const QVariant value = storedValue(index);
+    switch (grid_->editorKind(c, value)) {
+        case EditorKind::None:
+        case EditorKind::Check:
+            return nullptr;
+        case EditorKind::Date: {
+            auto* e = new QDateEdit(parent);
+            e->setCalendarPopup(true);
+            e->setFrame(false);
+            if (!def.displayFormat.isEmpty()) {
+                e->setDisplayFormat(def.displayFormat);
+            }
+            return e;
+        }
+        case EditorKind::PickList: {
+            auto* e = new QComboBox(parent);
+            e->setEditable(true);
+            e->setFrame(false);
+            e->addItems(def.pickItems);
+            if (def.maxLength > 0) {
+                e->lineEdit()->setMaxLength(def.maxLength);
+            }
+            return e;
+        }
+        case EditorKind::Lookup: {
+            auto* e = new QComboBox(parent);
+            e->setFrame(false);
+            QAbstractItemModel* m = def.lookup.model;
+            if (!m) {
+                return e;
+            }
+            auto* list = new QTreeView(e);
+            list->setRootIsDecorated(false);
+            list->setUniformRowHeights(true);
+            list->setAllColumnsShowFocus(true);
+            list->header()->hide();
+            e->setView(list);
+            e->setModel(m);
+            const QString result =
+                def.lookup.resultField.isEmpty() ? def.lookup.keyField : def.lookup.resultField;
+            const QStringList shown =
+                def.lookup.listFields.isEmpty() ? QStringList{result} : def.lookup.listFields;
+            std::vector<int> listColumns;
+            for (const QString& f : shown) {
+                listColumns.push_back(findModelField(m, f));
+            }
+            for (int k = 0; k < m->columnCount(); ++k) {
+                list->setColumnHidden(
+                    k, std::find(listColumns.begin(), listColumns.end(), k) == listColumns.end());
+            }
+            e->setModelColumn(std::max(0, findModelField(m, result)));
+            e->setMaxVisibleItems(std::max(1, def.lookup.dropDownRows));
+            list->setMinimumWidth(std::max(option.rect.width(), 120 * int(shown.size())));
+            return e;
+        }
+        case EditorKind::Memo: {
+            auto* e = new QPlainTextEdit(parent);
+            e->setTabChangesFocus(true);
+            return e;
+        }
+        case EditorKind::Auto:
+        case EditorKind::Text:
+        case EditorKind::Number:
+        case EditorKind::Money: {
+            auto* e = new QLineEdit(parent);
+            e->setFrame(false);
+            if (def.maxLength > 0) {
+                e->setMaxLength(def.maxLength);
+            }
+            const Qt::Alignment align =
+                def.alignment != Qt::Alignment()
+                    ? def.alignment
+                    : Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            e->setAlignment((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QVariant value = storedValue(index);
+    const QLocale locale;
+    if (auto* e = qobject_cast<QDateEdit*>(editor)) {
+        e->setDate(value.toDate().isValid() ? value.toDate() : QDate::currentDate());
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
+        e->setPlainText(value.toString());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        if (e->isEditable()) {
+            e->setCurrentText(value.toString());
+            return;
+        }
+        const int c = grid_->columnOfSource(index.column());
+        const GridColumn& def = grid_->columns_[std::size_t(c)].def;
+        QVariant key = value;
+        if (!def.lookup.rowKeyField.isEmpty()) {
+            const QModelIndex source = grid_->proxy_->mapToSource(index);
+            QAbstractItemModel* m = grid_->model_;
+            const int keyCol = findModelField(m, def.lookup.rowKeyField);
+            key = keyCol >= 0 ? m->index(source.row(), keyCol).data(Qt::EditRole) : QVariant();
+        }
+        QAbstractItemModel* lm = def.lookup.model;
+        const int keyColumn = findModelField(lm, def.lookup.keyField);
+        int found = -1;
+        for (int r = 0; lm && keyColumn >= 0 && r < lm->rowCount(); ++r) {
+            if (lm->index(r, keyColumn)
+                    .data(Qt::EditRole)
+                    .toString()
+                    .compare(key.toString(), Qt::CaseInsensitive) == 0) {
+                found = r;
+                break;
+            }
+        }
+        e->setCurrentIndex(found);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        if (value.metaType() == QMetaType::fromType<db::Currency>()) {
+            e->setText(moneyText(value.value<db::Currency>(), locale));
+        } else if (value.typeId() == QMetaType::Double) {
+            e->setText(locale.toString(value.toDouble(), 'g', 15).remove(locale.groupSeparator()));
+        } else {
+            e->setText(value.toString());
+        }
+        e->selectAll();
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+    const QVariant old = storedValue(index);
+    const QLocale locale;
+    const int c = grid_->columnOfSource(index.column());
+    if (c < 0) {
+        return;
+    }
+    const EditorKind kind = grid_->editorKind(c, old);
+    if (auto* e = qobject_cast<QDateEdit*>(editor)) {
+        model->setData(index, e->date(), Qt::EditRole);
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
+        model->setData(index, e->toPlainText(), Qt::EditRole);
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        if (e->isEditable()) {
+            model->setData(index, e->currentText(), Qt::EditRole);
+            return;
+        }
+        const GridColumn& def = grid_->columns_[std::size_t(c)].def;
+        QAbstractItemModel* lm = def.lookup.model;
+        if (!lm || e->currentIndex() < 0) {
+            return;
+        }
+        const int keyColumn = findModelField(lm, def.lookup.keyField);
+        if (keyColumn < 0) {
+            return;
+        }
+        const QVariant key = lm->index(e->currentIndex(), keyColumn).data(Qt::EditRole);
+        QModelIndex target = index;
+        if (!def.lookup.rowKeyField.isEmpty()) {
+            const int source = findModelField(grid_->model_, def.lookup.rowKeyField);
+            if (source < 0) {
+                return;
+            }
+            target = index.siblingAtColumn(source);
+        }
+        model->setData(target, key, Qt::EditRole);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        const QString text = e->text();
+        if (kind == EditorKind::Money || old.metaType() == QMetaType::fromType<db::Currency>()) {
+            db::Currency amount;
+            if (text.trimmed().isEmpty()) {
+                amount = db::Currency();
+            } else if (!parseMoney(text, locale, &amount)) {
+                QApplication::beep();
+                return;
+            }
+            model->setData(index, QVariant::fromValue(amount), Qt::EditRole);
+        } else if (kind == EditorKind::Number) {
+            if (text.trimmed().isEmpty()) {
+                model->setData(index, QVariant(), Qt::EditRole);
+                return;
+            }
+            bool ok = false;
+            QString plain = text.trimmed();
+            plain.remove(locale.groupSeparator());
+            double v = locale.toDouble(plain, &ok);
+            if (!ok) {
+                v = QLocale::c().toDouble(plain, &ok);
+            }
+            if (!ok) {
+                QApplication::beep();
+                return;
+            }
+            const bool integral =
+                old.typeId() == QMetaType::Int || old.typeId() == QMetaType::LongLong;
+            model->setData(index,
+                           integral && v == std::floor(v) ? QVariant(qlonglong(v)) : QVariant(v),
+                           Qt::EditRole);
+        } else {
+            model->setData(index, text, Qt::EditRole);
+        }
+    }
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const {
+    QRect r = option.rect;
+    if (qobject_cast<QPlainTextEdit*>(editor)) {
+        // A memo opens over the lines below it, at least four lines high.
+        r.setHeight(std::max(r.height(), 4 * QFontMetrics(editor->font()).lineSpacing() + 8));
+        r.setWidth(std::max(r.width(), 200));
+    }
+    editor->setGeometry(r);
+}
+
+}  // namespace grid

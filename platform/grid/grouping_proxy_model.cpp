@@ -1,0 +1,865 @@
+#include "platform/grid/grouping_proxy_model.h"
+
+#include "platform/db/currency.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace grid {
+
+namespace {
+
+// Running total of one summary over the records of one group.
+struct Accumulator {
+    qint64 numbers = 0;  // non-null numeric values
+    qint64 intSum = 0;
+    qint64 moneySum = 0;
+    long double realSum = 0;
+    bool anyInt = false;
+    bool anyMoney = false;
+    bool anyReal = false;
+    bool anyValue = false;
+    ValueKey minKey;
+    ValueKey maxKey;
+    QVariant minValue;
+    QVariant maxValue;
+
+    void add(const QVariant& v, SummaryKind kind) {
+        if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
+            const ValueKey k = ValueKey::from(v);
+            if (k.type == ValueKey::Null || k.type == ValueKey::Other) {
+                return;
+            }
+            if (!anyValue || compareKeys(k, minKey) < 0) {
+                minKey = k;
+                minValue = v;
+            }
+            if (!anyValue || compareKeys(k, maxKey) > 0) {
+                maxKey = k;
+                maxValue = v;
+            }
+            anyValue = true;
+            return;
+        }
+        Number n;
+        if (!toNumber(v, &n)) {
+            return;
+        }
+        ++numbers;
+        switch (n.kind) {
+            case Number::Integer:
+                intSum += n.i;
+                anyInt = true;
+                break;
+            case Number::Money:
+                moneySum += n.i;
+                anyMoney = true;
+                break;
+            case Number::Real:
+                realSum += n.d;
+                anyReal = true;
+                break;
+        }
+    }
+
+    void merge(const Accumulator& o) {
+        numbers += o.numbers;
+        intSum += o.intSum;
+        moneySum += o.moneySum;
+        realSum += o.realSum;
+        anyInt |= o.anyInt;
+        anyMoney |= o.anyMoney;
+        anyReal |= o.anyReal;
+        if (o.anyValue) {
+            if (!anyValue || compareKeys(o.minKey, minKey) < 0) {
+                minKey = o.minKey;
+                minValue = o.minValue;
+            }
+            if (!anyValue || compareKeys(o.maxKey, maxKey) > 0) {
+                maxKey = o.maxKey;
+                maxValue = o.maxValue;
+            }
+            anyValue = true;
+        }
+    }
+
+    QVariant result(SummaryKind kind, int records) const {
+        switch (kind) {
+            case SummaryKind::None:
+                return QVariant();
+            case SummaryKind::Count:
+                return QVariant(qlonglong(records));
+            case SummaryKind::Min:
+                return anyValue ? minValue : QVariant();
+            case SummaryKind::Max:
+                return anyValue ? maxValue : QVariant();
+            case SummaryKind::Sum:
+            case SummaryKind::Average:
+                break;
+        }
+        if (numbers == 0) {
+            return QVariant();
+        }
+        const bool average = kind == SummaryKind::Average;
+        if (anyReal) {
+            const long double total = realSum + static_cast<long double>(intSum) +
+                                      static_cast<long double>(moneySum) / db::Currency::kScale;
+            return QVariant(double(average ? total / numbers : total));
+        }
+        if (anyMoney) {
+            const db::Currency total =
+                db::Currency::fromRaw(moneySum + intSum * db::Currency::kScale);
+            return QVariant::fromValue(average ? total.dividedBy(numbers) : total);
+        }
+        if (average) {
+            return QVariant(double(intSum) / double(numbers));
+        }
+        return QVariant(qlonglong(intSum));
+    }
+};
+
+}  // namespace
+
+struct GroupingProxyModel::Node {
+    Node* parent = nullptr;
+    int rowInParent = 0;
+    int level = -1;    // -1 for the root
+    int column = -1;   // source column grouped by
+    bool leaf = true;  // holds records, not groups
+    ValueKey key;
+    int firstRow = -1;  // source row of the group's first record
+    std::vector<std::unique_ptr<Node>> groups;
+    std::vector<int> rows;
+    int records = 0;
+    std::vector<QVariant> totals;
+    std::vector<Accumulator> acc;
+};
+
+// Where a persistent index pointed before a relayout.
+struct GroupingProxyModel::Identity {
+    RowKind kind = RowKind::Record;
+    QPersistentModelIndex source;
+    std::vector<std::pair<int, ValueKey>> path;  // (column, key) per level
+    int column = 0;
+};
+
+GroupingProxyModel::GroupingProxyModel(QObject* parent)
+    : QAbstractProxyModel(parent), valueRole_(ValueRole), root_(std::make_unique<Node>()) {}
+
+GroupingProxyModel::~GroupingProxyModel() = default;
+
+void GroupingProxyModel::setValueRole(int role) {
+    valueRole_ = role;
+    refresh();
+}
+
+void GroupingProxyModel::setSourceModel(QAbstractItemModel* model) {
+    beginResetModel();
+    for (auto& c : sourceConnections_) {
+        disconnect(c);
+    }
+    sourceConnections_.clear();
+    QAbstractProxyModel::setSourceModel(model);
+    connectSource();
+    build();
+    endResetModel();
+}
+
+void GroupingProxyModel::connectSource() {
+    QAbstractItemModel* m = sourceModel();
+    if (!m) {
+        return;
+    }
+    auto& c = sourceConnections_;
+    c.push_back(connect(m, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        root_ = std::make_unique<Node>();
+        sourceToProxy_.clear();
+        endResetModel();
+    }));
+    c.push_back(
+        connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        build();
+        endResetModel();
+    }));
+    c.push_back(connect(m, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                        [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::columnsInserted, this, [this] {
+        build();
+        endResetModel();
+    }));
+    c.push_back(connect(m, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                        [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::columnsRemoved, this, [this] {
+        build();
+        endResetModel();
+    }));
+    auto begin = [this] { beginRelayout(); };
+    auto end = [this] { endRelayout(); };
+    c.push_back(connect(m, &QAbstractItemModel::rowsAboutToBeInserted, this, begin));
+    c.push_back(connect(m, &QAbstractItemModel::rowsInserted, this, end));
+    c.push_back(connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin));
+    c.push_back(connect(m, &QAbstractItemModel::rowsRemoved, this, end));
+    c.push_back(connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, begin));
+    c.push_back(connect(m, &QAbstractItemModel::rowsMoved, this, end));
+    c.push_back(connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, begin));
+    c.push_back(connect(m, &QAbstractItemModel::layoutChanged, this, end));
+    c.push_back(
+        connect(m, &QAbstractItemModel::dataChanged, this, &GroupingProxyModel::onDataChanged));
+    c.push_back(connect(m, &QAbstractItemModel::headerDataChanged, this,
+                        &QAbstractItemModel::headerDataChanged));
+}
+
+void GroupingProxyModel::setGrouping(const std::vector<SortColumn>& groups) {
+    if (groups == groups_) {
+        return;
+    }
+    beginRelayout();
+    groups_ = groups;
+    endRelayout();
+}
+
+void GroupingProxyModel::setSortOrder(const std::vector<SortColumn>& sort) {
+    if (sort == sort_) {
+        return;
+    }
+    beginRelayout();
+    sort_ = sort;
+    endRelayout();
+}
+
+void GroupingProxyModel::sort(int column, Qt::SortOrder order) {
+    setSortOrder(column < 0 ? std::vector<SortColumn>{}
+                            : std::vector<SortColumn>{SortColumn{column, order}});
+}
+
+void GroupingProxyModel::setRowFilter(RowFilter filter) {
+    beginRelayout();
+    filter_ = std::move(filter);
+    endRelayout();
+}
+
+void GroupingProxyModel::invalidateFilter() {
+    relayout();
+}
+
+void GroupingProxyModel::setSummaries(const std::vector<Summary>& summaries) {
+    if (summaries == summaries_) {
+        return;
+    }
+    beginRelayout();
+    summaries_ = summaries;
+    endRelayout();
+}
+
+void GroupingProxyModel::setGroupFootersVisible(bool visible) {
+    if (visible == groupFooters_) {
+        return;
+    }
+    beginRelayout();
+    groupFooters_ = visible;
+    endRelayout();
+}
+
+void GroupingProxyModel::refresh() {
+    beginResetModel();
+    build();
+    endResetModel();
+}
+
+QVariant GroupingProxyModel::value(int sourceRow, int column) const {
+    const QModelIndex idx = sourceModel()->index(sourceRow, column);
+    QVariant v = sourceModel()->data(idx, valueRole_);
+    if (!v.isValid() && valueRole_ != Qt::EditRole) {
+        v = sourceModel()->data(idx, Qt::EditRole);
+    }
+    return v;
+}
+
+void GroupingProxyModel::build() {
+    root_ = std::make_unique<Node>();
+    QAbstractItemModel* m = sourceModel();
+    const int n = m ? m->rowCount() : 0;
+    const int columns = m ? m->columnCount() : 0;
+    sourceToProxy_.assign(std::size_t(n), {nullptr, 0});
+
+    std::vector<int> rows;
+    rows.reserve(std::size_t(n));
+    for (int r = 0; r < n; ++r) {
+        if (!filter_ || filter_(r)) {
+            rows.push_back(r);
+        }
+    }
+
+    // Grouping levels whose column exists, then the sort columns.
+    std::vector<SortColumn> levels;
+    for (const SortColumn& g : groups_) {
+        if (g.column >= 0 && g.column < columns) {
+            levels.push_back(g);
+        }
+    }
+    std::vector<SortColumn> keyColumns = levels;
+    for (const SortColumn& s : sort_) {
+        if (s.column >= 0 && s.column < columns) {
+            keyColumns.push_back(s);
+        }
+    }
+    std::vector<std::vector<ValueKey>> keys(keyColumns.size());
+    for (std::size_t k = 0; k < keyColumns.size(); ++k) {
+        keys[k].resize(std::size_t(n));
+        for (int r : rows) {
+            keys[k][std::size_t(r)] = ValueKey::from(value(r, keyColumns[k].column));
+        }
+    }
+    if (!keyColumns.empty()) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            for (std::size_t k = 0; k < keyColumns.size(); ++k) {
+                const int c = compareKeys(keys[k][std::size_t(a)], keys[k][std::size_t(b)]);
+                if (c != 0) {
+                    return keyColumns[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
+                }
+            }
+            return false;
+        });
+    }
+
+    const int depth = int(levels.size());
+    root_->leaf = depth == 0;
+    if (depth == 0) {
+        root_->rows = std::move(rows);
+    } else {
+        std::vector<Node*> path(std::size_t(depth), nullptr);
+        for (int r : rows) {
+            int from = 0;
+            while (from < depth && path[std::size_t(from)] &&
+                   path[std::size_t(from)]->key == keys[std::size_t(from)][std::size_t(r)]) {
+                ++from;
+            }
+            for (int l = from; l < depth; ++l) {
+                Node* parent = l == 0 ? root_.get() : path[std::size_t(l - 1)];
+                auto node = std::make_unique<Node>();
+                node->parent = parent;
+                node->level = l;
+                node->column = levels[std::size_t(l)].column;
+                node->leaf = l == depth - 1;
+                node->key = keys[std::size_t(l)][std::size_t(r)];
+                node->firstRow = r;
+                node->rowInParent = int(parent->groups.size());
+                path[std::size_t(l)] = node.get();
+                parent->groups.push_back(std::move(node));
+            }
+            path[std::size_t(depth - 1)]->rows.push_back(r);
+        }
+    }
+
+    // Record counts and the reverse map, leaves first.
+    std::vector<Node*> stack{root_.get()};
+    std::vector<Node*> all;
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        all.push_back(node);
+        for (auto& g : node->groups) {
+            stack.push_back(g.get());
+        }
+        if (node->leaf) {
+            for (int i = 0; i < int(node->rows.size()); ++i) {
+                sourceToProxy_[std::size_t(node->rows[std::size_t(i)])] = {node, i};
+            }
+        }
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Node* node = *it;
+        node->records = node->leaf ? int(node->rows.size()) : 0;
+        for (auto& g : node->groups) {
+            node->records += g->records;
+        }
+    }
+    keyColumns_ = std::move(keyColumns);
+    keys_ = std::move(keys);
+    computeSummaries();
+}
+
+void GroupingProxyModel::computeSummaries() {
+    const std::size_t count = summaries_.size();
+    QAbstractItemModel* m = sourceModel();
+    const int columns = m ? m->columnCount() : 0;
+    std::vector<Node*> order;  // parents before children
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        order.push_back(node);
+        node->acc.assign(count, Accumulator());
+        for (auto& g : node->groups) {
+            stack.push_back(g.get());
+        }
+    }
+    if (count > 0) {
+        for (Node* node : order) {
+            if (!node->leaf) {
+                continue;
+            }
+            for (int r : node->rows) {
+                for (std::size_t s = 0; s < count; ++s) {
+                    const Summary& sum = summaries_[s];
+                    if (sum.kind == SummaryKind::Count || sum.kind == SummaryKind::None ||
+                        sum.column < 0 || sum.column >= columns) {
+                        continue;
+                    }
+                    node->acc[s].add(value(r, sum.column), sum.kind);
+                }
+            }
+        }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Node* node = *it;
+        if (node->parent) {
+            for (std::size_t s = 0; s < count; ++s) {
+                node->parent->acc[s].merge(node->acc[s]);
+            }
+        }
+    }
+    for (Node* node : order) {
+        node->totals.resize(count);
+        for (std::size_t s = 0; s < count; ++s) {
+            node->totals[s] = node->acc[s].result(summaries_[s].kind, node->records);
+        }
+        node->acc.clear();
+        node->acc.shrink_to_fit();
+    }
+}
+
+void GroupingProxyModel::beginRelayout() {
+    if (relayoutDepth_++ > 0) {
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    savedIndexes_ = persistentIndexList();
+    saved_.clear();
+    saved_.reserve(std::size_t(savedIndexes_.size()));
+    for (const QModelIndex& idx : savedIndexes_) {
+        Identity id;
+        id.column = idx.column();
+        id.kind = rowKind(idx);
+        if (id.kind == RowKind::Record) {
+            id.source = QPersistentModelIndex(mapToSource(idx));
+        } else {
+            const Node* node = id.kind == RowKind::Group ? groupNodeOf(idx) : containerOf(idx);
+            for (; node && node->level >= 0; node = node->parent) {
+                id.path.insert(id.path.begin(), {node->column, node->key});
+            }
+        }
+        saved_.push_back(std::move(id));
+    }
+}
+
+void GroupingProxyModel::endRelayout() {
+    if (--relayoutDepth_ > 0) {
+        return;
+    }
+    build();
+    QModelIndexList moved;
+    moved.reserve(savedIndexes_.size());
+    for (const Identity& id : saved_) {
+        if (id.kind == RowKind::Record) {
+            const QModelIndex src = id.source;
+            const QModelIndex at =
+                src.isValid() ? mapFromSource(src.sibling(src.row(), id.column)) : QModelIndex();
+            moved.append(at);
+            continue;
+        }
+        // Walk down the groups by their values; groups of one level are in
+        // the order of that level, so each step is a binary search.
+        const Node* node = root_.get();
+        for (std::size_t l = 0; node && l < id.path.size(); ++l) {
+            if (node->leaf || l >= groups_.size() || groups_[l].column != id.path[l].first) {
+                node = nullptr;
+                break;
+            }
+            const bool ascending = groups_[l].order == Qt::AscendingOrder;
+            const ValueKey& key = id.path[l].second;
+            auto it =
+                std::lower_bound(node->groups.begin(), node->groups.end(), key,
+                                 [ascending](const std::unique_ptr<Node>& g, const ValueKey& k) {
+                                     const int c = compareKeys(g->key, k);
+                                     return ascending ? c < 0 : c > 0;
+                                 });
+            node = (it != node->groups.end() && (*it)->key == key) ? it->get() : nullptr;
+        }
+        if (!node || node == root_.get()) {
+            moved.append(QModelIndex());
+        } else if (id.kind == RowKind::Group) {
+            moved.append(createIndex(node->rowInParent, id.column, node->parent));
+        } else if (nodeHasFooter(node)) {
+            moved.append(createIndex(childCount(node) - 1, id.column, const_cast<Node*>(node)));
+        } else {
+            moved.append(QModelIndex());
+        }
+    }
+    changePersistentIndexList(savedIndexes_, moved);
+    saved_.clear();
+    savedIndexes_.clear();
+    emit layoutChanged();
+}
+
+void GroupingProxyModel::relayout() {
+    beginRelayout();
+    endRelayout();
+}
+
+void GroupingProxyModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                       const QList<int>& roles) {
+    if (!topLeft.isValid() || relayoutDepth_ > 0) {
+        return;
+    }
+    const int c0 = topLeft.column();
+    const int c1 = bottomRight.column();
+    auto touches = [c0, c1](int column) { return column >= c0 && column <= c1; };
+    // The rows move only when a key they are sorted or grouped by changed,
+    // or when the filter now decides otherwise.
+    bool structural = bottomRight.row() - topLeft.row() > 500;
+    for (int r = topLeft.row(); !structural && r <= bottomRight.row(); ++r) {
+        if (r < 0 || r >= int(sourceToProxy_.size())) {
+            structural = true;
+            break;
+        }
+        const bool shown = sourceToProxy_[std::size_t(r)].first != nullptr;
+        if (filter_ && filter_(r) != shown) {
+            structural = true;
+        }
+        for (std::size_t k = 0; shown && !structural && k < keyColumns_.size(); ++k) {
+            const int column = keyColumns_[k].column;
+            structural = touches(column) && compareKeys(ValueKey::from(value(r, column)),
+                                                        keys_[k][std::size_t(r)]) != 0;
+        }
+    }
+    if (structural) {
+        relayout();
+        emit summariesChanged();
+        return;
+    }
+    bool totals = false;
+    for (const Summary& s : summaries_) {
+        totals |= s.kind != SummaryKind::Count && touches(s.column);
+    }
+    if (totals) {
+        computeSummaries();
+    }
+    std::unordered_set<Node*> groups;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        if (r < 0 || r >= int(sourceToProxy_.size()) || !sourceToProxy_[std::size_t(r)].first) {
+            continue;
+        }
+        const auto [node, pos] = sourceToProxy_[std::size_t(r)];
+        emit dataChanged(createIndex(pos, c0, node), createIndex(pos, c1, node), roles);
+        for (Node* g = node; totals && g && g->level >= 0; g = g->parent) {
+            groups.insert(g);
+        }
+    }
+    const int last = columnCount() - 1;
+    for (Node* g : groups) {
+        emit dataChanged(createIndex(g->rowInParent, 0, g->parent),
+                         createIndex(g->rowInParent, last, g->parent));
+        if (nodeHasFooter(g)) {
+            const int f = childCount(g) - 1;
+            emit dataChanged(createIndex(f, 0, g), createIndex(f, last, g));
+        }
+    }
+    if (totals) {
+        emit summariesChanged();
+    }
+}
+
+// ----- structure
+
+GroupingProxyModel::Node* GroupingProxyModel::containerOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+GroupingProxyModel::Node* GroupingProxyModel::groupNodeOf(const QModelIndex& index) const {
+    Node* c = containerOf(index);
+    if (!c || c->leaf || index.row() < 0 || index.row() >= int(c->groups.size())) {
+        return nullptr;
+    }
+    return c->groups[std::size_t(index.row())].get();
+}
+
+bool GroupingProxyModel::nodeHasFooter(const Node* node) const {
+    if (!groupFooters_ || node->level < 0) {
+        return false;
+    }
+    for (const Summary& s : summaries_) {
+        if (s.inGroupFooter && s.kind != SummaryKind::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int GroupingProxyModel::childCount(const Node* node) const {
+    const int n = node->leaf ? int(node->rows.size()) : int(node->groups.size());
+    return n + (nodeHasFooter(node) ? 1 : 0);
+}
+
+RowKind GroupingProxyModel::rowKind(const QModelIndex& index) const {
+    const Node* c = containerOf(index);
+    if (!c) {
+        return RowKind::Record;
+    }
+    const int n = c->leaf ? int(c->rows.size()) : int(c->groups.size());
+    if (index.row() >= n) {
+        return RowKind::GroupFooter;
+    }
+    return c->leaf ? RowKind::Record : RowKind::Group;
+}
+
+int GroupingProxyModel::groupLevel(const QModelIndex& index) const {
+    switch (rowKind(index)) {
+        case RowKind::Group:
+            return groupNodeOf(index)->level;
+        case RowKind::GroupFooter:
+            return containerOf(index)->level;
+        case RowKind::Record:
+            break;
+    }
+    const Node* c = containerOf(index);
+    return c ? c->level + 1 : 0;
+}
+
+int GroupingProxyModel::recordCount() const {
+    return root_->records;
+}
+
+int GroupingProxyModel::recordCount(const QModelIndex& group) const {
+    if (!group.isValid()) {
+        return root_->records;
+    }
+    switch (rowKind(group)) {
+        case RowKind::Group:
+            return groupNodeOf(group)->records;
+        case RowKind::GroupFooter:
+            return containerOf(group)->records;
+        case RowKind::Record:
+            break;
+    }
+    return 0;
+}
+
+QVariant GroupingProxyModel::summaryValue(int summary, const QModelIndex& group) const {
+    const Node* node = root_.get();
+    if (group.isValid()) {
+        switch (rowKind(group)) {
+            case RowKind::Group:
+                node = groupNodeOf(group);
+                break;
+            case RowKind::GroupFooter:
+                node = containerOf(group);
+                break;
+            case RowKind::Record:
+                return QVariant();
+        }
+    }
+    if (!node || summary < 0 || summary >= int(node->totals.size())) {
+        return QVariant();
+    }
+    return node->totals[std::size_t(summary)];
+}
+
+std::vector<int> GroupingProxyModel::recordsInOrder(const QModelIndex& group) const {
+    const Node* start = root_.get();
+    if (group.isValid()) {
+        start = rowKind(group) == RowKind::Group ? groupNodeOf(group) : nullptr;
+    }
+    std::vector<int> out;
+    if (!start) {
+        return out;
+    }
+    out.reserve(std::size_t(start->records));
+    std::vector<const Node*> stack{start};
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        if (node->leaf) {
+            out.insert(out.end(), node->rows.begin(), node->rows.end());
+        }
+        for (auto it = node->groups.rbegin(); it != node->groups.rend(); ++it) {
+            stack.push_back(it->get());
+        }
+    }
+    return out;
+}
+
+int GroupingProxyModel::groupFirstRecord(const QModelIndex& group) const {
+    const Node* node = nullptr;
+    switch (rowKind(group)) {
+        case RowKind::Group:
+            node = groupNodeOf(group);
+            break;
+        case RowKind::GroupFooter:
+            node = containerOf(group);
+            break;
+        case RowKind::Record:
+            break;
+    }
+    return node ? node->firstRow : -1;
+}
+
+QModelIndex GroupingProxyModel::indexOfSourceRow(int sourceRow) const {
+    if (sourceRow < 0 || sourceRow >= int(sourceToProxy_.size())) {
+        return QModelIndex();
+    }
+    const auto [node, pos] = sourceToProxy_[std::size_t(sourceRow)];
+    return node ? createIndex(pos, 0, node) : QModelIndex();
+}
+
+// ----- QAbstractItemModel
+
+QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex& parent) const {
+    Node* container = parent.isValid() ? groupNodeOf(parent) : root_.get();
+    if (!container || row < 0 || column < 0 || row >= childCount(container) ||
+        column >= columnCount()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column, container);
+}
+
+QModelIndex GroupingProxyModel::parent(const QModelIndex& child) const {
+    const Node* c = containerOf(child);
+    if (!c || c == root_.get() || !c->parent) {
+        return QModelIndex();
+    }
+    return createIndex(c->rowInParent, 0, c->parent);
+}
+
+QModelIndex GroupingProxyModel::sibling(int row, int column, const QModelIndex& idx) const {
+    Node* c = containerOf(idx);
+    if (!c || row < 0 || column < 0 || row >= childCount(c) || column >= columnCount()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column, c);
+}
+
+int GroupingProxyModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return childCount(root_.get());
+    }
+    const Node* g = groupNodeOf(parent);
+    return g && parent.column() == 0 ? childCount(g) : 0;
+}
+
+int GroupingProxyModel::columnCount(const QModelIndex&) const {
+    return sourceModel() ? sourceModel()->columnCount() : 0;
+}
+
+bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !sourceModel()) {
+        return QVariant();
+    }
+    const RowKind kind = rowKind(index);
+    if (role == RowKindRole) {
+        return int(kind);
+    }
+    switch (kind) {
+        case RowKind::Record:
+            return sourceModel()->data(mapToSource(index), role);
+        case RowKind::Group: {
+            const Node* g = groupNodeOf(index);
+            switch (role) {
+                case GroupLevelRole:
+                    return g->level;
+                case GroupColumnRole:
+                    return g->column;
+                case GroupValueRole:
+                    return value(g->firstRow, g->column);
+                case RecordCountRole:
+                    return g->records;
+                case Qt::DisplayRole:
+                    return sourceModel()->data(sourceModel()->index(g->firstRow, g->column),
+                                               Qt::DisplayRole);
+                default:
+                    return QVariant();
+            }
+        }
+        case RowKind::GroupFooter: {
+            const Node* g = containerOf(index);
+            switch (role) {
+                case GroupLevelRole:
+                    return g->level;
+                case GroupColumnRole:
+                    return g->column;
+                case RecordCountRole:
+                    return g->records;
+                default:
+                    return QVariant();
+            }
+        }
+    }
+    return QVariant();
+}
+
+bool GroupingProxyModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (rowKind(index) != RowKind::Record || !sourceModel()) {
+        return false;
+    }
+    return sourceModel()->setData(mapToSource(index), value, role);
+}
+
+Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || !sourceModel()) {
+        return Qt::NoItemFlags;
+    }
+    switch (rowKind(index)) {
+        case RowKind::Record:
+            return sourceModel()->flags(mapToSource(index));
+        case RowKind::Group:
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        case RowKind::GroupFooter:
+            break;
+    }
+    return Qt::NoItemFlags;
+}
+
+QVariant GroupingProxyModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!sourceModel() || orientation != Qt::Horizontal) {
+        return QVariant();
+    }
+    return sourceModel()->headerData(section, orientation, role);
+}
+
+QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& proxyIndex) const {
+    const Node* c = containerOf(proxyIndex);
+    if (!c || !c->leaf || !sourceModel() || proxyIndex.row() >= int(c->rows.size())) {
+        return QModelIndex();
+    }
+    return sourceModel()->index(c->rows[std::size_t(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex GroupingProxyModel::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel()) {
+        return QModelIndex();
+    }
+    const int r = sourceIndex.row();
+    if (r < 0 || r >= int(sourceToProxy_.size())) {
+        return QModelIndex();
+    }
+    const auto [node, pos] = sourceToProxy_[std::size_t(r)];
+    return node ? createIndex(pos, sourceIndex.column(), node) : QModelIndex();
+}
+
+bool GroupingProxyModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && sourceModel() && sourceModel()->canFetchMore(QModelIndex());
+}
+
+void GroupingProxyModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid() && sourceModel()) {
+        sourceModel()->fetchMore(QModelIndex());
+    }
+}
+
+}  // namespace grid

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "platform/grid/grid_types.h"
+#include "platform/grid/grid_value.h"
+
+#include <QAbstractProxyModel>
+#include <QPersistentModelIndex>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace grid {
+
+// Presents a flat model as the grid shows it: records filtered, sorted on
+// several columns and grouped on several levels, with a group row above
+// the records of each group and, optionally, a footer row below them, and
+// with totals per group and for all records.
+//
+// Records are never copied: a group holds the numbers of its source rows,
+// and an index's internal pointer is the group it lies in, so 100,000
+// source rows cost a few vectors of integers. Group and footer rows exist
+// only here; mapToSource() gives an invalid index for them.
+//
+// Any change of the source re-sorts and re-groups in one pass and moves
+// the persistent indexes (current row, selection, expanded groups) to
+// where their records and groups went.
+class GroupingProxyModel : public QAbstractProxyModel {
+    Q_OBJECT
+  public:
+    // Roles of the rows this model adds (and RowKindRole on every row).
+    enum Role {
+        RowKindRole = Qt::UserRole + 100,  // int of RowKind
+        GroupLevelRole,                    // 0 for the outermost groups
+        GroupColumnRole,                   // source column a group row groups by
+        GroupValueRole,                    // stored value the group shares
+        RecordCountRole                    // records in the group (all levels below)
+    };
+
+    struct SortColumn {
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool operator==(const SortColumn& o) const {
+            return column == o.column && order == o.order;
+        }
+    };
+    struct Summary {
+        Summary() = default;
+        Summary(int column, SummaryKind kind, bool inFooter = true, bool inGroupFooter = true)
+            : column(column), kind(kind), inFooter(inFooter), inGroupFooter(inGroupFooter) {}
+
+        int column = -1;  // source column of the values
+        SummaryKind kind = SummaryKind::Sum;
+        bool inFooter = true;
+        bool inGroupFooter = true;
+        bool operator==(const Summary& o) const {
+            return column == o.column && kind == o.kind && inFooter == o.inFooter &&
+                   inGroupFooter == o.inGroupFooter;
+        }
+    };
+    // Decides whether a source row is shown.
+    using RowFilter = std::function<bool(int sourceRow)>;
+
+    explicit GroupingProxyModel(QObject* parent = nullptr);
+    ~GroupingProxyModel() override;
+
+    void setSourceModel(QAbstractItemModel* model) override;
+
+    // Role giving the stored value; ValueRole, falling back on EditRole.
+    void setValueRole(int role);
+
+    void setGrouping(const std::vector<SortColumn>& groups);
+    const std::vector<SortColumn>& grouping() const { return groups_; }
+    // Order of the records within their group, after the source order.
+    void setSortOrder(const std::vector<SortColumn>& sort);
+    const std::vector<SortColumn>& sortOrder() const { return sort_; }
+    void setRowFilter(RowFilter filter);
+    // Runs the filter again (after what it depends on changed).
+    void invalidateFilter();
+    bool hasRowFilter() const { return bool(filter_); }
+
+    void setSummaries(const std::vector<Summary>& summaries);
+    const std::vector<Summary>& summaries() const { return summaries_; }
+    // A footer row closes every group when some summary is shown in it.
+    void setGroupFootersVisible(bool visible);
+    bool groupFootersVisible() const { return groupFooters_; }
+
+    // Builds everything again from the source (a reset of this model).
+    void refresh();
+
+    // ----- queries
+    RowKind rowKind(const QModelIndex& index) const;
+    int groupLevel(const QModelIndex& index) const;
+    // Records shown (that pass the filter), in all groups.
+    int recordCount() const;
+    // Records of a group row (or of the group a footer row closes).
+    int recordCount(const QModelIndex& group) const;
+    // A summary's value for a group row or footer row, or for all records
+    // when `group` is invalid: a count as qlonglong; a sum as db::Currency
+    // (money), qlonglong (integers) or double; a minimum or maximum as the
+    // stored value; an average as db::Currency or double. Null when there
+    // is nothing to total.
+    QVariant summaryValue(int summary, const QModelIndex& group = QModelIndex()) const;
+    // Source rows of the records in display order, all of them or those
+    // of one group.
+    std::vector<int> recordsInOrder(const QModelIndex& group = QModelIndex()) const;
+    // Source row of the first record of a group row, in display order.
+    int groupFirstRecord(const QModelIndex& group) const;
+    // Proxy index of a source row (column 0); invalid when filtered out.
+    QModelIndex indexOfSourceRow(int sourceRow) const;
+
+    // ----- QAbstractItemModel
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& idx) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  signals:
+    // Totals changed without the rows moving (a value was edited).
+    void summariesChanged();
+
+  private:
+    struct Node;
+    struct Identity;
+
+    Node* containerOf(const QModelIndex& index) const;
+    Node* groupNodeOf(const QModelIndex& index) const;
+    int childCount(const Node* node) const;
+    bool nodeHasFooter(const Node* node) const;
+    QVariant value(int sourceRow, int column) const;
+
+    void build();
+    void computeSummaries();
+    void beginRelayout();
+    void endRelayout();
+    void relayout();
+    void connectSource();
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles);
+
+    int valueRole_;
+    std::vector<SortColumn> groups_;
+    std::vector<SortColumn> sort_;
+    std::vector<Summary> summaries_;
+    RowFilter filter_;
+    bool groupFooters_ = false;
+
+    std::unique_ptr<Node> root_;
+    // Keys of the last build, by key column and source row, so that an
+    // edit that leaves them alone costs no re-sort.
+    std::vector<SortColumn> keyColumns_;
+    std::vector<std::vector<ValueKey>> keys_;
+    // source row -> (group, position), null group when filtered out
+    std::vector<std::pair<Node*, int>> sourceToProxy_;
+    int relayoutDepth_ = 0;
+    std::vector<Identity> saved_;
+    QModelIndexList savedIndexes_;
+    std::vector<QMetaObject::Connection> sourceConnections_;
+};
+
+}  // namespace grid

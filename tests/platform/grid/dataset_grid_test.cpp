@@ -1,0 +1,219 @@
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <stdexcept>
+
+namespace {
+
+using db::Currency;
+using grid::DataGrid;
+using grid::GridColumn;
+using grid::SummaryKind;
+
+// Lots at two locations, read through the program's data set and its model.
+class DataSetGrid : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        conn.open(dir.filePath("lots.zqv"), db::Connection::OpenMode::CreateNew);
+        conn.execScript(R"(
+CREATE TABLE Lot (
+  AutoKey INTEGER PRIMARY KEY AUTOINCREMENT,
+  LocID TEXT(10) COLLATE NOCASE,
+  ItemID TEXT(20) COLLATE NOCASE,
+  Balance REAL NOT NULL DEFAULT 0,
+  Cost CURRENCY REAL NOT NULL DEFAULT 0,
+  UOM TEXT(10) COLLATE NOCASE,
+  UOMDesc TEXT(30));
+INSERT INTO Lot (LocID, ItemID, Balance, Cost, UOM) VALUES
+  ('MAIN', 'A1', 10, 1.25, 'PCS'), ('EAST', 'B1', 4, -2.5, 'BOX'),
+  ('MAIN', 'A2', 1.5, 3, 'PCS'), ('EAST', 'B2', 2, 0.75, 'XYZ'),
+  ('MAIN', 'A3', 6, -0.5, 'BOX'), ('WEST', 'C1', 1, 9.99, 'PCS');
+)");
+        ds.setConnection(&conn);
+        ds.setTableName("Lot");
+        ds.setIndexFieldNames("AutoKey");
+        ds.open();
+
+        std::vector<GridColumn> cols(5);
+        cols[0].field = "LocID";
+        cols[0].caption = "Location";
+        cols[1].field = "ItemID";
+        cols[2].field = "Balance";
+        cols[3].field = "Cost";
+        cols[3].displayFormat = ",0.00;(,0.00)";
+        cols[4].field = "UOM";
+        grid.setColumns(cols);
+        grid.setModel(&model);
+        grid.resize(800, 500);
+        grid.setSummaries({{"Cost", SummaryKind::Sum}, {"Balance", SummaryKind::Sum}});
+        grid.setGroupFootersVisible(true);
+        grid.groupBy("LocID");
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    QModelIndex groupOf(const QString& location) {
+        for (int r = 0; r < grid.proxy()->rowCount(); ++r) {
+            const QModelIndex g = grid.proxy()->index(r, 0);
+            if (grid.groupRowText(g).endsWith(location)) {
+                return g;
+            }
+        }
+        return QModelIndex();
+    }
+
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::DataSet ds{"queLot"};
+    db::DataSetModel model{&ds};
+    DataGrid grid;
+};
+
+TEST_F(DataSetGrid, FocusedRecordAndCurrentRowFollowEachOther) {
+    EXPECT_EQ(grid.currentSourceRow(), 0);
+    ds.moveTo(3);
+    EXPECT_EQ(grid.currentSourceRow(), 3);
+    // The group of the focused record opens.
+    EXPECT_TRUE(grid.view()->isExpanded(groupOf("EAST")));
+    grid.setCurrentSourceRow(5);
+    EXPECT_EQ(ds.recNo(), 5);
+    EXPECT_EQ(ds.asString("ItemID"), "C1");
+
+    // Read again, the data set is on its first row, and so is the grid.
+    ds.requery();
+    EXPECT_EQ(grid.currentSourceRow(), ds.recNo());
+    grid.setCurrentSourceRow(5);
+
+    grid.expandAll();
+    QTest::keyClick(grid.view(), Qt::Key_Up);  // onto the group row of WEST
+    EXPECT_EQ(grid.currentSourceRow(), -1);
+    EXPECT_EQ(ds.recNo(), 5);                  // group rows do not move the data set
+    QTest::keyClick(grid.view(), Qt::Key_Up);  // past the footer of MAIN
+    EXPECT_EQ(grid.currentSourceRow(), 4);
+    EXPECT_EQ(ds.asString("ItemID"), "A3");
+}
+
+TEST_F(DataSetGrid, EditsReachTheDataSetAndTheTotalsFollow) {
+    const QModelIndex main = groupOf("MAIN");
+    EXPECT_EQ(grid.summaryText(0, main), "3.75");
+    EXPECT_EQ(grid.summaryText(1, main), "17.50");
+
+    // A change made by code through the data set.
+    ds.moveTo(0);
+    ds.edit();
+    ds.setValue("Cost", QVariant::fromValue(Currency::fromRaw(-42500)));
+    ds.post();
+    EXPECT_EQ(grid.summaryText(0, groupOf("MAIN")), "(1.75)");
+    EXPECT_EQ(grid.summaryText(0), "6.49");
+
+    // A money cell typed into the grid, with group separators.
+    grid.setEditable(true);
+    grid.setRowSelect(false);
+    const QModelIndex cost =
+        grid.proxy()->indexOfSourceRow(2).siblingAtColumn(model.columnOfField("Cost"));
+    grid.view()->setCurrentIndex(cost);
+    grid.view()->edit(cost);
+    auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("1,234.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits after the key
+    ds.moveTo(2);
+    EXPECT_EQ(ds.asCurrency("Cost"), Currency::fromRaw(12345000));
+    EXPECT_EQ(grid.summaryText(0, groupOf("MAIN")), "1,229.75");
+
+    // Text that is no amount leaves the value alone.
+    grid.view()->edit(cost);
+    editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("12,3.4.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ds.asCurrency("Cost"), Currency::fromRaw(12345000));
+}
+
+TEST_F(DataSetGrid, LookupColumnsShowAndWriteTheKey) {
+    QStandardItemModel units(0, 2);
+    units.setHorizontalHeaderLabels({"Code", "Name"});
+    units.appendRow({new QStandardItem("BOX"), new QStandardItem("Box of 12")});
+    units.appendRow({new QStandardItem("pcs"), new QStandardItem("Pieces")});
+
+    GridColumn desc;
+    desc.field = "UOMDesc";
+    desc.caption = "Unit";
+    desc.lookup.model = &units;
+    desc.lookup.keyField = "Code";
+    desc.lookup.resultField = "Name";
+    desc.lookup.listFields = {"Code", "Name"};
+    desc.lookup.rowKeyField = "UOM";
+    std::vector<GridColumn> cols{desc};
+    GridColumn item;
+    item.field = "ItemID";
+    cols.push_back(item);
+    grid.clearGrouping();
+    grid.setColumns(cols);
+
+    // Keys are matched without regard to case; an unknown key shows the
+    // column's own text.
+    EXPECT_EQ(grid.cellText(0, "UOMDesc"), "Pieces");
+    EXPECT_EQ(grid.cellText(1, "UOMDesc"), "Box of 12");
+    EXPECT_EQ(grid.cellText(3, "UOMDesc"), "");
+    units.setItem(1, 1, new QStandardItem("Single pieces"));
+    EXPECT_EQ(grid.cellText(0, "UOMDesc"), "Single pieces");
+
+    grid.setEditable(true);
+    grid.setRowSelect(false);
+    const QModelIndex cell =
+        grid.proxy()->indexOfSourceRow(3).siblingAtColumn(model.columnOfField("UOMDesc"));
+    grid.view()->setCurrentIndex(cell);
+    grid.view()->edit(cell);
+    auto* combo = grid.view()->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QApplication::processEvents();
+    ds.moveTo(3);
+    EXPECT_EQ(ds.asString("UOM"), "BOX");
+    EXPECT_EQ(grid.cellText(3, "UOMDesc"), "Box of 12");
+}
+
+TEST_F(DataSetGrid, AppendsARecordByKeyboardThroughTheDataSet) {
+    grid.clearGrouping();
+    grid.setEditable(true);
+    grid.setAllowAppend(true);
+    grid.setCurrentSourceRow(5);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(ds.recordCount(), 7);
+    EXPECT_EQ(ds.state(), db::DataSetState::Insert);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 6);
+
+    // A data set that refuses the new row: nothing is added.
+    ds.beforeInsert = [](db::DataSet&) { throw std::runtime_error("refused"); };
+    grid.setCurrentSourceRow(5);
+    QTest::keyClick(grid.view(), Qt::Key_Insert);
+    EXPECT_EQ(ds.recordCount(), 6);
+    EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+
+    // Without the option the keys only move.
+    ds.beforeInsert = nullptr;
+    grid.setAllowAppend(false);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(ds.recordCount(), 6);
+}
+
+}  // namespace

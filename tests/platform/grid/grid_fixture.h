@@ -1,0 +1,83 @@
+#pragma once
+
+// A small stock list for the grid tests: location, item, quantity, money,
+// a flag and notes, shown through a standard item model that carries the
+// stored values in grid::ValueRole.
+
+#include "platform/db/currency.h"
+#include "platform/grid/data_grid.h"
+#include "tests/support/test_support.h"
+
+#include <QStandardItemModel>
+
+namespace gridtest {
+
+struct StockLine {
+    QString location;
+    QString item;
+    double qty;
+    qint64 amount;  // ten-thousandths
+    bool discontinued = false;
+    QString notes;
+};
+
+inline QList<QStandardItem*> makeRow(const StockLine& l) {
+    const QVariant values[] = {l.location,     l.item,
+                               l.qty,          QVariant::fromValue(db::Currency::fromRaw(l.amount)),
+                               l.discontinued, l.notes};
+    QList<QStandardItem*> row;
+    for (const QVariant& v : values) {
+        QString text = v.toString();
+        if (v.metaType() == QMetaType::fromType<db::Currency>()) {
+            text = v.value<db::Currency>().toString();
+        }
+        auto* item = new QStandardItem(text);
+        item->setData(v, grid::ValueRole);
+        item->setEditable(true);
+        row << item;
+    }
+    return row;
+}
+
+inline std::unique_ptr<QStandardItemModel> makeStockModel(const std::vector<StockLine>& lines) {
+    auto m = std::make_unique<QStandardItemModel>(0, 6);
+    m->setHorizontalHeaderLabels({"LocID", "ItemID", "Qty", "Amount", "Discontinue", "Notes"});
+    for (const StockLine& l : lines) {
+        m->appendRow(makeRow(l));
+    }
+    return m;
+}
+
+// n lines over three locations, amounts -2.469 .. 2.469 (some negative).
+inline std::vector<StockLine> stockLines(int n) {
+    static const char* locations[] = {"MAIN", "EAST", "WEST"};
+    std::vector<StockLine> lines;
+    for (int r = 0; r < n; ++r) {
+        lines.push_back({QString::fromLatin1(locations[r % 3]),
+                         QStringLiteral("I%1").arg(r, 4, 10, QLatin1Char('0')), double(r % 7) + 0.5,
+                         (r % 5 - 2) * 12345, r % 11 == 0,
+                         QStringLiteral("Notes of line %1").arg(r)});
+    }
+    return lines;
+}
+
+inline std::vector<grid::GridColumn> stockColumns() {
+    std::vector<grid::GridColumn> cols(6);
+    cols[0].field = "LocID";
+    cols[0].caption = "Location";
+    cols[1].field = "ItemID";
+    cols[1].caption = "Item ID";
+    cols[2].field = "Qty";
+    cols[2].displayFormat = ",0.00;(,0.00)";
+    cols[2].alignment = Qt::AlignRight;
+    cols[3].field = "Amount";
+    cols[3].caption = "Amount";
+    cols[3].displayFormat = "$#,0.00;($#,0.00)";
+    cols[3].alignment = Qt::AlignRight;
+    cols[4].field = "Discontinue";
+    cols[5].field = "Notes";
+    cols[5].visible = false;
+    return cols;
+}
+
+}  // namespace gridtest

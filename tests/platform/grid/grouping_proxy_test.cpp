@@ -1,0 +1,246 @@
+#include "platform/grid/grouping_proxy_model.h"
+
+#include "platform/db/currency.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+namespace {
+
+using db::Currency;
+using grid::GroupingProxyModel;
+using grid::RowKind;
+using grid::SummaryKind;
+using Sort = GroupingProxyModel::SortColumn;
+
+enum Col { Location, Kind, Item, Qty, Amount };
+
+struct Line {
+    QString location, kind, item;
+    double qty;
+    qint64 amount;  // ten-thousandths
+};
+
+const std::vector<Line> kLines = {
+    {"B", "x", "pen", 2.0, 105000},  {"A", "y", "ink", 1.0, -32500},
+    {"B", "x", "apple", 5.0, 20000}, {"A", "x", "zip", 4.0, 10000},
+    {"C", "y", "cap", 0.5, -200000}, {"a", "y", "bolt", 3.0, 7500},
+};
+
+void setRow(QStandardItemModel& m, int r, const Line& l) {
+    const QVariant values[] = {l.location, l.kind, l.item, l.qty,
+                               QVariant::fromValue(Currency::fromRaw(l.amount))};
+    for (int c = 0; c < 5; ++c) {
+        auto* item = new QStandardItem(c == Amount ? Currency::fromRaw(l.amount).toString()
+                                                   : values[c].toString());
+        item->setData(values[c], grid::ValueRole);
+        m.setItem(r, c, item);
+    }
+}
+
+std::unique_ptr<QStandardItemModel> makeModel(const std::vector<Line>& lines = kLines) {
+    auto m = std::make_unique<QStandardItemModel>(int(lines.size()), 5);
+    for (int r = 0; r < int(lines.size()); ++r) {
+        setRow(*m, r, lines[r]);
+    }
+    return m;
+}
+
+QString text(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        return v.value<Currency>().toString();
+    }
+    return v.toString();
+}
+
+// The tree as lines: "G <value> <records>" for groups, "R <item>" for
+// records, "F <sum> <count>" for footers; indented by level.
+QStringList describe(const GroupingProxyModel& p, const QModelIndex& parent = QModelIndex(),
+                     int depth = 0) {
+    QStringList out;
+    const QString pad(depth * 2, QLatin1Char(' '));
+    for (int r = 0; r < p.rowCount(parent); ++r) {
+        const QModelIndex i = p.index(r, 0, parent);
+        switch (p.rowKind(i)) {
+            case RowKind::Group:
+                out << pad +
+                           QStringLiteral("G %1 %2").arg(i.data().toString()).arg(p.recordCount(i));
+                out += describe(p, i, depth + 1);
+                break;
+            case RowKind::Record:
+                out << pad + QStringLiteral("R ") + p.index(r, Item, parent).data().toString();
+                break;
+            case RowKind::GroupFooter:
+                out << pad + QStringLiteral("F %1 %2").arg(text(p.summaryValue(0, i)),
+                                                           text(p.summaryValue(1, i)));
+                break;
+        }
+    }
+    return out;
+}
+
+// Model checks of QAbstractItemModelTester arrive as warnings; collected
+// here so that a broken signal sequence fails the test.
+QStringList* g_modelWarnings = nullptr;
+
+void collectModelWarnings(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (g_modelWarnings && type != QtDebugMsg && qstrcmp(context.category, "qt.modeltest") == 0) {
+        g_modelWarnings->append(message);
+    }
+}
+
+class GroupingProxy : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_modelWarnings = &warnings;
+        previousHandler = qInstallMessageHandler(collectModelWarnings);
+        model = makeModel();
+        proxy.setSourceModel(model.get());
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setSummaries({{Amount, SummaryKind::Sum}, {Item, SummaryKind::Count}});
+    }
+    void TearDown() override {
+        tester.reset();
+        qInstallMessageHandler(previousHandler);
+        g_modelWarnings = nullptr;
+        EXPECT_EQ(warnings, QStringList());
+    }
+
+    QStringList warnings;
+    QtMessageHandler previousHandler = nullptr;
+    std::unique_ptr<QStandardItemModel> model;
+    GroupingProxyModel proxy;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(GroupingProxy, GroupsByOneColumnWithFooterTotalsAndSortedRecords) {
+    proxy.setGroupFootersVisible(true);
+    proxy.setGrouping({{Location, Qt::AscendingOrder}});
+    proxy.setSortOrder({{Item, Qt::AscendingOrder}});
+    // "A" and "a" are one group, as the database compares text; the group
+    // shows the value of its first record.
+    EXPECT_EQ(describe(proxy),
+              (QStringList{"G a 3", "  R bolt", "  R ink", "  R zip", "  F -1.5000 3", "G B 2",
+                           "  R apple", "  R pen", "  F 12.5000 2", "G C 1", "  R cap",
+                           "  F -20.0000 1"}));
+    EXPECT_EQ(text(proxy.summaryValue(0)), "-9.0000");
+    EXPECT_EQ(proxy.summaryValue(1).toLongLong(), 6);
+    EXPECT_EQ(proxy.recordCount(), 6);
+
+    // Records map both ways.
+    const QModelIndex pen = proxy.index(1, Item, proxy.index(1, 0));
+    EXPECT_EQ(proxy.mapToSource(pen).row(), 0);
+    EXPECT_EQ(proxy.mapFromSource(model->index(0, Item)), pen);
+    EXPECT_FALSE(proxy.mapToSource(proxy.index(1, 0)).isValid());  // a group row
+    EXPECT_EQ(proxy.recordsInOrder(), (std::vector<int>{5, 1, 3, 2, 0, 4}));
+
+    proxy.setSortOrder({{Amount, Qt::DescendingOrder}});
+    EXPECT_EQ(describe(proxy, proxy.index(0, 0)),
+              (QStringList{"R zip", "R bolt", "R ink", "F -1.5000 3"}));
+}
+
+TEST_F(GroupingProxy, GroupsByTwoColumnsInTheirOwnOrders) {
+    proxy.setGroupFootersVisible(true);
+    proxy.setGrouping({{Location, Qt::DescendingOrder}, {Kind, Qt::AscendingOrder}});
+    EXPECT_EQ(
+        describe(proxy),
+        (QStringList{"G C 1",          "  G y 1",         "    R cap",       "    F -20.0000 1",
+                     "  F -20.0000 1", "G B 2",           "  G x 2",         "    R pen",
+                     "    R apple",    "    F 12.5000 2", "  F 12.5000 2",   "G A 3",
+                     "  G x 1",        "    R zip",       "    F 1.0000 1",  "  G y 2",
+                     "    R ink",      "    R bolt",      "    F -2.5000 2", "  F -1.5000 3"}));
+    const QModelIndex inner = proxy.index(1, 0, proxy.index(2, 0));
+    EXPECT_EQ(proxy.groupLevel(inner), 1);
+    EXPECT_EQ(proxy.data(inner, GroupingProxyModel::GroupColumnRole).toInt(), int(Kind));
+    EXPECT_EQ(proxy.data(inner, GroupingProxyModel::GroupValueRole).toString(), "y");
+}
+
+TEST_F(GroupingProxy, UngroupingRestoresTheFlatListAndKeepsTheCurrentRecord) {
+    proxy.setGrouping({{Location, Qt::AscendingOrder}});
+    QPersistentModelIndex cap = proxy.mapFromSource(model->index(4, Item));
+    QPersistentModelIndex groupB = proxy.index(1, 0);
+    proxy.setGrouping({});
+    EXPECT_EQ(describe(proxy),
+              (QStringList{"R pen", "R ink", "R apple", "R zip", "R cap", "R bolt"}));
+    EXPECT_EQ(cap, proxy.index(4, Item));
+    EXPECT_FALSE(groupB.isValid());
+    EXPECT_EQ(proxy.rowKind(proxy.index(0, 0)), RowKind::Record);
+    EXPECT_FALSE(proxy.hasChildren(proxy.index(0, 0)));
+}
+
+TEST_F(GroupingProxy, ADataChangeUpdatesTheTotalsAndMovesTheRecord) {
+    proxy.setGroupFootersVisible(true);
+    proxy.setGrouping({{Location, Qt::AscendingOrder}});
+    proxy.setSortOrder({{Item, Qt::AscendingOrder}});
+    QSignalSpy totals(&proxy, &GroupingProxyModel::summariesChanged);
+    QSignalSpy moves(&proxy, &QAbstractItemModel::layoutChanged);
+    QPersistentModelIndex groupB = proxy.index(1, 0);
+
+    // A summed value: the totals follow, the rows stay where they are and
+    // nothing is sorted again.
+    model->item(2, Amount)->setData(QVariant::fromValue(Currency::fromRaw(-60000)),
+                                    grid::ValueRole);
+    EXPECT_GE(totals.count(), 1);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_EQ(text(proxy.summaryValue(0, groupB)), "4.5000");
+    EXPECT_EQ(text(proxy.summaryValue(0)), "-17.0000");
+
+    // A grouped value: the record moves to its new group, the persistent
+    // index with it, and the group it left keeps its identity.
+    QPersistentModelIndex pen = proxy.mapFromSource(model->index(0, Item));
+    model->item(0, Location)->setData(QStringLiteral("C"), grid::ValueRole);
+    model->item(0, Location)->setData(QStringLiteral("C"), Qt::DisplayRole);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(describe(proxy).join('|'),
+              "G a 3|  R bolt|  R ink|  R zip|  F -1.5000 3|G B 1|  R apple|  F -6.0000 1|"
+              "G C 2|  R cap|  R pen|  F -9.5000 2");
+    EXPECT_EQ(pen.data().toString(), "pen");
+    EXPECT_EQ(pen.parent(), proxy.index(2, 0));
+    EXPECT_EQ(groupB, proxy.index(1, 0));
+}
+
+TEST_F(GroupingProxy, FollowsInsertedAndRemovedSourceRows) {
+    proxy.setGrouping({{Location, Qt::AscendingOrder}});
+    QPersistentModelIndex groupC = proxy.index(2, 0);
+    QPersistentModelIndex ink = proxy.mapFromSource(model->index(1, Item));
+
+    model->insertRow(0);
+    setRow(*model, 0, {"C", "x", "nut", 1, 10000});
+    EXPECT_EQ(proxy.recordCount(groupC), 2);
+    EXPECT_EQ(ink.data().toString(), "ink");
+
+    model->removeRows(3, 2);  // apple and zip (rows 2 and 3 before the insert)
+    EXPECT_EQ(describe(proxy).join('|'),
+              "G A 2|  R ink|  R bolt|G B 1|  R pen|G C 2|  R nut|  R cap");
+    EXPECT_EQ(text(proxy.summaryValue(0)), "-11.0000");
+    EXPECT_EQ(ink.data().toString(), "ink");
+
+    model->removeRows(0, model->rowCount());
+    EXPECT_EQ(proxy.rowCount(), 0);
+    EXPECT_FALSE(groupC.isValid());
+    EXPECT_FALSE(proxy.summaryValue(0).isValid());
+}
+
+TEST_F(GroupingProxy, FiltersRecordsAndAveragesMinimaAndMaxima) {
+    proxy.setSummaries({{Amount, SummaryKind::Average},
+                        {Qty, SummaryKind::Min},
+                        {Qty, SummaryKind::Max},
+                        {Qty, SummaryKind::Sum}});
+    proxy.setRowFilter([this](int r) { return model->item(r, Kind)->text() == "y"; });
+    EXPECT_EQ(describe(proxy).size(), 3);
+    // (-3.25 - 20 + 0.75) / 3 = -7.5
+    EXPECT_EQ(text(proxy.summaryValue(0)), "-7.5000");
+    EXPECT_EQ(proxy.summaryValue(1).toDouble(), 0.5);
+    EXPECT_EQ(proxy.summaryValue(2).toDouble(), 3.0);
+    EXPECT_EQ(proxy.summaryValue(3).toDouble(), 4.5);
+    proxy.setRowFilter(nullptr);
+    EXPECT_EQ(proxy.recordCount(), 6);
+}
+
+}  // namespace
