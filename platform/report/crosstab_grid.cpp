@@ -1,6 +1,6 @@
 #include "platform/report/crosstab_grid.h"
 
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 #include "platform/report/pipeline.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
         return ct.values.empty() ? QStringLiteral("Count") : ct.valueCaption(v);
     };
     auto keyText = [&locale](const QVariant& key, const CrossTabDimension& d) {
-        return formatValue(key, d.displayFormat, locale);
+        return display::formatValue(key, d.displayFormat, locale);
     };
 
     // ----- column captions: hr rows x dataColumns
@@ -268,7 +268,7 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
             cell.column = hc + j;
             cell.value = table.value(i, j / V, v);
             cell.format = v < int(ct.values.size()) ? ct.values[v].displayFormat : QString();
-            cell.text = formatValue(cell.value, cell.format, locale);
+            cell.text = display::formatValue(cell.value, cell.format, locale);
             cell.align = HAlign::Right;
             grid.cells.push_back(cell);
         }
@@ -378,7 +378,7 @@ std::vector<Primitive> renderGridBlock(const CrossTabComponent& ct, const CrossT
         t.color = ct.color;
         t.align = cell.align;
         t.clip = metrics.width(font, cell.text) > t.rect.width() + 0.01;
-        if (isNumeric(cell.value)) {
+        if (display::isNumeric(cell.value)) {
             t.value = cell.value;
             t.format = cell.format;
         }

@@ -2,7 +2,7 @@
 
 #include "platform/report/barcode.h"
 #include "platform/report/crosstab_grid.h"
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -788,11 +788,11 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
                     t.displayFormat.isEmpty() ? QStringLiteral("Page %1 of %2") : t.displayFormat;
                 text = QString(pattern).arg(pageNumber()).arg(pageCount());
             } else {
-                FormatOptions options;
+                display::FormatOptions options;
                 options.locale = report_.locale_;
                 options.blankWhenZero = t.blankWhenZero;
-                text = formatValue(value, t.displayFormat, options);
-                if (isNumeric(value) && t.kind() != ComponentKind::DBMemo) {
+                text = display::formatValue(value, t.displayFormat, options);
+                if (display::isNumeric(value) && t.kind() != ComponentKind::DBMemo) {
                     e.value = value;
                 }
             }
@@ -935,7 +935,7 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
                 auto& b = static_cast<BarcodeComponent&>(*c);
                 const QString data = b.kind() == ComponentKind::Barcode
                                          ? b.data
-                                         : formatValue(fieldValue(b.pipeline, b.field, run),
+                                         : display::formatValue(fieldValue(b.pipeline, b.field, run),
                                                        QString(), report_.locale_);
                 if (data.trimmed().isEmpty()) {
                     break;

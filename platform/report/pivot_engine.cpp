@@ -1,6 +1,6 @@
 #include "platform/report/pivot_engine.h"
 
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 #include "platform/report/pipeline.h"
 
 #include <QDateTime>
@@ -31,9 +31,9 @@ int compareValues(const QVariant& a, const QVariant& b) {
     if (an || bn) {
         return an == bn ? 0 : (an ? -1 : 1);
     }
-    if (isNumeric(a) && isNumeric(b)) {
-        const double x = numericValue(a);
-        const double y = numericValue(b);
+    if (display::isNumeric(a) && display::isNumeric(b)) {
+        const double x = display::numericValue(a);
+        const double y = display::numericValue(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (isDateLike(a) && isDateLike(b)) {
@@ -60,7 +60,7 @@ void Aggregator::add(const QVariant& value) {
         const db::Currency c = value.value<db::Currency>();
         money_ += c;
         sum_ += c.toLongDouble();
-    } else if (isNumeric(value)) {
+    } else if (display::isNumeric(value)) {
         sum_ += value.toDouble();
         allMoney_ = false;
     } else {

@@ -1,6 +1,6 @@
 #include "platform/report/sheet_grid.h"
 
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 
 #include <QSaveFile>
 
@@ -87,10 +87,10 @@ SheetGrid buildSheetGrid(const Document& document) {
         cell.text = t.text;
         cell.bold = t.font.bold;
         cell.align = t.align;
-        if (isNumeric(t.value)) {
+        if (display::isNumeric(t.value)) {
             cell.isNumber = true;
-            cell.number = numericValue(t.value);
-            cell.format = spreadsheetFormat(t.format);
+            cell.number = display::numericValue(t.value);
+            cell.format = display::spreadsheetFormat(t.format);
         }
         cellAt.emplace(key, grid.cells.size());
         grid.cells.push_back(std::move(cell));

@@ -1,7 +1,7 @@
 #include "platform/report/report.h"
 
 #include "platform/report/barcode.h"
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -575,7 +575,7 @@ TEST(ReportGenerator, CrossTabPaginatesAcrossThenDownWithCaptionsRepeated) {
             total += 1000 + r * m;
         }
     }
-    EXPECT_TRUE(last.contains(formatValue(QVariant(total), "$#,0.00", QLocale::c())));
+    EXPECT_TRUE(last.contains(display::formatValue(QVariant(total), "$#,0.00", QLocale::c())));
 }
 
 TEST(ReportGenerator, EmptyPipelineStillPrintsAPage) {

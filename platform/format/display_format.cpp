@@ -1,4 +1,4 @@
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 
 #include "platform/db/currency.h"
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace report {
+namespace display {
 
 namespace {
 
@@ -729,9 +729,11 @@ QString spreadsheetFormat(const QString& displayFormat) {
             out += u'"';
             continue;
         }
-        if (c == u',' && i > 0 && displayFormat[i - 1] == u'#' && i + 1 < displayFormat.size() &&
-            displayFormat[i + 1] == u'0') {
-            out += QStringLiteral(",##");
+        // A grouping comma before the digits ("#,0.00", ",0.00") becomes
+        // the spreadsheets' "#,##0.00".
+        if (c == u',' && i + 1 < displayFormat.size() && displayFormat[i + 1] == u'0') {
+            out += (i > 0 && displayFormat[i - 1] == u'#') ? QStringLiteral(",##")
+                                                           : QStringLiteral("#,##");
             continue;
         }
         if (c == u'$' || c == u'(' || c == u')' || c == u'-' || c == u' ' || c == u'0' ||
@@ -746,4 +748,4 @@ QString spreadsheetFormat(const QString& displayFormat) {
     return out;
 }
 
-}  // namespace report
+}  // namespace display

@@ -1,6 +1,7 @@
-#include "platform/report/display_format.h"
+#include "platform/format/display_format.h"
 
-#include "tests/platform/report/report_test_util.h"
+#include "platform/db/currency.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 
 namespace {
 
-using report::formatValue;
-using reporttest::money;
+using display::formatValue;
+
+db::Currency money(double v) {
+    return db::Currency::fromDouble(v);
+}
 
 struct Case {
     const char* format;
@@ -75,7 +79,7 @@ TEST(ReportFormat, NumbersAsTheReportsWriteThem) {
 }
 
 TEST(ReportFormat, BlankWhenZero) {
-    report::FormatOptions options;
+    display::FormatOptions options;
     options.locale = QLocale::c();
     options.blankWhenZero = true;
     EXPECT_EQ(formatValue(0, "#,0.00", options), "");
@@ -122,9 +126,40 @@ TEST(ReportFormat, Dates) {
 }
 
 TEST(ReportFormat, SpreadsheetFormatCodes) {
-    EXPECT_EQ(report::spreadsheetFormat("#,0.00;(#,0.00)"), "#,##0.00;(#,##0.00)");
-    EXPECT_EQ(report::spreadsheetFormat("$#,0.00;($#,0.00)"), "$#,##0.00;($#,##0.00)");
-    EXPECT_EQ(report::spreadsheetFormat(""), "");
+    EXPECT_EQ(display::spreadsheetFormat("#,0.00;(#,0.00)"), "#,##0.00;(#,##0.00)");
+    EXPECT_EQ(display::spreadsheetFormat("$#,0.00;($#,0.00)"), "$#,##0.00;($#,##0.00)");
+    EXPECT_EQ(display::spreadsheetFormat(""), "");
+}
+
+// What the grids' columns show: the same formatter, money exactly.
+TEST(ReportFormat, GridColumnFormats) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const Case cases[] = {
+        {",0.00;(,0.00)", -1234.5, "(1,234.50)"},
+        {",0.00;(,0.00)", -0.001, "0.00"},  // rounds to zero: no parentheses
+        {"$#,0.00;($#,0.00)", QVariant::fromValue(db::Currency::fromRaw(-123456789)),
+         "($12,345.68)"},
+        {"#,0.0000;(#,0.0000)", QVariant::fromValue(db::Currency::fromRaw(-12345)), "(1.2345)"},
+        {"0;(0)", qlonglong(-42), "(42)"},
+        {"#,0.##########;(#,0.##########)", -0.125, "(0.125)"},
+        {"0.0 \"kg\"", 2.25, "2.3 kg"},
+        {"#.##", 0.5, ".5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatValue(c.value, QString::fromLatin1(c.format), english),
+                  QString::fromLatin1(c.expected))
+            << c.format;
+    }
+    for (const auto& [pattern, code] :
+         std::vector<std::pair<QString, QString>>{{",0.00;(,0.00)", "#,##0.00;(#,##0.00)"},
+                                                  {"$#,0.00;($#,0.00)", "$#,##0.00;($#,##0.00)"},
+                                                  {"#,##0.00", "#,##0.00"},
+                                                  {"0;(0)", "0;(0)"}}) {
+        EXPECT_EQ(display::spreadsheetFormat(pattern), code) << pattern.toStdString();
+    }
+    EXPECT_EQ(formatValue(-1234.5, QStringLiteral(",0.00;(,0.00)"),
+                          QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("(1.234,50)"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace report {
+namespace display {
 
 // The one place that turns a value into the text a report prints.
 //
@@ -52,4 +52,4 @@ double numericValue(const QVariant& value);
 // becomes "#,##0.00"); empty for none.
 QString spreadsheetFormat(const QString& displayFormat);
 
-}  // namespace report
+}  // namespace display
