@@ -167,17 +167,33 @@ void BM_Receipt100(benchmark::State& state) {
     QRandomGenerator random(7);
     qint64 engineNs = 0;
     qint64 floorNs = 0;
+    bool engineFirst = true;
     for (auto _ : state) {
-        const auto lines = receiptLines(random, items, locations);
+        // Each side saves lines of its own, and they take turns going first,
+        // so that neither finds the pages the other just read in the cache.
+        const auto engineLines = receiptLines(random, items, locations);
+        const auto floorLines = receiptLines(random, items, locations);
         QElapsedTimer timer;
-        timer.start();
-        saveReceiptThroughEngine(c, docNo++, lines);
-        engineNs += timer.nsecsElapsed();
-        state.PauseTiming();
-        timer.restart();
-        floor.save(c, docNo++, lines);
-        floorNs += timer.nsecsElapsed();
-        state.ResumeTiming();
+        const auto runEngine = [&] {
+            timer.restart();
+            saveReceiptThroughEngine(c, docNo++, engineLines);
+            engineNs += timer.nsecsElapsed();
+        };
+        const auto runFloor = [&] {
+            state.PauseTiming();
+            timer.restart();
+            floor.save(c, docNo++, floorLines);
+            floorNs += timer.nsecsElapsed();
+            state.ResumeTiming();
+        };
+        if (engineFirst) {
+            runEngine();
+            runFloor();
+        } else {
+            runFloor();
+            runEngine();
+        }
+        engineFirst = !engineFirst;
     }
     state.counters["engine_ms"] = double(engineNs) / 1e6 / double(state.iterations());
     state.counters["floor_ms"] = double(floorNs) / 1e6 / double(state.iterations());
