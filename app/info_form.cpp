@@ -63,6 +63,7 @@ void TfrmInfo::ActivateModule() {
     IMainWindow& main = switcher_.MainWindow();
     main.SetHeaderCaption(QStringLiteral("Infomercial"));
     main.SetHeaderImage(22);
+    main.EnableGridMenus(false, false);
 }
 
 void TfrmInfo::reInfoLinkClick(const QUrl& link) {

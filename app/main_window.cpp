@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/backup_form.h"
+#include "app/grid_binding.h"
 #include "app/help.h"
 #include "app/info_form.h"
 #include "app/progress_ani.h"
@@ -102,6 +104,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     switcher_->SetActingUserReset([](const QString& right) { CurrentUser().EndGrant(right); });
     // The shell's own module forms; the program registers the others.
     Registry().Register<TfrmInfo>(13);
+    Registry().Register<TfrmBackup>(108);
     shellWindows_ = MakeShellWindows();
 
     ComPort = new serial::ScannerPort(this);
@@ -114,6 +117,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     createActions();
     createMenus();
+    gridCommands_ = std::make_unique<TGridCommands>(
+        this, [this](const QString& name) { return Action(name); }, pmenuGrid);
     createToolbar();
     createSideBar();
     createStatusBar();
@@ -155,6 +160,8 @@ TfrmMain::~TfrmMain() {
     if (hasDataModule()) {
         dm().lineEngine.setHost({});
     }
+    // Layout changes still waiting are written while their grids exist.
+    SaveGridLayouts();
     // The module forms go while the display panel still exists.
     switcher_.reset();
 }
@@ -415,6 +422,7 @@ void TfrmMain::RestoreDefaultInterfaceSettings() {
         widgets::WaitCursor wait;
         TRegEdit& settings = RegSettings();
         settings.ResetInterfaceSettings();
+        RestoreDefaultGridLayouts(BoundGrid());
         widgets::applyToolBarLayout(tbMain, DefaultToolbarLayout(), commandActions());
         settings.FlatToolbar = false;
         SetToolbarFlat(false);
@@ -426,6 +434,46 @@ void TfrmMain::RestoreDefaultInterfaceSettings() {
 }
 
 // ---------------------------------------------------------------- services
+
+void TfrmMain::BindGrid(grid::DataGrid* Grid, const QString& LayoutKey) {
+    gridCommands_->BindGrid(Grid, LayoutKey);
+}
+
+void TfrmMain::UnbindGrid() {
+    gridCommands_->UnbindGrid();
+}
+
+void TfrmMain::SetGridReportTitle(const QString& Title) {
+    gridCommands_->SetGridReportTitle(Title);
+}
+
+void TfrmMain::EnableGridMenus(bool Enabled, bool AllowFieldChooser) {
+    gridCommands_->EnableGridMenus(Enabled, AllowFieldChooser);
+}
+
+void TfrmMain::RefreshGridNodes(grid::DataGrid* Grid) {
+    gridCommands_->RefreshGridNodes(Grid);
+}
+
+void TfrmMain::CloseFieldChooser() {
+    gridCommands_->CloseFieldChooser();
+}
+
+void TfrmMain::ResetFieldChooserMenu() {
+    gridCommands_->ResetFieldChooserMenu();
+}
+
+void TfrmMain::SyncGridMenus(grid::DataGrid* Grid) {
+    gridCommands_->SyncGridMenus(Grid);
+}
+
+void TfrmMain::ShowGridFieldChooser(grid::DataGrid* Grid, bool Show) {
+    gridCommands_->ShowGridFieldChooser(Grid, Show);
+}
+
+grid::DataGrid* TfrmMain::BoundGrid() const {
+    return gridCommands_->BoundGrid();
+}
 
 void TfrmMain::SetReportHost(IReportHost* host) {
     switcher_->SetReportHost(host);
@@ -532,8 +580,8 @@ QList<QAction*> TfrmMain::commandActions() const {
 
 bool TfrmMain::commandAvailable(const TMainCommand& command) const {
     if (command.Kind == TCommandKind::Grid) {
-        // Bound and enabled by the module's grid.
-        return false;
+        // Enabled by the module that bound its grid.
+        return gridCommands_->CommandEnabled(command.name());
     }
     if (command.NeedsCompany && !companyOpen_) {
         return false;
@@ -594,6 +642,7 @@ void TfrmMain::runCommand(const TMainCommand& command) {
                 runHandler(command.name());
                 break;
             case TCommandKind::Grid:
+                gridCommands_->RunCommand(command.name());
                 break;
         }
     } catch (const std::exception& e) {
@@ -811,6 +860,7 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
         if (QWidget* active = QApplication::activeWindow()) {
             active->repaint();
         }
+        EnableGridMenus(false, false);
         showGuardedModule(13, {});
         TRegEdit& settings = RegSettings();
         settings.ReadRecentFiles();
@@ -836,6 +886,19 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
     }
     UpdateCommands();
     return true;
+}
+
+void TfrmMain::CompanyFileChanged(bool Open) {
+    const widgets::WaitCursor wait;
+    grantModule_ = 0;
+    grantRight_.clear();
+    companyOpen_ = Open;
+    setWindowTitle(Open ? ProductTitle + QStringLiteral(" - ") + AppPaths().DataName
+                        : ProductTitle);
+    UpdateCommands();
+    if (Open) {
+        showGuardedModule(13, {});
+    }
 }
 
 void TfrmMain::RefreshDatabase() {
@@ -942,6 +1005,7 @@ void TfrmMain::formClose() {
     if (miFieldChooser->isChecked()) {
         miFieldChooser->trigger();
     }
+    SaveGridLayouts();
     if (hasDataModule()) {
         dm().DisconnectCompanyFile();
     }

@@ -18,6 +18,11 @@ class QMenu;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TGridCommands;
+
+namespace grid {
+class DataGrid;
+}
 
 namespace serial {
 class ScannerPort;
@@ -74,6 +79,19 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     void EnableQuickEntryMenus(bool Enabled) override;
     void SetDesignerReport(const TGuardedReport& Report) override;
     void ShowReportDesigner() override;
+    // The bound grid and its commands (grid_binding.h).
+    void BindGrid(grid::DataGrid* Grid, const QString& LayoutKey = QString()) override;
+    void UnbindGrid() override;
+    void SetGridReportTitle(const QString& Title) override;
+    void EnableGridMenus(bool Enabled, bool AllowFieldChooser) override;
+    void RefreshGridNodes(grid::DataGrid* Grid) override;
+    void CloseFieldChooser() override;
+    void ResetFieldChooserMenu() override;
+    void SyncGridMenus(grid::DataGrid* Grid);
+    void ShowGridFieldChooser(grid::DataGrid* Grid, bool Show);
+    // The grid the grid commands act on; nullptr when none is bound.
+    grid::DataGrid* BoundGrid() const;
+    TGridCommands& GridCommands() { return *gridCommands_; }
     // Gives a label the icon font, blue text and the hand cursor (the
     // master-data forms' link labels).
     void StyleLinkLabel(QLabel* Label);
@@ -91,6 +109,12 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     // raise to the caller.
     bool OpenCompanyFile(const QString& Path);
     bool CompanyOpen() const { return companyOpen_; }
+    // The company file was opened, or closed, by other means than
+    // OpenCompanyFile (the new-company wizard; the welcome screen going
+    // back to the file open before a failed opening): Open sets the window
+    // up as after an opening (caption with the file's name, commands,
+    // module 13), !Open as with no file.
+    void CompanyFileChanged(bool Open);
 
     // ---- the parts of later items, reached through seams
     void SetShellWindows(std::unique_ptr<IShellWindows> windows);
@@ -173,6 +197,7 @@ class TfrmMain : public QMainWindow, public IMainWindow {
 
     std::unique_ptr<TModuleSwitcher> switcher_;
     std::unique_ptr<IShellWindows> shellWindows_;
+    std::unique_ptr<TGridCommands> gridCommands_;
     std::map<QString, QAction*> actions_;
     std::map<TQuickEntry, std::function<void()>> quickEntries_;
     std::function<void(const TGuardedReport&)> designerWindow_;

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace grid {
+class DataGrid;
+}
+
 // What the module switcher and the module forms need of the main window.
 // The main window implements it; tests give a fake.
 class IMainWindow {
@@ -29,6 +33,40 @@ class IMainWindow {
     // modal). It keeps the report only through the guarded reference.
     virtual void SetDesignerReport(const TGuardedReport& Report) = 0;
     virtual void ShowReportDesigner() = 0;
+
+    // ---- the bound grid: the one grid the View menu, the grid's context
+    // menu and the print preview act on (TGridCommands, grid_binding.h).
+    // A window without grid commands (the tests' stand-ins) ignores them.
+    //
+    // A module binds its list grid when it is entered, in one call:
+    //     main.BindGrid(dxdbgItem, QStringLiteral("Maintenance\\Item"));
+    // then sets the title and enables the commands as its pages require,
+    // and disables and unbinds when it is left. With a LayoutKey (a key
+    // below the settings root, or a whole path from "Software" on) the
+    // grid's layout is read from the settings now and written back as it
+    // changes.
+    virtual void BindGrid(grid::DataGrid* Grid, const QString& LayoutKey = QString()) {
+        (void)Grid;
+        (void)LayoutKey;
+    }
+    // Closes the field chooser, forgets the bound grid, clears the print
+    // title and disables the grid commands.
+    virtual void UnbindGrid() {}
+    // The title of the bound grid's print-out ("Invoice").
+    virtual void SetGridReportTitle(const QString& Title) { (void)Title; }
+    // Enables the grid commands while a grid is bound; the Field Chooser
+    // only when AllowFieldChooser is true as well.
+    virtual void EnableGridMenus(bool Enabled, bool AllowFieldChooser) {
+        (void)Enabled;
+        (void)AllowFieldChooser;
+    }
+    // Reads the grid's records again and selects the current one (after
+    // the module moved its table to another record).
+    virtual void RefreshGridNodes(grid::DataGrid* Grid) { (void)Grid; }
+    // Closes the bound grid's field chooser when it is open.
+    virtual void CloseFieldChooser() {}
+    // Clears the Field Chooser check without touching the grid.
+    virtual void ResetFieldChooserMenu() {}
 };
 
 // The shared report host (frmReport) as the switcher uses it: its panel

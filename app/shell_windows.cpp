@@ -1,6 +1,55 @@
 #include "app/shell_windows.h"
 
+#include "app/backup_form.h"
+#include "app/main_window.h"
+#include "app/restore_form.h"
+#include "app/welcome_form.h"
 #include "data/messages.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// The shell's own windows, each made when asked for, shown modally over
+// the main window and freed when it closes.
+class TShellWindows : public IShellWindows {
+  public:
+    bool Available(TShellWindow) const override { return true; }
+
+    bool ShowWelcome(TfrmMain& main, TWelcomeMode mode, const QString& openDataFile) override {
+        TfrmWelcome welcome(main, &main);
+        switch (mode) {
+            case TWelcomeMode::Startup:
+                welcome.ShowMainPage();
+                break;
+            case TWelcomeMode::OpenCompany:
+                welcome.OpenedFromMainWindow(openDataFile);
+                welcome.ShowOpenPage();
+                break;
+            case TWelcomeMode::NewCompany:
+                welcome.OpenedFromMainWindow(openDataFile);
+                welcome.StartWizard();
+                break;
+        }
+        return welcome.exec() == QDialog::Accepted;
+    }
+
+    void ShowBackup(TfrmMain& main, bool commandLineMode) override {
+        TfrmBackup backup(main.Switcher(), &main);
+        backup.CommandLineMode = commandLineMode;
+        backup.exec();
+    }
+
+    void ShowRestore(TfrmMain& main, const QString& sourceFile) override {
+        TfrmRestore restore(&main);
+        if (!sourceFile.isEmpty()) {
+            restore.edSourceFile->setText(sourceFile);
+        }
+        restore.exec();
+    }
+};
+
+}  // namespace
 
 QString TUnavailableShellWindows::NotAvailableMessage(TShellWindow window) {
     switch (window) {
@@ -30,5 +79,5 @@ void TUnavailableShellWindows::ShowRestore(TfrmMain&, const QString&) {
 }
 
 std::unique_ptr<IShellWindows> MakeShellWindows() {
-    return std::make_unique<TUnavailableShellWindows>();
+    return std::make_unique<TShellWindows>();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The welcome screen (with the new-company wizard) and the backup and
-// restore windows as the start-up and the main window reach them. They are
-// made by a later part of the shell; until then the windows below tell
-// that they are not available and the commands that need them stay
-// disabled.
+// restore windows as the start-up and the main window reach them.
+// MakeShellWindows gives the real ones; TUnavailableShellWindows stands in
+// where a program is built without them (the commands that need them then
+// stay disabled).
 
 #include <QString>
 

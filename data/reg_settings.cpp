@@ -18,6 +18,8 @@ const QString TRegEdit::ReportEmailKey =
 const QString TRegEdit::BackgroundKey =
     QStringLiteral("Software\\Valdermok\\Tallivex\\General\\Background");
 const QString TRegEdit::DevicesKey = QStringLiteral("Software\\Valdermok\\Tallivex\\Devices");
+const QString TRegEdit::GeneralKey = QStringLiteral("Software\\Valdermok\\Tallivex\\General");
+const QString TRegEdit::DefaultArchivePassword = QStringLiteral("plomvira");
 const QString TRegEdit::NoAskKey = QStringLiteral("Valdermok Tallivex\\NoAsk");
 const QString TRegEdit::NoAskValue = QStringLiteral("AssociateRegistry");
 
@@ -27,6 +29,7 @@ const QString kFlat = QStringLiteral("Flat");
 const QString kAttachmentFormat = QStringLiteral("Attachment Format");
 const QString kFillStyle = QStringLiteral("Fill Style");
 const QString kTileMode = QStringLiteral("Tile Mode");
+const QString kArchivePassword = QStringLiteral("ArchivePassword");
 const QString kClassesGroup = QStringLiteral("Classes");
 
 QString entryName(int position) {
@@ -362,6 +365,15 @@ void TRegEdit::LoadSettings() {
     }
     FillStyle = static_cast<std::uint8_t>(ReadIntValue(cu, BackgroundKey, kFillStyle));
     TileMode = static_cast<std::uint8_t>(ReadIntValue(cu, BackgroundKey, kTileMode));
+}
+
+QString TRegEdit::ArchivePassword() const {
+    const QString stored = ReadStringValue(TRegRoot::CurrentUser, GeneralKey, kArchivePassword);
+    return stored.isEmpty() ? DefaultArchivePassword : stored;
+}
+
+bool TRegEdit::SetArchivePassword(const QString& Password) {
+    return WriteStringValue(TRegRoot::CurrentUser, GeneralKey, kArchivePassword, Password);
 }
 
 void TRegEdit::SaveSettings() {

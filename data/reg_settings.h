@@ -81,6 +81,7 @@ class TRegEdit : public PreferenceStore {
     static const QString ReportEmailKey;     // SettingsKey + "General\Report\Options\Email"
     static const QString BackgroundKey;      // SettingsKey + "General\Background"
     static const QString DevicesKey;         // SettingsKey + "Devices"
+    static const QString GeneralKey;         // SettingsKey + "General" (value "ArchivePassword")
     static const QString NoAskKey;           // "Valdermok Tallivex\NoAsk" (classes root)
     static const QString NoAskValue;         // "AssociateRegistry"
     // The value names of the report options: "Quotation", "SO", ... "Opening".
@@ -151,6 +152,15 @@ class TRegEdit : public PreferenceStore {
     // it becomes empty. False when a write fails.
     bool AddToNumberedList(TRegRoot Root, const QString& Key, const QString& Text);
     bool RemoveFromNumberedList(TRegRoot Root, const QString& Key, const QString& Text);
+
+    // ---- the password of the backup archives
+    // "plomvira": every backup made so far was encrypted with it, so it
+    // must keep opening them.
+    static const QString DefaultArchivePassword;
+    // The stored "ArchivePassword"; the default while none (or an empty
+    // one, which would leave the company's data unencrypted) is stored.
+    QString ArchivePassword() const;
+    bool SetArchivePassword(const QString& Password);
 
     const QStringList& ReadRecentFiles();
     bool AddCurrentFileToRecent();

@@ -261,10 +261,9 @@ TEST_F(ShellCommandsTest, CommandsWaitForTheirModuleAndACompanyFile) {
     EXPECT_TRUE(action("miExit")->isEnabled());
     ASSERT_TRUE(openAs(companyFile("company.zqv", {user("clerk")}), "clerk"));
     EXPECT_TRUE(action("miReceive")->isEnabled());
-    // Modules nobody registered, windows not made yet, grid commands.
-    for (const char* name :
-         {"miIssue", "miRptPriceSchedule", "miGlobalCostChange", "miQuickItem", "miNewCompany",
-          "miBackup", "miRestore", "miPrintPreview", "miFieldChooser", "miQuickReport"}) {
+    // Modules nobody registered, windows not given, grid commands.
+    for (const char* name : {"miIssue", "miRptPriceSchedule", "miGlobalCostChange", "miQuickItem",
+                             "miPrintPreview", "miFieldChooser", "miQuickReport"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     }
     fake({7});

@@ -1,0 +1,336 @@
+#include "app/backup_restore.h"
+
+#include "data/app_paths.h"
+#include "data/audit_log.h"
+#include "data/messages.h"
+#include "data/tdm.h"
+#include "platform/db/db_error.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/online_backup.h"
+#include "platform/widgets/wait_cursor.h"
+#include "platform/zip/zip_archive.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kInvalidFileName =
+    QStringLiteral("Please enter a valid file name for your backup file.");
+
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) {
+        return false;
+    }
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    const QString ca = fa.canonicalFilePath();
+    const QString cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) {
+        return ca == cb;
+    }
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// The company file and the files SQLite and the lock keep beside it: an
+// archive written over any of them would destroy the data or break the
+// other workstations' view of who has the file open.
+bool isCompanyFileOrCompanion(const QString& path, const QString& companyFile) {
+    if (companyFile.isEmpty()) {
+        return false;
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                  QStringLiteral("-shm"), QStringLiteral(".lock")}) {
+        if (sameFile(path, companyFile + suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A box in the middle of long work shows the normal pointer over it.
+class PointerCursor {
+  public:
+    PointerCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ~PointerCursor() { QGuiApplication::restoreOverrideCursor(); }
+    PointerCursor(const PointerCursor&) = delete;
+    PointerCursor& operator=(const PointerCursor&) = delete;
+};
+
+bool askOverwrite() {
+    const PointerCursor pointer;
+    return AskYesNo(QStringLiteral("The destination file has already existed, do you want to "
+                                   "overwrite it?")) == MessageResult::Yes;
+}
+
+int percentOf(double fraction) {
+    return qBound(0, int(fraction * 100.0 + 0.5), 100);
+}
+
+archive::ZipEvents baseEvents(const TArchiveFeedback& feedback) {
+    archive::ZipEvents events;
+    if (feedback.Progress) {
+        events.progress = [progress = feedback.Progress](double fraction) {
+            progress(percentOf(fraction));
+        };
+    }
+    events.cancelRequested = feedback.CancelRequested;
+    return events;
+}
+
+void showSkipped(const QString& name, const QString& text) {
+    const PointerCursor pointer;
+    ShowErrorMessage(QStringLiteral("Skipping ") + name + QStringLiteral(" (reason: ") + text +
+                     QLatin1Char(')'));
+}
+
+// The run's own part of the backup: from the overwrite question to the
+// message that tells the outcome.
+TBackupResult packCompanyFile(Tdm& data, const TPaths& paths, const TBackupRequest& request,
+                              const QString& path, const TArchiveFeedback& feedback,
+                              bool& disconnected) {
+    // The old archive is not deleted here: the new one replaces it only
+    // once it is complete, so a failed backup still leaves the last good one.
+    bool agreed = false;
+    if (QFileInfo::exists(path)) {
+        if (AskYesNo(path + QStringLiteral(" already exists, do you want to overwrite it?")) !=
+            MessageResult::Yes) {
+            return TBackupResult::Declined;
+        }
+        agreed = true;
+    }
+
+    // The file is closed here while it is packed, as it always was; the
+    // other workstations may still write to it.
+    disconnected = true;
+    data.DisconnectCompanyFile();
+
+    if (feedback.Progress) {
+        feedback.Progress(0);
+    }
+    // What is packed is a copy taken at one moment, so the archive never
+    // holds half of somebody's save.
+    QTemporaryDir work(paths.TempFolder + QStringLiteral("backup-XXXXXX"));
+    if (!work.isValid()) {
+        ShowErrorMessage(QStringLiteral("The backup could not be prepared: ") + work.errorString());
+        return TBackupResult::Failed;
+    }
+    const QString copy = QDir(work.path()).filePath(QFileInfo(paths.DataFile).fileName());
+    QString copyError;
+    try {
+        const widgets::WaitCursor wait;
+        db::copyDatabase(paths.DataFile, copy);
+    } catch (const db::DbError& e) {
+        copyError = e.text();
+    }
+    if (!copyError.isEmpty()) {
+        ShowErrorMessage(copyError);
+        return TBackupResult::Failed;
+    }
+
+    archive::ZipEvents events = baseEvents(feedback);
+    events.replaceExisting = [&](const QString& target) {
+        // Asked already for the file that was there; a file that appeared
+        // since is asked about now.
+        if (agreed && sameFile(target, path)) {
+            return true;
+        }
+        return askOverwrite();
+    };
+    events.skipped = [](const QString& name, archive::SkipReason reason, const QString& text) {
+        // The user's own "No" needs no message.
+        if (reason != archive::SkipReason::Declined) {
+            showSkipped(name, text);
+        }
+    };
+    archive::CreateOptions options;
+    options.entryName = QFileInfo(paths.DataFile).fileName();
+    options.compressionLevel = 9;
+    archive::ZipResult result;
+    {
+        const widgets::WaitCursor wait;
+        result = archive::createArchive(path, copy, request.Password, events, options);
+    }
+    switch (result.status) {
+        case archive::ZipStatus::Success:
+            ShowInfoMessage(QStringLiteral("This backup process has completed successfully."));
+            return TBackupResult::Succeeded;
+        case archive::ZipStatus::Aborted:
+            ShowErrorMessage(QStringLiteral("This backup process has been aborted."));
+            return TBackupResult::Aborted;
+        case archive::ZipStatus::Silent:
+            return TBackupResult::Declined;
+        case archive::ZipStatus::Failed:
+            break;
+    }
+    ShowErrorMessage(result.message);
+    return TBackupResult::Failed;
+}
+
+}  // namespace
+
+QString InvalidBackupFileNameText() {
+    return kInvalidFileName;
+}
+
+bool HasFileNamePart(const QString& path) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    const QFileInfo file(trimmed);
+    const QString name = file.fileName();
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !file.isDir();
+}
+
+QString BackupPathFromDialog(const QString& chosen) {
+    qsizetype begin = 0;
+    qsizetype end = chosen.size();
+    while (begin < end && chosen.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && chosen.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    QString path = chosen.mid(begin, end - begin);
+    if (path.isEmpty()) {
+        return {};
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash) {
+        path.truncate(dot);
+    }
+    return path + QStringLiteral(".zqb");
+}
+
+TBackupResult BackupCompanyFile(Tdm& data, const TPaths& paths, TLog& log,
+                                const TBackupRequest& request, const TArchiveFeedback& feedback) {
+    const QString path = request.Path.trimmed();
+    if (!HasFileNamePart(path)) {
+        ShowInfoMessage(kInvalidFileName);
+        return TBackupResult::InvalidFileName;
+    }
+
+    bool disconnected = false;
+    TBackupResult result = TBackupResult::Failed;
+    std::exception_ptr error;
+    try {
+        if (isCompanyFileOrCompanion(path, paths.DataFile)) {
+            ShowErrorMessage(
+                QStringLiteral("The backup file cannot be the company file itself. Please enter "
+                               "another file name for your backup file."));
+            result = TBackupResult::Refused;
+        } else {
+            result = packCompanyFile(data, paths, request, path, feedback, disconnected);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    // Whatever happened, the menu's backup leaves the company file open
+    // again and the attempt in the audit log.
+    if (disconnected && !request.CommandLineMode) {
+        try {
+            data.ReopenAllTables(request.ActiveModule);
+        } catch (...) {
+            if (!error) {
+                error = std::current_exception();
+            }
+        }
+    }
+    if (!request.CommandLineMode && data.InvDatabase.isOpen()) {
+        try {
+            log.AddEvent(LogEvent::BackupMade);
+        } catch (...) {
+            if (!error) {
+                error = std::current_exception();
+            }
+        }
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return result;
+}
+
+TRestoreResult RestoreBackupFile(const QString& source, const QString& destFolder,
+                                 const QString& password, const QString& openCompanyFile,
+                                 const TArchiveFeedback& feedback) {
+    if (!HasFileNamePart(source)) {
+        ShowInfoMessage(kInvalidFileName);
+        return TRestoreResult::InvalidFileName;
+    }
+
+    // Files being replaced stay locked until the run ends, so nobody opens
+    // one while its new content is moved in.
+    std::map<QString, std::unique_ptr<db::FileLock>> held;
+    QString refused;
+
+    archive::ZipEvents events = baseEvents(feedback);
+    events.replaceExisting = [&](const QString& target) {
+        if (!refused.isEmpty()) {
+            return false;
+        }
+        if (!held.contains(target)) {
+            auto lock = std::make_unique<db::FileLock>(target);
+            // A company file open here holds its own shared lock, so this
+            // fails for it as for one open on another workstation.
+            if (sameFile(target, openCompanyFile) || !lock->lockExclusive()) {
+                refused = target;
+                return false;
+            }
+            held.emplace(target, std::move(lock));
+        }
+        if (!askOverwrite()) {
+            return false;
+        }
+        // Nobody has the file open, so a journal beside it is one left by a
+        // crash; played back into the restored file it would damage it.
+        QFile::remove(target + QStringLiteral("-journal"));
+        return true;
+    };
+    events.skipped = [&](const QString& name, archive::SkipReason reason, const QString& text) {
+        if (reason == archive::SkipReason::Declined) {
+            return;
+        }
+        showSkipped(name, text);
+    };
+
+    archive::ZipResult result;
+    {
+        const widgets::WaitCursor wait;
+        result = archive::extractArchive(source.trimmed(), destFolder.trimmed(), password, events);
+    }
+
+    if (!refused.isEmpty()) {
+        ShowErrorMessage(refused +
+                         QStringLiteral(" is in use on this or another workstation and cannot be "
+                                        "overwritten now. Please close it everywhere before you "
+                                        "restore it."));
+        return TRestoreResult::Refused;
+    }
+    switch (result.status) {
+        case archive::ZipStatus::Success:
+            ShowInfoMessage(QStringLiteral("This restoration process has completed successfully."));
+            return TRestoreResult::Succeeded;
+        case archive::ZipStatus::Aborted:
+            ShowInfoMessage(QStringLiteral("This restoration process has been aborted."));
+            return TRestoreResult::Aborted;
+        case archive::ZipStatus::Silent:
+            return TRestoreResult::Silent;
+        case archive::ZipStatus::Failed:
+            break;
+    }
+    ShowErrorMessage(result.message);
+    return TRestoreResult::Failed;
+}

@@ -1,0 +1,458 @@
+#include "app/backup_restore.h"
+#include "app/backup_form.h"
+#include "app/command_link.h"
+#include "app/restore_form.h"
+#include "data/audit_log.h"
+#include "platform/db/file_lock.h"
+#include "platform/zip/zip_archive.h"
+#include "tests/app/shell_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+using apptest::S;
+using os::MessageKind;
+using os::MessageResult;
+using os::ShownMessage;
+
+const QString kPassword = S("plomvira");
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A database file's bytes with the counters in its header that a copy by
+// SQLite's online backup moves on (file change counter, schema cookie, the
+// versions that go with the counter) set to zero: every other byte of the
+// copy is the original's.
+QByteArray pagesOf(QByteArray bytes) {
+    if (bytes.size() >= 100) {
+        for (int offset : {24, 40, 92, 96}) {
+            bytes.replace(offset, 4, QByteArray(4, '\0'));
+        }
+    }
+    return bytes;
+}
+
+// Runs a program from the test oracles; false when it is not installed.
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return false;
+    }
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (output != nullptr) {
+        *output = p.readAllStandardOutput();
+    }
+    return true;
+}
+
+// A zip archive with one stored, unencrypted entry under any name at all,
+// written byte by byte: what a hostile or careless program could hand in.
+QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc = table[(crc ^ std::uint8_t(ch)) & 0xFF] ^ (crc >> 8);
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray out;
+    const auto u16 = [&out](std::uint32_t v) {
+        out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto size = std::uint32_t(data.size());
+    u32(0x04034b50);
+    u16(20), u16(0), u16(0), u16(0), u16(0x21);
+    u32(crc), u32(size), u32(size);
+    u16(std::uint32_t(name.size())), u16(0);
+    out += name;
+    out += data;
+    const auto central = std::uint32_t(out.size());
+    u32(0x02014b50);
+    u16(20), u16(20), u16(0), u16(0), u16(0), u16(0x21);
+    u32(crc), u32(size), u32(size);
+    u16(std::uint32_t(name.size())), u16(0), u16(0), u16(0), u16(0);
+    u32(0), u32(0);
+    out += name;
+    const auto centralSize = std::uint32_t(out.size()) - central;
+    u32(0x06054b50);
+    u16(0), u16(0), u16(1), u16(1);
+    u32(centralSize), u32(central), u16(0);
+    return out;
+}
+
+class BackupRestoreTest : public apptest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        company = dir.file(S("company.zqv"));
+        {
+            db::Connection c;
+            testsupport::makeCompanyFile(company, c);
+            usertest::addUser(c, user("clerk", {S("Backup"), S("Restore")}));
+            testsupport::CompanyBuilder(c)
+                .unit(S("PCS"))
+                .location(S("MAIN"), true)
+                .item(S("BOLT"), S("PCS"));
+            c.exec(S("UPDATE Company SET CompNo = 'C-1', CompName = 'Bolts & Co'"));
+        }
+        ASSERT_TRUE(openAs(company, "clerk"));
+    }
+
+    TBackupResult backup(const QString& path, TArchiveFeedback feedback = {}) {
+        TBackupRequest request;
+        request.Path = path;
+        request.ActiveModule = frm->GetActiveModule();
+        request.Password = RegSettings().ArchivePassword();
+        return BackupCompanyFile(dm(), AppPaths(), AuditLog(), request, feedback);
+    }
+
+    int auditEvents() {
+        return dm().InvDatabase.scalar(S("SELECT count(*) FROM Log WHERE Event = 17")).toInt();
+    }
+
+    QString company;
+};
+
+TEST_F(BackupRestoreTest, ABackupRestoresToTheSameData) {
+    EXPECT_EQ(RegSettings().ArchivePassword(), kPassword);
+    // The file as it is packed (the audit event changes it afterwards).
+    const QString snapshot = dir.file(S("snapshot.zqv"));
+    writeFile(snapshot, readFile(company));
+    const QString archive = dir.file(S("saved/Monday.zqb"));
+    QDir().mkpath(dir.file(S("saved")));
+    std::vector<int> progress;
+    TArchiveFeedback feedback;
+    feedback.Progress = [&](int percent) { progress.push_back(percent); };
+    EXPECT_EQ(backup(archive, feedback), TBackupResult::Succeeded);
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{{MessageKind::Information,
+                                          S("This backup process has completed successfully.")}}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+
+    // The company file is open again, with its tables, and the backup is
+    // in the audit log.
+    EXPECT_TRUE(dm().InvDatabase.isOpen());
+    EXPECT_TRUE(dm().tblCompany.isOpen());
+    EXPECT_TRUE(dm().tblItem.locate(S("ItemID"), {S("BOLT")}));
+    EXPECT_EQ(auditEvents(), 1);
+
+    // One AES-encrypted entry under the company file's bare name.
+    QList<archive::ZipEntry> entries;
+    ASSERT_TRUE(archive::listArchive(archive, &entries).ok());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, S("company.zqv"));
+    EXPECT_EQ(entries[0].encryption, archive::EntryEncryption::Aes256);
+
+    boxes.clear();
+    const QString restored = dir.file(S("elsewhere"));
+    EXPECT_EQ(RestoreBackupFile(archive, restored, kPassword, company), TRestoreResult::Succeeded);
+    EXPECT_EQ(
+        boxes.shown(),
+        (std::vector<ShownMessage>{{MessageKind::Information,
+                                    S("This restoration process has completed successfully.")}}));
+    const QString copy = restored + S("/company.zqv");
+    EXPECT_EQ(pagesOf(readFile(copy)), pagesOf(readFile(snapshot)));
+    EXPECT_EQ(usertest::dumpDatabase(copy), usertest::dumpDatabase(snapshot));
+    EXPECT_EQ(QDir(restored).entryList(QDir::Files), QStringList{S("company.zqv")});
+}
+
+TEST_F(BackupRestoreTest, OtherZipProgramsReadOurArchivesAndWriteOnesWeRestore) {
+    const QString archive = dir.file(S("ours.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+
+    QByteArray listing;
+    if (!run(S("unzip"), {S("-l"), archive}, &listing)) {
+        GTEST_SKIP() << "unzip is not installed";
+    }
+    EXPECT_TRUE(listing.contains("company.zqv")) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("1 file")) << listing.toStdString();
+
+    // Info-ZIP's "zip -P": the traditional encryption earlier backups used.
+    const QString theirs = dir.file(S("theirs.zqb"));
+    const QString source = dir.file(S("src/old.zqv"));
+    QDir().mkpath(dir.file(S("src")));
+    ASSERT_TRUE(QFile::copy(company, source));
+    if (!run(S("zip"), {S("-q"), S("-j"), S("-P"), kPassword, theirs, source})) {
+        GTEST_SKIP() << "zip is not installed";
+    }
+    boxes.clear();
+    EXPECT_EQ(RestoreBackupFile(theirs, dir.file(S("out")), kPassword, company),
+              TRestoreResult::Succeeded);
+    EXPECT_EQ(readFile(dir.file(S("out/old.zqv"))), readFile(source));
+
+    // 7-Zip reads our AES entries: what it unpacks is what we restore.
+    if (run(S("7z"), {S("x"), S("-p") + kPassword, S("-o") + dir.file(S("7z")), archive})) {
+        ASSERT_EQ(RestoreBackupFile(archive, dir.file(S("ours-out")), kPassword, QString()),
+                  TRestoreResult::Succeeded);
+        EXPECT_EQ(readFile(dir.file(S("7z/company.zqv"))),
+                  readFile(dir.file(S("ours-out/company.zqv"))));
+    }
+}
+
+TEST_F(BackupRestoreTest, AWrongPasswordRestoresNothing) {
+    const QString archive = dir.file(S("ours.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    const QString out = dir.file(S("out"));
+    boxes.clear();
+    EXPECT_EQ(RestoreBackupFile(archive, out, S("guess"), company), TRestoreResult::Failed);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, EntriesLandUnderTheirBareNameInTheChosenFolder) {
+    const QString out = dir.file(S("deep/out"));
+    const QByteArray content("not really a company file");
+    for (const char* name : {"../x.zqv", "/etc/x.zqv", "..\\..\\x.zqv"}) {
+        SCOPED_TRACE(name);
+        const QString archive = dir.file(S("hostile.zqb"));
+        writeFile(archive, storedZip(QByteArray(name), content));
+        QFile::remove(out + S("/x.zqv"));
+        boxes.clear();
+        EXPECT_EQ(RestoreBackupFile(archive, out, kPassword, company), TRestoreResult::Succeeded);
+        EXPECT_EQ(readFile(out + S("/x.zqv")), content);
+        EXPECT_FALSE(QFileInfo::exists(dir.file(S("deep/x.zqv"))));
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{S("x.zqv")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(S("/etc/x.zqv")) && readFile(S("/etc/x.zqv")) == content);
+}
+
+TEST_F(BackupRestoreTest, AFailedBackupKeepsThePreviousArchive) {
+    const QString archive = dir.file(S("last.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    const QByteArray good = readFile(archive);
+    const int events = auditEvents();
+
+    // Yes to the overwrite question, then the run is stopped halfway.
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    TArchiveFeedback stop;
+    stop.CancelRequested = [] { return true; };
+    EXPECT_EQ(backup(archive, stop), TBackupResult::Aborted);
+    EXPECT_EQ(
+        boxes.shown(),
+        (std::vector<ShownMessage>{
+            {MessageKind::Question, archive + S(" already exists, do you want to overwrite it?")},
+            {MessageKind::Error, S("This backup process has been aborted.")}}));
+    EXPECT_EQ(readFile(archive), good);
+    EXPECT_EQ(QDir(dir.path()).entryList({S("last.zqb*")}, QDir::Files | QDir::Hidden),
+              QStringList{S("last.zqb")});
+    // Reopened and logged all the same.
+    EXPECT_TRUE(dm().tblCompany.isOpen());
+    EXPECT_EQ(auditEvents(), events + 1);
+
+    // No keeps the file and the open company file as they are.
+    boxes.clear();
+    boxes.answer(MessageResult::No);
+    int closes = 0;
+    QObject::connect(&dm().InvDatabase, &db::Connection::aboutToClose, qApp, [&] { ++closes; });
+    EXPECT_EQ(backup(archive), TBackupResult::Declined);
+    EXPECT_EQ(readFile(archive), good);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(auditEvents(), events + 2);
+}
+
+TEST_F(BackupRestoreTest, BadPathsAreRefused) {
+    const struct {
+        const char* name;
+        QString path;
+        ShownMessage box;
+        TBackupResult result;
+    } cases[] = {
+        {"blanks",
+         S("   "),
+         {MessageKind::Information, InvalidBackupFileNameText()},
+         TBackupResult::InvalidFileName},
+        {"a folder",
+         dir.path() + S("/"),
+         {MessageKind::Information, InvalidBackupFileNameText()},
+         TBackupResult::InvalidFileName},
+        {"an existing folder",
+         dir.path(),
+         {MessageKind::Information, InvalidBackupFileNameText()},
+         TBackupResult::InvalidFileName},
+        {"the company file",
+         S("  ") + company + S(" "),
+         {MessageKind::Error, S("The backup file cannot be the company file itself. Please "
+                                "enter another file name for your backup file.")},
+         TBackupResult::Refused},
+        {"its lock file",
+         company + S(".lock"),
+         {MessageKind::Error, S("The backup file cannot be the company file itself. Please "
+                                "enter another file name for your backup file.")},
+         TBackupResult::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        EXPECT_EQ(backup(c.path), c.result);
+        EXPECT_EQ(boxes.shown(), std::vector<ShownMessage>{c.box});
+        // Still the company's database (an audit event is all it gains).
+        EXPECT_TRUE(readFile(company).startsWith("SQLite format 3"));
+        EXPECT_TRUE(readFile(company + S(".lock")).isEmpty());
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT CompName FROM Company")).toString(),
+                  S("Bolts & Co"));
+        EXPECT_TRUE(dm().InvDatabase.isOpen());
+    }
+    EXPECT_TRUE(frm->CompanyOpen());
+}
+
+TEST_F(BackupRestoreTest, ARestoreNeverReplacesAnOpenCompanyFile) {
+    const QString archive = dir.file(S("saved.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    // Changed since the backup, so that a replacement would show.
+    dm().InvDatabase.exec(S("UPDATE Company SET CompName = 'Changed'"));
+    const QByteArray open = readFile(company);
+
+    // Into the open file's own folder: refused, without asking.
+    boxes.clear();
+    EXPECT_EQ(RestoreBackupFile(archive, dir.path(), kPassword, company), TRestoreResult::Refused);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0],
+              (ShownMessage{MessageKind::Error,
+                            QDir(dir.path()).filePath(S("company.zqv")) +
+                                S(" is in use on this or another workstation and cannot be "
+                                  "overwritten now. Please close it everywhere before you "
+                                  "restore it.")}));
+    EXPECT_EQ(readFile(company), open);
+    EXPECT_TRUE(dm().InvDatabase.isOpen());
+
+    // A file another workstation has open: refused the same way; once it
+    // is closed there, the user is asked and Yes replaces it.
+    const QString other = dir.file(S("branch/company.zqv"));
+    writeFile(other, "the branch's copy");
+    db::FileLock branch(other);
+    ASSERT_TRUE(branch.lockShared());
+    boxes.clear();
+    EXPECT_EQ(RestoreBackupFile(archive, dir.file(S("branch")), kPassword, company),
+              TRestoreResult::Refused);
+    EXPECT_EQ(readFile(other), QByteArray("the branch's copy"));
+    branch.unlock();
+
+    boxes.clear();
+    boxes.answer(MessageResult::No);
+    EXPECT_EQ(RestoreBackupFile(archive, dir.file(S("branch")), kPassword, company),
+              TRestoreResult::Silent);
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{
+                  {MessageKind::Question, S("The destination file has already existed, do you "
+                                            "want to overwrite it?")}}));
+    EXPECT_EQ(readFile(other), QByteArray("the branch's copy"));
+    writeFile(other + S("-journal"), "a journal left by a crash");
+    boxes.answer(MessageResult::Yes);
+    EXPECT_EQ(RestoreBackupFile(archive, dir.file(S("branch")), kPassword, company),
+              TRestoreResult::Succeeded);
+    EXPECT_FALSE(QFileInfo::exists(other + S("-journal")));
+    db::Connection restored;
+    restored.open(other);
+    EXPECT_EQ(restored.scalar(S("SELECT CompName FROM Company")).toString(), S("Bolts & Co"));
+}
+
+TEST(BackupPathTest, TheBrowsedNameTakesTheBackupExtension) {
+    const struct {
+        const char* chosen;
+        const char* path;
+    } cases[] = {
+        {"/b/Monday.zqv", "/b/Monday.zqb"},
+        {"/b/Monday", "/b/Monday.zqb"},
+        {" /b/a.b.c\t", "/b/a.b.zqb"},
+        {"/b.d/name", "/b.d/name.zqb"},
+        {"\n \t", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BackupPathFromDialog(S(c.chosen)), S(c.path)) << c.chosen;
+    }
+}
+
+// ---------------------------------------------------------------- the windows
+
+TEST_F(BackupRestoreTest, TheBackupWindow) {
+    TfrmBackup window(frm->Switcher());
+    EXPECT_EQ(window.edCompanyNumber->text(), S("C-1"));
+    EXPECT_EQ(window.edCompanyName->text(), S("Bolts & Co"));
+    EXPECT_FALSE(window.CommandLineMode);
+
+    window.SaveDialog = [&] { return dir.file(S("by dialog.txt")); };
+    window.btnBrowseClick();
+    EXPECT_EQ(window.edZipFileName->text(), dir.file(S("by dialog.zqb")));
+
+    window.edZipFileName->setText(S("  "));
+    window.btnBackupClick();
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{{MessageKind::Information, InvalidBackupFileNameText()}}));
+    EXPECT_EQ(auditEvents(), 0);
+
+    boxes.clear();
+    window.edZipFileName->setText(dir.file(S("by dialog.zqb")));
+    window.lblBackup->Click();
+    EXPECT_EQ(boxes.last().text, S("This backup process has completed successfully."));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(S("by dialog.zqb"))));
+    EXPECT_TRUE(window.lblBackup->isEnabled());
+    EXPECT_FALSE(window.pnlProgress->isVisibleTo(&window));
+    EXPECT_EQ(auditEvents(), 1);
+}
+
+TEST_F(BackupRestoreTest, TheRestoreWindow) {
+    const QString archive = dir.file(S("saved.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    boxes.clear();
+
+    TfrmRestore window;
+    window.edSourceFile->setText(S(""));
+    window.btnRestoreClick();
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{{MessageKind::Information, InvalidBackupFileNameText()}}));
+
+    boxes.clear();
+    window.OpenDialog = [&] { return archive; };
+    window.FolderDialog = [&] { return dir.file(S("restored")); };
+    window.btnSourceClick();
+    window.btnDestClick();
+    window.lblRestore->Click();
+    EXPECT_EQ(boxes.last().text, S("This restoration process has completed successfully."));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(S("restored/company.zqv"))));
+    EXPECT_TRUE(window.edSourceFile->isEnabled());
+    EXPECT_EQ(window.lblRestore->toolTip(), S("Restore the selected company backup database"));
+    // The open company file was not touched.
+    EXPECT_TRUE(dm().InvDatabase.isOpen());
+    EXPECT_EQ(AppPaths().DataFile, company);
+}
+
+}  // namespace
