@@ -4,6 +4,7 @@
 #include "data/audit_log.h"
 #include "data/messages.h"
 #include "data/tdm.h"
+#include "data/utilities.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_lock.h"
 #include "platform/db/online_backup.h"
@@ -26,20 +27,6 @@ namespace {
 const QString kInvalidFileName =
     QStringLiteral("Please enter a valid file name for your backup file.");
 
-bool sameFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) {
-        return false;
-    }
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    const QString ca = fa.canonicalFilePath();
-    const QString cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty()) {
-        return ca == cb;
-    }
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 // The company file and the files SQLite and the lock keep beside it: an
 // archive written over any of them would destroy the data or break the
 // other workstations' view of who has the file open.
@@ -49,7 +36,7 @@ bool isCompanyFileOrCompanion(const QString& path, const QString& companyFile) {
     }
     for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
                                   QStringLiteral("-shm"), QStringLiteral(".lock")}) {
-        if (sameFile(path, companyFile + suffix)) {
+        if (SameFile(path, companyFile + suffix)) {
             return true;
         }
     }
@@ -140,7 +127,7 @@ TBackupResult packCompanyFile(Tdm& data, const TPaths& paths, const TBackupReque
     events.replaceExisting = [&](const QString& target) {
         // Asked already for the file that was there; a file that appeared
         // since is asked about now.
-        if (agreed && sameFile(target, path)) {
+        if (agreed && SameFile(target, path)) {
             return true;
         }
         return askOverwrite();
@@ -285,7 +272,7 @@ TRestoreResult RestoreBackupFile(const QString& source, const QString& destFolde
             auto lock = std::make_unique<db::FileLock>(target);
             // A company file open here holds its own shared lock, so this
             // fails for it as for one open on another workstation.
-            if (sameFile(target, openCompanyFile) || !lock->lockExclusive()) {
+            if (SameFile(target, openCompanyFile) || !lock->lockExclusive()) {
                 refused = target;
                 return false;
             }

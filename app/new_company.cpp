@@ -30,26 +30,12 @@ QString journalOf(const QString& database) {
     return database + QStringLiteral("-journal");
 }
 
-bool sameFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) {
-        return false;
-    }
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    const QString ca = fa.canonicalFilePath();
-    const QString cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty()) {
-        return ca == cb;
-    }
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 // Removes a file the user agreed to replace. Refused (false) while the file
 // is open anywhere: the lock file says so, for this program's own open
 // company file as for another workstation's.
 bool removeReplacedFile(const QString& path, const QString& openCompanyFile,
                         const QString& keepFile) {
-    if (sameFile(path, openCompanyFile) || sameFile(path, keepFile)) {
+    if (SameFile(path, openCompanyFile) || SameFile(path, keepFile)) {
         return false;
     }
     db::FileLock lock(path);

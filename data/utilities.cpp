@@ -200,3 +200,17 @@ TDisplayFormats TDisplayFormats::FromLocale(const QLocale& locale) {
     f.AmountDisplayFormat = amount + QStringLiteral(";(") + amount + u')';
     return f;
 }
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) {
+        return false;
+    }
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    const QString ca = fa.canonicalFilePath();
+    const QString cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) {
+        return ca == cb;
+    }
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}

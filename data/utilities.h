@@ -30,6 +30,10 @@ QString RepeatChar(QChar Ch, int Count);
 
 // ---- files
 
+// True when both paths name the same file (through links too); false when
+// either is empty.
+bool SameFile(const QString& a, const QString& b);
+
 // Copies Source to Dest, creating Dest's folder when needed. The copy is
 // written beside Dest and renamed over it once complete, so a failure
 // leaves Dest as it was. Raises EValdermok "Cannot open file <Source>" when
