@@ -1,13 +1,22 @@
 #include "module_forms.h"
 
+#include "app/lookup_database_form.h"
+#include "app/lookup_form.h"
 #include "app/main_window.h"
+#include "app/preferences_form.h"
+#include "app/user_management_form.h"
 #include "reports/report_form.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
-    (void)frmMain;
+    frmMain.Registry().Register<TfrmLookupDatabase>(10);
+    frmMain.Registry().Register<TfrmUserManagement>(12);
+    frmMain.Registry().Register<TfrmPreferences>(26);
 }
 
 void CreateProgramWindows(TfrmMain& frmMain) {
+    // frmLookup and frmLookupMemo: the pick lists every form's combo boxes
+    // are hooked to, for the whole run.
+    CreatePickListWindows(&frmMain);
     // frmReport: never shown itself; it parks the report panel while no
     // report view is shown. A hidden child of the main window, so it lives
     // as long as the program and goes after the module forms.
