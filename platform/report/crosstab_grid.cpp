@@ -85,6 +85,28 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
     auto keyText = [&locale](const QVariant& key, const CrossTabDimension& d) {
         return display::formatValue(key, d.displayFormat, locale);
     };
+    // The caption of an axis entry at one level of its dimensions: the
+    // key there, the subtotal's caption at its own level, the grand total at
+    // the first; the levels below a total span into it.
+    auto axisLabel = [&](const PivotAxisEntry& e, int level,
+                         const std::vector<CrossTabDimension>& dims) {
+        Label l;
+        const bool key = e.kind == PivotAxisEntry::Kind::Item ||
+                         (e.kind == PivotAxisEntry::Kind::Subtotal && level < e.level);
+        if (key) {
+            l.id = QStringLiteral("k") + pathId(e.keys, level + 1);
+            l.text = keyText(e.keys.value(level), dims[level]);
+        } else if (e.kind == PivotAxisEntry::Kind::Subtotal && level == e.level) {
+            l.id = QStringLiteral("s") + pathId(e.keys, e.level);
+            l.text = ct.subtotalCaption;
+        } else if (e.kind == PivotAxisEntry::Kind::GrandTotal && level == 0) {
+            l.id = QStringLiteral("g");
+            l.text = ct.grandTotalCaption;
+        } else {
+            l.span = true;
+        }
+        return l;
+    };
 
     // ----- column captions: hr rows x dataColumns
     std::vector<std::vector<Label>> top(hr, std::vector<Label>(dataColumns));
@@ -92,32 +114,7 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
         const PivotAxisEntry& e = colEntries[j / V];
         const int v = j % V;
         for (int r = 0; r < C; ++r) {
-            Label& l = top[r][j];
-            switch (e.kind) {
-                case PivotAxisEntry::Kind::Item:
-                    l.id = QStringLiteral("k") + pathId(e.keys, r + 1);
-                    l.text = keyText(e.keys.value(r), ct.columns[r]);
-                    break;
-                case PivotAxisEntry::Kind::Subtotal:
-                    if (r < e.level) {
-                        l.id = QStringLiteral("k") + pathId(e.keys, r + 1);
-                        l.text = keyText(e.keys.value(r), ct.columns[r]);
-                    } else if (r == e.level) {
-                        l.id = QStringLiteral("s") + pathId(e.keys, e.level);
-                        l.text = ct.subtotalCaption;
-                    } else {
-                        l.span = true;
-                    }
-                    break;
-                case PivotAxisEntry::Kind::GrandTotal:
-                    if (r == 0) {
-                        l.id = QStringLiteral("g");
-                        l.text = ct.grandTotalCaption;
-                    } else {
-                        l.span = true;
-                    }
-                    break;
-            }
+            top[r][j] = axisLabel(e, r, ct.columns);
         }
         if (valueRow) {
             Label& l = top[hr - 1][j];
@@ -197,31 +194,7 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
                 l.text = ct.grandTotalCaption;
                 continue;
             }
-            switch (e.kind) {
-                case PivotAxisEntry::Kind::Item:
-                    l.id = QStringLiteral("k") + pathId(e.keys, d + 1);
-                    l.text = keyText(e.keys.value(d), ct.rows[d]);
-                    break;
-                case PivotAxisEntry::Kind::Subtotal:
-                    if (d < e.level) {
-                        l.id = QStringLiteral("k") + pathId(e.keys, d + 1);
-                        l.text = keyText(e.keys.value(d), ct.rows[d]);
-                    } else if (d == e.level) {
-                        l.id = QStringLiteral("s") + pathId(e.keys, e.level);
-                        l.text = ct.subtotalCaption;
-                    } else {
-                        l.span = true;
-                    }
-                    break;
-                case PivotAxisEntry::Kind::GrandTotal:
-                    if (d == 0) {
-                        l.id = QStringLiteral("g");
-                        l.text = ct.grandTotalCaption;
-                    } else {
-                        l.span = true;
-                    }
-                    break;
-            }
+            l = axisLabel(e, d, ct.rows);
         }
     }
     std::vector<std::vector<bool>> used(dataRows, std::vector<bool>(hc, false));
