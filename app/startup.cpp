@@ -59,35 +59,6 @@ void abort(TStartupState& state, TfrmMain& frmMain) {
     state.StartupAborted = true;
 }
 
-// The tables the "/B" log-on needs: the version row (the users table's
-// upgrade gate reads it), then the company row and the users.
-void openVersion(Tdm& data) {
-    data.tblVersion.close();
-    data.tblVersion.setConnection(&data.InvDatabase);
-    data.tblVersion.setTableName(QStringLiteral("Version"));
-    data.tblVersion.setIndexFieldNames(QString());
-    data.tblVersion.setLockType(db::LockType::Optimistic);
-    data.tblVersion.open();
-}
-
-void openCompany(Tdm& data) {
-    data.tblCompany.close();
-    data.tblCompany.setConnection(&data.InvDatabase);
-    data.tblCompany.setTableName(QStringLiteral("Company"));
-    data.tblCompany.setIndexName(QStringLiteral("PrimaryKey"));
-    data.tblCompany.setLockType(db::LockType::Optimistic);
-    data.tblCompany.open();
-}
-
-void openUsers(Tdm& data) {
-    data.tblUsers.close();
-    data.tblUsers.setConnection(&data.InvDatabase);
-    data.tblUsers.setTableName(QStringLiteral("Users"));
-    data.tblUsers.setIndexFieldNames(QStringLiteral("UserID"));
-    data.tblUsers.setLockType(db::LockType::Batch);
-    data.tblUsers.open();
-}
-
 void commandLineBackup(const QString& file, TfrmMain& frmMain, TStartupState& state) {
     Tdm& data = dm();
     AppPaths().SetDataFile(file);
@@ -101,15 +72,15 @@ void commandLineBackup(const QString& file, TfrmMain& frmMain, TStartupState& st
         return;
     }
     try {
-        openVersion(data);
+        data.OpenVersionTable();
         // A file of an older version gets the users' rights of this one
         // before anybody logs on to it; declined or failed, no backup.
         if (!UpgradeUsersTable(data)) {
             abort(state, frmMain);
             return;
         }
-        openCompany(data);
-        openUsers(data);
+        data.OpenCompanyTable();
+        data.OpenUsersTable();
         if (CurrentUser().LogOn() != lsLoggedOn) {
             abort(state, frmMain);
             return;

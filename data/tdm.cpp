@@ -188,6 +188,33 @@ bool Tdm::DisconnectTemplate() {
 
 // ------------------------------------------------------------ the opening
 
+void Tdm::OpenVersionTable() {
+    tblVersion.close();
+    tblVersion.setConnection(&InvDatabase);
+    tblVersion.setTableName(QStringLiteral("Version"));
+    tblVersion.setIndexFieldNames(QString());
+    tblVersion.setLockType(db::LockType::Optimistic);
+    tblVersion.open();
+}
+
+void Tdm::OpenUsersTable() {
+    tblUsers.close();
+    tblUsers.setConnection(&InvDatabase);
+    tblUsers.setTableName(QStringLiteral("Users"));
+    tblUsers.setIndexFieldNames(QStringLiteral("UserID"));
+    tblUsers.setLockType(db::LockType::Batch);
+    tblUsers.open();
+}
+
+void Tdm::OpenCompanyTable() {
+    tblCompany.close();
+    tblCompany.setConnection(&InvDatabase);
+    tblCompany.setTableName(QStringLiteral("Company"));
+    tblCompany.setIndexName(QStringLiteral("PrimaryKey"));
+    tblCompany.setLockType(db::LockType::Optimistic);
+    tblCompany.open();
+}
+
 void Tdm::configureCompanyTables() {
     // In the order the tables have always been set up. `open` marks the
     // small tables read whole at the opening; the large ones (lots, the
@@ -204,7 +231,7 @@ void Tdm::configureCompanyTables() {
         bool open;
         QStringList money;
     } setup[] = {
-        {tblCompany, "Company", Name, "PrimaryKey", db::LockType::Optimistic, true, {}},
+        // tblCompany comes first: OpenCompanyTable, below.
         // The log has no key of its own: its rows are read in the order written.
         {tblLog, "Log", None, "", db::LockType::Optimistic, false, {}},
         {tblReportItem, "ReportItem", Name, "PrimaryKey", db::LockType::Optimistic, true, {}},
@@ -313,6 +340,7 @@ void Tdm::configureCompanyTables() {
         {tblDN, "DN", Fields, "DocNo", db::LockType::Optimistic, false, {}},
         {tblDNDetail, "DNDetail", Fields, "DocNo;Num", db::LockType::Optimistic, false, {}},
     };
+    OpenCompanyTable();
     for (const auto& s : setup) {
         s.ds.close();
         s.ds.setConnection(&InvDatabase);
@@ -339,12 +367,7 @@ void Tdm::configureCompanyTables() {
 }
 
 bool Tdm::OpenCompany(bool CheckVersion) {
-    tblVersion.close();
-    tblVersion.setConnection(&InvDatabase);
-    tblVersion.setTableName(QStringLiteral("Version"));
-    tblVersion.setIndexFieldNames(QString());
-    tblVersion.setLockType(db::LockType::Optimistic);
-    tblVersion.open();
+    OpenVersionTable();
 
     // A step left empty lets the file through.
     const auto passes = [this](const std::function<bool(Tdm&)>& step) {
@@ -357,12 +380,7 @@ bool Tdm::OpenCompany(bool CheckVersion) {
         return false;
     }
 
-    tblUsers.close();
-    tblUsers.setConnection(&InvDatabase);
-    tblUsers.setTableName(QStringLiteral("Users"));
-    tblUsers.setIndexFieldNames(QStringLiteral("UserID"));
-    tblUsers.setLockType(db::LockType::Batch);
-    tblUsers.open();
+    OpenUsersTable();
 
     if (openSteps.LogOn && openSteps.LogOn(*this) != 0) {
         return false;

@@ -106,6 +106,12 @@ class Tdm {
     void OpenQuotationTables();
     void OpenDOTables();
     void OpenPreferenceTable();
+    // The tables the log-on needs, bound to the company file with their
+    // index and lock and opened: the opening uses them, and so does the
+    // unattended backup, which logs on without opening the company.
+    void OpenVersionTable();
+    void OpenUsersTable();
+    void OpenCompanyTable();
 
     // ----- preferences (preferences.cpp)
     void LoadPreferences();
