@@ -284,7 +284,7 @@ void BM_Issue100(benchmark::State& state) {
                                  r.value(QStringLiteral("Balance")).toDouble(),
                                  r.value(QStringLiteral("AutoKey")).toLongLong(), cost});
             });
-            WritePickedLots(c, query, LotTake::Issue);
+            WritePickedLots(c, PickedLots(query), LotTake::Issue);
             t.commit();
         }
         engineNs += timer.nsecsElapsed();

@@ -231,10 +231,40 @@ void TLotPicks::queWOStockInProposedCostChange(db::DataSet& q) {
     q.post();
 }
 
-int WritePickedLots(db::Connection& connection, db::DataSet& picks, LotTake take) {
-    if (picks.state() == db::DataSetState::Edit || picks.state() == db::DataSetState::Insert) {
-        picks.post();
+std::vector<PickedLot> PickedLots(db::DataSet& page) {
+    if (page.state() == db::DataSetState::Edit || page.state() == db::DataSetState::Insert) {
+        page.post();
     }
+    const auto column = [&page](const char* name) {
+        const int c = page.fieldIndex(QLatin1String(name));
+        if (c < 0) {
+            throw db::DbError(db::ErrorKind::Other,
+                              QStringLiteral("%1 lacks the column %2.")
+                                  .arg(page.objectName(), QLatin1String(name)));
+        }
+        return c;
+    };
+    const int cKey = column("AutoKey");
+    const int cBalance = column("Balance");
+    const int cNewCost = column("New_Cost");
+    const int cConverted = column("ConvertedFactor");
+    const int cProposed = column("Proposed");
+    const int cProposedCost = column("ProposedCost");
+    std::vector<PickedLot> picked;
+    page.forEachChangedRow([&](const db::RowRef& row) {
+        PickedLot p;
+        p.StockInKey = row.originalValue(cKey).toLongLong();
+        p.Balance = row.originalValue(cBalance).toDouble();
+        p.New_Cost = row.originalValue(cNewCost).value<db::Currency>();
+        p.ConvertedFactor = row.value(cConverted).toDouble();
+        p.Proposed = row.value(cProposed).toDouble();
+        p.ProposedCost = row.value(cProposedCost).value<db::Currency>();
+        picked.push_back(p);
+    });
+    return picked;
+}
+
+int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& picks, LotTake take) {
     // The rest values of the work columns go with every write.
     const QString rest = QStringLiteral(
         "Proposed = 0, \"All\" = 0, ProposedUOM = UOM, ProposedFactor = Factor, ConvertedFactor "
@@ -264,37 +294,20 @@ int WritePickedLots(db::Connection& connection, db::DataSet& picks, LotTake take
     db::TransactionGuard guard(connection);
     db::Statement& st = connection.cached(sql);
     int written = 0;
-    const auto column = [&picks](const char* name) {
-        const int c = picks.fieldIndex(QLatin1String(name));
-        if (c < 0) {
-            throw db::DbError(db::ErrorKind::Other,
-                              QStringLiteral("%1 lacks the column %2.")
-                                  .arg(picks.objectName(), QLatin1String(name)));
-        }
-        return c;
-    };
-    const int cBalance = column("Balance");
-    const int cKey = column("AutoKey");
-    const int cNewCost = column("New_Cost");
-    const int cProposed = column("Proposed");
-    const int cConverted = column("ConvertedFactor");
-    const int cProposedCost = column("ProposedCost");
-    picks.forEachRow([&](const db::RowRef& row) {
+    for (const PickedLot& lot : picks) {
         QVariantList params;
         if (take == LotTake::WriteOff) {
-            const QVariant proposedCost = row.value(cProposedCost);
-            if (proposedCost.value<db::Currency>() == row.value(cNewCost).value<db::Currency>()) {
-                return;
+            if (lot.ProposedCost == lot.New_Cost) {
+                continue;
             }
-            params << proposedCost << proposedCost;
+            params << QVariant::fromValue(lot.ProposedCost)
+                   << QVariant::fromValue(lot.ProposedCost);
         } else {
-            const double proposed = row.value(cProposed).toDouble();
-            if (!(proposed > 0)) {
-                return;
+            if (!(lot.Proposed > 0)) {
+                continue;
             }
-            const double balance = row.value(cBalance).toDouble();
-            const double taken = proposed * row.value(cConverted).toDouble();
-            const double left = takesWholeBalance(balance, taken) ? 0.0 : balance - taken;
+            const double taken = lot.Proposed * lot.ConvertedFactor;
+            const double left = takesWholeBalance(lot.Balance, taken) ? 0.0 : lot.Balance - taken;
             params << left;
             if (take == LotTake::Transfer) {
                 params << taken << taken;
@@ -302,14 +315,13 @@ int WritePickedLots(db::Connection& connection, db::DataSet& picks, LotTake take
                 params << taken;
             }
         }
-        params << row.value(cKey) << row.value(cBalance) << row.value(cNewCost);
-        st.reset();
+        params << lot.StockInKey << lot.Balance << QVariant::fromValue(lot.New_Cost);
         st.bindAll(params);
         if (st.exec() != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
         ++written;
-    });
+    }
     guard.commit();
     return written;
 }

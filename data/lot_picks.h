@@ -77,12 +77,31 @@ enum class LotTake {
     WriteOff     // New_Cost set to the proposed cost
 };
 
-// Writes the picks of `picks` into StockIn on the caller's transaction:
-// every picked lot is lowered by Proposed x ConvertedFactor (or takes its
-// new cost) and its work columns return to rest. A lot another workstation
-// changed since it was read fails the whole save with a stale-row error.
-// Returns the number of lots written.
-int WritePickedLots(db::Connection& connection, db::DataSet& picks, LotTake take);
+// One lot a document's save takes from: the lot as its offset page read it
+// and what the user picked on it. The stock and trade documents fill a list
+// of these (PickedLots below, or from their confirmed lines) and hand it to
+// WritePickedLots inside their save transaction.
+struct PickedLot {
+    qint64 StockInKey = 0;       // the lot's AutoKey
+    double Balance = 0;          // as read; the write fails when the file holds another
+    db::Currency New_Cost;       // as read; likewise
+    double ConvertedFactor = 1;  // lot units per proposed unit
+    double Proposed = 0;         // quantity taken, in the proposed unit (quantity pages)
+    db::Currency ProposedCost;   // the lot's new unit cost (write-off page)
+};
+
+// The lots of an offset page that the user changed (an edit in progress is
+// posted first), with their balance and cost as read. Visits only the
+// changed rows, so its cost follows the picks, not the open lots listed.
+std::vector<PickedLot> PickedLots(db::DataSet& page);
+
+// Writes the picks into StockIn on the caller's transaction: every lot
+// taken from is lowered by Proposed x ConvertedFactor (or takes its new
+// cost) and its work columns return to rest; a lot with nothing taken (or
+// its cost unchanged) is left alone. A lot another workstation changed
+// since it was read fails the whole save with a stale-row error. Returns
+// the number of lots written.
+int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& picks, LotTake take);
 
 // True when a taken quantity equals the balance within what the stored
 // values can tell apart.

@@ -56,6 +56,11 @@ QVariant RowRef::value(int column) const {
     return ds_.rows_.at(index_)->values.at(column);
 }
 
+QVariant RowRef::originalValue(int column) const {
+    const auto& row = ds_.rows_.at(index_);
+    return row->original ? row->original->at(column) : row->values.at(column);
+}
+
 DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent) {
     setObjectName(name);
     registerMetaTypes();
@@ -569,6 +574,16 @@ bool DataSet::isNull(const QString& field) const {
 void DataSet::forEachRow(const std::function<void(const RowRef&)>& visit) const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (rows_[i]->status != RowStatus::Deleted) {
+            visit(RowRef(*this, int(i)));
+        }
+    }
+}
+
+void DataSet::forEachChangedRow(const std::function<void(const RowRef&)>& visit) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const RowStatus status = rows_[i]->status;
+        if ((status == RowStatus::Modified || status == RowStatus::Inserted) &&
+            rows_[i].get() != insertedRow_) {
             visit(RowRef(*this, int(i)));
         }
     }

@@ -57,6 +57,9 @@ class RowRef {
     RowRef(const DataSet& dataSet, int storeIndex) : ds_(dataSet), index_(storeIndex) {}
     QVariant value(const QString& field) const;
     QVariant value(int column) const;
+    // The value as read from the file: differs from value() only on a row
+    // with a change not yet written.
+    QVariant originalValue(int column) const;
 
   private:
     const DataSet& ds_;
@@ -151,6 +154,9 @@ class DataSet : public QObject {
     // Every row held, in the order read, filtered or not (deleted batch rows
     // excepted), as stored: post an edit first to see it.
     void forEachRow(const std::function<void(const RowRef&)>& visit) const;
+    // Every row with a change not yet written (batch lock: edited or
+    // inserted, not deleted), in the order held.
+    void forEachChangedRow(const std::function<void(const RowRef&)>& visit) const;
 
     // Assigns a field of the row being edited or inserted; the value is
     // converted to the field's type and the field's change handler runs.

@@ -127,7 +127,7 @@ TEST_F(LotPicks, WriteOffCostStaysBetweenZeroAndTheLotsCost) {
     set("All", false);
     EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), money("2"));
     set("ProposedCost", QVariant::fromValue(money("1.25")));
-    EXPECT_EQ(WritePickedLots(c, wo, LotTake::WriteOff), 1);
+    EXPECT_EQ(WritePickedLots(c, PickedLots(wo), LotTake::WriteOff), 1);
     EXPECT_DOUBLE_EQ(
         number(c, QStringLiteral("SELECT New_Cost FROM StockIn WHERE ItemID = 'BOLT'")), 1.25);
     EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT ProposedCost FROM StockIn WHERE ItemID = "
@@ -139,7 +139,7 @@ TEST_F(LotPicks, SaveLowersBalancesAndReturnsTheWorkColumnsToRest) {
     pick("NUT", "ProposedUOM", QStringLiteral("BOX"));
     pick("NUT", "Proposed", 1.0);
     pick("BOLT", "Proposed", 10.0);
-    EXPECT_EQ(WritePickedLots(c, query, LotTake::Transfer), 2);
+    EXPECT_EQ(WritePickedLots(c, PickedLots(query), LotTake::Transfer), 2);
     db::Statement st(c, QStringLiteral("SELECT ItemID, Balance, Qty, Original_Qty, Proposed, "
                                        "\"All\", ProposedUOM, ProposedFactor, ConvertedFactor "
                                        "FROM StockIn ORDER BY ItemID"));
@@ -157,13 +157,49 @@ TEST_F(LotPicks, SaveLowersBalancesAndReturnsTheWorkColumnsToRest) {
     EXPECT_DOUBLE_EQ(st.value(8).toDouble(), 1);
 }
 
+TEST_F(LotPicks, OnlyTheChangedLotsArePickedWithTheirBalanceAsRead) {
+    pick("NUT", "ProposedUOM", QStringLiteral("BOX"));
+    pick("NUT", "Proposed", 1.0);
+    const std::vector<PickedLot> picked = PickedLots(query);
+    ASSERT_EQ(picked.size(), 1u);
+    const PickedLot& p = picked.front();
+    EXPECT_EQ(p.StockInKey, 2);
+    EXPECT_DOUBLE_EQ(p.Balance, 24);
+    EXPECT_EQ(p.New_Cost, money("0.5"));
+    EXPECT_DOUBLE_EQ(p.ConvertedFactor, 12);
+    EXPECT_DOUBLE_EQ(p.Proposed, 1);
+}
+
+TEST_F(LotPicks, AListBuiltFromLinesIsCheckedAgainstTheLotAsRead) {
+    // What a document builds from its confirmed lines: lot 1 (10 bolts at 2)
+    // with 4 taken, lot 2 with nothing taken.
+    const PickedLot bolts{1, 10, money("2"), 1, 4, {}};
+    const PickedLot nuts{2, 24, money("0.5"), 1, 0, {}};
+    EXPECT_EQ(WritePickedLots(c, {bolts, nuts}, LotTake::Adjustment), 1);
+    EXPECT_DOUBLE_EQ(
+        number(c, QStringLiteral("SELECT Balance + Qty FROM StockIn WHERE AutoKey = 1")), 12);
+    // Read before that save: the balance no longer holds, and nothing is written.
+    const PickedLot stale{1, 10, money("2"), 1, 1, {}};
+    const PickedLot fresh{2, 24, money("0.5"), 1, 2, {}};
+    try {
+        db::TransactionGuard t(c);
+        WritePickedLots(c, {fresh, stale}, LotTake::Issue);
+        t.commit();
+        FAIL() << "a lot changed since it was read was written";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::StaleRow);
+    }
+    EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT Balance FROM StockIn WHERE AutoKey = 2")),
+                     24);
+}
+
 TEST_F(LotPicks, PicksStayInMemoryAndClearingWritesNothing) {
     pick("BOLT", "Proposed", 4.0);
     EXPECT_DOUBLE_EQ(
         number(c, QStringLiteral("SELECT Proposed FROM StockIn WHERE ItemID = 'BOLT'")), 0);
     query.cancelBatch();
     EXPECT_DOUBLE_EQ(v("Proposed"), 0);
-    EXPECT_EQ(WritePickedLots(c, query, LotTake::Issue), 0);
+    EXPECT_EQ(WritePickedLots(c, PickedLots(query), LotTake::Issue), 0);
 }
 
 TEST_F(LotPicks, SecondWorkstationPickingTheSameLotFailsAndWritesNothing) {
@@ -183,10 +219,10 @@ TEST_F(LotPicks, SecondWorkstationPickingTheSameLotFailsAndWritesNothing) {
     otherQuery.edit();
     otherQuery.setValue(QStringLiteral("Proposed"), 5.0);
 
-    EXPECT_EQ(WritePickedLots(other, otherQuery, LotTake::Issue), 1);
+    EXPECT_EQ(WritePickedLots(other, PickedLots(otherQuery), LotTake::Issue), 1);
     try {
         db::TransactionGuard t(c);
-        WritePickedLots(c, query, LotTake::Issue);
+        WritePickedLots(c, PickedLots(query), LotTake::Issue);
         t.commit();
         FAIL() << "a lot changed by another workstation was written";
     } catch (const db::DbError& e) {

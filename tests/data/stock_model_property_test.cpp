@@ -172,7 +172,7 @@ class Company {
                               cost.times(proposed), docNo, ++num,
                               QDateTime(QDate(2024, 6, 1), QTime()), QDateTime(), false);
             });
-            WritePickedLots(c, query, LotTake::Issue);
+            WritePickedLots(c, PickedLots(query), LotTake::Issue);
             if (s.failAt >= num && s.failAt >= 0) {
                 throw InjectedFailure();  // fails after every write, before the commit
             }

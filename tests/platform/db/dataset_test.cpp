@@ -556,6 +556,26 @@ TEST_F(BatchTest, CancelBatchRestoresTheRowsAsRead) {
     EXPECT_EQ(fileItems(), original);
 }
 
+TEST_F(BatchTest, ChangedRowsAreVisitedWithTheirValuesAsRead) {
+    DataSet ds("tblItems");
+    openTable(ds, "Items", "Code", LockType::Batch);
+    makeEdits(ds);
+    // The row being inserted is no change yet; the deleted one is gone.
+    ds.append();
+    ds.setValue("Code", "F6");
+    QStringList seen;
+    ds.forEachChangedRow([&](const db::RowRef& row) {
+        seen << row.value("Code").toString() + ":" + row.value("Name").toString() + "/" +
+                    row.originalValue(ds.fieldIndex("Name")).toString();
+    });
+    EXPECT_EQ(seen, (QStringList{"E5:/", "A1:Renamed A1/washer", "D4:Renamed D4/nut"}));
+    ds.cancel();
+    ds.cancelBatch();
+    seen.clear();
+    ds.forEachChangedRow([&](const db::RowRef&) { seen << "row"; });
+    EXPECT_TRUE(seen.isEmpty());
+}
+
 TEST_F(BatchTest, AStaleRowFailsTheWholeBatchAndKeepsTheEditsPending) {
     DataSet ds("tblItems");
     openTable(ds, "Items", "Code", LockType::Batch);
