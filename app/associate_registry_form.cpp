@@ -1,6 +1,6 @@
 #include "app/associate_registry_form.h"
 
-#include "app/shell_images.h"
+#include "app/icon_table.h"
 #include "data/app_context.h"
 
 #include <QApplication>
@@ -78,7 +78,7 @@ void TfrmAssociateRegistry::SetupQuestion(TFileType type) {
             picture_ = 2;
             break;
     }
-    imgIcon->setPixmap(FileTypeImage(picture_).pixmap(48, 48));
+    imgIcon->setPixmap(FileTypeIcon(TFileTypeIcon(picture_)).pixmap(48, 48));
 }
 
 void TfrmAssociateRegistry::SetupDataFileQuestion() {

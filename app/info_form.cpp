@@ -1,6 +1,7 @@
 #include "app/info_form.h"
 
 #include "app/help.h"
+#include "app/icon_table.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 
@@ -62,7 +63,7 @@ QString TfrmInfo::InfoPage(const TPaths& paths) {
 void TfrmInfo::ActivateModule() {
     IMainWindow& main = switcher_.MainWindow();
     main.SetHeaderCaption(QStringLiteral("Infomercial"));
-    main.SetHeaderImage(22);
+    main.SetHeaderImage(picture::Information);
     main.EnableGridMenus(false, false);
 }
 

@@ -3,7 +3,8 @@
 // The commands of the main window: one row per menu item, in menu order,
 // with what it opens and the right that guards it. The main window makes
 // one QAction per row (named as the row) and shares it between the menu,
-// the toolbar, the side bar and the grid's context menu.
+// the toolbar, the side bar and the grid's context menu; its icon comes
+// from the icon table (icon_table.h).
 
 #include "app/module_table.h"
 
@@ -36,7 +37,6 @@ struct TMainCommand {
     // switch is down.
     TModuleNo DesignerCode = 0;
     std::string_view Shortcut = {};
-    int Image = -1;  // toolbar image (shell_images.h); -1 none
     // A separator before the item (or, for the first item of a submenu,
     // before the submenu).
     bool SeparatorBefore = false;

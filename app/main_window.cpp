@@ -4,10 +4,10 @@
 #include "app/backup_form.h"
 #include "app/grid_binding.h"
 #include "app/help.h"
+#include "app/icon_table.h"
 #include "app/info_form.h"
 #include "app/progress_ani.h"
 #include "app/scanner_input.h"
-#include "app/shell_images.h"
 #include "data/app_context.h"
 #include "data/footer.h"
 #include "data/messages.h"
@@ -191,9 +191,10 @@ void TfrmMain::createCentre() {
     captionFont.setBold(true);
     captionFont.setPointSizeF(captionFont.pointSizeF() * 1.5);
     lblHeaderCaption->setFont(captionFont);
-    QPalette white = lblHeaderCaption->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    lblHeaderCaption->setPalette(white);
+    // Dark text on the light header strip.
+    QPalette ink = lblHeaderCaption->palette();
+    ink.setColor(QPalette::WindowText, QColor(0x1f, 0x3b, 0x63));
+    lblHeaderCaption->setPalette(ink);
     auto* header = new QHBoxLayout(pnlCaptionBack);
     header->setContentsMargins(6, 4, 6, 4);
     header->addWidget(imgHeading);
@@ -230,9 +231,7 @@ void TfrmMain::createActions() {
             action->setShortcut(QKeySequence(
                 QString::fromLatin1(command.Shortcut.data(), qsizetype(command.Shortcut.size()))));
         }
-        if (command.Image >= 0) {
-            action->setIcon(ToolbarImage(command.Image));
-        }
+        action->setIcon(CommandIcon(command.name()));
         setHint(action, command.hint());
         action->setCheckable(command.Checkable);
         action->setChecked(command.Checked);
@@ -937,13 +936,13 @@ void TfrmMain::updateScannerCommand() {
         action->setText(QStringLiteral("De-&activate Barcode Scanner Port"));
         setHint(action,
                 QStringLiteral("De-activate Barcode Scanner Port|Disconnect your barcode scanner"));
-        action->setIcon(ToolbarImage(toolbar_image::ScannerActive));
+        action->setIcon(FormIcon(TFormIcon::Connected));
     } else {
         action->setText(QStringLiteral("&Activate Barcode Scanner Port"));
         setHint(action,
                 QStringLiteral("Activate Barcode Scanner Port|Connect your barcode scanner and "
                                "activate"));
-        action->setIcon(ToolbarImage(toolbar_image::ScannerInactive));
+        action->setIcon(CommandIcon(QStringLiteral("miActivateScanner")));
     }
 }
 

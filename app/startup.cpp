@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "app/associate_registry_form.h"
+#include "app/icon_table.h"
 #include "app/main_window.h"
 #include "app/password_dialogs.h"
 #include "app/password_form.h"  // password_dialogs.h needs the complete type
 #include "app/progress_ani.h"
-#include "app/shell_images.h"
 #include "data/app_context.h"
 #include "data/audit_log.h"
 #include "data/db_version.h"
@@ -162,8 +162,10 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     if (!instance) {
         return 0;
     }
-    // 2. The application's title.
-    QApplication::setApplicationDisplayName(ProductTitle);
+    // 2. The application's title. Every window names the product in its
+    // own title; a display name would make Qt append it to each title once
+    // more ("Valdermok Tallivex 2001 - x.zqv - Valdermok Tallivex 2001").
+    InstallIconTheme();
     QApplication::setWindowIcon(ApplicationIcon());
     widgets::MessageBoxService messageBoxes;
 

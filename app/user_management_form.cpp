@@ -1,5 +1,6 @@
 #include "app/user_management_form.h"
 
+#include "app/icon_table.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 #include "data/audit_log.h"
@@ -302,7 +303,7 @@ void TfrmUserManagement::ActivateModule() {
     }
     IMainWindow& main = switcher_.MainWindow();
     main.SetHeaderCaption(QStringLiteral("User Management"));
-    main.SetHeaderImage(9);
+    main.SetHeaderImage(picture::UserManagement);
     AuditLog().AddEvent(LogEvent::UserManagementOpened);
     FillUserLists();
     if (lvRightsUsers->topLevelItemCount() > 0) {

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev
+  breeze-icon-theme libqt6svg6
   libsqlite3-dev libzip-dev libzint-dev libsodium-dev
   libgtest-dev libgmock-dev librapidcheck-dev libbenchmark-dev
   xdg-utils shared-mime-info desktop-file-utils

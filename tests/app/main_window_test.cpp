@@ -1,7 +1,7 @@
 #include "app/main_window.h"
+#include "app/icon_table.h"
 #include "app/progress_ani.h"
 #include "app/scanner_input.h"
-#include "app/shell_images.h"
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, TheReorderCheckAsksOrWarnsByRight) {
 TEST_F(MainWindowTest, HeaderStatusBarAndToolbarServices) {
     frm->SetHeaderCaption(S("Report : Invoice"));
     EXPECT_EQ(frm->lblHeaderCaption->text(), S("Report : Invoice"));
-    frm->SetHeaderImage(8);
+    frm->SetHeaderImage(picture::Invoice);
     EXPECT_FALSE(frm->imgHeading->pixmap().isNull());
     frm->SetHeaderImage(-1);
     EXPECT_TRUE(frm->imgHeading->pixmap().isNull());
