@@ -170,7 +170,7 @@ std::vector<db::DataSet*> TdmMtn::dataSets() {
 TdmGeneral::TdmGeneral(const DatabaseConnections& connections) : DataModule(connections) {}
 
 bool TdmGeneral::ConnectDatasets() {
-    bindQuery(queSample, connections_.InvDatabase, db::LockType::Optimistic, QString());
+    bindQuery(queSample, connections_.InvReadOnly, db::LockType::Optimistic, QString());
     return true;
 }
 
@@ -224,7 +224,7 @@ db::DataSet* TdmReport::find(const QString& name) {
 }
 
 bool TdmReport::ConnectDatasets() {
-    db::Connection& c = connections_.InvDatabase;
+    db::Connection& c = connections_.InvReadOnly;
     const auto readOnly = db::LockType::Optimistic;  // no update table: nothing can be written
     for (const querytext::DocumentReportQuery& q : querytext::documentReportQueries()) {
         bindQuery(*find(q.header), c, readOnly, q.headerSql);
@@ -259,7 +259,7 @@ db::DataSet* TdmReport1::find(const QString& name) {
 
 bool TdmReport1::ConnectDatasets() {
     for (const querytext::NamedQuery& q : querytext::crossTabQueries()) {
-        bindQuery(*find(q.name), connections_.InvDatabase, db::LockType::Optimistic, q.sql);
+        bindQuery(*find(q.name), connections_.InvReadOnly, db::LockType::Optimistic, q.sql);
     }
     return true;
 }

@@ -13,11 +13,15 @@
 
 #include <vector>
 
-// The three connections of dm, as the small modules see them.
+// The connections of dm, as the small modules see them.
 struct DatabaseConnections {
     db::Connection& InvDatabase;  // the company file
     db::Connection& InvSystem;    // the per-user system database
     db::Connection& InvTemplate;  // the template, connected only while needed
+    // The company file once more, read-only and limited to reading the
+    // business tables: the queries whose text holds the user's conditions
+    // run here (dmGeneral, dmReport, dmReport1).
+    db::Connection& InvReadOnly;
 };
 
 // Columns of a data set shown as money (and others explicitly as plain
@@ -124,7 +128,7 @@ class TdmTemplate : public DataModule {
     const std::vector<FieldCatalogue>& catalogues() const { return fieldCatalogues(); }
 };
 
-// dmGeneral: the criteria forms' list and preview query.
+// dmGeneral: the criteria forms' list and preview query (on InvReadOnly).
 class TdmGeneral : public DataModule {
   public:
     explicit TdmGeneral(const DatabaseConnections& connections);
@@ -136,7 +140,8 @@ class TdmGeneral : public DataModule {
 
 // dmReport: the document print-out queries (each detail query's parameter
 // follows its header's current row) and the report designer's data
-// dictionary on the system database. All read-only.
+// dictionary on the system database. All read-only: the company's on
+// InvReadOnly.
 class TdmReport : public DataModule {
   public:
     explicit TdmReport(const DatabaseConnections& connections);
@@ -193,7 +198,8 @@ class TdmReport : public DataModule {
 };
 
 // dmReport1: the fifteen cross-tab summaries, whose texts the cross-tab
-// criteria forms extend with " WHERE " and the user's condition.
+// criteria forms extend with " WHERE " and the user's condition (on
+// InvReadOnly).
 class TdmReport1 : public DataModule {
   public:
     explicit TdmReport1(const DatabaseConnections& connections);

@@ -287,6 +287,43 @@ const std::vector<NamedQuery>& crossTabQueries() {
     return queries;
 }
 
+QStringList readableTables() {
+    static const QStringList tables = [] {
+        QStringList t;
+        for (const char* document :
+             {"Quotation", "Sales", "DO", "CashOrder", "Invoice", "Purchase", "CN", "DN", "Receive",
+              "Issue", "Transfer", "BOM", "OpeningBalance", "Adjustment", "WriteOff"}) {
+            t << QString::fromLatin1(document) << QString::fromLatin1(document) + "Detail";
+        }
+        for (const char* table :
+             {"Contact", "Address", "Item", "UOM", "Conversion", "Location", "Inventory",
+              "PriceSchedule", "StockIn", "StockOut", "Company", "Lookup", "LookupMemo"}) {
+            t << QString::fromLatin1(table);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+QStringList readableFunctions() {
+    return {QStringLiteral("DatePart"), QStringLiteral("like"), QStringLiteral("count")};
+}
+
+QString withCondition(const QString& sql, const QString& condition) {
+    const QString body = condition.trimmed();
+    if (body.isEmpty()) {
+        return sql;
+    }
+    qsizetype at = sql.size();
+    for (const QLatin1String clause : {QLatin1String(" GROUP BY "), QLatin1String(" ORDER BY ")}) {
+        const qsizetype found = sql.lastIndexOf(clause, -1, Qt::CaseInsensitive);
+        if (found >= 0 && found < at) {
+            at = found;
+        }
+    }
+    return sql.left(at) + QStringLiteral(" WHERE ") + body + QLatin1Char('\n') + sql.mid(at);
+}
+
 namespace {
 
 // Weekday with Sunday as 1, the default first day of the week.

@@ -74,6 +74,20 @@ struct NamedQuery {
 };
 const std::vector<NamedQuery>& crossTabQueries();
 
+// ----- the user's conditions
+// The tables a criteria condition may read (every document and line table,
+// the master data, lots, the company record and the pick lists; never the
+// users, the log, the preferences or the stored layouts) and the functions
+// the texts call, LIKE included. The read-only connection of the report
+// queries allows nothing else.
+QStringList readableTables();
+QStringList readableFunctions();
+// `sql` restricted by `condition`: " WHERE " and the condition inserted
+// before the text's GROUP BY or ORDER BY clause (else at its end), the
+// condition ending its line so that a comment at its end cannot swallow
+// the clause after it. The text unchanged for a condition of blanks only.
+QString withCondition(const QString& sql, const QString& condition);
+
 // ----- functions of the dialect
 // DatePart as the texts use it: a part of a date or date-and-time held as
 // ISO text. A null date gives null; an unknown interval or a text that is

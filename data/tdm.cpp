@@ -50,19 +50,21 @@ struct Tdm::DocumentTables {
 };
 
 Tdm::Tdm(const TPaths& paths, PreferenceStore& settings)
-    : dmQue({InvDatabase, InvSystem, InvTemplate}),
-      dmLookup({InvDatabase, InvSystem, InvTemplate}),
-      dmTran({InvDatabase, InvSystem, InvTemplate}),
-      dmMtn({InvDatabase, InvSystem, InvTemplate}),
-      dmTemplate({InvDatabase, InvSystem, InvTemplate}),
-      dmGeneral({InvDatabase, InvSystem, InvTemplate}),
-      dmReport({InvDatabase, InvSystem, InvTemplate}),
-      dmReport1({InvDatabase, InvSystem, InvTemplate}),
+    : dmQue({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmLookup({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmTran({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmMtn({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmTemplate({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmGeneral({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmReport({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
+      dmReport1({InvDatabase, InvSystem, InvTemplate, InvReadOnly}),
       paths_(paths),
       settings_(settings) {
     // The texts of the reports and of the criteria forms call DatePart;
     // registered once, it stays with the connection across files.
     querytext::registerSqlFunctions(InvDatabase);
+    querytext::registerSqlFunctions(InvReadOnly);
+    InvReadOnly.restrictToReading(querytext::readableTables(), querytext::readableFunctions());
 
     // Each document's lines show only those of the header row that is current.
     const struct {
@@ -103,8 +105,10 @@ Tdm::Tdm(const TPaths& paths, PreferenceStore& settings)
 
     // Whoever closes the company connection ends this workstation's use
     // of the file.
-    QObject::connect(&InvDatabase, &db::Connection::aboutToClose, &InvDatabase,
-                     [this] { CompanyLock.unlock(); });
+    QObject::connect(&InvDatabase, &db::Connection::aboutToClose, &InvDatabase, [this] {
+        InvReadOnly.close();
+        CompanyLock.unlock();
+    });
 
     // What the module does when it is created.
     ConnectSystemDatabase();
@@ -163,6 +167,15 @@ bool Tdm::ConnectCompanyFile() {
                                   .arg(paths_.DataFile));
         }
         throw db::DbError(db::ErrorKind::CannotOpen, CompanyLock.errorString());
+    }
+    // Opened after the writing connection, which has put a journal left by
+    // a crash back into the file first.
+    try {
+        InvReadOnly.open(paths_.DataFile, db::Connection::OpenMode::ReadOnly);
+    } catch (...) {
+        InvDatabase.close();
+        CompanyLock.unlock();
+        throw;
     }
     return true;
 }

@@ -60,6 +60,10 @@ class Tdm {
     db::Connection InvDatabase;  // the current company file
     db::Connection InvSystem;    // the system database, connected for the whole run
     db::Connection InvTemplate;  // the template, connected only while needed
+    // The company file read-only, reading only the business tables: where
+    // the criteria's conditions run (dmGeneral, dmReport, dmReport1).
+    // Opened and closed with InvDatabase.
+    db::Connection InvReadOnly;
 
     // ----- the small modules, created before dm's own work starts
     TdmQue dmQue;

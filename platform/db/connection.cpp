@@ -3,8 +3,40 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace db {
+
+namespace {
+
+// True when `tail`, what SQLite left after the first statement, holds
+// nothing but blanks, comments and semicolons.
+bool onlyTrivia(const char* tail) {
+    const char* p = tail;
+    while (p != nullptr && *p != '\0') {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' ||
+            *p == '\v') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p != '\0' && *p != '\n') {
+                ++p;
+            }
+        } else if (p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (*p != '\0' && !(p[0] == '*' && p[1] == '/')) {
+                ++p;
+            }
+            if (*p != '\0') {
+                p += 2;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QString quoteIdentifier(const QString& name) {
     QString escaped = name;
@@ -36,6 +68,12 @@ Statement::Statement(Connection& connection, const QString& sql)
     }
     if (!stmt_) {
         throw DbError(ErrorKind::Other, QStringLiteral("Empty SQL statement."));
+    }
+    if (!onlyTrivia(tail)) {
+        // A second statement would otherwise be dropped without a word.
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(ErrorKind::Other, oneStatementText());
     }
     prepareColumnTypes();
 }
@@ -224,7 +262,7 @@ Connection::~Connection() {
 void Connection::open(const QString& path, OpenMode mode) {
     close();
     const QFileInfo info(path);
-    if (mode == OpenMode::Existing && !info.isFile()) {
+    if (mode != OpenMode::CreateNew && !info.isFile()) {
         throw DbError(ErrorKind::CannotOpen,
                       QStringLiteral("The database file %1 does not exist.").arg(path));
     }
@@ -232,8 +270,18 @@ void Connection::open(const QString& path, OpenMode mode) {
         throw DbError(ErrorKind::CannotOpen,
                       QStringLiteral("The file %1 exists already.").arg(path));
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
-                      (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+        case OpenMode::Existing:
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case OpenMode::CreateNew:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
+        case OpenMode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -252,17 +300,20 @@ void Connection::open(const QString& path, OpenMode mode) {
         // Reading the schema is the first access to the file, which tells a
         // database from any other file before anything else is done to it.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        execScript(
-            QStringLiteral("PRAGMA foreign_keys = ON;"
-                           "PRAGMA journal_mode = DELETE;"
-                           "PRAGMA synchronous = FULL;"
-                           // Company files with dense price-schedule rows run
-                           // to a gigabyte; a larger page cache keeps a save's
-                           // index pages in memory.
-                           "PRAGMA cache_size = -32768;"));
+        if (mode != OpenMode::ReadOnly) {
+            execScript(
+                QStringLiteral("PRAGMA foreign_keys = ON;"
+                               "PRAGMA journal_mode = DELETE;"
+                               "PRAGMA synchronous = FULL;"
+                               // Company files with dense price-schedule rows
+                               // run to a gigabyte; a larger page cache keeps
+                               // a save's index pages in memory.
+                               "PRAGMA cache_size = -32768;"));
+        }
         for (auto& f : functions_) {
             registerFunction(f.name, f.argCount, f.function.get());
         }
+        applyReadRestriction();
     } catch (const DbError& error) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -506,6 +557,61 @@ void Connection::registerFunction(const QString& name, int argCount, SqlFunction
     if (rc != SQLITE_OK) {
         throw errorFromSqlite(db_, rc);
     }
+}
+
+// ------------------------------------------------------- read restriction
+
+struct detail::ReadRestriction {
+    QSet<QString> tables;     // lower case
+    QSet<QString> functions;  // lower case
+};
+
+namespace {
+
+int authorizeRead(void* data, int action, const char* arg1, const char* arg2, const char*,
+                  const char*) {
+    const auto* rule = static_cast<const detail::ReadRestriction*>(data);
+    const auto listed = [](const QSet<QString>& names, const char* name) {
+        return name != nullptr && names.contains(QString::fromUtf8(name).toLower());
+    };
+    switch (action) {
+        case SQLITE_SELECT:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            return listed(rule->tables, arg1) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return listed(rule->functions, arg2) ? SQLITE_OK : SQLITE_DENY;
+        default:
+            // Writes, schema changes, PRAGMA, ATTACH, transactions and
+            // recursive queries (which could run without end).
+            return SQLITE_DENY;
+    }
+}
+
+}  // namespace
+
+void Connection::restrictToReading(const QStringList& tables, const QStringList& functions) {
+    if (tables.isEmpty()) {
+        readRestriction_.reset();
+    } else {
+        readRestriction_ = std::make_unique<detail::ReadRestriction>();
+        for (const QString& t : tables) {
+            readRestriction_->tables.insert(t.toLower());
+        }
+        for (const QString& f : functions) {
+            readRestriction_->functions.insert(f.toLower());
+        }
+    }
+    if (db_) {
+        // Statements prepared under the old rule must not outlive it.
+        cache_.clear();
+        applyReadRestriction();
+    }
+}
+
+void Connection::applyReadRestriction() {
+    sqlite3_set_authorizer(db_, readRestriction_ ? &authorizeRead : nullptr,
+                           readRestriction_.get());
 }
 
 // --------------------------------------------------------- TransactionGuard

@@ -24,9 +24,14 @@ QString quoteIdentifier(const QString& name);
 QString quoteLiteral(const QString& text);
 
 class Connection;
+namespace detail {
+struct ReadRestriction;
+}
 
 // One prepared statement. Parameters are bound by position (1-based) or by
 // name (":DocNo"); columns are read by the type their declaration gives.
+// The text must hold exactly one statement: anything after it but blanks,
+// comments and semicolons is refused rather than silently left out.
 class Statement {
   public:
     Statement(Connection& connection, const QString& sql);
@@ -82,8 +87,9 @@ class Connection : public QObject {
     Q_OBJECT
   public:
     enum class OpenMode {
-        Existing,  // the file must exist and be a database; it is never created
-        CreateNew  // the file must not exist; an empty database is made
+        Existing,   // the file must exist and be a database; it is never created
+        CreateNew,  // the file must not exist; an empty database is made
+        ReadOnly    // as Existing, but nothing can be written through the connection
     };
     using SqlFunction = std::function<QVariant(const QVariantList&)>;
 
@@ -131,6 +137,14 @@ class Connection : public QObject {
     // Registered on this connection now and again on every later open.
     void createFunction(const QString& name, int argCount, SqlFunction function);
 
+    // From now on (and again on every later open) statements may only read
+    // the given tables and call the given functions (names ignore case).
+    // Everything else, writes, PRAGMA, ATTACH, transactions, recursive
+    // queries and reads of any other table included, is refused when the
+    // statement is prepared, with SQLite's "not authorized". For running
+    // SQL that comes from the user. An empty list of tables lifts it.
+    void restrictToReading(const QStringList& tables, const QStringList& functions);
+
     // Milliseconds a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -140,6 +154,7 @@ class Connection : public QObject {
 
   private:
     void registerFunction(const QString& name, int argCount, SqlFunction* function);
+    void applyReadRestriction();
     void runEndCallbacks(bool committed);
 
     sqlite3* db_ = nullptr;
@@ -151,6 +166,7 @@ class Connection : public QObject {
         std::unique_ptr<SqlFunction> function;
     };
     std::vector<Function> functions_;
+    std::unique_ptr<detail::ReadRestriction> readRestriction_;
     std::vector<std::function<void()>> commitCallbacks_;
     std::vector<std::function<void()>> rollbackCallbacks_;
 };

@@ -35,6 +35,10 @@ QString staleRowText() {
         "read. Refresh the data and try again.");
 }
 
+QString oneStatementText() {
+    return QStringLiteral("Only one SQL statement can run at a time.");
+}
+
 static QString firstWord(const QString& sql) {
     const QString s = sql.trimmed();
     qsizetype end = 0;

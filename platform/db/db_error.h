@@ -42,5 +42,7 @@ DbError errorFromSqlite(sqlite3* db, int code, const QString& sql = QString());
 QString relatedRecordsText(const QString& table);
 QString duplicateKeyText(const QString& detail);
 QString staleRowText();
+// Why a text holding more than one statement was refused.
+QString oneStatementText();
 
 }  // namespace db

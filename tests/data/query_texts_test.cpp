@@ -2,6 +2,7 @@
 #include "tests/data/tdm_test_support.h"
 
 #include "data/exceptions.h"
+#include "data/schema.h"
 #include "platform/db/db_error.h"
 
 #include <QSet>
@@ -244,3 +245,47 @@ TEST(DatePart, StaysRegisteredWhenTheConnectionOpensAnotherFile) {
 }
 
 }  // namespace
+
+TEST(WithCondition, GoesBeforeTheClosingClausesAndEndsItsLine) {
+    const struct {
+        const char* sql;
+        const char* condition;
+        const char* expected;
+    } cases[] = {
+        {"SELECT * FROM Issue ORDER BY DocNo", "Voided = 0",
+         "SELECT * FROM Issue WHERE Voided = 0\n ORDER BY DocNo"},
+        {"SELECT a FROM T GROUP BY a ORDER BY a", "a > 1",
+         "SELECT a FROM T WHERE a > 1\n GROUP BY a ORDER BY a"},
+        {"SELECT a FROM T", " a > 1 -- note ", "SELECT a FROM T WHERE a > 1 -- note\n"},
+        {"SELECT a FROM T ORDER BY a", " \t\n ", "SELECT a FROM T ORDER BY a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            querytext::withCondition(QString::fromLatin1(c.sql), QString::fromLatin1(c.condition)),
+            QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(QueryTexts, TheReadOnlyConnectionReadsTheBusinessTablesOnly) {
+    db::Connection& reader = module().InvReadOnly;
+    ASSERT_TRUE(reader.isOpen());
+    for (const QString& table : querytext::readableTables()) {
+        ASSERT_NE(schema::findTable(schema::companyTables(), table), nullptr)
+            << table.toStdString();
+        EXPECT_NO_THROW(reader.scalar(
+            QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdentifier(table))))
+            << table.toStdString();
+    }
+    for (const char* table : {"Users", "Log", "Preference", "ReportItem", "Version"}) {
+        EXPECT_THROW(reader.scalar(
+                         QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))),
+                     db::DbError)
+            << table;
+    }
+    EXPECT_EQ(
+        reader.scalar(QStringLiteral("SELECT DatePart('yyyy', TranDate) FROM Invoice")).toInt(),
+        2002);
+    EXPECT_THROW(reader.exec(QStringLiteral("DELETE FROM Invoice")), db::DbError);
+    module().DisconnectCompanyFile();
+    EXPECT_FALSE(reader.isOpen());
+}

@@ -54,7 +54,7 @@ class TdmOpenCompany : public TdmTest {
             if (name == preferenceFlagNames().first() && test_.tdm) {
                 test_.trace << QStringLiteral("LoadPreferences");
                 // Everything is bound by then.
-                EXPECT_EQ(test_.tdm->dmReport1.dstXTWO.connection(), &test_.tdm->InvDatabase);
+                EXPECT_EQ(test_.tdm->dmReport1.dstXTWO.connection(), &test_.tdm->InvReadOnly);
                 EXPECT_EQ(test_.tdm->queReference.connection(), &test_.tdm->InvDatabase);
             }
             MemoryPreferenceStore::setFlag(name, value);
@@ -203,12 +203,16 @@ TEST_F(TdmOpenCompany, ASecondFileReplacesEveryRowOfTheFirst) {
 
     // Every data set of the small modules is closed again and bound to the
     // company connection (the template statement to the template, the
-    // data dictionary to the system database).
+    // data dictionary to the system database, the queries that take the
+    // user's conditions to the read-only one).
     for (DataModule* mod : std::initializer_list<DataModule*>{
              &m.dmQue, &m.dmLookup, &m.dmTran, &m.dmMtn, &m.dmGeneral, &m.dmReport, &m.dmReport1}) {
         for (db::DataSet* ds : mod->dataSets()) {
             const QString name = ds->objectName();
             db::Connection* expected = &m.InvDatabase;
+            if (mod == &m.dmGeneral || mod == &m.dmReport || mod == &m.dmReport1) {
+                expected = &m.InvReadOnly;
+            }
             if (name == QLatin1String("queTemplate")) {
                 expected = &m.InvTemplate;
             } else if (name == QLatin1String("dstTables") || name == QLatin1String("dstFields") ||
@@ -216,7 +220,7 @@ TEST_F(TdmOpenCompany, ASecondFileReplacesEveryRowOfTheFirst) {
                 expected = &m.InvSystem;
             }
             EXPECT_EQ(ds->connection(), expected) << name.toStdString();
-            if (expected == &m.InvDatabase) {
+            if (expected == &m.InvDatabase || expected == &m.InvReadOnly) {
                 EXPECT_FALSE(ds->isOpen()) << name.toStdString();
             }
         }

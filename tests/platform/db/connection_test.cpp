@@ -361,6 +361,113 @@ TEST(Statement, CachedStatementsComeBackResetAndUnbound) {
     EXPECT_EQ(again.value(0).toInt(), 1);
 }
 
+TEST(Statement, OneTextOneStatement) {
+    testsupport::TempDir dir;
+    Connection conn;
+    conn.open(dir.file("st.zqv"), OpenMode::CreateNew);
+    conn.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");
+    const struct {
+        const char* sql;
+        bool accepted;
+    } cases[] = {
+        {"SELECT A FROM T", true},
+        {"SELECT A FROM T;", true},
+        {"SELECT A FROM T; -- a note", true},
+        {"SELECT A FROM T /* a note */ ;\n;", true},
+        {"SELECT A FROM T; DELETE FROM T", false},
+        {"SELECT A FROM T; /* c */ SELECT 2", false},
+        {"SELECT A FROM T --\n ORDER BY A", true},
+        {"SELECT A FROM T; ORDER BY A", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.accepted) {
+            EXPECT_EQ(db::Statement(conn, c.sql).columnCount(), 1);
+        } else {
+            try {
+                db::Statement st(conn, c.sql);
+                ADD_FAILURE() << "accepted";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.text(), db::oneStatementText());
+            }
+        }
+    }
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM T").toInt(), 1);
+}
+
+// A connection that only reads: the file cannot change through it, and
+// with a read restriction it reads only the tables and calls only the
+// functions it was given.
+class ReadingOnly : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Connection writer;
+        writer.open(path, OpenMode::CreateNew);
+        writer.execScript(
+            "CREATE TABLE Orders (No INTEGER, Total REAL); INSERT INTO Orders VALUES (1, 5), (2, "
+            "7);"
+            "CREATE TABLE Lines (No INTEGER, Item TEXT); INSERT INTO Lines VALUES (2, 'bolt');"
+            "CREATE TABLE Secrets (Word TEXT); INSERT INTO Secrets VALUES ('hush');");
+        writer.close();
+        before = fileBytes(path);
+        reader.createFunction(
+            "Twice", 1, [](const QVariantList& a) { return QVariant(a.value(0).toInt() * 2); });
+        reader.open(path, OpenMode::ReadOnly);
+        reader.restrictToReading({"orders", "LINES"}, {"twice", "count", "like"});
+    }
+
+    testsupport::TempDir dir;
+    QString path = dir.file("ro.zqv");
+    QByteArray before;
+    Connection reader;
+};
+
+TEST_F(ReadingOnly, RefusesAllButReadsOfTheGivenTablesAndFunctions) {
+    const struct {
+        const char* sql;
+        bool allowed;
+    } cases[] = {
+        {"SELECT No FROM Orders WHERE Total > 6", true},
+        {"SELECT No FROM Orders WHERE No IN (SELECT No FROM Lines WHERE Item LIKE 'b%')", true},
+        {"SELECT count(*), Twice(No) FROM Orders", true},
+        {"SELECT No FROM Orders WHERE 0 UNION SELECT Word, 1 FROM Secrets", false},
+        {"SELECT name FROM sqlite_master", false},
+        {"SELECT upper(Item) FROM Lines", false},
+        {"PRAGMA table_info(Orders)", false},
+        {"SELECT * FROM pragma_table_info('Orders')", false},
+        {"ATTACH DATABASE 'other.db' AS o", false},
+        {"DELETE FROM Orders", false},
+        {"INSERT INTO Lines VALUES (3, 'x')", false},
+        {"CREATE TABLE X (A)", false},
+        {"BEGIN", false},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.allowed) {
+            db::Statement st(reader, c.sql);
+            EXPECT_TRUE(st.next());
+        } else {
+            EXPECT_THROW(reader.exec(c.sql), DbError);
+        }
+    }
+    reader.close();
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST_F(ReadingOnly, TheRuleStaysAcrossReopeningAndCanBeLifted) {
+    reader.open(path, OpenMode::ReadOnly);
+    EXPECT_THROW(reader.scalar("SELECT Word FROM Secrets"), DbError);
+    EXPECT_EQ(reader.scalar("SELECT Twice(Total) FROM Orders WHERE No = 2").toInt(), 14);
+    reader.restrictToReading({}, {});
+    EXPECT_EQ(reader.scalar("SELECT Word FROM Secrets").toString(), "hush");
+    // Read-only whatever the rule.
+    EXPECT_THROW(reader.exec("DELETE FROM Orders"), DbError);
+    reader.close();
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_THROW(Connection().open(dir.file("none.zqv"), OpenMode::ReadOnly), DbError);
+}
+
 // ------------------------------------------------------------- transactions
 
 class Transactions : public ::testing::Test {
