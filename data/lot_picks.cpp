@@ -264,7 +264,9 @@ std::vector<PickedLot> PickedLots(db::DataSet& page) {
     return picked;
 }
 
-int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& picks, LotTake take) {
+namespace {
+
+QString pickWriteText(LotTake take) {
     // The rest values of the work columns go with every write.
     const QString rest = QStringLiteral(
         "Proposed = 0, \"All\" = 0, ProposedUOM = UOM, ProposedFactor = Factor, ConvertedFactor "
@@ -289,35 +291,60 @@ int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& pi
     }
     // A lot is written only as it was read: another workstation's save in
     // between changed its balance or cost, and this save must fail whole.
-    sql = sql.arg(rest) +
-          QStringLiteral(" WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?");
+    return sql.arg(rest) +
+           QStringLiteral(" WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?");
+}
+
+const db::PreparedSql& pickWriteSql(LotTake take) {
+    static const db::PreparedSql issue(pickWriteText(LotTake::Issue));
+    static const db::PreparedSql transfer(pickWriteText(LotTake::Transfer));
+    static const db::PreparedSql adjustment(pickWriteText(LotTake::Adjustment));
+    static const db::PreparedSql writeOff(pickWriteText(LotTake::WriteOff));
+    switch (take) {
+        case LotTake::Transfer:
+            return transfer;
+        case LotTake::Adjustment:
+            return adjustment;
+        case LotTake::WriteOff:
+            return writeOff;
+        case LotTake::Issue:
+            break;
+    }
+    return issue;
+}
+
+}  // namespace
+
+int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& picks, LotTake take) {
     db::TransactionGuard guard(connection);
-    db::Statement& st = connection.cached(sql);
+    db::Statement& st = connection.prepared(pickWriteSql(take));
     int written = 0;
     for (const PickedLot& lot : picks) {
-        QVariantList params;
+        // The new values, then the lot as it was read.
+        const auto run = [&st, &lot](const auto&... changes) {
+            return st.bindValues(changes..., lot.StockInKey, lot.Balance, lot.New_Cost).exec();
+        };
+        int changed = 0;
         if (take == LotTake::WriteOff) {
             if (lot.ProposedCost == lot.New_Cost) {
                 continue;
             }
-            params << QVariant::fromValue(lot.ProposedCost)
-                   << QVariant::fromValue(lot.ProposedCost);
+            changed = run(lot.ProposedCost, lot.ProposedCost);
         } else {
             if (!(lot.Proposed > 0)) {
                 continue;
             }
             const double taken = lot.Proposed * lot.ConvertedFactor;
             const double left = takesWholeBalance(lot.Balance, taken) ? 0.0 : lot.Balance - taken;
-            params << left;
             if (take == LotTake::Transfer) {
-                params << taken << taken;
+                changed = run(left, taken, taken);
             } else if (take == LotTake::Adjustment) {
-                params << taken;
+                changed = run(left, taken);
+            } else {
+                changed = run(left);
             }
         }
-        params << lot.StockInKey << lot.Balance << QVariant::fromValue(lot.New_Cost);
-        st.bindAll(params);
-        if (st.exec() != 1) {
+        if (changed != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
         ++written;

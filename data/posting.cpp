@@ -5,57 +5,113 @@
 namespace {
 
 using db::Currency;
+using db::PreparedSql;
 
 // Runs a relative update that must change exactly one row: the dense
 // Inventory rows and the Item row always exist for a valid item and
 // location, so a miss means the document names something that is not
-// there, and its totals would silently go missing.
-void updateOne(db::Connection& c, const QString& sql, const QVariantList& params,
-               const QString& missing) {
-    db::Statement& st = c.cached(sql);
-    st.bindAll(params);
-    if (st.exec() != 1) {
-        throw EInvException(missing);
+// there, and its totals would silently go missing. The message is made
+// only then.
+template <typename Missing, typename... Values>
+void updateOne(db::Connection& c, const PreparedSql& sql, Missing missing,
+               const Values&... values) {
+    if (c.prepared(sql).bindValues(values...).exec() != 1) {
+        throw EInvException(missing());
     }
 }
 
-QString inventoryMissing(const QString& itemId, const QString& locId) {
-    return QStringLiteral("There is no inventory record for Item ID : %1 at Location : %2.")
-        .arg(itemId, locId);
+auto inventoryMissing(const QString& itemId, const QString& locId) {
+    return [&itemId, &locId] {
+        return QStringLiteral("There is no inventory record for Item ID : %1 at Location : %2.")
+            .arg(itemId, locId);
+    };
 }
 
-QString itemMissing(const QString& itemId) {
-    return QStringLiteral("There is no item record for Item ID : %1.").arg(itemId);
+auto itemMissing(const QString& itemId) {
+    return [&itemId] {
+        return QStringLiteral("There is no item record for Item ID : %1.").arg(itemId);
+    };
 }
 
 // A document without a contact leaves the contact totals alone; one that
 // names a contact that does not exist is refused.
-void updateContact(db::Connection& c, const QString& column, const QString& type, const QString& id,
-                   Currency value) {
+void updateContact(db::Connection& c, const PreparedSql& sql, const QString& type,
+                   const QString& id, Currency value) {
     if (id.trimmed().isEmpty()) {
         return;
     }
-    updateOne(c,
-              QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND ID = ?")
-                  .arg(column),
-              {QVariant::fromValue(value), type, id},
-              QStringLiteral("There is no contact record for %1 %2.").arg(type, id));
+    updateOne(
+        c, sql,
+        [&] { return QStringLiteral("There is no contact record for %1 %2.").arg(type, id); },
+        value, type, id);
 }
 
-QVariant dateOnly(const QDateTime& dt) {
-    return dt.isValid() ? QVariant(dt.date()) : QVariant();
+QDate dateOnly(const QDateTime& dt) {
+    return dt.isValid() ? dt.date() : QDate();
 }
 
-// Runs `body`; any failure leaves as EPostingError with the routine's message.
+// Runs `body`; any failure leaves as EPostingError with the routine's
+// message, "<routine text><item>".
 template <typename Body>
-void guarded(const QString& message, Body body) {
+void guarded(const char* message, const QString& itemId, Body body) {
     try {
         body();
     } catch (const EPostingError&) {
         throw;
     } catch (const std::exception& e) {
-        throw EPostingError(message, QString::fromUtf8(e.what()), std::current_exception());
+        throw EPostingError(QLatin1String(message) + itemId, QString::fromUtf8(e.what()),
+                            std::current_exception());
     }
+}
+
+// The statements of the routines, prepared once per connection. Made at
+// the first posting, not while the program starts.
+struct Statements {
+    const PreparedSql kOpeningInventory{QStringLiteral(
+        "UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = OpenBal + ?, OpenCost = "
+        "ROUND(OpenCost + ?, 4) WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kOpeningItem{
+        QStringLiteral("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
+                       "ROUND(OpenCost + ?, 4) WHERE ItemID = ?")};
+    const PreparedSql kInventoryIn{
+        QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kItemIn{
+        QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?")};
+    const PreparedSql kLotInsert{QStringLiteral(
+        "INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
+        "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, ConvertedFactor, "
+        "Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, ProposedCost, Action, Serialized, "
+        "StkType, \"All\", TransferType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
+        "0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")};
+    const PreparedSql kInventoryIssue{QStringLiteral(
+        "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), OnHand = "
+        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kItemIssue{
+        QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
+    const PreparedSql kContactIssue{QStringLiteral(
+        "UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")};
+    const PreparedSql kIssuedInsert{QStringLiteral(
+        "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
+        "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")};
+    const PreparedSql kInventoryReceipt{QStringLiteral(
+        "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, 4) WHERE LocID = "
+        "? AND ItemID = ?")};
+    const PreparedSql kContactReceipt{QStringLiteral(
+        "UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")};
+    const PreparedSql kPriceHistoryRead{QStringLiteral(
+        "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND "
+        "ID = ? AND LocID = ? AND ItemID = ?")};
+    const PreparedSql kLatestReceipt{
+        QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM Receive WHERE Voided = 0")};
+    const PreparedSql kPriceHistoryWrite{QStringLiteral(
+        "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
+        "AutoKey = ?")};
+};
+
+const Statements& sql() {
+    static const Statements statements;
+    return statements;
 }
 
 }  // namespace
@@ -66,64 +122,26 @@ void PostStockInLine(db::Connection& c, const QString& ItemID, const QString& Lo
                      Currency UCost, qint64 DocNo, int Num, int StkType, const QDateTime& TranDate,
                      const QDateTime& ExpDate, bool HasExpDate, bool Serialized, int Action,
                      int TransferType) {
-    guarded(
-        QStringLiteral("There is an error updating stock-in item quantity for Item ID : ") + ItemID,
-        [&] {
-            const double q = Qty / Factor;
-            const QVariant value = QVariant::fromValue(Value);
-            if (Action == lot::kOpening) {
-                updateOne(c,
-                          QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = "
-                                         "OpenBal + ?, OpenCost = ROUND(OpenCost + ?, 4) "
-                                         "WHERE LocID = ? AND ItemID = ?"),
-                          {q, q, value, LocID, ItemID}, inventoryMissing(ItemID, LocID));
-                updateOne(c,
-                          QStringLiteral("UPDATE Item SET BalQty = BalQty + ?, OpenBal = "
-                                         "OpenBal + ?, OpenCost = ROUND(OpenCost + ?, 4) "
-                                         "WHERE ItemID = ?"),
-                          {q, q, value, ItemID}, itemMissing(ItemID));
-            } else {
-                updateOne(c,
-                          QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE "
-                                         "LocID = ? AND ItemID = ?"),
-                          {q, LocID, ItemID}, inventoryMissing(ItemID, LocID));
-                updateOne(c, QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?"),
-                          {q, ItemID}, itemMissing(ItemID));
-            }
-            db::Statement& insert = c.cached(QStringLiteral(
-                "INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
-                "SerialNo, ExpDate, Notes, Qty, Original_Qty, Balance, Factor, "
-                "ProposedFactor, ConvertedFactor, Proposed, UOM, ProposedUOM, Original_Cost, "
-                "New_Cost, ProposedCost, Action, Serialized, StkType, \"All\", TransferType) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, "
-                "?, ?, 0, ?)"));
-            const QVariant cost = QVariant::fromValue(UCost);
-            insert.bindAll({ItemID,
-                            Action == lot::kReceipt ? QStringLiteral("R") : QStringLiteral("O"),
-                            DocNo,
-                            Num,
-                            LocID,
-                            dateOnly(TranDate),
-                            Batch,
-                            SerialNo,
-                            HasExpDate ? dateOnly(ExpDate) : QVariant(),
-                            Notes,
-                            Qty,
-                            Qty,
-                            Qty,
-                            Factor,
-                            Factor,
-                            UOM,
-                            UOM,
-                            cost,
-                            cost,
-                            cost,
-                            Action,
-                            Serialized,
-                            StkType,
-                            TransferType});
-            insert.exec();
-        });
+    guarded("There is an error updating stock-in item quantity for Item ID : ", ItemID, [&] {
+        const double q = Qty / Factor;
+        if (Action == lot::kOpening) {
+            updateOne(c, sql().kOpeningInventory, inventoryMissing(ItemID, LocID), q, q, Value,
+                      LocID, ItemID);
+            updateOne(c, sql().kOpeningItem, itemMissing(ItemID), q, q, Value, ItemID);
+        } else {
+            updateOne(c, sql().kInventoryIn, inventoryMissing(ItemID, LocID), q, LocID, ItemID);
+            updateOne(c, sql().kItemIn, itemMissing(ItemID), q, ItemID);
+        }
+        static const QString receiptType = QStringLiteral("R");
+        static const QString openingType = QStringLiteral("O");
+        c.prepared(sql().kLotInsert)
+            .bindValues(ItemID, Action == lot::kReceipt ? receiptType : openingType, DocNo, Num,
+                        LocID, dateOnly(TranDate), Batch, SerialNo,
+                        HasExpDate ? dateOnly(ExpDate) : QDate(), Notes, Qty, Qty, Qty, Factor,
+                        Factor, UOM, UOM, UCost, UCost, UCost, Action, Serialized, StkType,
+                        TransferType)
+            .exec();
+    });
 }
 
 void PostIssueLine(db::Connection& c, const QString& ItemID, const QString& LocID,
@@ -131,26 +149,17 @@ void PostIssueLine(db::Connection& c, const QString& ItemID, const QString& LocI
                    const QString& Type, const QString& ID, double Qty, double Factor,
                    Currency UCost, Currency Value, qint64 DocNo, int Num, const QDateTime& TranDate,
                    const QDateTime& ExpDate, bool HasExpDate) {
-    guarded(QStringLiteral("There is an error updating issue for Item ID : ") + ItemID, [&] {
+    guarded("There is an error updating issue for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c,
-                  QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = "
-                                 "ROUND(PtdIssV + ?, 4), OnHand = OnHand - ? WHERE LocID = ? AND "
-                                 "ItemID = ?"),
-                  {q, QVariant::fromValue(Value), q, LocID, ItemID},
-                  inventoryMissing(ItemID, LocID));
-        updateOne(c, QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?"),
-                  {q, ItemID}, itemMissing(ItemID));
-        updateContact(c, QStringLiteral("PtdIssV"), Type, ID, Value);
-        db::Statement& insert = c.cached(QStringLiteral(
-            "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
-            "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, "
-            "'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)"));
-        const QVariant cost = QVariant::fromValue(UCost);
-        insert.bindAll({ItemID, DocNo, Num, LocID, dateOnly(TranDate), Batch, SerialNo,
-                        HasExpDate ? dateOnly(ExpDate) : QVariant(), Qty, Factor, UOM, cost, cost,
-                        Qty});
-        insert.exec();
+        updateOne(c, sql().kInventoryIssue, inventoryMissing(ItemID, LocID), q, Value, q, LocID,
+                  ItemID);
+        updateOne(c, sql().kItemIssue, itemMissing(ItemID), q, ItemID);
+        updateContact(c, sql().kContactIssue, Type, ID, Value);
+        c.prepared(sql().kIssuedInsert)
+            .bindValues(ItemID, DocNo, Num, LocID, dateOnly(TranDate), Batch, SerialNo,
+                        HasExpDate ? dateOnly(ExpDate) : QDate(), Qty, Factor, UOM, UCost, UCost,
+                        Qty)
+            .exec();
     });
 }
 
@@ -159,20 +168,16 @@ void PostReceiptTotals(db::Connection& c, const QString& ItemID, const QString& 
                        Currency Original_Cost, Currency UCost, Currency Value,
                        const QDateTime& TranDate, bool recHisPrice) {
     Q_UNUSED(Original_Cost);
-    guarded(QStringLiteral("There is an error updating receipt for Item ID : ") + ItemID, [&] {
+    guarded("There is an error updating receipt for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c,
-                  QStringLiteral("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = "
-                                 "ROUND(PtdRecV + ?, 4) WHERE LocID = ? AND ItemID = ?"),
-                  {q, QVariant::fromValue(Value), LocID, ItemID}, inventoryMissing(ItemID, LocID));
-        updateContact(c, QStringLiteral("PtdRecV"), Type, ID, Value);
+        updateOne(c, sql().kInventoryReceipt, inventoryMissing(ItemID, LocID), q, Value, LocID,
+                  ItemID);
+        updateContact(c, sql().kContactReceipt, Type, ID, Value);
         if (!recHisPrice) {
             return;
         }
-        db::Statement& read = c.cached(QStringLiteral(
-            "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? "
-            "AND ID = ? AND LocID = ? AND ItemID = ?"));
-        read.bindAll({Type, ID, LocID, ItemID});
+        db::Statement& read =
+            c.prepared(sql().kPriceHistoryRead).bindValues(Type, ID, LocID, ItemID);
         if (!read.next()) {
             throw EInvException(QStringLiteral("A record in price schedule is missing."));
         }
@@ -197,19 +202,13 @@ void PostReceiptTotals(db::Connection& c, const QString& ItemID, const QString& 
         }
         // A receipt dated before the latest one on file is history, not
         // the last price. The caller's own header already counts.
-        db::Statement& latestQuery = c.cached(
-            QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM Receive WHERE Voided = 0"));
+        db::Statement& latestQuery = c.prepared(sql().kLatestReceipt);
         const QVariant latest = latestQuery.next() ? latestQuery.value(0) : QVariant();
         latestQuery.reset();
         const QDate latestDate = latest.isNull() ? QDate() : db::dateFromSql(latest.toString());
         if (!latestDate.isValid() || !(TranDate.date() < latestDate)) {
             last = cost;
         }
-        db::Statement& write = c.cached(QStringLiteral(
-            "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
-            "AutoKey = ?"));
-        write.bindAll({QVariant::fromValue(max), QVariant::fromValue(min),
-                       QVariant::fromValue(last), isNew, key});
-        write.exec();
+        c.prepared(sql().kPriceHistoryWrite).bindValues(max, min, last, isNew, key).exec();
     });
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <atomic>
+
 namespace db {
 
 namespace {
@@ -36,7 +38,11 @@ bool onlyTrivia(const char* tail) {
     return true;
 }
 
+std::atomic<std::size_t> nextPreparedSlot{0};
+
 }  // namespace
+
+PreparedSql::PreparedSql(QString sql) : sql_(std::move(sql)), slot_(nextPreparedSlot++) {}
 
 QString quoteIdentifier(const QString& name) {
     QString escaped = name;
@@ -156,13 +162,43 @@ Statement& Statement::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-Statement& Statement::bindAll(const QVariantList& values) {
-    if (values.size() != sqlite3_bind_parameter_count(stmt_)) {
+void Statement::checkParameterCount(int given) const {
+    if (given != sqlite3_bind_parameter_count(stmt_)) {
         throw DbError(ErrorKind::Other, QStringLiteral("%1 values given for %2 parameters in: %3")
-                                            .arg(values.size())
+                                            .arg(given)
                                             .arg(sqlite3_bind_parameter_count(stmt_))
                                             .arg(sql_));
     }
+}
+
+void Statement::bindTyped(int index, const QString& value) {
+    // As bindValue: a null QString is text too (''), never NULL.
+    const QByteArray t = value.toUtf8();
+    sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindTyped(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+}
+
+void Statement::bindTyped(int index, qint64 value) {
+    sqlite3_bind_int64(stmt_, index, value);
+}
+
+void Statement::bindTyped(int index, const QDate& value) {
+    bindValue(stmt_, index, QVariant(value));
+}
+
+void Statement::bindTyped(int index, std::nullptr_t) {
+    sqlite3_bind_null(stmt_, index);
+}
+
+void Statement::bindTyped(int index, const QVariant& value) {
+    bindValue(stmt_, index, value);
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    checkParameterCount(int(values.size()));
     rewindIfRun();
     for (int i = 0; i < values.size(); ++i) {
         bindValue(stmt_, i + 1, values.at(i));
@@ -338,6 +374,7 @@ void Connection::close() {
         runEndCallbacks(false);
     }
     cache_.clear();
+    prepared_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -384,6 +421,18 @@ Statement& Connection::cached(const QString& sql) {
     st.reset();
     st.clearBindings();
     return st;
+}
+
+Statement& Connection::prepared(const PreparedSql& sql) {
+    if (sql.slot() >= prepared_.size()) {
+        prepared_.resize(sql.slot() + 1);
+    }
+    std::unique_ptr<Statement>& st = prepared_[sql.slot()];
+    if (!st) {
+        st = std::make_unique<Statement>(*this, sql.sql());
+    }
+    st->reset();
+    return *st;
 }
 
 qint64 Connection::lastInsertId() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/currency.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_value.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -28,6 +30,21 @@ namespace detail {
 struct ReadRestriction;
 }
 
+// An SQL text that routines run on whatever connection they are given (the
+// posting routines, in every save): prepared once per open connection and
+// found again by a number handed out when the text is made, instead of by
+// hashing the whole text at every call. Made once, as a static.
+class PreparedSql {
+  public:
+    explicit PreparedSql(QString sql);
+    const QString& sql() const { return sql_; }
+    std::size_t slot() const { return slot_; }
+
+  private:
+    QString sql_;
+    std::size_t slot_;
+};
+
 // One prepared statement. Parameters are bound by position (1-based) or by
 // name (":DocNo"); columns are read by the type their declaration gives.
 // The text must hold exactly one statement: anything after it but blanks,
@@ -46,6 +63,17 @@ class Statement {
     Statement& bind(int index, const QVariant& value);
     Statement& bind(const QString& name, const QVariant& value);
     Statement& bindAll(const QVariantList& values);
+    // Binds parameters 1, 2, ... each by its own C++ type (QString, double,
+    // integers, bool, Currency, QDate, QVariant; std::nullptr_t for NULL),
+    // without a QVariant per value: for statements run in every save.
+    template <typename... Values>
+    Statement& bindValues(const Values&... values) {
+        checkParameterCount(int(sizeof...(Values)));
+        rewindIfRun();
+        int index = 0;
+        (bindTyped(++index, values), ...);
+        return *this;
+    }
     int parameterCount() const;
     QString parameterName(int index) const;
 
@@ -70,8 +98,18 @@ class Statement {
 
   private:
     void check(int rc) const;
+    void checkParameterCount(int given) const;
     void prepareColumnTypes();
     void rewindIfRun();
+    void bindTyped(int index, const QString& value);
+    void bindTyped(int index, double value);
+    void bindTyped(int index, qint64 value);
+    void bindTyped(int index, int value) { bindTyped(index, qint64(value)); }
+    void bindTyped(int index, bool value) { bindTyped(index, qint64(value ? 1 : 0)); }
+    void bindTyped(int index, Currency value) { bindTyped(index, value.toDouble()); }
+    void bindTyped(int index, const QDate& value);
+    void bindTyped(int index, std::nullptr_t);
+    void bindTyped(int index, const QVariant& value);
 
     Connection* connection_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
@@ -111,6 +149,9 @@ class Connection : public QObject {
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared; for statements run many times in a loop.
     Statement& cached(const QString& sql);
+    // The statement of `sql` on this connection, prepared at its first use
+    // and kept until the connection closes; reset, its last bindings kept.
+    Statement& prepared(const PreparedSql& sql);
     qint64 lastInsertId() const;
     int changes() const;
 
@@ -160,6 +201,7 @@ class Connection : public QObject {
     sqlite3* db_ = nullptr;
     QString path_;
     std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+    std::vector<std::unique_ptr<Statement>> prepared_;  // by PreparedSql::slot()
     struct Function {
         QString name;
         int argCount;
