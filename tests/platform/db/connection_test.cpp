@@ -466,192 +466,194 @@ TEST_F(ReadingOnly, TheRuleStaysAcrossReopeningAndCanBeLifted) {
     reader.close();
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_THROW(Connection().open(dir.file("none.zqv"), OpenMode::ReadOnly), DbError);
-    TEST(Statement, TypedBindingStoresWhatAVariantWould) {
-        testsupport::TempDir dir;
-        Connection conn;
-        conn.open(dir.file("st.zqv"), OpenMode::CreateNew);
-        db::Statement st(
-            conn,
-            "SELECT typeof(?1) || ':' || ?1, typeof(?2) || ':' || ?2, typeof(?3) || ':' "
-            "|| ?3, typeof(?4) || ':' || ?4, typeof(?5) || ':' || ?5, typeof(?6) || ':' || "
-            "?6, typeof(?7), typeof(?8), typeof(?9) || ':' || ?9, typeof(?10) || ':' || "
-            "?10");
-        st.bindValues(QString("Ab"), 2.5, qint64(7), true, db::Currency::fromRaw(12345),
-                      QDate(2024, 2, 29), QDate(), nullptr, QString(), QVariant(3));
+}
+
+TEST(Statement, TypedBindingStoresWhatAVariantWould) {
+    testsupport::TempDir dir;
+    Connection conn;
+    conn.open(dir.file("st.zqv"), OpenMode::CreateNew);
+    db::Statement st(
+        conn,
+        "SELECT typeof(?1) || ':' || ?1, typeof(?2) || ':' || ?2, typeof(?3) || ':' "
+        "|| ?3, typeof(?4) || ':' || ?4, typeof(?5) || ':' || ?5, typeof(?6) || ':' || "
+        "?6, typeof(?7), typeof(?8), typeof(?9) || ':' || ?9, typeof(?10) || ':' || "
+        "?10");
+    st.bindValues(QString("Ab"), 2.5, qint64(7), true, db::Currency::fromRaw(12345),
+                  QDate(2024, 2, 29), QDate(), nullptr, QString(), QVariant(3));
+    ASSERT_TRUE(st.next());
+    const QStringList expected = {"text:Ab",     "real:2.5",        "integer:7", "integer:1",
+                                  "real:1.2345", "text:2024-02-29", "null",      "null",
+                                  "text:",       "integer:3"};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(st.value(i).toString(), expected[i]) << i;
+    }
+    EXPECT_THROW(st.bindValues(1, 2), DbError);
+}
+
+TEST(Statement, PreparedSqlIsPreparedOncePerConnectionAndAgainAfterReopening) {
+    testsupport::TempDir dir;
+    const db::PreparedSql count("SELECT count(*) FROM T WHERE A >= ?");
+    Connection a;
+    a.open(dir.file("a.zqv"), OpenMode::CreateNew);
+    a.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1), (2);");
+    Connection b;
+    b.open(dir.file("b.zqv"), OpenMode::CreateNew);
+    b.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (5);");
+    db::Statement& onA = a.prepared(count);
+    EXPECT_EQ(&a.prepared(count), &onA);
+    EXPECT_NE(&b.prepared(count), &onA);
+    for (auto [conn, expected] : {std::pair{&a, 2}, std::pair{&b, 1}, std::pair{&a, 2}}) {
+        db::Statement& st = conn->prepared(count).bindValues(1);
         ASSERT_TRUE(st.next());
-        const QStringList expected = {"text:Ab",     "real:2.5",        "integer:7", "integer:1",
-                                      "real:1.2345", "text:2024-02-29", "null",      "null",
-                                      "text:",       "integer:3"};
-        for (int i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(st.value(i).toString(), expected[i]) << i;
-        }
-        EXPECT_THROW(st.bindValues(1, 2), DbError);
+        EXPECT_EQ(st.value(0).toInt(), expected);
     }
+    a.close();
+    a.open(dir.file("b.zqv"));
+    db::Statement& again = a.prepared(count).bindValues(1);
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.value(0).toInt(), 1);
+}
 
-    TEST(Statement, PreparedSqlIsPreparedOncePerConnectionAndAgainAfterReopening) {
-        testsupport::TempDir dir;
-        const db::PreparedSql count("SELECT count(*) FROM T WHERE A >= ?");
-        Connection a;
-        a.open(dir.file("a.zqv"), OpenMode::CreateNew);
-        a.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1), (2);");
-        Connection b;
-        b.open(dir.file("b.zqv"), OpenMode::CreateNew);
-        b.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (5);");
-        db::Statement& onA = a.prepared(count);
-        EXPECT_EQ(&a.prepared(count), &onA);
-        EXPECT_NE(&b.prepared(count), &onA);
-        for (auto [conn, expected] : {std::pair{&a, 2}, std::pair{&b, 1}, std::pair{&a, 2}}) {
-            db::Statement& st = conn->prepared(count).bindValues(1);
-            ASSERT_TRUE(st.next());
-            EXPECT_EQ(st.value(0).toInt(), expected);
-        }
-        a.close();
-        a.open(dir.file("b.zqv"));
-        db::Statement& again = a.prepared(count).bindValues(1);
-        ASSERT_TRUE(again.next());
-        EXPECT_EQ(again.value(0).toInt(), 1);
+// ------------------------------------------------------------- transactions
+
+class Transactions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        conn.open(dir.file("tx.zqv"), OpenMode::CreateNew);
+        conn.execScript("CREATE TABLE T (A INTEGER)");
     }
+    int rows() { return conn.scalar("SELECT count(*) FROM T").toInt(); }
 
-    // ------------------------------------------------------------- transactions
+    testsupport::TempDir dir;
+    Connection conn;
+};
 
-    class Transactions : public ::testing::Test {
-      protected:
-        void SetUp() override {
-            conn.open(dir.file("tx.zqv"), OpenMode::CreateNew);
-            conn.execScript("CREATE TABLE T (A INTEGER)");
-        }
-        int rows() { return conn.scalar("SELECT count(*) FROM T").toInt(); }
-
-        testsupport::TempDir dir;
-        Connection conn;
-    };
-
-    TEST_F(Transactions, AGuardLeftByAnExceptionRollsBack) {
-        int rolledBack = 0;
-        try {
-            db::TransactionGuard guard(conn);
-            EXPECT_TRUE(guard.ownsTransaction());
-            conn.onRollback([&] { ++rolledBack; });
-            conn.exec("INSERT INTO T VALUES (1)");
-            throw std::runtime_error("the save failed halfway");
-        } catch (const std::runtime_error&) {
-        }
-        EXPECT_FALSE(conn.inTransaction());
-        EXPECT_EQ(rows(), 0);
-        EXPECT_EQ(rolledBack, 1);
-    }
-
-    TEST_F(Transactions, AGuardThatFoundOneOpenLeavesItToItsOwner) {
-        {
-            db::TransactionGuard outer(conn);
-            conn.exec("INSERT INTO T VALUES (1)");
-            {
-                db::TransactionGuard inner(conn);
-                EXPECT_FALSE(inner.ownsTransaction());
-                conn.exec("INSERT INTO T VALUES (2)");
-                inner.commit();
-                EXPECT_TRUE(conn.inTransaction());
-            }
-            {
-                // An inner guard left by an exception does not end the outer one.
-                db::TransactionGuard inner(conn);
-            }
-            EXPECT_TRUE(conn.inTransaction());
-            // The outer guard goes out of scope uncommitted.
-        }
-        EXPECT_FALSE(conn.inTransaction());
-        EXPECT_EQ(rows(), 0);
-
-        {
-            db::TransactionGuard outer(conn);
-            {
-                db::TransactionGuard inner(conn);
-                conn.exec("INSERT INTO T VALUES (3)");
-            }
-            outer.commit();
-        }
-        EXPECT_EQ(rows(), 1);
-    }
-
-    TEST_F(Transactions, EndCallbacksRunOnceAndOnlyForTheirOutcome) {
-        int committed = 0;
-        int rolledBack = 0;
-        conn.beginImmediate();
-        conn.onCommit([&] { ++committed; });
+TEST_F(Transactions, AGuardLeftByAnExceptionRollsBack) {
+    int rolledBack = 0;
+    try {
+        db::TransactionGuard guard(conn);
+        EXPECT_TRUE(guard.ownsTransaction());
         conn.onRollback([&] { ++rolledBack; });
-        conn.commit();
-        EXPECT_EQ(committed, 1);
-        EXPECT_EQ(rolledBack, 0);
-
-        // Neither runs again on the next transactions.
-        conn.beginImmediate();
-        conn.rollback();
-        conn.beginImmediate();
-        conn.commit();
-        EXPECT_EQ(committed, 1);
-        EXPECT_EQ(rolledBack, 0);
-
-        conn.beginImmediate();
-        conn.onCommit([&] { ++committed; });
-        conn.onRollback([&] { ++rolledBack; });
-        conn.rollback();
-        conn.beginImmediate();
-        conn.commit();
-        EXPECT_EQ(committed, 1);
-        EXPECT_EQ(rolledBack, 1);
-    }
-
-    TEST_F(Transactions, ClosingWithATransactionOpenRollsItBack) {
-        int rolledBack = 0;
-        conn.beginImmediate();
         conn.exec("INSERT INTO T VALUES (1)");
-        conn.onRollback([&] { ++rolledBack; });
-        const QString path = conn.path();
-        conn.close();
-        EXPECT_EQ(rolledBack, 1);
-        conn.open(path);
-        EXPECT_EQ(rows(), 0);
+        throw std::runtime_error("the save failed halfway");
+    } catch (const std::runtime_error&) {
     }
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(rolledBack, 1);
+}
 
-    TEST_F(Transactions, TwoWritersOnOneFileAreSerialisedAndLoseNothing) {
-        conn.exec("INSERT INTO T VALUES (0)");
-        const QString path = conn.path();
-        conn.close();
+TEST_F(Transactions, AGuardThatFoundOneOpenLeavesItToItsOwner) {
+    {
+        db::TransactionGuard outer(conn);
+        conn.exec("INSERT INTO T VALUES (1)");
+        {
+            db::TransactionGuard inner(conn);
+            EXPECT_FALSE(inner.ownsTransaction());
+            conn.exec("INSERT INTO T VALUES (2)");
+            inner.commit();
+            EXPECT_TRUE(conn.inTransaction());
+        }
+        {
+            // An inner guard left by an exception does not end the outer one.
+            db::TransactionGuard inner(conn);
+        }
+        EXPECT_TRUE(conn.inTransaction());
+        // The outer guard goes out of scope uncommitted.
+    }
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(rows(), 0);
 
-        constexpr int kIncrements = 200;
-        std::vector<std::exception_ptr> errors(2);
-        const auto writer = [&](int slot) {
-            try {
-                Connection c;
-                c.open(path);
-                for (int i = 0; i < kIncrements; ++i) {
-                    // Read, then write what was read plus one: without BEGIN
-                    // IMMEDIATE the two writers would read the same value or
-                    // deadlock on the lock upgrade.
-                    db::TransactionGuard guard(c);
-                    const qint64 value = c.scalar("SELECT A FROM T").toLongLong();
-                    c.exec("UPDATE T SET A = ?", {value + 1});
-                    guard.commit();
-                }
-            } catch (...) {
-                errors[slot] = std::current_exception();
+    {
+        db::TransactionGuard outer(conn);
+        {
+            db::TransactionGuard inner(conn);
+            conn.exec("INSERT INTO T VALUES (3)");
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(Transactions, EndCallbacksRunOnceAndOnlyForTheirOutcome) {
+    int committed = 0;
+    int rolledBack = 0;
+    conn.beginImmediate();
+    conn.onCommit([&] { ++committed; });
+    conn.onRollback([&] { ++rolledBack; });
+    conn.commit();
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(rolledBack, 0);
+
+    // Neither runs again on the next transactions.
+    conn.beginImmediate();
+    conn.rollback();
+    conn.beginImmediate();
+    conn.commit();
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(rolledBack, 0);
+
+    conn.beginImmediate();
+    conn.onCommit([&] { ++committed; });
+    conn.onRollback([&] { ++rolledBack; });
+    conn.rollback();
+    conn.beginImmediate();
+    conn.commit();
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(rolledBack, 1);
+}
+
+TEST_F(Transactions, ClosingWithATransactionOpenRollsItBack) {
+    int rolledBack = 0;
+    conn.beginImmediate();
+    conn.exec("INSERT INTO T VALUES (1)");
+    conn.onRollback([&] { ++rolledBack; });
+    const QString path = conn.path();
+    conn.close();
+    EXPECT_EQ(rolledBack, 1);
+    conn.open(path);
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(Transactions, TwoWritersOnOneFileAreSerialisedAndLoseNothing) {
+    conn.exec("INSERT INTO T VALUES (0)");
+    const QString path = conn.path();
+    conn.close();
+
+    constexpr int kIncrements = 200;
+    std::vector<std::exception_ptr> errors(2);
+    const auto writer = [&](int slot) {
+        try {
+            Connection c;
+            c.open(path);
+            for (int i = 0; i < kIncrements; ++i) {
+                // Read, then write what was read plus one: without BEGIN
+                // IMMEDIATE the two writers would read the same value or
+                // deadlock on the lock upgrade.
+                db::TransactionGuard guard(c);
+                const qint64 value = c.scalar("SELECT A FROM T").toLongLong();
+                c.exec("UPDATE T SET A = ?", {value + 1});
+                guard.commit();
             }
-        };
-        std::thread a(writer, 0);
-        std::thread b(writer, 1);
-        a.join();
-        b.join();
-        for (const auto& error : errors) {
-            if (error) {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const DbError& e) {
-                    ADD_FAILURE() << e.text().toStdString();
-                }
+        } catch (...) {
+            errors[slot] = std::current_exception();
+        }
+    };
+    std::thread a(writer, 0);
+    std::thread b(writer, 1);
+    a.join();
+    b.join();
+    for (const auto& error : errors) {
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
             }
         }
-        conn.open(path);
-        EXPECT_EQ(conn.scalar("SELECT A FROM T").toInt(), 2 * kIncrements);
     }
+    conn.open(path);
+    EXPECT_EQ(conn.scalar("SELECT A FROM T").toInt(), 2 * kIncrements);
+}
 
 }  // namespace
