@@ -52,12 +52,7 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ---- the fields other parts read and write
-    // The record mode of the document or master-data module shown: 0 none,
-    // 1 a new document or record being entered, 2 a saved one shown, 3
-    // after First/Prior/Next/Last, 4 the list. The modules set it; the
-    // window only starts it at 0 (and reads it for scans).
-    std::uint8_t RecordMode = 0;
+    // ---- the fields other parts read and write (RecordMode: IMainWindow)
     TModuleNo GetActiveModule() const { return switcher_->GetActiveModule(); }
     TModuleNo GetLastReportModule() const { return switcher_->GetLastReportModule(); }
     void SetLastReportModule(TModuleNo N) { switcher_->SetLastReportModule(N); }

@@ -4,17 +4,33 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QWidget;
 
 namespace grid {
 class DataGrid;
 }
 
+// The states of the card or document a module shows (IMainWindow::RecordMode).
+enum TRecordMode : std::uint8_t {
+    rmNone = 0,
+    rmNew = 1,      // a new document or record being entered; Save acts only here
+    rmDetails = 2,  // a saved one shown
+    rmBrowse = 3,   // after First, Previous, Next or Last
+    rmList = 4,     // the list shown
+};
+
 // What the module switcher and the module forms need of the main window.
 // The main window implements it; tests give a fake.
 class IMainWindow {
   public:
     virtual ~IMainWindow() = default;
+
+    // The record mode of the document or master-data module shown. The
+    // modules set it; the window only starts it at rmNone (and reads it for
+    // scans).
+    std::uint8_t RecordMode = rmNone;
 
     // Caption of the module header.
     virtual void SetHeaderCaption(const QString& Text) = 0;

@@ -85,18 +85,34 @@ void SetProgressAniOwner(QWidget* widget) {
     owner() = widget;
 }
 
-void TProgressAniUpgradeProgress::Show(const QString& Caption, int Steps) {
+void TProgressAniProgress::Show(const QString& Caption, int Steps) {
     TfrmProgressAni& window = frmProgressAni();
     window.gbProgress->setTitle(Caption.isEmpty() ? QStringLiteral("Progress") : Caption);
-    window.Restart(Steps);
+    steps_ = std::max(0, Steps);
+    done_ = 0;
+    shownAt_ = 0;
+    window.Restart(steps_);
     window.ShowNow();
+    sincePaint_.start();
 }
 
-void TProgressAniUpgradeProgress::StepIt() {
-    frmProgressAni().StepIt();
+void TProgressAniProgress::StepIt() {
+    ++done_;
+    // A two-hundredth of the bar, or a tenth of a second: fine enough to
+    // look smooth, seldom enough to cost nothing beside the work.
+    constexpr int kSlices = 200;
+    constexpr int kIntervalMs = 100;
+    const bool last = done_ >= steps_;
+    const bool moved = (qint64(done_ - shownAt_) * kSlices) >= qint64(std::max(1, steps_));
+    if (!last && !moved && sincePaint_.isValid() && sincePaint_.elapsed() < kIntervalMs) {
+        return;
+    }
+    frmProgressAni().SetProgress(done_);
+    shownAt_ = done_;
+    sincePaint_.restart();
 }
 
-void TProgressAniUpgradeProgress::Close() {
+void TProgressAniProgress::Close() {
     TfrmProgressAni& window = frmProgressAni();
     window.hide();
     window.gbProgress->setTitle(QStringLiteral("Progress"));

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "data/schema_upgrade.h"
+#include "data/progress.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QGroupBox;
 class QProgressBar;
@@ -42,11 +43,21 @@ class TfrmProgressAni : public QDialog {
 TfrmProgressAni& frmProgressAni();
 void SetProgressAniOwner(QWidget* owner);
 
-// The progress window as the database upgrade sees it: Show restarts the
-// bar with the number of steps and shows it with the caption in its box.
-class TProgressAniUpgradeProgress : public TUpgradeProgress {
+// The progress window as headless work reports to it (the upgrade, the
+// dense rows of a new master record): Show restarts the bar with the number
+// of steps and shows it with the caption in its box. Work of many thousand
+// steps would spend more time painting the bar than working, so a step
+// repaints only when the bar has moved a visible amount, some time has
+// passed, or the last step is reached.
+class TProgressAniProgress : public TProgress {
   public:
     void Show(const QString& Caption, int Steps) override;
     void StepIt() override;
     void Close() override;
+
+  private:
+    int steps_ = 0;
+    int done_ = 0;
+    int shownAt_ = 0;
+    QElapsedTimer sincePaint_;
 };

@@ -141,7 +141,7 @@ void CreateDataModules(AppContext& context, TfrmMain& frmMain) {
     context.currentUser = std::make_unique<TUser>(context.dm->tblUsers);
     context.auditLog = std::make_unique<TLog>(*context.currentUser, context.dm->InvDatabase);
     InstallPasswordDialogs(*context.currentUser);
-    static TProgressAniUpgradeProgress upgradeProgress;
+    static TProgressAniProgress upgradeProgress;
     InstallUserSteps(*context.dm, *context.currentUser, *context.dbVersion, &upgradeProgress);
     context.dm->setBusyHook([](bool busy) {
         if (busy) {

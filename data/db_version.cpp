@@ -155,7 +155,7 @@ bool UpgradeUsersTable(Tdm& dm) {
     return true;
 }
 
-bool UpgradeDatabase(Tdm& dm, TVersion& version, TUpgradeProgress* progress) {
+bool UpgradeDatabase(Tdm& dm, TVersion& version, TProgress* progress) {
     if (ReadVersionRow(dm).Version < appVersion()) {
         if (AskYesNoWarning(kUpgradeQuestion) != MessageResult::Yes) {
             return false;
@@ -213,7 +213,7 @@ bool UpgradeDatabase(Tdm& dm, TVersion& version, TUpgradeProgress* progress) {
     return true;
 }
 
-void InstallUserSteps(Tdm& dm, TUser& user, TVersion& version, TUpgradeProgress* progress) {
+void InstallUserSteps(Tdm& dm, TUser& user, TVersion& version, TProgress* progress) {
     dm.openSteps.CheckDatabaseVersion = [](Tdm& d) { return CheckDatabaseVersion(d); };
     dm.openSteps.UpgradeUsersTable = [](Tdm& d) { return UpgradeUsersTable(d); };
     dm.openSteps.LogOn = [&user](Tdm&) { return user.LogOn(); };

@@ -11,7 +11,7 @@
 
 class Tdm;
 class TUser;
-class TUpgradeProgress;
+class TProgress;
 
 // Global instance DBVersion(), owned by the AppContext.
 class TVersion {
@@ -51,10 +51,10 @@ bool UpgradeUsersTable(Tdm& dm);
 // on every opening and copies it into `version`. False when the user
 // declines or the upgrade fails; after a failure the company file is
 // disconnected. `progress` may be null.
-bool UpgradeDatabase(Tdm& dm, TVersion& version, TUpgradeProgress* progress = nullptr);
+bool UpgradeDatabase(Tdm& dm, TVersion& version, TProgress* progress = nullptr);
 
 // Points the steps of dm's company opening at the real version gate, the
 // users-table upgrade, `user`'s log-on and the upgrade driver. The objects
 // must outlive dm's openings.
 void InstallUserSteps(Tdm& dm, TUser& user, TVersion& version,
-                      TUpgradeProgress* progress = nullptr);
+                      TProgress* progress = nullptr);

@@ -1,6 +1,7 @@
 #include "data/query_texts.h"
 
 #include "data/exceptions.h"
+#include "data/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_value.h"
 
@@ -10,6 +11,25 @@ namespace querytext {
 
 QString inventoryAll() {
     return QStringLiteral("SELECT * FROM Inventory");
+}
+
+QString itemColumnsWithoutPicture() {
+    static const QString columns = [] {
+        QStringList quoted;
+        const schema::Table* item =
+            schema::findTable(schema::companyTables(), QStringLiteral("Item"));
+        for (const QString& column : item->columnNames()) {
+            if (column != QLatin1String("Picture")) {
+                quoted << db::quoteIdentifier(column);
+            }
+        }
+        return quoted.join(QStringLiteral(", "));
+    }();
+    return columns;
+}
+
+QString itemList() {
+    return QStringLiteral("SELECT %1 FROM Item ORDER BY ItemID").arg(itemColumnsWithoutPicture());
 }
 
 QString stockInReport() {

@@ -26,6 +26,12 @@ namespace querytext {
 
 // ----- dm
 QString inventoryAll();  // queReport and queInventory before their users set them
+// Every column of Item but Picture, quoted and joined by ", ": lists and
+// searches of items leave the pictures out (they are read for the item
+// shown only).
+QString itemColumnsWithoutPicture();
+// tblItem: every item, ItemID order, without the pictures.
+QString itemList();
 QString stockInReport();
 // The reorder check's statement; the flags choose the levels compared.
 QString reorderLevels(bool bReorderQty, bool bMinQty);

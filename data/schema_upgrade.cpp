@@ -69,32 +69,6 @@ QString createIndexSql(const QString& tableName, const QString& indexName) {
     return sql.first();
 }
 
-// Shows the progress window for the life of the scope.
-class ProgressScope {
-  public:
-    ProgressScope(TUpgradeProgress* progress, const QString& caption, int steps)
-        : progress_(progress) {
-        if (progress_) {
-            progress_->Show(caption, steps);
-        }
-    }
-    ~ProgressScope() {
-        if (progress_) {
-            progress_->Close();
-        }
-    }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-    void StepIt() {
-        if (progress_) {
-            progress_->StepIt();
-        }
-    }
-
-  private:
-    TUpgradeProgress* progress_;
-};
-
 // The template database for the life of the scope.
 class TemplateConnection {
   public:
@@ -119,8 +93,8 @@ QVariant money(const QVariant& sum) {
 
 // ----- the steps
 
-void rebuildTotals(Tdm& dm, TPendingMessages& messages, TUpgradeProgress* progress) {
-    ProgressScope window(progress, QStringLiteral("Upgrading database..."), 2);
+void rebuildTotals(Tdm& dm, TPendingMessages& messages, TProgress* progress) {
+    TProgressScope window(progress, QStringLiteral("Upgrading database..."), 2);
     try {
         db::TransactionGuard transaction(dm.InvDatabase);
         RebuildItemTotals(dm);
@@ -248,7 +222,7 @@ void AddSchemaColumns(db::Connection& c, const QString& tableName, const QString
     }
 }
 
-void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TUpgradeProgress* progress) {
+void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TProgress* progress) {
     const TVersionRow row = ReadVersionRow(dm);
     db::Connection& c = dm.InvDatabase;
 

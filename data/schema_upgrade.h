@@ -3,6 +3,8 @@
 // The steps that bring the schema of an older company file up to version
 // 3.00, and the rebuilds some of them need.
 
+#include "data/progress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,16 +15,6 @@ class Connection;
 }
 class Tdm;
 class TPendingMessages;
-
-// The progress window as the upgrade sees it; the application shell shows
-// its progress window through it.
-class TUpgradeProgress {
-  public:
-    virtual ~TUpgradeProgress() = default;
-    virtual void Show(const QString& Caption, int Steps) = 0;
-    virtual void StepIt() = 0;
-    virtual void Close() = 0;
-};
 
 // The step boundaries, in ten-thousandths (versions are fixed-point).
 namespace upgrade {
@@ -38,7 +30,7 @@ inline constexpr long long kVersion300 = 30000;
 // `messages`: the barcode notice to be shown once the transaction has
 // committed, the failure of the totals rebuild to be shown after the
 // rollback. Raises on failure. `progress` may be null.
-void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TUpgradeProgress* progress);
+void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TProgress* progress);
 
 // Item.OpenBal and Item.OpenCost from the opening balances not voided, and
 // Item.BalQty from the lots; items without rows keep their values.

@@ -234,7 +234,9 @@ void Tdm::configureCompanyTables() {
     // dense inventory and price-schedule rows, the growing log) are set up
     // here but opened only by the module that needs them, and the
     // documents' tables by their open routines.
-    enum Index { Fields, Name, None };
+    // ItemList: the items read through querytext::itemList, without their
+    // pictures, written back by the key named as the index.
+    enum Index { Fields, Name, None, ItemList };
     const struct {
         db::DataSet& ds;
         const char* table;
@@ -248,7 +250,9 @@ void Tdm::configureCompanyTables() {
         // The log has no key of its own: its rows are read in the order written.
         {tblLog, "Log", None, "", db::LockType::Optimistic, false, {}},
         {tblReportItem, "ReportItem", Name, "PrimaryKey", db::LockType::Optimistic, true, {}},
-        {tblItem, "Item", Fields, "ItemID", db::LockType::Optimistic, true,
+        // The items come without their pictures, which are read for the
+        // item shown only.
+        {tblItem, "Item", ItemList, "ItemID", db::LockType::Optimistic, true,
          names({"UPrice", "UCost", "OpenCost"})},
         {tblUOM, "UOM", Fields, "UOMID", db::LockType::Optimistic, true, {}},
         {tblContact, "Contact", Fields, "Type;ID", db::LockType::Optimistic, true,
@@ -357,7 +361,12 @@ void Tdm::configureCompanyTables() {
     for (const auto& s : setup) {
         s.ds.close();
         s.ds.setConnection(&InvDatabase);
-        s.ds.setTableName(QString::fromLatin1(s.table));
+        if (s.kind == ItemList) {
+            s.ds.setSql(querytext::itemList());
+            s.ds.setUpdateTable(QString::fromLatin1(s.table), {QString::fromLatin1(s.index)});
+        } else {
+            s.ds.setTableName(QString::fromLatin1(s.table));
+        }
         switch (s.kind) {
             case Fields:
                 s.ds.setIndexFieldNames(QString::fromLatin1(s.index));
@@ -366,6 +375,7 @@ void Tdm::configureCompanyTables() {
                 s.ds.setIndexName(QString::fromLatin1(s.index));
                 break;
             case None:
+            case ItemList:
                 s.ds.setIndexFieldNames(QString());
                 break;
         }

@@ -6,6 +6,7 @@
 // It owns the eight small data modules (data_modules.h).
 
 #include "data/data_modules.h"
+#include "data/dense_rows_notice.h"
 #include "data/line_engine.h"
 #include "data/lot_picks.h"
 #include "data/preferences.h"
@@ -136,6 +137,10 @@ class Tdm {
     std::vector<db::DataSet*> allDataSets();
     // A data set of dm by name; nullptr when there is none.
     db::DataSet* findDataSet(const QString& name);
+
+    // Sent after dense Inventory and PriceSchedule rows were added, moved or
+    // removed (master-data saves and deletes).
+    TDenseRowsNotice DenseRowsNotice;
 
     // ----- the line engine and the handlers of the offset pages
     TLineEngine lineEngine;

@@ -235,7 +235,7 @@ TEST_F(SmallWindowsTest, TheProgressWindow) {
     // The one window of the program, as the upgrade drives it.
     TfrmProgressAni& shared = frmProgressAni();
     EXPECT_EQ(&shared, &frmProgressAni());
-    TProgressAniUpgradeProgress upgrade;
+    TProgressAniProgress upgrade;
     upgrade.Show(S("Upgrading"), 3);
     upgrade.StepIt();
     EXPECT_TRUE(shared.isVisible());
@@ -243,6 +243,18 @@ TEST_F(SmallWindowsTest, TheProgressWindow) {
     EXPECT_EQ(shared.dxfpbMain->value(), 1);
     upgrade.Close();
     EXPECT_FALSE(shared.isVisible());
+
+    // Many steps move the bar in visible slices, and the last one shows
+    // the end.
+    upgrade.Show(S(""), 10000);
+    EXPECT_EQ(shared.gbProgress->title(), S("Progress"));
+    for (int i = 0; i < 9999; ++i) {
+        upgrade.StepIt();
+    }
+    EXPECT_GE(shared.dxfpbMain->value(), 9950);
+    upgrade.StepIt();
+    EXPECT_EQ(shared.dxfpbMain->value(), 10000);
+    upgrade.Close();
 }
 
 // ---- help

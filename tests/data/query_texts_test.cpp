@@ -99,13 +99,15 @@ TEST_F(QueryTexts, EveryFixedTextRunsAndFindsTheSeededRows) {
             }
         }
     }
-    // Every fixed text of the modules, and nothing twice.
-    EXPECT_EQ(queries.size(), std::size_t(3 + 5 + 3 + 38 + 15));
+    // Every fixed text of the modules (the item list among dm's own), and
+    // nothing twice.
+    EXPECT_EQ(queries.size(), std::size_t(4 + 5 + 3 + 38 + 15));
 
     const QSet<QString> emptyWithoutParameter{QStringLiteral("queConversion")};
     for (db::DataSet* ds : queries) {
         const std::string name = ds->objectName().toStdString();
         try {
+            ds->close();  // the item list was opened with the company
             ds->open();
         } catch (const std::exception& e) {
             ADD_FAILURE() << name << ": " << e.what();

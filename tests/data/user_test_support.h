@@ -292,7 +292,7 @@ inline std::map<QString, QString> schemaShape(const QString& path) {
 }
 
 // Records what the progress window was asked to do.
-class RecordingProgress : public TUpgradeProgress {
+class RecordingProgress : public TProgress {
   public:
     void Show(const QString& caption, int steps) override {
         events << QStringLiteral("show %1 %2").arg(caption).arg(steps);

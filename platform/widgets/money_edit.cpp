@@ -1,0 +1,147 @@
+#include "platform/widgets/money_edit.h"
+
+#include "platform/format/display_format.h"
+
+#include <QFocusEvent>
+#include <QTimer>
+#include <QValidator>
+
+namespace widgets {
+
+namespace {
+
+// Lets through what is a number or can still become one: a leading minus,
+// digits, one decimal separator and at most four decimals.
+class MoneyValidator : public QValidator {
+  public:
+    MoneyValidator(const QLocale& locale, QObject* parent) : QValidator(parent), locale_(locale) {}
+
+    State validate(QString& input, int& pos) const override {
+        (void)pos;
+        const QString decimal = locale_.decimalPoint();
+        qsizetype at = 0;
+        if (input.startsWith(QLatin1Char('-'))) {
+            at = 1;
+        }
+        int whole = 0;
+        int fraction = -1;  // -1: no separator yet
+        for (; at < input.size(); ++at) {
+            const QChar c = input.at(at);
+            if (c.isDigit() && c.unicode() < 128) {
+                if (fraction >= 0) {
+                    if (++fraction > 4) {
+                        return Invalid;
+                    }
+                } else if (++whole > 14) {
+                    return Invalid;
+                }
+            } else if (QString(c) == decimal && fraction < 0) {
+                fraction = 0;
+            } else {
+                return Invalid;
+            }
+        }
+        return (whole > 0 || fraction > 0) ? Acceptable : Intermediate;
+    }
+
+  private:
+    QLocale locale_;
+};
+
+}  // namespace
+
+MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setNumberLocale(QLocale());
+    connect(this, &QLineEdit::textEdited, this, &MoneyEdit::typed);
+    showValue();
+}
+
+void MoneyEdit::setNumberLocale(const QLocale& locale) {
+    locale_ = locale;
+    locale_.setNumberOptions(QLocale::OmitGroupSeparator);
+    setValidator(new MoneyValidator(locale_, this));
+    showValue();
+}
+
+void MoneyEdit::setValue(db::Currency value) {
+    const bool changed = value != value_;
+    value_ = value;
+    showValue();
+    if (changed) {
+        emit valueChanged(value_);
+    }
+}
+
+void MoneyEdit::setDisplayFormat(const QString& format) {
+    format_ = format;
+    showValue();
+}
+
+QString MoneyEdit::plainText() const {
+    // Four decimals without the zeros that mean nothing: 12.5, not 12.5000.
+    QString text = value_.toString();
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    text.replace(QLatin1Char('.'), locale_.decimalPoint());
+    return text;
+}
+
+QString MoneyEdit::displayText() const {
+    if (format_.isEmpty()) {
+        return plainText();
+    }
+    return display::formatValue(QVariant::fromValue(value_), format_, locale_);
+}
+
+void MoneyEdit::showValue() {
+    // Setting the text programmatically sends no textEdited, so the value
+    // stays as given.
+    setText(hasFocus() && !isReadOnly() ? plainText() : displayText());
+}
+
+bool MoneyEdit::parseTyped(const QString& text, db::Currency* out) const {
+    QString plain = text.trimmed();
+    if (plain.isEmpty() || plain == QLatin1String("-")) {
+        *out = db::Currency();
+        return true;
+    }
+    plain.replace(locale_.decimalPoint(), QStringLiteral("."));
+    if (plain.endsWith(QLatin1Char('.'))) {
+        plain.chop(1);
+    }
+    return db::Currency::parse(plain, out);
+}
+
+void MoneyEdit::typed(const QString& text) {
+    db::Currency typedValue;
+    if (!parseTyped(text, &typedValue) || typedValue == value_) {
+        return;
+    }
+    value_ = typedValue;
+    emit valueChanged(value_);
+}
+
+void MoneyEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (!isReadOnly()) {
+        setText(plainText());
+        // After the mouse press that gave the focus has placed the caret.
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus()) {
+                selectAll();
+            }
+        });
+    }
+}
+
+void MoneyEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    setText(displayText());
+}
+
+}  // namespace widgets

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/db/currency.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+namespace widgets {
+
+// An edit for money and percentages held with four decimals: its value is
+// a db::Currency. While it has the focus it shows the plain number in the
+// locale's notation ("1234.5") and takes only what can become one (digits,
+// one decimal separator, a leading minus, at most four decimals); without
+// the focus it shows the value in its display format (",0.00;(,0.00)",
+// the program's currency format).
+//
+// valueChanged is sent whenever the value changes, by typing or by
+// setValue. Code that sets one edit from another's change (a price from a
+// cost) keeps the target's handler from running by blocking the target's
+// signals for that moment:
+//
+//     const QSignalBlocker quiet(ceUPrice);
+//     ceUPrice->setValue(price);
+class MoneyEdit : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit MoneyEdit(QWidget* parent = nullptr);
+
+    db::Currency value() const { return value_; }
+    void setValue(db::Currency value);
+
+    // The display format when the edit does not have the focus (see
+    // display::formatValue); empty shows the plain number.
+    void setDisplayFormat(const QString& format);
+    const QString& displayFormat() const { return format_; }
+
+    // The locale of the number's notation (the default locale unless set).
+    void setNumberLocale(const QLocale& locale);
+
+    // The text as the edit shows it without the focus.
+    QString displayText() const;
+
+  signals:
+    void valueChanged(db::Currency value);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    // The value of typed text; false when it is not a number (yet).
+    bool parseTyped(const QString& text, db::Currency* out) const;
+    QString plainText() const;
+    void showValue();
+    void typed(const QString& text);
+
+    db::Currency value_;
+    QString format_;
+    QLocale locale_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,93 @@
+#include "platform/widgets/money_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using db::Currency;
+using widgets::MoneyEdit;
+
+Currency money(const char* text) {
+    Currency c;
+    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
+    return c;
+}
+
+// Typing into the focused edit: what the keys leave, the value it holds.
+struct TypingCase {
+    const char* keys;
+    const char* locale;
+    const char* shown;  // the text left in the edit
+    const char* value;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.keys << " (" << c.locale << ")";
+}
+
+class MoneyEditTyping : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(MoneyEditTyping, TakesOnlyWhatCanBecomeANumber) {
+    const TypingCase& c = GetParam();
+    QWidget window;
+    auto* edit = new MoneyEdit(&window);
+    edit->setNumberLocale(QLocale(QString::fromLatin1(c.locale)));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(edit->value(), money(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoneyEditTyping,
+    ::testing::Values(TypingCase{"12.5", "en_US", "12.5", "12.5"},
+                      TypingCase{"12,5", "de_DE", "12,5", "12.5"},
+                      // Letters, a second separator and a fifth decimal are dropped.
+                      TypingCase{"1a2.3.4567", "en_US", "12.3456", "12.3456"},
+                      TypingCase{"-8", "en_US", "-8", "-8"}, TypingCase{"7-", "en_US", "7", "7"},
+                      TypingCase{"123456789012345", "en_US", "12345678901234", "12345678901234"}));
+
+TEST(MoneyEdit, ShowsItsFormatWithoutTheFocusAndThePlainNumberWithIt) {
+    QWidget window;
+    auto* edit = new MoneyEdit(&window);
+    auto* other = new QLineEdit(&window);
+    edit->setNumberLocale(QLocale(QStringLiteral("en_US")));
+    edit->setDisplayFormat(QStringLiteral(",0.00;(,0.00)"));
+    edit->setValue(money("-1234.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("(1,234.50)"));
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("-1234.5"));
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("(1,234.50)"));
+    EXPECT_EQ(edit->value(), money("-1234.5"));
+}
+
+TEST(MoneyEdit, SignalsEachChangeOnceAndNotWhenBlocked) {
+    MoneyEdit edit;
+    QSignalSpy changes(&edit, &MoneyEdit::valueChanged);
+    edit.setValue(money("8"));
+    edit.setValue(money("8"));  // no change, no signal
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<Currency>(), money("8"));
+    {
+        const QSignalBlocker quiet(&edit);
+        edit.setValue(money("10"));
+    }
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(edit.value(), money("10"));
+}
+
+}  // namespace
