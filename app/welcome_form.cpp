@@ -697,6 +697,12 @@ void TfrmWelcome::showEvent(QShowEvent* event) {
     }
     companyPath_.Reset();
     companyNumberChanged(edCompNo->text());
+    // The number's rule is for page 1; a wizard started before the window
+    // was shown (New Company from the main window) keeps the links of the
+    // page it is on, or its first page could never be left.
+    if (Page() == TPage::Wizard) {
+        wizardPageChanged();
+    }
     fillRecentList();
 }
 

@@ -459,12 +459,17 @@ TEST_F(WelcomeTest, TheShellOpensTheWelcomeScreenAtStartUp) {
     });
     EXPECT_FALSE(frm->ShellWindows().ShowWelcome(*frm, TWelcomeMode::Startup, QString()));
 
-    // New Company from the menu starts on the wizard.
+    // New Company from the menu starts on the wizard, whose first page is
+    // left with Next (Alt+N) as at start-up.
     QTimer::singleShot(0, qApp, [] {
         auto* shown = qobject_cast<TfrmWelcome*>(QApplication::activeModalWidget());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->Page(), TfrmWelcome::TPage::Wizard);
         EXPECT_TRUE(shown->FromMainWindow);
+        EXPECT_TRUE(shown->lblNext->isEnabled());
+        EXPECT_FALSE(shown->lblFinish->isEnabled());
+        QTest::keyClick(shown, Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(shown->WizardPage(), 1);
         shown->CloseOrBack();
     });
     EXPECT_FALSE(frm->ShellWindows().ShowWelcome(*frm, TWelcomeMode::NewCompany, QString()));
