@@ -1,9 +1,15 @@
 #include "app/about_box.h"
 
 #include "app/help.h"
+#include "app/icon_table.h"
 #include "data/messages.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLocale>
@@ -91,17 +97,46 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     btnCancel->hide();
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The program's picture beside its name and version; the addresses
+    // below, the Close link at the foot, set off by a rule.
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("imgProgram"));
+    picture->setPixmap(ApplicationIcon().pixmap(64, 64));
+    picture->setAlignment(Qt::AlignTop);
+    rxreLicence->setFrameShape(QFrame::NoFrame);
+    rxreLicence->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rxreLicence->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rxreLicence->viewport()->setAutoFillBackground(false);
+    QFont larger = rxreLicence->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    rxreLicence->setFont(larger);
+    rxreLicence->setFixedHeight(QFontMetrics(larger).lineSpacing() * 4);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(16);
+    heading->addWidget(picture);
+    heading->addWidget(rxreLicence, 1);
+
     auto* links = new QGridLayout;
+    links->setHorizontalSpacing(12);
     links->addWidget(lblHomePageCaption, 0, 0);
     links->addWidget(lblHomePage, 0, 1);
     links->addWidget(lblEmailCaption, 1, 0);
     links->addWidget(lblEmail, 1, 1);
     links->setColumnStretch(1, 1);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(rxreLicence, 1);
+    main->setContentsMargins(18, 18, 18, 12);
+    main->addLayout(heading);
+    main->addSpacing(8);
     main->addLayout(links);
+    main->addSpacing(8);
+    main->addWidget(rule);
     main->addWidget(lblClose, 0, Qt::AlignRight);
-    resize(420, 300);
+    setMinimumWidth(420);
+    adjustSize();
+    widgets::giveWindowEdge(this);
 }
 
 QTextCharFormat CurrentTextAttributes(const QTextEdit* RichEdit) {
@@ -131,8 +166,6 @@ void FillAboutBox(TfrmAbout& box) {
 void ShowAboutBox() {
     TfrmAbout box(QApplication::activeWindow());
     FillAboutBox(box);
-    if (QScreen* screen = box.screen()) {
-        box.move(screen->availableGeometry().center() - box.rect().center());
-    }
+    widgets::centreOnScreen(&box);
     box.exec();
 }

@@ -10,6 +10,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "data/users.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -144,7 +145,8 @@ TfrmBackup::TfrmBackup(TModuleSwitcher& switcher, QWidget* parent)
     column->addWidget(pnlProgress);
     column->addLayout(links);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // One pixel for the window's edge.
+    outer->setContentsMargins(1, 1, 1, 1);
     outer->addWidget(pnlBackup);
 
     SaveDialog = [this] {
@@ -168,6 +170,8 @@ TfrmBackup::TfrmBackup(TModuleSwitcher& switcher, QWidget* parent)
     }
     setMinimumWidth(480);
     adjustSize();
+    widgets::giveWindowEdge(this);
+    widgets::centreOnScreen(this);
 }
 
 void TfrmBackup::DeactivateModule() {
@@ -207,6 +211,9 @@ void TfrmBackup::setRunning(bool running) {
     pbBackup->setValue(0);
     pnlProgress->setVisible(running);
     if (!running) {
+        if (isWindow()) {
+            widgets::fitWindowHeight(this);
+        }
         edZipFileName->setFocus();
     }
     repaint();

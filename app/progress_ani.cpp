@@ -1,5 +1,7 @@
 #include "app/progress_ani.h"
 
+#include "platform/widgets/window_frame.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QPointer>
@@ -38,6 +40,7 @@ TfrmProgressAni::TfrmProgressAni(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(gbProgress);
     resize(320, 70);
+    widgets::giveWindowEdge(this);
 }
 
 void TfrmProgressAni::repaintNow() {
@@ -62,9 +65,7 @@ void TfrmProgressAni::StepIt() {
 }
 
 void TfrmProgressAni::ShowNow() {
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    widgets::centreOnScreen(this);
     show();
     repaint();
 }

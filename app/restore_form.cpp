@@ -11,6 +11,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "platform/widgets/updates_lock.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -67,9 +68,12 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     lblClose =
         new TCommandLink(QStringLiteral("&Close"), QStringLiteral("Close Restore window"), this);
     lblClose->setObjectName(QStringLiteral("lblClose"));
+    // The Close link's twin carries the Cancel result (Escape) and Alt+C;
+    // shown beside the link it would be a second Close on the window.
     btnClose = new QPushButton(QStringLiteral("&Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
+    btnClose->hide();
 
     pnlProgress = new QWidget(this);
     pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
@@ -89,7 +93,8 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     connect(lblClose, &TLinkLabel::clicked, this, &TfrmRestore::reject);
     connect(btnClose, &QPushButton::clicked, this, &TfrmRestore::reject);
     for (const auto& [keys, link] :
-         {std::pair{"Alt+R", lblRestore}, std::pair{"Alt+V", lblOverview}}) {
+         {std::pair{"Alt+R", lblRestore}, std::pair{"Alt+V", lblOverview},
+          std::pair{"Alt+C", lblClose}}) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
         connect(shortcut, &QShortcut::activated, link, &TCommandLink::Click);
     }
@@ -108,7 +113,6 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
         links->addWidget(link);
         links->addSpacing(12);
     }
-    links->addWidget(btnClose);
     auto* column = new QVBoxLayout(this);
     column->addWidget(intro);
     column->addLayout(grid);
@@ -132,6 +136,8 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     };
     setMinimumWidth(480);
     adjustSize();
+    widgets::giveWindowEdge(this);
+    widgets::centreOnScreen(this);
 }
 
 void TfrmRestore::showEvent(QShowEvent* event) {
@@ -181,6 +187,9 @@ void TfrmRestore::setRunning(bool running) {
     }
     pbRestore->setValue(0);
     pnlProgress->setVisible(running);
+    if (!running) {
+        widgets::fitWindowHeight(this);
+    }
     repaint();
 }
 

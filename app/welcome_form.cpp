@@ -9,6 +9,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "platform/widgets/wait_cursor.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,6 +121,8 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main, QWidget* parent)
 
     StartWizard();
     ShowMainPage();
+    // At start-up the main window is not shown yet: the screen then.
+    widgets::centreOnParent(this);
 }
 
 void TfrmWelcome::buildMainPage() {

@@ -1,0 +1,32 @@
+#pragma once
+
+class QWidget;
+
+namespace widgets {
+
+// Where a window opens and how a borderless one stands out. Call the
+// placing functions before the window is shown for the first time (at the
+// end of its constructor, or before show() or exec()): once its native
+// window exists, a window manager may still report the place it was
+// created at after the move, and the next resize would put it back there.
+// A dialog whose parent is still hidden (the main window during start-up)
+// would otherwise open in a corner of the screen.
+
+// Centres `window` on the available area of its screen (the parent's
+// screen when it has a parent, else the primary one).
+void centreOnScreen(QWidget* window);
+
+// Centres `window` on its parent's window while that is visible, else on
+// the screen.
+void centreOnParent(QWidget* window);
+
+// Gives a borderless window a one-pixel edge in the style's dark colour,
+// so that it does not melt into the window behind it. The window's
+// layout must leave the outermost pixel free (a margin of 1 or more).
+void giveWindowEdge(QWidget* window);
+
+// Fits a window's height to its contents again after a part of it was
+// hidden (a progress panel), keeping its top-left corner where it is.
+void fitWindowHeight(QWidget* window);
+
+}  // namespace widgets
