@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>

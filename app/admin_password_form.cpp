@@ -1,14 +1,16 @@
 #include "app/admin_password_form.h"
 
 #include "data/messages.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmAdminPassword::TfrmAdminPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAdminPassword"));
@@ -16,6 +18,8 @@ TfrmAdminPassword::TfrmAdminPassword(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     lblDescription = new QLabel(
         QStringLiteral("Valdermok Tallivex 2001 will assign the person who created this company "
                        "database as the Administrator. Please enter your preferred User ID and "
@@ -27,6 +31,8 @@ TfrmAdminPassword::TfrmAdminPassword(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lblDescription);
 
     auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
     const auto entry = [this, grid](QLabel*& label, QLineEdit*& edit, const char* name,
                                     const char* text, int maxLength, bool masked) {
         const int row = grid->rowCount();
@@ -66,8 +72,14 @@ TfrmAdminPassword::TfrmAdminPassword(QWidget* parent) : QDialog(parent) {
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Wide enough for the title; the description wraps to that width.
+    lblDescription->setMinimumWidth(std::max(440, widgets::widthForTitle(windowTitle())) -
+                                    layout->contentsMargins().left() -
+                                    layout->contentsMargins().right());
     layout->setSizeConstraint(QLayout::SetFixedSize);
     edtUserName->setFocus(Qt::OtherFocusReason);
+    // Centred on the screen, whoever owns it.
+    widgets::centreOnScreen(this);
 }
 
 TAdminSetup TfrmAdminPassword::Entries() const {
@@ -105,15 +117,5 @@ void TfrmAdminPassword::btnOKClick() {
     focus->setFocus(Qt::OtherFocusReason);
     if (verdict.Focus == TEntryCheck::Confirmation) {
         focus->selectAll();
-    }
-}
-
-void TfrmAdminPassword::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Centred on the screen, whoever owns it.
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
     }
 }

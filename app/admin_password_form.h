@@ -36,9 +36,6 @@ class TfrmAdminPassword : public QDialog {
 
     void btnOKClick();
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
     TAdminSetupCheck check_ = CheckAdministratorSetup;
 };

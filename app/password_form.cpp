@@ -2,6 +2,7 @@
 
 #include "data/messages.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,12 +57,16 @@ TfrmPassword::TfrmPassword(QWidget* parent) : TzqvForm(parent) {
     outer->addWidget(pnlBackground);
 
     auto* layout = new QVBoxLayout(pnlBackground);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     lblDescription = new QLabel(pnlBackground);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
     layout->addWidget(lblDescription);
 
     auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
     lblUserID = new QLabel(pnlBackground);
     lblUserID->setObjectName(QStringLiteral("lblUserID"));
     edtUserID = new QLineEdit(pnlBackground);
@@ -113,6 +120,8 @@ void TfrmPassword::SetMode(TPasswordMode Mode) {
     mode_ = Mode;
     const ModeTexts texts = textsOf(Mode);
     setWindowTitle(QString::fromUtf8(texts.caption));
+    // Room for the title and for the description on few lines.
+    setMinimumWidth(std::max(420, widgets::widthForTitle(windowTitle())));
     lblDescription->setText(QString::fromUtf8(texts.description));
     lblUserID->setText(QString::fromUtf8(texts.first));
     lblPassword->setText(QString::fromUtf8(texts.second));

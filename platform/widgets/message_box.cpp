@@ -1,8 +1,12 @@
 #include "platform/widgets/message_box.h"
 
+#include "platform/widgets/window_frame.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 
 namespace widgets {
 
@@ -37,6 +41,13 @@ QMessageBox* MessageBoxService::createBox(const os::MessageRequest& request) {
     auto* box =
         new QMessageBox(icon, request.title, request.text, buttons, QApplication::activeWindow());
     box->setDefaultButton(defaultButton);
+    // A short text makes a narrow box, whose title bar would cut the
+    // product's name; a spacer across the box's grid keeps it whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(widthForTitle(request.title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

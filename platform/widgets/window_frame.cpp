@@ -1,6 +1,8 @@
 #include "platform/widgets/window_frame.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -73,13 +75,20 @@ void centreOnParent(QWidget* window) {
     if (window == nullptr) {
         return;
     }
-    const QWidget* parent = window->parentWidget() != nullptr ? window->parentWidget()->window()
-                                                              : nullptr;
+    const QWidget* parent =
+        window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
     if (parent != nullptr && parent->isVisible() && !parent->isMinimized()) {
         centreOn(window, parent->frameGeometry());
     } else {
         centreOnScreen(window);
     }
+}
+
+int widthForTitle(const QString& title) {
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(title);
+    return text + text / 5 + 140;
 }
 
 void giveWindowEdge(QWidget* window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace widgets {
@@ -24,6 +25,11 @@ void centreOnParent(QWidget* window);
 // so that it does not melt into the window behind it. The window's
 // layout must leave the outermost pixel free (a margin of 1 or more).
 void giveWindowEdge(QWidget* window);
+
+// The least width of a window whose title bar shows `title` whole, with
+// room for the window's icon and buttons (the window manager's font is
+// not known; the application's bold font stands in, with a margin).
+int widthForTitle(const QString& title);
 
 // Fits a window's height to its contents again after a part of it was
 // hidden (a progress panel), keeping its top-left corner where it is.

@@ -48,9 +48,9 @@ TEST(WindowFrame, CentresOnTheScreenOrOnAVisibleParent) {
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     widgets::centreOnParent(&child.dialog);
-    EXPECT_LE((centreOf(child.dialog.geometry()) - centreOf(parent.frameGeometry()))
-                  .manhattanLength(),
-              2);
+    EXPECT_LE(
+        (centreOf(child.dialog.geometry()) - centreOf(parent.frameGeometry())).manhattanLength(),
+        2);
 }
 
 TEST(WindowFrame, AWindowShrinksBackInPlaceWhenAPanelGoes) {
