@@ -94,7 +94,40 @@ enum class TFormIcon : std::uint8_t {
     Warning,
     Information,
     Connected,  // the scanner port while it is connected
-    Count       // not a button: the number of values
+    // The condition editor of the criteria forms.
+    Indent,
+    Outdent,
+    Memory,
+    // The report designer: editing, arranging and its palette of components.
+    Undo,
+    Redo,
+    Cut,
+    Paste,
+    AlignLeft,
+    AlignRight,
+    AlignTop,
+    AlignBottom,
+    SameWidth,
+    SameHeight,
+    BringToFront,
+    SendToBack,
+    Grid,
+    Select,
+    TextLabel,
+    DataText,
+    TextMemo,
+    DataMemo,
+    SystemValue,
+    Calculated,
+    Variable,
+    Shape,
+    Line,
+    DataPicture,
+    Barcode,
+    DataBarcode,
+    SubReport,
+    CrossTab,
+    Count  // not a button: the number of values
 };
 QIcon FormIcon(TFormIcon which);
 
