@@ -28,10 +28,6 @@ QString BackupPathMissingMessage() {
         .arg(ProductTitle);
 }
 
-QString NotADataFileMessage() {
-    return QStringLiteral("This is not a valid %1 data file.").arg(ProductTitle);
-}
-
 QString NoSuchFileMessage() {
     return QStringLiteral("The file path parameter that you pass in does not exist.");
 }

@@ -4,6 +4,8 @@
 // minimum time: decided here without a window, so that every case can be
 // tested headless. The start-up (startup.h) acts on the result.
 
+#include "data/messages.h"  // NotADataFileMessage
+
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +43,6 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
 
 // The messages of the command line.
 QString BackupPathMissingMessage();  // "Please pass in the path of ..."
-QString NotADataFileMessage();       // "This is not a valid Valdermok Tallivex 2001 data file."
 QString NoSuchFileMessage();         // "The file path parameter that you pass in does not exist."
 
 // How a failure to connect or open a command-line company file is told:

@@ -8,6 +8,10 @@ MessageResult show(MessageKind kind, const QString& text) {
 
 }  // namespace
 
+QString NotADataFileMessage() {
+    return QStringLiteral("This is not a valid %1 data file.").arg(ProductTitle);
+}
+
 void ShowInfoMessage(const QString& Text) {
     show(MessageKind::Information, Text);
 }

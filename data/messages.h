@@ -16,6 +16,10 @@ using MessageKind = os::MessageKind;
 // The title of every box and the program's name in texts.
 inline const QString ProductTitle = QStringLiteral("Valdermok Tallivex 2001");
 
+// What every file that is not a company file is told, whatever it is
+// instead (an empty file, another program's database, a folder).
+QString NotADataFileMessage();
+
 // Information icon, OK.
 void ShowInfoMessage(const QString& Text);
 // Error icon, OK.

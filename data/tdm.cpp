@@ -1,7 +1,10 @@
 #include "data/tdm.h"
 
 #include "data/app_paths.h"
+#include "data/messages.h"
 #include "data/query_texts.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -124,6 +127,21 @@ Tdm::~Tdm() = default;
 
 // ------------------------------------------------------------- connections
 
+QString ReadOnlyCompanyFileMessage(const QString& file) {
+    return QStringLiteral(
+               "The company file %1 is read-only, so %2 cannot work with it. Please allow changes "
+               "to the file (or copy it into a folder of your own) and open it again.")
+        .arg(file, ProductTitle);
+}
+
+QString ReadOnlyCompanyFolderMessage(const QString& file) {
+    return QStringLiteral(
+               "The folder %1 that holds the company file is read-only, so %2 cannot work with "
+               "the file: every save writes a journal beside it. Please allow changes in the "
+               "folder (or copy the file into a folder of your own) and open it again.")
+        .arg(QFileInfo(file).absolutePath(), ProductTitle);
+}
+
 void Tdm::ConnectSystemDatabase() {
     InvSystem.close();
     // The system database is the user's own copy, made from the shipped
@@ -154,17 +172,44 @@ bool Tdm::ConnectCompanyFile() {
     // Closing the connection closes every data set bound to it, those of
     // the small modules included; none of them can show the old file's rows.
     InvDatabase.close();
-    InvDatabase.open(paths_.DataFile, db::Connection::OpenMode::Existing);
+    const QString& file = paths_.DataFile;
+    try {
+        InvDatabase.open(file, db::Connection::OpenMode::Existing);
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::ErrorKind::NotADatabase) {
+            throw;
+        }
+        throw db::DbError(db::ErrorKind::NotADatabase, NotADataFileMessage(), e.sqliteCode());
+    }
+    // SQLite takes an empty file, or any other program's database, for a
+    // database; a company file is one that carries its version row. Such a
+    // file is refused here, before anything (a lock file) is made beside it.
+    if (!InvDatabase.tableExists(QStringLiteral("Version")) ||
+        InvDatabase.scalar(QStringLiteral("SELECT count(*) FROM \"Version\"")).toInt() == 0) {
+        InvDatabase.close();
+        throw db::DbError(db::ErrorKind::NotADatabase, NotADataFileMessage());
+    }
+    // Opening writes (the log-on's audit event) and so does every save: a
+    // file that cannot be written is refused now in plain words rather than
+    // at the first save in SQLite's.
+    const db::Connection::WriteAccess access = InvDatabase.writeAccess();
+    if (access != db::Connection::WriteAccess::Writable) {
+        InvDatabase.close();
+        throw db::DbError(db::ErrorKind::CannotOpen,
+                          access == db::Connection::WriteAccess::FileReadOnly
+                              ? ReadOnlyCompanyFileMessage(file)
+                              : ReadOnlyCompanyFolderMessage(file));
+    }
     // SQLite shows no trace of a connection that is open but idle, so the
     // other workstations learn of this one from the lock file.
-    CompanyLock.setDatabase(paths_.DataFile);
+    CompanyLock.setDatabase(file);
     if (!CompanyLock.lockShared()) {
         InvDatabase.close();
         if (CompanyLock.heldElsewhere()) {
             throw db::DbError(db::ErrorKind::Busy,
                               QStringLiteral("The company file %1 is in exclusive use on another "
                                              "workstation. Please try again later.")
-                                  .arg(paths_.DataFile));
+                                  .arg(file));
         }
         throw db::DbError(db::ErrorKind::CannotOpen, CompanyLock.errorString());
     }

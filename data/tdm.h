@@ -22,6 +22,11 @@
 class TPaths;
 class Tdm;
 
+// What ConnectCompanyFile says of a company file it may not write, or one
+// whose folder takes no new file.
+QString ReadOnlyCompanyFileMessage(const QString& file);
+QString ReadOnlyCompanyFolderMessage(const QString& file);
+
 // The steps of the opening that belong to the version gate, the users
 // table and the log-on. Each runs with the company file connected and
 // tblVersion open (tblUsers open from LogOn on); the defaults let every
@@ -79,8 +84,11 @@ class Tdm {
     // ----- opening
     void ConnectSystemDatabase();
     // Connects DataFile of the paths and takes the shared lock of
-    // CompanyLock; a failure raises (db::DbError of kind Busy while another
-    // workstation holds the file exclusively).
+    // CompanyLock; a failure raises: db::DbError of kind NotADatabase with
+    // NotADataFileMessage() for anything that is not a company file, of
+    // kind CannotOpen with the texts below when the file or its folder is
+    // read-only, of kind Busy while another workstation holds the file
+    // exclusively.
     bool ConnectCompanyFile();
     bool DisconnectCompanyFile();
     bool ConnectTemplate();

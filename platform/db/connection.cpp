@@ -2,10 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <atomic>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -298,9 +304,16 @@ Connection::~Connection() {
 void Connection::open(const QString& path, OpenMode mode) {
     close();
     const QFileInfo info(path);
-    if (mode != OpenMode::CreateNew && !info.isFile()) {
+    const bool existing = mode != OpenMode::CreateNew;
+    if (existing && !info.exists()) {
         throw DbError(ErrorKind::CannotOpen,
                       QStringLiteral("The database file %1 does not exist.").arg(path));
+    }
+    // A folder, a pipe or a device under a database's name is there, and
+    // saying it is missing would send the user looking for the wrong thing.
+    if (existing && !info.isFile()) {
+        throw DbError(ErrorKind::NotADatabase,
+                      QStringLiteral("%1 is not a file, so it cannot be a database.").arg(path));
     }
     if (mode == OpenMode::CreateNew && info.exists()) {
         throw DbError(ErrorKind::CannotOpen,
@@ -500,6 +513,24 @@ QStringList Connection::indexColumns(const QString& table, const QString& name) 
         return names;
     }
     return {};
+}
+
+Connection::WriteAccess Connection::writeAccess() const {
+    if (!db_) {
+        return WriteAccess::Writable;
+    }
+    // SQLite falls back to reading a file it may not write.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        return WriteAccess::FileReadOnly;
+    }
+    // Every write makes a rollback journal beside the file. The effective
+    // rights are the ones that count (those the journal is created with).
+    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        return WriteAccess::FolderReadOnly;
+    }
+    return WriteAccess::Writable;
 }
 
 bool Connection::inTransaction() const {

@@ -155,6 +155,15 @@ class Connection : public QObject {
     qint64 lastInsertId() const;
     int changes() const;
 
+    enum class WriteAccess {
+        Writable,
+        FileReadOnly,    // the file itself may not be written
+        FolderReadOnly,  // the file may, but its folder takes no new file (no journal)
+    };
+    // Whether the open database can be changed at all; a read-only one
+    // fails at its first write with SQLite's own words.
+    WriteAccess writeAccess() const;
+
     bool tableExists(const QString& table) const;
     bool columnExists(const QString& table, const QString& column) const;
     QStringList columnNames(const QString& table) const;

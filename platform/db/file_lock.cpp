@@ -59,14 +59,20 @@ bool FileLock::openFile() {
     // Readable and writable by everybody the umask allows: the workstations
     // that share a folder all open the same lock file.
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+    int cause = errno;
+    if (fd_ < 0 && (cause == EACCES || cause == EROFS)) {
         // A lock file made by another user in a folder we may only read can
         // still carry our shared lock.
         fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        // Without such a file, what stands in the way is the folder's
+        // refusal, not the absence of a file nobody could make there.
+        if (fd_ < 0 && errno != ENOENT) {
+            cause = errno;
+        }
     }
     if (fd_ < 0) {
         error_ = QStringLiteral("The lock file %1 could not be opened: %2")
-                     .arg(lockFile_, systemError(errno));
+                     .arg(lockFile_, systemError(cause));
         return false;
     }
     return true;

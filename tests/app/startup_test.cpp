@@ -75,12 +75,16 @@ TEST_F(StartupTest, FilesThatCannotBeOpenedAreToldAndEndTheProgram) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
     }
+    const QString empty = dir.file(S("empty.zqv"));
+    QFile(empty).open(QIODevice::WriteOnly);
     const struct {
         const char* name;
         QStringList arguments;
         ShownMessage box;
     } cases[] = {
         {"not a database", {garbage}, {MessageKind::Error, kNotData}},
+        {"an empty file", {empty}, {MessageKind::Error, kNotData}},
+        {"/B on an empty file", {S("/B"), empty}, {MessageKind::Error, kNotData}},
         {"/B on a file that is not a database", {S("/B"), garbage}, {MessageKind::Error, kNotData}},
         {"/B alone",
          {S("/B")},

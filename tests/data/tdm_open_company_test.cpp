@@ -3,7 +3,11 @@
 #include "data/schema.h"
 #include "platform/db/db_error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -354,6 +358,109 @@ TEST_F(TdmOpenCompany, AMissingCompanyFileRaises) {
     paths->SetDataFile(dir.file(QStringLiteral("missing.zqv")));
     EXPECT_THROW(module().ConnectCompanyFile(), db::DbError);
     EXPECT_FALSE(QFile::exists(paths->DataFile));
+}
+
+// What is not a company file is told so, whatever it is instead, and
+// nothing is left beside it.
+TEST_F(TdmOpenCompany, FilesThatAreNoCompanyFilesAreToldSoAndKeptAsTheyWere) {
+    const auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile f(dir.file(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString otherDatabase = dir.file(QStringLiteral("notes.zqv"));
+    {
+        db::Connection c;
+        c.open(otherDatabase, db::Connection::OpenMode::CreateNew);
+        c.exec(QStringLiteral("CREATE TABLE Notes (Line TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO Notes VALUES ('buy bolts')"));
+    }
+    const QString noVersionRow = newCompanyFile(QStringLiteral("emptied.zqv"));
+    {
+        db::Connection c;
+        c.open(noVersionRow);
+        c.exec(QStringLiteral("DELETE FROM Version"));
+    }
+    const QString folder = dir.file(QStringLiteral("folder.zqv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = dir.file(QStringLiteral("pipe.zqv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString files[] = {
+        write("empty.zqv", {}),
+        write("random.zqv", QByteArray(3000, '\x5a')),
+        otherDatabase,
+        noVersionRow,
+        folder,
+        fifo,
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QFileInfo before(file);
+        const QByteArray bytes = before.isFile() ? [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }()
+                                                 : QByteArray();
+        paths->SetDataFile(file);
+        try {
+            module().ConnectCompanyFile();
+            ADD_FAILURE() << "connected";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::NotADatabase);
+            EXPECT_EQ(e.text(), QStringLiteral("This is not a valid Valdermok Tallivex 2001 data "
+                                               "file."));
+        }
+        EXPECT_FALSE(module().InvDatabase.isOpen());
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        if (before.isFile()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes);
+        }
+    }
+}
+
+// A company file that cannot be written is refused at the opening, in
+// words that say which of the two is read-only.
+TEST_F(TdmOpenCompany, AReadOnlyFileOrFolderIsToldAtTheOpening) {
+    ASSERT_TRUE(QDir().mkdir(dir.file(QStringLiteral("shared"))));
+    const QString file = newCompanyFile(QStringLiteral("shared/company.zqv"));
+    const struct {
+        QString readOnly;
+        QString text;
+    } cases[] = {
+        {file, ReadOnlyCompanyFileMessage(file)},
+        {dir.file(QStringLiteral("shared")), ReadOnlyCompanyFolderMessage(file)},
+    };
+    EXPECT_TRUE(cases[0].text.contains(QStringLiteral("company file ") + file +
+                                       QStringLiteral(" is read-only")));
+    EXPECT_TRUE(
+        cases[1].text.contains(QStringLiteral("folder ") + dir.file("shared") +
+                               QStringLiteral(" that holds the company file is read-only")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readOnly.toStdString());
+        {
+            testsupport::ReadOnlyPath readOnly(c.readOnly);
+            if (!readOnly.holds()) {
+                GTEST_SKIP() << "permissions do not hold here";
+            }
+            paths->SetDataFile(file);
+            try {
+                module().ConnectCompanyFile();
+                ADD_FAILURE() << "connected";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.text(), c.text);
+            }
+            EXPECT_FALSE(module().InvDatabase.isOpen());
+        }
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
+    }
+    // Writable again, it opens.
+    paths->SetDataFile(file);
+    EXPECT_TRUE(module().ConnectCompanyFile());
 }
 
 }  // namespace

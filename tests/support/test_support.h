@@ -2,6 +2,7 @@
 
 #include "platform/db/currency.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,6 +32,27 @@ class TempDir {
 
   private:
     QTemporaryDir dir_;
+};
+
+// Makes a file or folder read-only (every write bit cleared) for the life
+// of the object. Root writes through permissions, so the test's thread also
+// gives up that right (CAP_DAC_OVERRIDE of its effective set) meanwhile;
+// it stays permitted and comes back with the permissions.
+class ReadOnlyPath {
+  public:
+    explicit ReadOnlyPath(const QString& path);
+    ~ReadOnlyPath();
+    ReadOnlyPath(const ReadOnlyPath&) = delete;
+    ReadOnlyPath& operator=(const ReadOnlyPath&) = delete;
+
+    // False when the path could still be written (the test should skip).
+    bool holds() const { return holds_; }
+
+  private:
+    QString path_;
+    QFileDevice::Permissions before_;
+    bool dropped_ = false;
+    bool holds_ = false;
 };
 
 }  // namespace testsupport

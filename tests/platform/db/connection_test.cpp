@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <exception>
 #include <stdexcept>
@@ -51,8 +54,55 @@ TEST(ConnectionOpen, ExistingModeNeverCreatesAFile) {
     EXPECT_EQ(kindOf([&] { conn.open(path, OpenMode::Existing); }), ErrorKind::CannotOpen);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(conn.isOpen());
-    // A folder is not a database file either.
-    EXPECT_EQ(kindOf([&] { conn.open(dir.path(), OpenMode::Existing); }), ErrorKind::CannotOpen);
+}
+
+TEST(ConnectionOpen, SomethingThatIsThereButNoFileIsNoDatabaseRatherThanMissing) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file("folder.zqv");
+    const QString fifo = dir.file("pipe.zqv");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        Connection conn;
+        try {
+            conn.open(path, OpenMode::Existing);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::NotADatabase);
+            EXPECT_FALSE(e.text().contains("does not exist")) << e.text().toStdString();
+        }
+        EXPECT_FALSE(conn.isOpen());
+    }
+}
+
+TEST(ConnectionOpen, TellsAFileOrFolderThatCannotBeWritten) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("shared/company.zqv");
+    ASSERT_TRUE(QDir().mkpath(dir.file("shared")));
+    {
+        Connection conn;
+        conn.open(path, OpenMode::CreateNew);
+        conn.execScript("CREATE TABLE T (A INTEGER)");
+        EXPECT_EQ(conn.writeAccess(), Connection::WriteAccess::Writable);
+    }
+    const struct {
+        QString readOnly;
+        Connection::WriteAccess access;
+    } cases[] = {
+        {path, Connection::WriteAccess::FileReadOnly},
+        {dir.file("shared"), Connection::WriteAccess::FolderReadOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readOnly.toStdString());
+        testsupport::ReadOnlyPath readOnly(c.readOnly);
+        if (!readOnly.holds()) {
+            GTEST_SKIP() << "permissions do not hold here";
+        }
+        Connection conn;
+        conn.open(path);
+        EXPECT_EQ(conn.writeAccess(), c.access);
+    }
 }
 
 TEST(ConnectionOpen, CreateNewRefusesAnExistingFileAndLeavesItAlone) {

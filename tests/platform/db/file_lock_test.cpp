@@ -87,6 +87,17 @@ TEST_F(FileLockTest, NoLockWhenTheLockFileCannotBeMade) {
     EXPECT_TRUE(lock.errorString().contains(QStringLiteral("missing/company.zqv.lock")));
     FileLock none;
     EXPECT_FALSE(none.lockExclusive());
+
+    // A folder nobody may write to: the refusal is what is told, not the
+    // lock file that could not be made there.
+    testsupport::ReadOnlyPath readOnly(dir.path());
+    if (!readOnly.holds()) {
+        GTEST_SKIP() << "permissions do not hold here";
+    }
+    FileLock locked(database());
+    EXPECT_FALSE(locked.lockShared());
+    EXPECT_TRUE(locked.errorString().contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+        << locked.errorString().toStdString();
 }
 
 // Another program that has the file open: it holds a shared lock of its
