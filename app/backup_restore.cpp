@@ -5,6 +5,7 @@
 #include "data/messages.h"
 #include "data/tdm.h"
 #include "data/utilities.h"
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_lock.h"
 #include "platform/db/online_backup.h"
@@ -27,6 +28,24 @@ namespace {
 const QString kInvalidFileName =
     QStringLiteral("Please enter a valid file name for your backup file.");
 
+// What SQLite keeps beside a database while it changes it. Left behind by
+// a crash, it is played back into whatever file next has the database's
+// name.
+const QStringList& journalSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+    return suffixes;
+}
+
+bool isJournalName(const QString& name) {
+    for (const QString& suffix : journalSuffixes()) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The company file and the files SQLite and the lock keep beside it: an
 // archive written over any of them would destroy the data or break the
 // other workstations' view of who has the file open.
@@ -34,13 +53,41 @@ bool isCompanyFileOrCompanion(const QString& path, const QString& companyFile) {
     if (companyFile.isEmpty()) {
         return false;
     }
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm"), QStringLiteral(".lock")}) {
+    QStringList suffixes{QString(), QStringLiteral(".lock")};
+    suffixes << journalSuffixes();
+    for (const QString& suffix : suffixes) {
         if (SameFile(path, companyFile + suffix)) {
             return true;
         }
     }
     return false;
+}
+
+// Whether an unpacked file is a company file, looked into where it lies.
+bool holdsCompanyFile(const QString& file) {
+    try {
+        db::Connection c;
+        c.open(file, db::Connection::OpenMode::ReadOnly);
+        return IsCompanyDatabase(c);
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// Removes the journals a crash left beside `target`; the reason when one
+// stays.
+QString removeLeftJournals(const QString& target) {
+    for (const QString& suffix : journalSuffixes()) {
+        QFile journal(target + suffix);
+        if (journal.exists() && !journal.remove()) {
+            return QStringLiteral(
+                       "The file %1, left beside it by a program that ended while it "
+                       "was saving, cannot be removed (%2). It would damage the "
+                       "restored file: please remove it and restore again.")
+                .arg(journal.fileName(), journal.errorString());
+        }
+    }
+    return {};
 }
 
 // A box in the middle of long work shows the normal pointer over it.
@@ -258,36 +305,63 @@ TRestoreResult RestoreBackupFile(const QString& source, const QString& destFolde
         return TRestoreResult::InvalidFileName;
     }
 
-    // Files being replaced stay locked until the run ends, so nobody opens
-    // one while its new content is moved in.
+    // Files being replaced or made stay locked until the run ends, so
+    // nobody opens one while its new content is moved in.
     std::map<QString, std::unique_ptr<db::FileLock>> held;
     QString refused;
+    // Takes `target` for this run alone; false while it is open, in this
+    // program or on another workstation (which stops the run).
+    const auto takeFile = [&](const QString& target) {
+        if (held.contains(target)) {
+            return true;
+        }
+        // A file that is not there, without a lock file, is open nowhere:
+        // nothing to hold, and no lock file is left beside a file the run
+        // may never make.
+        if (!QFileInfo::exists(target) && !QFileInfo::exists(db::FileLock::lockFileFor(target))) {
+            return true;
+        }
+        auto lock = std::make_unique<db::FileLock>(target);
+        // A company file open here holds its own shared lock, so this
+        // fails for it as for one open on another workstation.
+        if (SameFile(target, openCompanyFile) || !lock->lockExclusive()) {
+            refused = target;
+            return false;
+        }
+        held.emplace(target, std::move(lock));
+        return true;
+    };
 
     archive::ZipEvents events = baseEvents(feedback);
+    events.cancelRequested = [&refused, cancel = feedback.CancelRequested] {
+        return !refused.isEmpty() || (cancel && cancel());
+    };
+    events.acceptEntry = [](const QString& name) {
+        return isJournalName(name)
+                   ? QStringLiteral(
+                         "A journal is never restored: it belongs to the file it was "
+                         "written beside.")
+                   : QString();
+    };
     events.replaceExisting = [&](const QString& target) {
-        if (!refused.isEmpty()) {
-            return false;
+        return refused.isEmpty() && takeFile(target) && askOverwrite();
+    };
+    events.beforeCommit = [&](const QString& target, const QString& extracted) {
+        // Nothing is replaced by what is not a company file.
+        if (!holdsCompanyFile(extracted)) {
+            return NotADataFileMessage();
         }
-        if (!held.contains(target)) {
-            auto lock = std::make_unique<db::FileLock>(target);
-            // A company file open here holds its own shared lock, so this
-            // fails for it as for one open on another workstation.
-            if (SameFile(target, openCompanyFile) || !lock->lockExclusive()) {
-                refused = target;
-                return false;
-            }
-            held.emplace(target, std::move(lock));
-        }
-        if (!askOverwrite()) {
-            return false;
+        if (!takeFile(target)) {
+            return refused;
         }
         // Nobody has the file open, so a journal beside it is one left by a
         // crash; played back into the restored file it would damage it.
-        QFile::remove(target + QStringLiteral("-journal"));
-        return true;
+        return removeLeftJournals(target);
     };
     events.skipped = [&](const QString& name, archive::SkipReason reason, const QString& text) {
-        if (reason == archive::SkipReason::Declined) {
+        // The user's own "No" needs no message, and a file in use is told
+        // once the run has stopped.
+        if (reason == archive::SkipReason::Declined || !refused.isEmpty()) {
             return;
         }
         showSkipped(name, text);

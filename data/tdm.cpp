@@ -127,6 +127,11 @@ Tdm::~Tdm() = default;
 
 // ------------------------------------------------------------- connections
 
+bool IsCompanyDatabase(db::Connection& database) {
+    return database.tableExists(QStringLiteral("Version")) &&
+           database.scalar(QStringLiteral("SELECT count(*) FROM \"Version\"")).toInt() > 0;
+}
+
 QString ReadOnlyCompanyFileMessage(const QString& file) {
     return QStringLiteral(
                "The company file %1 is read-only, so %2 cannot work with it. Please allow changes "
@@ -181,11 +186,9 @@ bool Tdm::ConnectCompanyFile() {
         }
         throw db::DbError(db::ErrorKind::NotADatabase, NotADataFileMessage(), e.sqliteCode());
     }
-    // SQLite takes an empty file, or any other program's database, for a
-    // database; a company file is one that carries its version row. Such a
-    // file is refused here, before anything (a lock file) is made beside it.
-    if (!InvDatabase.tableExists(QStringLiteral("Version")) ||
-        InvDatabase.scalar(QStringLiteral("SELECT count(*) FROM \"Version\"")).toInt() == 0) {
+    // Any other file is refused here, before anything (a lock file) is
+    // made beside it.
+    if (!IsCompanyDatabase(InvDatabase)) {
         InvDatabase.close();
         throw db::DbError(db::ErrorKind::NotADatabase, NotADataFileMessage());
     }

@@ -22,6 +22,11 @@
 class TPaths;
 class Tdm;
 
+// Whether an open database is a company file: SQLite takes an empty file,
+// or any other program's database, for a database; a company file is one
+// that carries its version row.
+bool IsCompanyDatabase(db::Connection& database);
+
 // What ConnectCompanyFile says of a company file it may not write, or one
 // whose folder takes no new file.
 QString ReadOnlyCompanyFileMessage(const QString& file);

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace archive {
@@ -116,6 +118,14 @@ class EventRunner {
         if (events_.skipped) {
             events_.skipped(name, reason, text);
         }
+    }
+
+    QString refusalOf(const QString& bareName) {
+        return events_.acceptEntry ? events_.acceptEntry(bareName) : QString();
+    }
+
+    QString refusalOf(const QString& target, const QString& extracted) {
+        return events_.beforeCommit ? events_.beforeCommit(target, extracted) : QString();
     }
 
     void rethrowIfFailed() {
@@ -276,6 +286,20 @@ class PendingFile {
 
 bool pathExists(const QString& path, struct stat* st) {
     return ::lstat(nativePath(path).constData(), st) == 0;
+}
+
+// Bytes an unprivileged writer may still put into the file system of
+// `folder`; -1 when that cannot be told.
+qint64 freeSpace(const QString& folder) {
+    struct statvfs fs;
+    if (::statvfs(nativePath(folder).constData(), &fs) != 0) {
+        return -1;
+    }
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(fs.f_bavail) * static_cast<unsigned long long>(fs.f_frsize);
+    return bytes > static_cast<unsigned long long>(std::numeric_limits<qint64>::max())
+               ? std::numeric_limits<qint64>::max()
+               : static_cast<qint64>(bytes);
 }
 
 void progressTrampoline(zip_t*, double fraction, void* runner) {
@@ -592,6 +616,12 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
             done += e.size;
             continue;
         }
+        const QString refusal = runner.refusalOf(bare);
+        if (!refusal.isEmpty()) {
+            runner.skipped(e.name, SkipReason::Refused, refusal);
+            done += e.size;
+            continue;
+        }
         const QString target = folder.filePath(bare);
 
         bool replace = false;
@@ -608,6 +638,19 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
                 continue;
             }
             replace = true;
+        }
+
+        // The size is what the archive says; a file that would fill the
+        // disk is refused before the disk is filled (the file it replaces
+        // stays until the new one is complete, so both need room).
+        const qint64 room = freeSpace(destFolder);
+        if (room >= 0 && e.size > room) {
+            return failure(ZipError::CannotWrite,
+                           QStringLiteral("There is not enough room in %1 for %2: it needs %3 "
+                                          "bytes and %4 are free.")
+                               .arg(destFolder, bare)
+                               .arg(e.size)
+                               .arg(room));
         }
 
         EntryFile in;
@@ -646,6 +689,13 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
                 }
                 return failure(kind, QStringLiteral("Cannot extract %1: %2").arg(e.name, text));
             }
+            // More data than the archive declared (and the free space was
+            // checked for) is damage, not a reason to go on writing.
+            if (got > e.size - written) {
+                return failure(
+                    ZipError::BadArchive,
+                    QStringLiteral("Cannot extract %1: the archive is damaged.").arg(e.name));
+            }
             const char* p = buffer.data();
             for (zip_int64_t left = got; left > 0;) {
                 ssize_t w = ::write(out.fd(), p, static_cast<size_t>(left));
@@ -678,6 +728,12 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
             times[1].tv_sec = static_cast<time_t>(e.modified.toSecsSinceEpoch());
             times[1].tv_nsec = 0;
             ::futimens(out.fd(), times);
+        }
+
+        const QString verdict = runner.refusalOf(target, QFile::decodeName(out.path()));
+        if (!verdict.isEmpty()) {
+            runner.skipped(target, SkipReason::Refused, verdict);
+            continue;
         }
 
         bool committed = false;

@@ -54,6 +54,7 @@ struct ZipResult {
 enum class SkipReason {
     Declined,    // the target exists and the replace event said to keep it
     UnsafeName,  // the entry's name has no usable file name part ("", ".", "..", "dir/")
+    Refused,     // acceptEntry or beforeCommit gave a reason to leave it out
 };
 
 struct ZipEvents {
@@ -67,6 +68,17 @@ struct ZipEvents {
     // A file was left out; `name` is the target path, or the entry's name
     // when it had no usable file name; `reason` says why, `text` in words.
     std::function<void(const QString& name, SkipReason reason, const QString& text)> skipped;
+
+    // Extracting only. Asked with the bare name of each file entry before
+    // anything is done for it: a non-empty text leaves the entry out
+    // (SkipReason::Refused, with that text). Unset, every entry is taken.
+    std::function<QString(const QString& bareName)> acceptEntry;
+    // Extracting only. The entry is complete in `extracted`, a temporary
+    // file beside `target`, which it is about to replace or become: a
+    // non-empty text leaves it out (the temporary file is removed;
+    // SkipReason::Refused with that text). The place to look into what an
+    // archive holds before it replaces anything.
+    std::function<QString(const QString& target, const QString& extracted)> beforeCommit;
 };
 
 struct CreateOptions {
@@ -101,7 +113,9 @@ ZipResult listArchive(const QString& archivePath, QList<ZipEntry>* entries);
 // missing), each under the file name part of its entry name only: a path
 // stored in the archive, "../" and absolute names included, is never
 // followed. An existing file is replaced only when `events.replaceExisting`
-// agrees. A wrong password writes nothing and fails with WrongPassword.
+// agrees. A wrong password writes nothing and fails with WrongPassword; an
+// entry larger than the room left in the folder fails with CannotWrite
+// before anything of it is written.
 ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
                          const QString& password, const ZipEvents& events = {});
 

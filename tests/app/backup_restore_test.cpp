@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,9 +69,9 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* outpu
     return true;
 }
 
-// A zip archive with one stored, unencrypted entry under any name at all,
+// A zip archive of stored, unencrypted entries under any names at all,
 // written byte by byte: what a hostile or careless program could hand in.
-QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
+QByteArray storedZip(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -81,11 +83,6 @@ QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc = table[(crc ^ std::uint8_t(ch)) & 0xFF] ^ (crc >> 8);
-    }
-    crc ^= 0xFFFFFFFFu;
     QByteArray out;
     const auto u16 = [&out](std::uint32_t v) {
         out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
@@ -94,25 +91,67 @@ QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    const auto size = std::uint32_t(data.size());
-    u32(0x04034b50);
-    u16(20), u16(0), u16(0), u16(0), u16(0x21);
-    u32(crc), u32(size), u32(size);
-    u16(std::uint32_t(name.size())), u16(0);
-    out += name;
-    out += data;
-    const auto central = std::uint32_t(out.size());
-    u32(0x02014b50);
-    u16(20), u16(20), u16(0), u16(0), u16(0), u16(0x21);
-    u32(crc), u32(size), u32(size);
-    u16(std::uint32_t(name.size())), u16(0), u16(0), u16(0), u16(0);
-    u32(0), u32(0);
-    out += name;
-    const auto centralSize = std::uint32_t(out.size()) - central;
+    QByteArray central;
+    for (const auto& [name, data] : entries) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (char ch : data) {
+            crc = table[(crc ^ std::uint8_t(ch)) & 0xFF] ^ (crc >> 8);
+        }
+        crc ^= 0xFFFFFFFFu;
+        const auto size = std::uint32_t(data.size());
+        const auto offset = std::uint32_t(out.size());
+        u32(0x04034b50);
+        u16(20), u16(0), u16(0), u16(0), u16(0x21);
+        u32(crc), u32(size), u32(size);
+        u16(std::uint32_t(name.size())), u16(0);
+        out += name;
+        out += data;
+        const qsizetype local = out.size();
+        u32(0x02014b50);
+        u16(20), u16(20), u16(0), u16(0), u16(0), u16(0x21);
+        u32(crc), u32(size), u32(size);
+        u16(std::uint32_t(name.size())), u16(0), u16(0), u16(0), u16(0);
+        u32(0), u32(offset);
+        out += name;
+        central += out.mid(local);
+        out.truncate(local);
+    }
+    const auto centralStart = std::uint32_t(out.size());
+    out += central;
     u32(0x06054b50);
-    u16(0), u16(0), u16(1), u16(1);
-    u32(centralSize), u32(central), u16(0);
+    u16(0), u16(0), u16(std::uint32_t(entries.size())), u16(std::uint32_t(entries.size()));
+    u32(std::uint32_t(central.size())), u32(centralStart), u16(0);
     return out;
+}
+
+QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
+    return storedZip({{name, data}});
+}
+
+// A journal as a program that ended in the middle of a save leaves it: the
+// original pages of `database`, put aside (and synced, so that SQLite will
+// play them back) by a transaction that never ended.
+QByteArray crashJournal(const QString& database) {
+    db::Connection c;
+    c.open(database);
+    c.exec(S("CREATE TABLE Filler (Line TEXT)"));
+    c.exec(
+        S("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+          "INSERT INTO Filler SELECT printf('%0100d', i) FROM n"));
+    // A small cache makes the change spill into the file halfway, which
+    // first makes the journal complete.
+    c.exec(S("PRAGMA cache_size = 2"));
+    c.beginImmediate();
+    // The schema's page and the company's row are among the pages put
+    // aside: played back into another file, they overwrite its own.
+    c.exec(S("CREATE TABLE Later (Line TEXT)"));
+    c.exec(S("UPDATE Company SET CompName = 'Half saved'"));
+    c.exec(S("UPDATE Filler SET Line = upper(hex(randomblob(50)))"));
+    const QByteArray journal = readFile(database + S("-journal"));
+    c.rollback();
+    EXPECT_TRUE(journal.startsWith(QByteArray::fromHex("d9d505f920a163d7")))
+        << "not a journal SQLite plays back";
+    return journal;
 }
 
 class BackupRestoreTest : public apptest::ShellTest {
@@ -238,7 +277,7 @@ TEST_F(BackupRestoreTest, AWrongPasswordRestoresNothing) {
 
 TEST_F(BackupRestoreTest, EntriesLandUnderTheirBareNameInTheChosenFolder) {
     const QString out = dir.file(S("deep/out"));
-    const QByteArray content("not really a company file");
+    const QByteArray content = readFile(company);
     for (const char* name : {"../x.zqv", "/etc/x.zqv", "..\\..\\x.zqv"}) {
         SCOPED_TRACE(name);
         const QString archive = dir.file(S("hostile.zqb"));
@@ -382,6 +421,106 @@ TEST_F(BackupRestoreTest, ARestoreNeverReplacesAnOpenCompanyFile) {
     db::Connection restored;
     restored.open(other);
     EXPECT_EQ(restored.scalar(S("SELECT CompName FROM Company")).toString(), S("Bolts & Co"));
+}
+
+// A journal beside the restored file, left there by a crash or carried in
+// the archive, would be played back into it at its next opening.
+TEST_F(BackupRestoreTest, ARestoredFileNeverMeetsAStrangersJournal) {
+    const QString snapshot = dir.file(S("snapshot.zqv"));
+    writeFile(snapshot, readFile(company));
+    const QString archive = dir.file(S("saved.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    const QString old = dir.file(S("old/company.zqv"));
+    writeFile(old, readFile(company));
+    const QByteArray journal = crashJournal(old);
+    const QString carried = dir.file(S("carried.zqb"));
+    writeFile(carried,
+              storedZip({{"company.zqv", readFile(snapshot)}, {"company.zqv-journal", journal}}));
+    const ShownMessage done{MessageKind::Information,
+                            S("This restoration process has completed successfully.")};
+
+    const struct {
+        const char* name;
+        QString archive;
+        bool journalLeftBeside;  // by a crash, before the user deleted the file
+        std::vector<ShownMessage> boxes;
+    } cases[] = {
+        {"left beside a file the user deleted", archive, true, {done}},
+        {"carried in the archive",
+         carried,
+         false,
+         {{MessageKind::Error,
+           S("Skipping company.zqv-journal (reason: A journal is never restored: it belongs to "
+             "the file it was written beside.)")},
+          done}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.file(QString::fromUtf8(c.name));
+        const QString restored = folder + S("/company.zqv");
+        if (c.journalLeftBeside) {
+            writeFile(restored + S("-journal"), journal);
+        }
+        boxes.clear();
+        EXPECT_EQ(RestoreBackupFile(c.archive, folder, kPassword, company),
+                  TRestoreResult::Succeeded);
+        EXPECT_EQ(boxes.shown(), c.boxes);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{S("company.zqv")});
+        try {
+            db::Connection opened;
+            opened.open(restored);
+            EXPECT_EQ(opened.scalar(S("PRAGMA integrity_check")).toString(), S("ok"));
+            opened.close();
+            EXPECT_EQ(usertest::dumpDatabase(restored), usertest::dumpDatabase(snapshot));
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+}
+
+// Nothing is replaced, nor made, by what is not a company file.
+TEST_F(BackupRestoreTest, WhatIsNotACompanyFileIsNeverRestored) {
+    const QString archive = dir.file(S("notes.zqb"));
+    writeFile(archive, storedZip("company.zqv", "a plain text file under a company file's name"));
+    const QString existing = dir.file(S("kept/company.zqv"));
+    writeFile(existing, readFile(company));
+    const QByteArray before = readFile(existing);
+
+    boxes.answer(MessageResult::Yes);
+    EXPECT_EQ(RestoreBackupFile(archive, dir.file(S("kept")), kPassword, company),
+              TRestoreResult::Silent);
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{
+                  {MessageKind::Question, S("The destination file has already existed, do you "
+                                            "want to overwrite it?")},
+                  {MessageKind::Error,
+                   S("Skipping ") + existing +
+                       S(" (reason: This is not a valid Valdermok Tallivex 2001 data file.)")}}));
+    EXPECT_EQ(readFile(existing), before);
+    // Nothing of the unpacked file is left beside it.
+    EXPECT_TRUE(
+        QDir(dir.file(S("kept"))).entryList({S("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    boxes.clear();
+    EXPECT_EQ(RestoreBackupFile(archive, dir.file(S("new")), kPassword, company),
+              TRestoreResult::Silent);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(QDir(dir.file(S("new"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, AStoppedRestoreSaysSoAndWritesNothing) {
+    const QString archive = dir.file(S("saved.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    boxes.clear();
+    TArchiveFeedback stop;
+    stop.CancelRequested = [] { return true; };
+    const QString out = dir.file(S("out"));
+    EXPECT_EQ(RestoreBackupFile(archive, out, kPassword, company, stop), TRestoreResult::Aborted);
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{
+                  {MessageKind::Information, S("This restoration process has been aborted.")}}));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(BackupPathTest, TheBrowsedNameTakesTheBackupExtension) {

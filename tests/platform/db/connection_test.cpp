@@ -34,6 +34,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// A new database file made by `script`.
+void makeDatabase(const QString& path, const char* script) {
+    Connection conn;
+    conn.open(path, OpenMode::CreateNew);
+    conn.execScript(script);
+}
+
 // Runs `f` and returns the kind of the DbError it throws; fails the test
 // when it throws nothing.
 template <typename F>
@@ -80,10 +87,10 @@ TEST(ConnectionOpen, TellsAFileOrFolderThatCannotBeWritten) {
     testsupport::TempDir dir;
     const QString path = dir.file("shared/company.zqv");
     ASSERT_TRUE(QDir().mkpath(dir.file("shared")));
+    makeDatabase(path, "CREATE TABLE T (A INTEGER)");
     {
         Connection conn;
-        conn.open(path, OpenMode::CreateNew);
-        conn.execScript("CREATE TABLE T (A INTEGER)");
+        conn.open(path);
         EXPECT_EQ(conn.writeAccess(), Connection::WriteAccess::Writable);
     }
     const struct {
@@ -108,11 +115,7 @@ TEST(ConnectionOpen, TellsAFileOrFolderThatCannotBeWritten) {
 TEST(ConnectionOpen, CreateNewRefusesAnExistingFileAndLeavesItAlone) {
     testsupport::TempDir dir;
     const QString path = dir.file("company.zqv");
-    {
-        Connection conn;
-        conn.open(path, OpenMode::CreateNew);
-        conn.execScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (7);");
-    }
+    makeDatabase(path, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (7);");
     const QByteArray before = fileBytes(path);
     Connection conn;
     EXPECT_EQ(kindOf([&] { conn.open(path, OpenMode::CreateNew); }), ErrorKind::CannotOpen);

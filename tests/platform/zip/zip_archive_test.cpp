@@ -454,6 +454,99 @@ TEST(ZipExtract, DamagedDataLeavesNothingBehind) {
     EXPECT_EQ(filesIn(dest), QStringList());
 }
 
+// The caller looks at each entry twice: by name before anything is done
+// for it, and complete, before it replaces or becomes its file.
+TEST(ZipExtract, TheCallerMayLeaveEntriesOutByNameOrByContent) {
+    TempDir tmp;
+    const QString zqb = tmp.file(QStringLiteral("mixed.zqb"));
+    writeRawArchive(zqb, {{QStringLiteral("a.zqv"), "good"},
+                          {QStringLiteral("dir/a.log"), "a log"},
+                          {QStringLiteral("b.zqv"), "bad"}});
+    const QString dest = tmp.file(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    writeFile(QDir(dest).filePath(QStringLiteral("b.zqv")), "kept");
+
+    QStringList named;
+    QStringList looked;
+    std::vector<std::pair<QString, QString>> skipped;
+    ZipEvents events;
+    events.replaceExisting = [](const QString&) { return true; };
+    events.acceptEntry = [&](const QString& name) {
+        named << name;
+        return name.endsWith(QLatin1String(".log")) ? QStringLiteral("no logs") : QString();
+    };
+    events.beforeCommit = [&](const QString& target, const QString& extracted) {
+        looked << QFileInfo(target).fileName();
+        EXPECT_EQ(QFileInfo(extracted).absolutePath(), QFileInfo(target).absolutePath());
+        return readFile(extracted) == "bad" ? QStringLiteral("bad content") : QString();
+    };
+    events.skipped = [&](const QString& name, archive::SkipReason reason, const QString& text) {
+        EXPECT_EQ(reason, archive::SkipReason::Refused);
+        skipped.emplace_back(name, text);
+    };
+    ZipResult r = archive::extractArchive(zqb, dest, QString(), events);
+    EXPECT_EQ(r.status, ZipStatus::Success) << r.message.toStdString();
+    EXPECT_EQ(named, (QStringList{QStringLiteral("a.zqv"), QStringLiteral("a.log"),
+                                  QStringLiteral("b.zqv")}));
+    EXPECT_EQ(looked, (QStringList{QStringLiteral("a.zqv"), QStringLiteral("b.zqv")}));
+    EXPECT_EQ(skipped,
+              (std::vector<std::pair<QString, QString>>{
+                  {QStringLiteral("dir/a.log"), QStringLiteral("no logs")},
+                  {QDir(dest).filePath(QStringLiteral("b.zqv")), QStringLiteral("bad content")}}));
+    EXPECT_EQ(r.files, QStringList{QDir(dest).filePath(QStringLiteral("a.zqv"))});
+    EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("a.zqv"), QStringLiteral("b.zqv")}));
+    EXPECT_EQ(readFile(QDir(dest).filePath(QStringLiteral("b.zqv"))), QByteArray("kept"));
+}
+
+// An archive may claim any size for an entry (here 1 PiB in a file of a
+// few hundred bytes): more than the folder has room for is refused before
+// anything of it is written.
+TEST(ZipExtract, AnEntryLargerThanTheRoomLeftIsRefusedBeforeItIsWritten) {
+    const auto le = [](QByteArray& out, quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.append(char((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const QByteArray name("huge.zqv");
+    QByteArray deflated = qCompress(QByteArray(1000, 'x'));
+    deflated = deflated.mid(6, deflated.size() - 10);  // raw deflate: no length, header, checksum
+    const quint64 claimed = quint64(1) << 50;
+    QByteArray extra;  // the 64-bit sizes: uncompressed, then compressed
+    le(extra, 0x0001, 2), le(extra, 16, 2), le(extra, claimed, 8), le(extra, deflated.size(), 8);
+    QByteArray zip;
+    le(zip, 0x04034b50, 4), le(zip, 45, 2), le(zip, 0, 2), le(zip, 8, 2), le(zip, 0, 4);
+    le(zip, 0, 4), le(zip, 0xFFFFFFFF, 4), le(zip, 0xFFFFFFFF, 4);
+    le(zip, name.size(), 2), le(zip, extra.size(), 2);
+    zip += name + extra + deflated;
+    const qsizetype central = zip.size();
+    le(zip, 0x02014b50, 4), le(zip, 45, 2), le(zip, 45, 2), le(zip, 0, 2), le(zip, 8, 2);
+    le(zip, 0, 4), le(zip, 0, 4), le(zip, 0xFFFFFFFF, 4), le(zip, 0xFFFFFFFF, 4);
+    le(zip, name.size(), 2), le(zip, extra.size(), 2), le(zip, 0, 2), le(zip, 0, 2);
+    le(zip, 0, 2), le(zip, 0, 4), le(zip, 0, 4);
+    zip += name + extra;
+    const qsizetype centralSize = zip.size() - central;
+    le(zip, 0x06054b50, 4), le(zip, 0, 2), le(zip, 0, 2), le(zip, 1, 2), le(zip, 1, 2);
+    le(zip, centralSize, 4), le(zip, central, 4), le(zip, 0, 2);
+
+    TempDir tmp;
+    const QString zqb = tmp.file(QStringLiteral("huge.zqb"));
+    writeFile(zqb, zip);
+    QList<archive::ZipEntry> entries;
+    ASSERT_TRUE(archive::listArchive(zqb, &entries).ok());
+    ASSERT_EQ(entries.size(), 1);
+    ASSERT_EQ(entries[0].size, qint64(claimed));
+
+    const QString dest = tmp.file(QStringLiteral("dest"));
+    ZipResult r = archive::extractArchive(zqb, dest, QString());
+    EXPECT_EQ(r.status, ZipStatus::Failed);
+    EXPECT_EQ(r.error, ZipError::CannotWrite) << r.message.toStdString();
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("There is not enough room in ") + dest +
+                                     QStringLiteral(" for huge.zqv: it needs 1125899906842624 "
+                                                    "bytes and ")))
+        << r.message.toStdString();
+    EXPECT_EQ(filesIn(dest), QStringList());
+}
+
 // A backup that does not complete leaves the previous archive as it was and
 // no temporary file beside it.
 struct FailedBackupCase {
