@@ -5,9 +5,14 @@
 #include "app/main_window.h"
 #include "app/preferences_form.h"
 #include "app/user_management_form.h"
+#include "master/item_form.h"
+#include "master/quick_item_form.h"
+#include "master/unit_form.h"
 #include "reports/report_form.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
+    frmMain.Registry().Register<TfrmItemMtn>(1);
+    frmMain.Registry().Register<TfrmUomMtn>(5);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmPreferences>(26);
@@ -23,4 +28,9 @@ void CreateProgramWindows(TfrmMain& frmMain) {
     auto* frmReport = new TfrmReport(frmMain.Switcher(), &frmMain);
     frmReport->hide();
     frmMain.SetReportHost(frmReport);
+    // The quick item dialog, made for each use and freed after it.
+    frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Item, [&frmMain] {
+        TfrmQItem dialog(&frmMain);
+        dialog.exec();
+    });
 }

@@ -1,6 +1,7 @@
 #include "app/preferences_form.h"
 
 #include "app/module_switcher.h"
+#include "app/picture_file.h"
 #include "data/app_context.h"
 #include "data/audit_log.h"
 #include "data/file_associations.h"
@@ -496,13 +497,7 @@ QString TfrmPreferences::pictureFromDialog() {
     if (ChoosePictureFile) {
         return ChoosePictureFile();
     }
-    QFileDialog dialog(this, kBrowseTitle, QString(), kPictureFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return dialog.selectedFiles().constFirst();
+    return AskPictureFile(this, kBrowseTitle, kPictureFilter, QStringLiteral("bmp"));
 }
 
 void TfrmPreferences::btnBrowseClick() {
@@ -510,15 +505,9 @@ void TfrmPreferences::btnBrowseClick() {
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
     // Only a picture the panels can draw is kept.
-    if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
-        ShowErrorMessage(QStringLiteral("The file %1 is not a picture that can be shown.")
-                             .arg(QDir::toNativeSeparators(path)));
+    QByteArray bytes;
+    if (!ReadPictureFile(path, &bytes)) {
         return;
     }
     try {

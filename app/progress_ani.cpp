@@ -28,6 +28,10 @@ QPointer<QWidget>& owner() {
 TfrmProgressAni::TfrmProgressAni(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmProgressAni"));
+    // It tells how the work goes and takes no part in it: the focus stays
+    // where the work was started.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setWindowTitle(QStringLiteral("Progress"));
     gbProgress = new QGroupBox(QStringLiteral("Progress"), this);
     gbProgress->setObjectName(QStringLiteral("gbProgress"));

@@ -1,0 +1,653 @@
+#include "master/maintenance_form.h"
+
+#include "app/module_host.h"
+#include "app/module_switcher.h"
+#include "app/progress_ani.h"
+#include "data/app_context.h"
+#include "data/audit_log.h"
+#include "data/data_modules.h"
+#include "data/messages.h"
+#include "data/pending_messages.h"
+#include "data/tdm.h"
+#include "data/users.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+#include "platform/widgets/fill_panel.h"
+#include "platform/widgets/wait_cursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kGridHint =
+    S("|Start searching an entry by entering the initial characters of an entry and press Shift "
+      "+ Enter or Ctrl + Enter to navigate.");
+const QString kRefresh = S("Please refresh the database to reflect the most updated information.");
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(S(name), QApplication::style()->standardIcon(fallback));
+}
+
+std::pair<QString, QString> splitHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        return {hint, hint};
+    }
+    const QString shortPart = hint.left(bar);
+    const QString longPart = hint.mid(bar + 1);
+    return {shortPart, longPart.isEmpty() ? shortPart : longPart};
+}
+
+// The toolbars and the query button take the interface font.
+void useInterfaceFont(QWidget* widget) {
+    if (AppContext::current() == nullptr || DisplayFormats().UIFontName.isEmpty()) {
+        return;
+    }
+    QFont font = widget->font();
+    font.setFamily(DisplayFormats().UIFontName);
+    widget->setFont(font);
+}
+
+QToolBar* newToolBar(QWidget* parent, const char* name) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(S(name));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    useInterfaceFont(bar);
+    return bar;
+}
+
+grid::DataGrid* newGrid(QWidget* parent, const QString& name) {
+    auto* g = new grid::DataGrid(parent);
+    g->setObjectName(name);
+    g->setEditable(false);
+    g->setMultiSelect(false);
+    SetHint(g, kGridHint);
+    return g;
+}
+
+}  // namespace
+
+void SetHint(QWidget* widget, const QString& hint) {
+    const auto [shortPart, longPart] = splitHint(hint);
+    widget->setToolTip(shortPart);
+    widget->setStatusTip(longPart);
+}
+
+void SetHint(QAction* action, const QString& hint) {
+    const auto [shortPart, longPart] = splitHint(hint);
+    action->setToolTip(shortPart);
+    action->setStatusTip(longPart);
+}
+
+TMaintenanceForm::TMaintenanceForm(TModuleSwitcher& switcher, TMaintenanceFormSpec spec)
+    : switcher_(switcher), spec_(std::move(spec)) {
+    setObjectName(spec_.FormName);
+    setWindowTitle(spec_.WindowCaption);
+
+    pnlMaintenance = new QWidget(this);
+    pnlMaintenance->setObjectName(spec_.PanelName);
+    nbMain = new QStackedWidget(pnlMaintenance);
+    nbMain->setObjectName(S("nbMain"));
+    pgDisplay = new QWidget(nbMain);
+    pgDisplay->setObjectName(S("pgDisplay"));
+    pgDetails = new QWidget(nbMain);
+    pgDetails->setObjectName(S("pgDetails"));
+    nbMain->addWidget(pgDisplay);
+    nbMain->addWidget(pgDetails);
+
+    pmenuPrevious = new QMenu(this);
+    pmenuPrevious->setObjectName(S("pmenuPrevious"));
+    miPrevious = pmenuPrevious->addAction(S("&Previous"));
+    miPrevious->setObjectName(S("miPrevious"));
+    miFirst = pmenuPrevious->addAction(S("&First"));
+    miFirst->setObjectName(S("miFirst"));
+    pmenuNext = new QMenu(this);
+    pmenuNext->setObjectName(S("pmenuNext"));
+    miNext = pmenuNext->addAction(S("Ne&xt"));
+    miNext->setObjectName(S("miNext"));
+    miLast = pmenuNext->addAction(S("&Last"));
+    miLast->setObjectName(S("miLast"));
+
+    buildDisplayPage();
+    buildDetailsPage();
+
+    auto* outer = new QVBoxLayout(pnlMaintenance);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(nbMain);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(pnlMaintenance);
+    // The form is 550 pixels wide; its boxes stretch with the panel.
+    resize(550, 440);
+
+    connect(miPrevious, &QAction::triggered, this, &TMaintenanceForm::tbUpClick);
+    connect(miFirst, &QAction::triggered, this, &TMaintenanceForm::miFirstClick);
+    connect(miNext, &QAction::triggered, this, &TMaintenanceForm::tbDownClick);
+    connect(miLast, &QAction::triggered, this, &TMaintenanceForm::miLastClick);
+    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+}
+
+TMaintenanceForm::~TMaintenanceForm() {
+    dxdbgList->setModel(nullptr);
+    if (dxdbgSearch != nullptr) {
+        dxdbgSearch->setModel(nullptr);
+    }
+}
+
+QAction* TMaintenanceForm::addButton(QToolBar* bar, QWidget* page, const char* name,
+                                     const QString& caption, const QString& hint,
+                                     const QIcon& icon) {
+    auto* action = new QAction(icon, caption, bar);
+    action->setObjectName(S(name));
+    SetHint(action, hint);
+    bar->addAction(action);
+    // The toolbar's mnemonic keys act while the focus is on its page only,
+    // so that both pages can offer "&New".
+    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+    if (amp >= 0 && amp + 1 < caption.size()) {
+        action->setShortcut(QKeySequence(S("Alt+") + caption.at(amp + 1).toUpper()));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        page->addAction(action);
+    }
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        button->setObjectName(S(name) + S("Button"));
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    return action;
+}
+
+void TMaintenanceForm::buildDisplayPage() {
+    QStyle* s = QApplication::style();
+    tbarDisplay = newToolBar(pgDisplay, "tbarDisplay");
+    tbNew = addButton(tbarDisplay, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
+                      themeIcon("document-new", QStyle::SP_FileIcon));
+    tbEdit =
+        addButton(tbarDisplay, pgDisplay, "tbEdit", S("Detai&ls"), S("Details|View record details"),
+                  themeIcon("document-properties", QStyle::SP_FileDialogDetailedView));
+    tbDelete = addButton(tbarDisplay, pgDisplay, "tbDelete", S("Delete"),
+                         S("Delete|Delete current record"),
+                         themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    tbUp =
+        addButton(tbarDisplay, pgDisplay, "tbUp", S("Previous"), S("Previous|Goto previous record"),
+                  themeIcon("go-previous", QStyle::SP_ArrowBack));
+    tbDown = addButton(tbarDisplay, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
+                       themeIcon("go-next", QStyle::SP_ArrowForward));
+    (void)s;
+
+    dxdbgList = newGrid(pgDisplay, spec_.GridName);
+    auto* column = new QVBoxLayout(pgDisplay);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarDisplay);
+    if (spec_.SearchLayoutKey.isEmpty()) {
+        column->addWidget(dxdbgList, 1);
+    } else {
+        pcMain = new QTabWidget(pgDisplay);
+        pcMain->setObjectName(S("pcMain"));
+        tsList = new QWidget(pcMain);
+        tsList->setObjectName(S("tsList"));
+        auto* list = new QVBoxLayout(tsList);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->addWidget(dxdbgList);
+        tsSearch = new QWidget(pcMain);
+        tsSearch->setObjectName(S("tsSearch"));
+        pnlSearch = new widgets::FillPanel(tsSearch);
+        pnlSearch->setObjectName(S("pnlSearch"));
+        gbCriteria = new QGroupBox(S("Criteria"), pnlSearch);
+        gbCriteria->setObjectName(S("gbCriteria"));
+        dxfcbtnQuery = new QPushButton(S("&Query"), pnlSearch);
+        dxfcbtnQuery->setObjectName(S("dxfcbtnQuery"));
+        dxfcbtnQuery->setIcon(themeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+        dxfcbtnQuery->setAutoDefault(false);
+        SetHint(dxfcbtnQuery, S("|Click here to list the query result"));
+        useInterfaceFont(dxfcbtnQuery);
+        auto* criteria = new QHBoxLayout(pnlSearch);
+        criteria->setContentsMargins(8, 8, 8, 8);
+        criteria->addWidget(gbCriteria, 1);
+        criteria->addWidget(dxfcbtnQuery, 0, Qt::AlignBottom);
+        dxdbgSearch = newGrid(tsSearch, S("dxdbgSearch"));
+        auto* search = new QVBoxLayout(tsSearch);
+        search->setContentsMargins(0, 0, 0, 0);
+        search->setSpacing(0);
+        search->addWidget(pnlSearch);
+        search->addWidget(dxdbgSearch, 1);
+        pcMain->addTab(tsList, S("List"));
+        pcMain->addTab(tsSearch, S("Search"));
+        column->addWidget(pcMain, 1);
+        connect(pcMain, &QTabWidget::currentChanged, this, &TMaintenanceForm::pcMainChange);
+        connect(dxfcbtnQuery, &QPushButton::clicked, this, &TMaintenanceForm::dxfcbtnQueryClick);
+        connect(dxdbgSearch, &grid::DataGrid::doubleClicked, this, &TMaintenanceForm::tbEditClick);
+        dxdbgSearch->setKeyHandler([this](QKeyEvent* event) {
+            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+                if (event->modifiers() == Qt::NoModifier) {
+                    tbEditClick();
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    tbUp->setMenu(pmenuPrevious);
+    tbDown->setMenu(pmenuNext);
+    for (QAction* a : {tbUp, tbDown}) {
+        if (auto* b = qobject_cast<QToolButton*>(tbarDisplay->widgetForAction(a))) {
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+
+    connect(tbNew, &QAction::triggered, this, &TMaintenanceForm::tbNewClick);
+    connect(tbEdit, &QAction::triggered, this, &TMaintenanceForm::tbEditClick);
+    connect(tbDelete, &QAction::triggered, this, &TMaintenanceForm::tbDeleteClick);
+    connect(tbUp, &QAction::triggered, this, &TMaintenanceForm::tbUpClick);
+    connect(tbDown, &QAction::triggered, this, &TMaintenanceForm::tbDownClick);
+    connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TMaintenanceForm::listDoubleClicked);
+    dxdbgList->setKeyHandler([this](QKeyEvent* event) {
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            tbDeleteClick();
+            return true;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
+            listDoubleClicked();
+            return true;
+        }
+        return false;
+    });
+}
+
+void TMaintenanceForm::buildDetailsPage() {
+    tbarDetails = newToolBar(pgDetails, "tbarDetails");
+    tbDetailsNew =
+        addButton(tbarDetails, pgDetails, "tbDetailsNew", S("&New"), S("New|Create a new record"),
+                  themeIcon("document-new", QStyle::SP_FileIcon));
+    tbSaveClose =
+        addButton(tbarDetails, pgDetails, "tbSaveClose", S("&Save"), S("Save|Save current record"),
+                  themeIcon("document-save", QStyle::SP_DialogSaveButton));
+    tbSaveNew = addButton(tbarDetails, pgDetails, "tbSaveNew", S("Save && New"),
+                          S("Save & New|Save current record and create a new record"),
+                          themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
+    tbDetailsDelete = addButton(tbarDetails, pgDetails, "tbDetailsDelete", S("Delete"),
+                                S("Delete|Delete current record"),
+                                themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    tbDetailsUp = addButton(tbarDetails, pgDetails, "tbDetailsUp", S("Previous"),
+                            S("Previous|Goto previous record"),
+                            themeIcon("go-previous", QStyle::SP_ArrowBack));
+    tbDetailsDown =
+        addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"), S("Next|Goto next record"),
+                  themeIcon("go-next", QStyle::SP_ArrowForward));
+    tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("List"), spec_.ListHint,
+                            themeIcon("view-list-details", QStyle::SP_FileDialogListView));
+    tbDetailsUp->setMenu(pmenuPrevious);
+    tbDetailsDown->setMenu(pmenuNext);
+    for (QAction* a : {tbDetailsUp, tbDetailsDown}) {
+        if (auto* b = qobject_cast<QToolButton*>(tbarDetails->widgetForAction(a))) {
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+
+    pnlHeader = new widgets::FillPanel(pgDetails);
+    pnlHeader->setObjectName(S("pnlHeader"));
+    gbDetails = new QGroupBox(S("Details"), pnlHeader);
+    gbDetails->setObjectName(S("gbDetails"));
+    auto* header = new QVBoxLayout(pnlHeader);
+    header->setContentsMargins(8, 8, 8, 4);
+    header->addWidget(gbDetails);
+    pnlCard = new QWidget(pgDetails);
+    pnlCard->setObjectName(S("pnlCard"));
+    CardLayout = new QVBoxLayout(pnlCard);
+    CardLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* column = new QVBoxLayout(pgDetails);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarDetails);
+    column->addWidget(pnlHeader);
+    column->addWidget(pnlCard, 1);
+
+    connect(tbDetailsNew, &QAction::triggered, this, &TMaintenanceForm::tbNewClick);
+    connect(tbSaveClose, &QAction::triggered, this, &TMaintenanceForm::tbSaveCloseClick);
+    connect(tbSaveNew, &QAction::triggered, this, &TMaintenanceForm::tbSaveNewClick);
+    connect(tbDetailsDelete, &QAction::triggered, this, &TMaintenanceForm::tbDeleteClick);
+    connect(tbDetailsUp, &QAction::triggered, this, &TMaintenanceForm::tbUpClick);
+    connect(tbDetailsDown, &QAction::triggered, this, &TMaintenanceForm::tbDownClick);
+    connect(tbCloseFile, &QAction::triggered, this, &TMaintenanceForm::tbCloseFileClick);
+}
+
+void TMaintenanceForm::BindTables() {
+    listModel_ = std::make_unique<db::DataSetModel>(&Table());
+    dxdbgList->setModel(listModel_.get());
+    dxdbgList->setColumns(ListColumns());
+    if (dxdbgSearch != nullptr) {
+        searchModel_ = std::make_unique<db::DataSetModel>(&dm().queSearch);
+        dxdbgSearch->setModel(searchModel_.get());
+        dxdbgSearch->setColumns(ListColumns());
+    }
+}
+
+IMainWindow& TMaintenanceForm::MainWindow() const {
+    return switcher_.MainWindow();
+}
+
+TMaintenanceWork TMaintenanceForm::Work() const {
+    if (!progress_) {
+        progress_ = std::make_unique<TProgressAniProgress>();
+    }
+    return TMaintenanceWork{dm().InvDatabase, CurrentUser().UserID, AuditLog(), progress_.get(),
+                            &dm().DenseRowsNotice};
+}
+
+std::uint8_t TMaintenanceForm::RecordMode() const {
+    return MainWindow().RecordMode;
+}
+
+void TMaintenanceForm::SetRecordMode(std::uint8_t mode) {
+    MainWindow().RecordMode = mode;
+}
+
+bool TMaintenanceForm::DetailsShown() const {
+    return nbMain->currentWidget() == pgDetails;
+}
+
+bool TMaintenanceForm::SearchShown() const {
+    return pcMain != nullptr && pcMain->currentWidget() == tsSearch;
+}
+
+void TMaintenanceForm::ShowDetailsPage(bool details) {
+    nbMain->setCurrentWidget(details ? pgDetails : pgDisplay);
+}
+
+void TMaintenanceForm::FocusId() {
+    if (QLineEdit* id = IdEdit()) {
+        id->setFocus();
+        id->selectAll();
+    }
+}
+
+void TMaintenanceForm::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    ApplyBackgroundFill(pnlHeader);
+    if (pnlSearch != nullptr) {
+        ApplyBackgroundFill(pnlSearch);
+    }
+}
+
+// ------------------------------------------------------------ module protocol
+
+void TMaintenanceForm::ActivateModule() {
+    IMainWindow& main = MainWindow();
+    main.BindGrid(dxdbgList, spec_.LayoutKey);
+    main.SetGridReportTitle(spec_.HeaderCaption);
+    main.SetHeaderCaption(spec_.HeaderCaption);
+    main.SetHeaderImage(spec_.HeaderImage);
+    main.EnableGridMenus(true, true);
+    ShowDetailsPage(false);
+    if (pcMain != nullptr) {
+        const QSignalBlocker quiet(pcMain);
+        pcMain->setCurrentWidget(tsList);
+    }
+    closeSearch();
+    OnActivate();
+    // The quick entry dialogs would add records behind this module's back.
+    main.EnableQuickEntryMenus(false);
+    UpdateButtons();
+}
+
+void TMaintenanceForm::DeactivateModule() {
+    IMainWindow& main = MainWindow();
+    CurrentUser().EndGrant(Member().ModuleRight);
+    main.EnableGridMenus(false, false);
+    main.UnbindGrid();
+    main.EnableQuickEntryMenus(true);
+    closeSearch();
+    OnDeactivate();
+}
+
+void TMaintenanceForm::closeSearch() {
+    if (dxdbgSearch != nullptr && AppContext::current() != nullptr) {
+        dm().queSearch.close();
+    }
+}
+
+bool TMaintenanceForm::searchHasRows() const {
+    return dxdbgSearch != nullptr && dm().queSearch.isOpen() && !dm().queSearch.isEmpty();
+}
+
+// ------------------------------------------------------------ operations
+
+void TMaintenanceForm::UpdateButtons() {
+    IMainWindow& main = MainWindow();
+    const bool any = !Table().isEmpty();
+    for (QAction* a : {tbDelete, tbUp, tbDown, tbDetailsDelete, tbDetailsUp, tbDetailsDown}) {
+        a->setEnabled(any);
+    }
+    tbEdit->setEnabled(true);
+    if (DetailsShown()) {
+        main.CloseFieldChooser();
+        main.EnableGridMenus(false, false);
+        if (RecordMode() == rmNew) {
+            tbDelete->setEnabled(false);
+            tbDetailsDelete->setEnabled(false);
+        }
+        return;
+    }
+    main.EnableGridMenus(true, true);
+    if (SearchShown()) {
+        for (QAction* a : {tbDelete, tbUp, tbDown}) {
+            a->setEnabled(false);
+        }
+        tbEdit->setEnabled(searchHasRows());
+    }
+}
+
+void TMaintenanceForm::ShowRecord() {
+    SetRecordMode(Table().isEmpty() ? rmNew : rmDetails);
+    UpdateButtons();
+    ShowDetailsPage(true);
+    LoadCard();
+    FocusId();
+}
+
+bool TMaintenanceForm::SaveRecord() {
+    const bool isNew = RecordMode() == rmNew;
+    TRightGuard right(CurrentUser(), isNew ? Member().AddRight : Member().EditRight);
+    if (!right) {
+        return false;
+    }
+    if (!CheckCard()) {
+        return false;
+    }
+    closeSearch();
+    TPendingMessages messages;
+    bool saved = false;
+    try {
+        WriteCard(Work(), isNew);
+        saved = true;
+    } catch (const std::exception& e) {
+        messages.AddOnFailure(MessageKind::Error,
+                              MaintenanceErrorText(Member(), TMaintenanceAction::Save, e));
+    }
+    messages.ShowFailed();
+    AfterSave(saved);
+    FocusId();
+    return saved;
+}
+
+void TMaintenanceForm::DeleteRow(const TMaintenanceWork& work) {
+    DeleteMasterRecord(Member(), Table(), work);
+}
+
+void TMaintenanceForm::DeleteRecord() {
+    closeSearch();
+    TPendingMessages messages;
+    try {
+        DeleteRow(Work());
+    } catch (const std::exception& e) {
+        messages.AddOnFailure(MessageKind::Error,
+                              MaintenanceErrorText(Member(), TMaintenanceAction::Delete, e));
+    }
+    messages.ShowFailed();
+    AfterDelete();
+    if (DetailsShown()) {
+        ShowRecord();
+    }
+}
+
+// ------------------------------------------------------------ handlers
+
+void TMaintenanceForm::tbNewClick() {
+    SetRecordMode(rmNew);
+    UpdateButtons();
+    ShowDetailsPage(true);
+    ClearCard();
+    if (QLineEdit* id = IdEdit()) {
+        id->setFocus();
+    }
+}
+
+void TMaintenanceForm::tbEditClick() {
+    if (!SearchShown()) {
+        ShowRecord();
+        return;
+    }
+    if (!searchHasRows()) {
+        return;
+    }
+    const QStringList fields = db::splitFieldList(spec_.KeyFields);
+    QVariantList key;
+    for (const QString& f : fields) {
+        key << dm().queSearch.value(f);
+    }
+    db::DataSet& table = Table();
+    if (!table.locate(spec_.KeyFields, key)) {
+        table.requery();
+        if (!table.locate(spec_.KeyFields, key)) {
+            ShowErrorMessage(kRefresh);
+            return;
+        }
+    }
+    ShowRecord();
+}
+
+void TMaintenanceForm::tbSaveCloseClick() {
+    UpdateButtons();
+    const widgets::WaitCursor wait;
+    if (SaveRecord()) {
+        ShowRecord();
+    }
+}
+
+void TMaintenanceForm::tbSaveNewClick() {
+    UpdateButtons();
+    const widgets::WaitCursor wait;
+    if (SaveRecord()) {
+        tbNewClick();
+    }
+}
+
+void TMaintenanceForm::tbDeleteClick() {
+    if (Table().isEmpty()) {
+        return;
+    }
+    if (AskYesNo(spec_.DeleteQuestion) == MessageResult::Yes) {
+        TRightGuard right(CurrentUser(), Member().EraseRight);
+        if (right) {
+            const widgets::WaitCursor wait;
+            if (BeforeDelete()) {
+                DeleteRecord();
+            }
+        }
+    }
+    UpdateButtons();
+    if (!DetailsShown()) {
+        dxdbgList->setFocus();
+    }
+}
+
+void TMaintenanceForm::moveTo(void (db::DataSet::*move)()) {
+    SetRecordMode(rmBrowse);
+    UpdateButtons();
+    (Table().*move)();
+    if (DetailsShown()) {
+        ShowRecord();
+    } else {
+        dxdbgList->setFocus();
+    }
+    MainWindow().RefreshGridNodes(dxdbgList);
+}
+
+void TMaintenanceForm::tbUpClick() {
+    moveTo(&db::DataSet::prior);
+}
+
+void TMaintenanceForm::miFirstClick() {
+    moveTo(&db::DataSet::first);
+}
+
+void TMaintenanceForm::tbDownClick() {
+    moveTo(&db::DataSet::next);
+}
+
+void TMaintenanceForm::miLastClick() {
+    moveTo(&db::DataSet::last);
+}
+
+void TMaintenanceForm::tbCloseFileClick() {
+    SetRecordMode(rmList);
+    UpdateButtons();
+    ShowDetailsPage(false);
+    dxdbgList->setFocus();
+}
+
+void TMaintenanceForm::pcMainChange() {
+    IMainWindow& main = MainWindow();
+    main.CloseFieldChooser();
+    if (SearchShown()) {
+        main.BindGrid(dxdbgSearch, spec_.SearchLayoutKey);
+    } else {
+        main.BindGrid(dxdbgList, spec_.LayoutKey);
+    }
+    main.SetGridReportTitle(spec_.HeaderCaption);
+    UpdateButtons();
+}
+
+void TMaintenanceForm::dxfcbtnQueryClick() {
+    const widgets::WaitCursor wait;
+    const auto [sql, values] = SearchStatement();
+    db::DataSet& search = dm().queSearch;
+    search.close();
+    search.setSql(sql);
+    search.setParameters(values);
+    search.open();
+    showAsMoney(search, SearchMoneyFields());
+    dxdbgSearch->setColumns(ListColumns());
+    UpdateButtons();
+}
+
+void TMaintenanceForm::listDoubleClicked() {
+    if (Table().isEmpty()) {
+        tbNewClick();
+    } else {
+        tbEditClick();
+    }
+}

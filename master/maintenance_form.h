@@ -1,0 +1,216 @@
+#pragma once
+
+// The maintenance frame as the user sees it, once for every master-data
+// module: a page "Display" with the list (and, for members that search,
+// a tab "Search" with criteria and a result list) and a page "Details"
+// with the member's card, each with its toolbar; New, Details, Save,
+// "Save & New", Delete, Previous/First, Next/Last and "List"; the record
+// mode on the main window; the grid bound to the main window's grid
+// commands; the rights with a supervisor's log-on for one action; and the
+// save and delete of the frame's rules with their messages.
+//
+// A member form derives from TMaintenanceForm, gives its fixed parts in a
+// TMaintenanceFormSpec, builds its card into gbDetails and pnlCard, and
+// fills in the hooks below (its table, card, checks and save).
+
+#include "app/zqv_form.h"
+#include "master/rules/maintenance_frame.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+class IMainWindow;
+class TModuleSwitcher;
+class TProgressAniProgress;
+namespace db {
+class DataSet;
+class DataSetModel;
+}  // namespace db
+namespace grid {
+class DataGrid;
+struct GridColumn;
+}  // namespace grid
+namespace widgets {
+class FillPanel;
+}
+
+struct TMaintenanceFormSpec {
+    const TMaintenanceMember* Member = nullptr;
+    QString FormName;       // object name of the form ("frmItemMtn")
+    QString WindowCaption;  // "Inventory File"
+    QString PanelName;      // the content panel the switcher docks
+    QString GridName;       // the list grid ("dxdbgItem")
+    QString HeaderCaption;  // header caption and grid report title
+    int HeaderImage = -1;
+    QString LayoutKey;        // the list grid's layout ("Maintenance\\Item")
+    QString SearchLayoutKey;  // the search grid's; empty: no tab "Search"
+    QString ListHint;         // "List|List all items"
+    QString DeleteQuestion;   // "Are you sure that you want to delete this item?"
+    // Data set fields ("ItemID"; "Type;ID") that find a search row's record.
+    QString KeyFields;
+};
+
+class TMaintenanceForm : public TzqvForm {
+    Q_OBJECT
+  public:
+    TMaintenanceForm(TModuleSwitcher& switcher, TMaintenanceFormSpec spec);
+    ~TMaintenanceForm() override;
+
+    // ----- module protocol
+    void ActivateModule() override;
+    void DeactivateModule() override;
+    void RefreshBackground() override;
+
+    // ----- the frame's operations
+    // Stores the card: true only when it was saved.
+    bool SaveRecord();
+    // Deletes the current record (the confirmation and the right are the
+    // Delete handler's).
+    void DeleteRecord();
+    // Shows the current record on page "Details".
+    void ShowRecord();
+    void UpdateButtons();
+
+    // ----- handlers
+    void tbNewClick();
+    void tbEditClick();
+    void tbSaveCloseClick();
+    void tbSaveNewClick();
+    void tbDeleteClick();
+    void tbUpClick();
+    void miFirstClick();
+    void tbDownClick();
+    void miLastClick();
+    void tbCloseFileClick();
+    void pcMainChange();
+    void dxfcbtnQueryClick();
+
+    bool DetailsShown() const;
+    bool SearchShown() const;
+
+    // ----- parts
+    QWidget* pnlMaintenance;
+    QStackedWidget* nbMain;
+    QWidget* pgDisplay;
+    QWidget* pgDetails;
+    // Page "Display".
+    QToolBar* tbarDisplay;
+    QAction* tbNew;
+    QAction* tbEdit;
+    QAction* tbDelete;
+    QAction* tbUp;
+    QAction* tbDown;
+    QTabWidget* pcMain = nullptr;  // "List" and "Search"; null without a search
+    QWidget* tsList = nullptr;
+    QWidget* tsSearch = nullptr;
+    grid::DataGrid* dxdbgList;
+    widgets::FillPanel* pnlSearch = nullptr;
+    QGroupBox* gbCriteria = nullptr;
+    QPushButton* dxfcbtnQuery = nullptr;
+    grid::DataGrid* dxdbgSearch = nullptr;
+    // Page "Details".
+    QToolBar* tbarDetails;
+    QAction* tbDetailsNew;
+    QAction* tbSaveClose;
+    QAction* tbSaveNew;
+    QAction* tbDetailsDelete;
+    QAction* tbDetailsUp;
+    QAction* tbDetailsDown;
+    QAction* tbCloseFile;
+    widgets::FillPanel* pnlHeader;
+    QGroupBox* gbDetails;
+    // Below the header: the member's card (its tabs or boxes).
+    QWidget* pnlCard;
+    QVBoxLayout* CardLayout;
+    // The drop-downs of Previous and Next (shared by both toolbars).
+    QMenu* pmenuPrevious;
+    QAction* miPrevious;
+    QAction* miFirst;
+    QMenu* pmenuNext;
+    QAction* miNext;
+    QAction* miLast;
+
+  protected:
+    // The member's table, positioned on the record shown.
+    virtual db::DataSet& Table() = 0;
+    // The columns of the list (and of the search result).
+    virtual std::vector<grid::GridColumn> ListColumns() const = 0;
+    // The card of a new record (New).
+    virtual void ClearCard() = 0;
+    // The card from the current row of Table() (empty values when none).
+    virtual void LoadCard() = 0;
+    // The card's checks: on a failure shows its box, puts the focus on the
+    // control and returns false.
+    virtual bool CheckCard() = 0;
+    // Saves the card through the member's rule (raises on failure).
+    virtual void WriteCard(const TMaintenanceWork& work, bool New) = 0;
+    // Deletes the current record through the member's rule.
+    virtual void DeleteRow(const TMaintenanceWork& work);
+    // Before the delete, after the confirmation and the right: false stops
+    // it (the member has said why).
+    virtual bool BeforeDelete() { return true; }
+    // After every save attempt that reached the database, and after every
+    // delete attempt.
+    virtual void AfterSave(bool saved) { (void)saved; }
+    virtual void AfterDelete() {}
+    // The member's own parts of entering and leaving the module.
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    // The ID edit of the card: the focus after a save and on a shown record.
+    virtual QLineEdit* IdEdit() const = 0;
+    // The search of a member with a search tab: statement and values.
+    virtual std::pair<QString, QVariantList> SearchStatement() const { return {}; }
+    // Money fields of the search result shown as currency.
+    virtual QStringList SearchMoneyFields() const { return {}; }
+
+    // Builds the grids' columns and models: members call it at the end of
+    // their constructor, once their table is known.
+    void BindTables();
+    IMainWindow& MainWindow() const;
+    const TMaintenanceMember& Member() const { return *spec_.Member; }
+    // The work the frame's rules need: the company file, the user, the log,
+    // the progress window and the dense-row notice.
+    TMaintenanceWork Work() const;
+    // The record mode on the main window.
+    std::uint8_t RecordMode() const;
+    void SetRecordMode(std::uint8_t mode);
+    // Page "Details" (true) or "Display".
+    void ShowDetailsPage(bool details);
+    // The ID edit focused with its text selected.
+    void FocusId();
+
+  private:
+    void buildDisplayPage();
+    void buildDetailsPage();
+    void closeSearch();
+    bool searchHasRows() const;
+    void moveTo(void (db::DataSet::*move)());
+    QAction* addButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
+                       const QString& hint, const QIcon& icon);
+    void listDoubleClicked();
+
+    TModuleSwitcher& switcher_;
+    TMaintenanceFormSpec spec_;
+    std::unique_ptr<db::DataSetModel> listModel_;
+    std::unique_ptr<db::DataSetModel> searchModel_;
+    mutable std::unique_ptr<TProgressAniProgress> progress_;
+};
+
+// "short|long": the short part as tool tip, the long one as status tip.
+void SetHint(QWidget* widget, const QString& hint);
+void SetHint(QAction* action, const QString& hint);
