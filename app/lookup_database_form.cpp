@@ -78,6 +78,9 @@ TfrmLookupDatabase::TfrmLookupDatabase(TModuleSwitcher& switcher) : switcher_(sw
     dxdbgLookup->setObjectName(QStringLiteral("dxdbgLookup"));
     dxdbgLookup->setEditable(false);
     dxdbgLookup->setMultiSelect(true);
+    // The View menu's Auto Width is down at design time: the one column
+    // fills the grid.
+    dxdbgLookup->setAutoWidth(true);
     dxdbgLookup->setKeyHandler([this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
             btnDeleteClick();

@@ -423,7 +423,9 @@ void TfrmMain::RestoreDefaultInterfaceSettings() {
         settings.ResetInterfaceSettings();
         RestoreDefaultGridLayouts(BoundGrid());
         widgets::applyToolBarLayout(tbMain, DefaultToolbarLayout(), commandActions());
-        settings.FlatToolbar = false;
+        // Stored again at once: the reset removed the stored style, which
+        // a start without it reads as flat.
+        settings.StoreFlatToolbar(false);
         SetToolbarFlat(false);
     }
     ShowInfoMessage(QStringLiteral(

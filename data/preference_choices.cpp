@@ -9,7 +9,6 @@
 namespace {
 
 const QString kSelected = QStringLiteral("Selected");
-const QString kFlat = QStringLiteral("Flat");
 
 }  // namespace
 
@@ -73,12 +72,7 @@ void SavePreferenceChoices(TRegEdit& settings, Tdm& data, const TPreferenceChoic
         settings.TileMode = static_cast<std::uint8_t>(choices.TileMode);
     }
 
-    settings.FlatToolbar = choices.FlatToolbar;
-    settings.WriteBoolValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, kFlat,
-                            choices.FlatToolbar);
-    if (settings.ApplyToolbarStyle) {
-        settings.ApplyToolbarStyle(choices.FlatToolbar);
-    }
+    settings.StoreFlatToolbar(choices.FlatToolbar);
 
     data.SavePreferences();
     data.LoadBackground();

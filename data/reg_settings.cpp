@@ -342,6 +342,14 @@ void TRegEdit::ResetInterfaceSettings() {
     }
 }
 
+void TRegEdit::StoreFlatToolbar(bool flat) {
+    FlatToolbar = flat;
+    WriteBoolValue(TRegRoot::CurrentUser, ToolbarKey, kFlat, flat);
+    if (ApplyToolbarStyle) {
+        ApplyToolbarStyle(flat);
+    }
+}
+
 void TRegEdit::LoadSettings() {
     const TRegRoot cu = TRegRoot::CurrentUser;
     FlatToolbar = !ValueExists(cu, ToolbarKey, kFlat) || ReadBoolValue(cu, ToolbarKey, kFlat);

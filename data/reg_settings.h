@@ -126,6 +126,9 @@ class TRegEdit : public PreferenceStore {
     // Called by LoadSettings with FlatToolbar, when set (the main window
     // applies the toolbar style).
     std::function<void(bool flat)> ApplyToolbarStyle;
+    // Sets FlatToolbar, stores it (the "Flat" value under ToolbarKey) so
+    // that the next start shows the same style, and applies it.
+    void StoreFlatToolbar(bool flat);
 
     // ---- operations (Root, Key, Name); an empty Name is the key's default value
     bool KeyExists(TRegRoot Root, const QString& Key) const;

@@ -605,6 +605,31 @@ bool isGroupedId(const std::vector<DataGrid::ColumnOrder>& groups, const QString
 }
 }  // namespace
 
+std::vector<bool> DataGrid::columnsShown() const {
+    const int n = proxy_->columnCount();
+    const int nBands = std::max<int>(1, int(bands_.size()));
+    std::vector<bool> shown(columns_.size(), false);
+    std::vector<bool> grouped(columns_.size(), false);
+    bool anyUngrouped = false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        const int band = std::min(c.band, nBands - 1);
+        const bool bandShown = bands_.empty() || bands_[std::size_t(band)].visible;
+        shown[i] = c.visible && c.source >= 0 && c.source < n && bandShown;
+        grouped[i] = isGroupedId(groups_, c.def.id());
+        anyUngrouped = anyUngrouped || (shown[i] && !grouped[i]);
+    }
+    // A grouped column's value stands in its group rows, so it leaves the
+    // record; but when it is the only column left, the records would have
+    // no cell at all and the grid would show nothing, group rows included.
+    if (anyUngrouped) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            shown[i] = shown[i] && !grouped[i];
+        }
+    }
+    return shown;
+}
+
 void DataGrid::syncHeaderSections() {
     applyingWidths_ = true;
     const int n = proxy_->columnCount();
@@ -612,12 +637,11 @@ void DataGrid::syncHeaderSections() {
     // columns owns the header sections, later lines share its width.
     const int nBands = std::max<int>(1, int(bands_.size()));
     std::vector<std::vector<std::vector<int>>> buckets(static_cast<std::size_t>(nBands));
+    const std::vector<bool> shownColumns = columnsShown();
     for (int i : order_) {
         const Column& c = columns_[std::size_t(i)];
         const int band = std::min(c.band, nBands - 1);
-        const bool bandShown = bands_.empty() || bands_[std::size_t(band)].visible;
-        if (!c.visible || c.source < 0 || c.source >= n || !bandShown ||
-            isGroupedId(groups_, c.def.id())) {
+        if (!shownColumns[std::size_t(i)]) {
             continue;
         }
         auto& lines = buckets[std::size_t(band)];
@@ -716,15 +740,13 @@ const DataGrid::Layout& DataGrid::layout() const {
         return layout_;
     }
     Layout l;
-    const int n = proxy_->columnCount();
     const int nBands = std::max<int>(1, int(bands_.size()));
     std::vector<std::vector<std::vector<int>>> buckets(static_cast<std::size_t>(nBands));
+    const std::vector<bool> shownColumns = columnsShown();
     for (int i : order_) {
         const Column& c = columns_[std::size_t(i)];
         const int band = std::min(c.band, nBands - 1);
-        const bool bandShown = bands_.empty() || bands_[std::size_t(band)].visible;
-        if (!c.visible || c.source < 0 || c.source >= n || !bandShown ||
-            isGroupedId(groups_, c.def.id())) {
+        if (!shownColumns[std::size_t(i)]) {
             continue;
         }
         auto& lines = buckets[std::size_t(band)];

@@ -318,6 +318,8 @@ class DataGrid : public QWidget {
     void measureColumns();
     void applyColumnsToView();
     void invalidateLayout();
+    // Per column (index into columns_): shown in the record layout.
+    std::vector<bool> columnsShown() const;
     void syncHeaderSections();
     void applyGrouping();
     void applySort();

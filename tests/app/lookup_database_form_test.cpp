@@ -2,12 +2,16 @@
 
 #include "platform/db/dataset.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_internal.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -85,6 +89,9 @@ TEST_F(LookupDatabaseTest, EnteringShowsNoGroupAndAnEmptyGrid) {
     EXPECT_EQ(form->cbGroup->currentIndex(), -1);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(frm->BoundGrid(), form->dxdbgLookup);
+    // Auto Width as the View menu has it at design time.
+    EXPECT_TRUE(form->dxdbgLookup->autoWidth());
+    EXPECT_TRUE(action("miAutoWidth")->isChecked());
 
     choose("Region");
     EXPECT_EQ(shown(), (QStringList{S("East"), S("West")}));
@@ -168,6 +175,54 @@ TEST_F(LookupDatabaseTest, DeletingRemovesTheCurrentEntryOnly) {
     EXPECT_TRUE(stored(12).isEmpty());
     EXPECT_EQ(stored(0), QStringList{S("COD")});
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The user shows the group-by box and drags the only column's header into
+// it: group rows take the place of the records, one per entry.
+TEST_F(LookupDatabaseTest, DraggingTheColumnIntoTheGroupBoxShowsGroupRows) {
+    choose("Region");
+    action("miGroupByBox")->trigger();
+    QApplication::processEvents();
+    grid::DataGrid* grid = form->dxdbgLookup;
+    auto* box = grid->findChild<grid::GroupByBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+
+    std::unique_ptr<QMimeData> mime(
+        grid::makeColumnMime(grid, S("Lookup"), grid::DragOrigin::Header));
+    // What the desktop's drag delivers as the header is dragged in and let go.
+    const QPoint at(box->width() / 2, box->height() / 2);
+    QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &drop);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->grouping().size(), 1u);
+
+    const QAbstractItemModel* rows = grid->proxy();
+    ASSERT_EQ(rows->rowCount(), 2);  // East, West
+    // A row can be seen when one of its cells has a place on the screen.
+    const auto seen = [&](const QModelIndex& row) {
+        for (int c = 0; c < rows->columnCount(); ++c) {
+            if (!grid->view()->visualRect(row.siblingAtColumn(c)).isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(seen(rows->index(0, 0)));
+    EXPECT_TRUE(seen(rows->index(1, 0)));
+    action("miExpandAll")->trigger();
+    const QModelIndex record = rows->index(0, 0, rows->index(0, 0));
+    ASSERT_TRUE(record.isValid());
+    EXPECT_TRUE(seen(record));
+
+    // Ungrouped, the records are back as they were.
+    grid->ungroup(S("Lookup"));
+    EXPECT_EQ(shown(), (QStringList{S("East"), S("West")}));
 }
 
 }  // namespace

@@ -193,6 +193,12 @@ TEST_F(MainWindowTest, LayoutsAreStoredAndRestoreDefaultsPutsTheToolbarBack) {
                             S("Are you sure that you want to restore to the default interface "
                               "settings?")}));
     EXPECT_EQ(boxes.shown()[1].kind, MessageKind::Information);
+
+    // The standard style outlives a restart.
+    RegSettings().LoadSettings();
+    frm.reset();
+    frm = std::make_unique<TfrmMain>();
+    EXPECT_FALSE(frm->ToolbarFlat());
 }
 
 TEST_F(MainWindowTest, RefreshDatabaseReopensTheOpenTables) {
