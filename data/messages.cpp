@@ -31,3 +31,7 @@ MessageResult AskYesNo(const QString& Text) {
 MessageResult AskYesNoWarning(const QString& Text) {
     return show(MessageKind::WarningQuestion, Text);
 }
+
+MessageResult AskYesNoCancel(const QString& Text) {
+    return show(MessageKind::QuestionCancel, Text);
+}

@@ -30,3 +30,5 @@ MessageResult ShowWarningMessage(const QString& Text);
 MessageResult AskYesNo(const QString& Text);
 // Warning icon, Yes and No: MessageResult::Yes (6) or MessageResult::No (7).
 MessageResult AskYesNoWarning(const QString& Text);
+// Question icon, Yes, No and Cancel: MessageResult::Yes, No or Cancel (2).
+MessageResult AskYesNoCancel(const QString& Text);

@@ -7,7 +7,8 @@ namespace os {
 namespace {
 
 bool isQuestion(MessageKind kind) {
-    return kind == MessageKind::Question || kind == MessageKind::WarningQuestion;
+    return kind == MessageKind::Question || kind == MessageKind::WarningQuestion ||
+           kind == MessageKind::QuestionCancel;
 }
 
 // Used before the program installs its boxes, and by headless tools.
@@ -15,6 +16,9 @@ class LoggingMessages : public MessageService {
   public:
     MessageResult show(const MessageRequest& request) override {
         qWarning().noquote() << request.title << ":" << request.text;
+        if (request.kind == MessageKind::QuestionCancel) {
+            return MessageResult::Cancel;
+        }
         return isQuestion(request.kind) ? MessageResult::No : MessageResult::Ok;
     }
 };
@@ -57,6 +61,8 @@ std::ostream& operator<<(std::ostream& os, MessageKind kind) {
             return os << "Question";
         case MessageKind::WarningQuestion:
             return os << "WarningQuestion";
+        case MessageKind::QuestionCancel:
+            return os << "QuestionCancel";
     }
     return os << "MessageKind(" << static_cast<int>(kind) << ")";
 }
@@ -67,6 +73,8 @@ std::ostream& operator<<(std::ostream& os, MessageResult result) {
             return os << "None";
         case MessageResult::Ok:
             return os << "Ok";
+        case MessageResult::Cancel:
+            return os << "Cancel";
         case MessageResult::Yes:
             return os << "Yes";
         case MessageResult::No:

@@ -16,6 +16,7 @@ enum class MessageKind {
     Warning,          // warning icon, OK
     Question,         // question icon, Yes and No
     WarningQuestion,  // warning icon, Yes and No
+    QuestionCancel,   // question icon, Yes, No and Cancel
 };
 
 // What the user pressed; the numbers are those the old message boxes
@@ -23,6 +24,7 @@ enum class MessageKind {
 enum class MessageResult {
     None = 0,
     Ok = 1,
+    Cancel = 2,
     Yes = 6,
     No = 7,
 };
@@ -41,7 +43,8 @@ struct MessageRequest {
 class MessageService {
   public:
     virtual ~MessageService() = default;
-    // Modal; Ok for the boxes with one button, Yes or No for questions.
+    // Modal; Ok for the boxes with one button, Yes or No for questions,
+    // Yes, No or Cancel for a question that can be cancelled.
     virtual MessageResult show(const MessageRequest& request) = 0;
 };
 

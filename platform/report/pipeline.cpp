@@ -188,14 +188,47 @@ void DataSetPipeline::finish() {
     }
 }
 
-QStringList DataSetPipeline::sourceFields() const {
+namespace {
+
+// The fields of a data set: those read when it is open, else the columns
+// its statement or table would give, prepared but not run (so that a
+// designer lists them before the report ever ran).
+QStringList dataSetFields(const db::DataSet* ds) {
     QStringList out;
-    if (ds_ && ds_->isOpen()) {
-        for (int i = 0; i < ds_->fieldCount(); ++i) {
-            out << ds_->field(i).name;
+    if (ds == nullptr) {
+        return out;
+    }
+    if (ds->isOpen()) {
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            out << ds->field(i).name;
         }
+        return out;
+    }
+    db::Connection* connection = ds->connection();
+    if (connection == nullptr || !connection->isOpen()) {
+        return out;
+    }
+    try {
+        if (!ds->tableName().isEmpty()) {
+            return connection->columnNames(ds->tableName());
+        }
+        if (!ds->sql().trimmed().isEmpty()) {
+            const db::Statement statement(*connection, ds->sql());
+            for (int i = 0; i < statement.columnCount(); ++i) {
+                out << statement.columnName(i);
+            }
+        }
+    } catch (const std::exception&) {
+        // A text that cannot be prepared lists no fields.
+        out.clear();
     }
     return out;
+}
+
+}  // namespace
+
+QStringList DataSetPipeline::sourceFields() const {
+    return dataSetFields(ds_.data());
 }
 
 int DataSetPipeline::sourceCount() const {
@@ -221,13 +254,7 @@ CurrentRowPipeline::CurrentRowPipeline(const QString& name, db::DataSet* dataSet
     : Pipeline(name), ds_(dataSet) {}
 
 QStringList CurrentRowPipeline::sourceFields() const {
-    QStringList out;
-    if (ds_ && ds_->isOpen()) {
-        for (int i = 0; i < ds_->fieldCount(); ++i) {
-            out << ds_->field(i).name;
-        }
-    }
-    return out;
+    return dataSetFields(ds_.data());
 }
 
 int CurrentRowPipeline::sourceCount() const {

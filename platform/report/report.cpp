@@ -1,5 +1,7 @@
 #include "platform/report/report.h"
 
+#include <algorithm>
+
 #include "platform/report/generator.h"
 #include "platform/report/layout_json.h"
 
@@ -37,6 +39,17 @@ void Report::removePipeline(const QString& name) {
 Pipeline* Report::pipeline(const QString& name) const {
     const auto it = pipelines_.constFind(name.toCaseFolded());
     return it == pipelines_.constEnd() ? nullptr : it->get();
+}
+
+std::vector<Pipeline*> Report::pipelines() const {
+    std::vector<Pipeline*> list;
+    for (const auto& p : pipelines_) {
+        list.push_back(p.get());
+    }
+    std::sort(list.begin(), list.end(), [](const Pipeline* a, const Pipeline* b) {
+        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
+    });
+    return list;
 }
 
 void Report::setBeforePrint(const QString& name, Hook hook) {

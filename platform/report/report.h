@@ -67,6 +67,8 @@ class Report {
     void addPipeline(std::shared_ptr<Pipeline> pipeline);
     void removePipeline(const QString& name);
     Pipeline* pipeline(const QString& name) const;
+    // Every pipeline of the report, by name (a designer lists their fields).
+    std::vector<Pipeline*> pipelines() const;
 
     // Before print of the report (its layout's name or an empty name; runs
     // when a generation pass starts), of a band (before it prints, every

@@ -37,6 +37,11 @@ QMessageBox* MessageBoxService::createBox(const os::MessageRequest& request) {
             buttons = QMessageBox::Yes | QMessageBox::No;
             defaultButton = QMessageBox::Yes;
             break;
+        case os::MessageKind::QuestionCancel:
+            icon = QMessageBox::Question;
+            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            defaultButton = QMessageBox::Yes;
+            break;
     }
     auto* box =
         new QMessageBox(icon, request.title, request.text, buttons, QApplication::activeWindow());
@@ -64,9 +69,14 @@ os::MessageResult MessageBoxService::show(const os::MessageRequest& request) {
             return os::MessageResult::No;
         case QMessageBox::Ok:
             return os::MessageResult::Ok;
+        case QMessageBox::Cancel:
+            return os::MessageResult::Cancel;
         default:
-            // Closed with Esc or the title bar: No for a question, as the
-            // box's cancel button would have answered.
+            // Closed with Esc or the title bar: what the box's cancel
+            // button would have answered.
+            if (request.kind == os::MessageKind::QuestionCancel) {
+                return os::MessageResult::Cancel;
+            }
             return request.kind == os::MessageKind::Question ||
                            request.kind == os::MessageKind::WarningQuestion
                        ? os::MessageResult::No
