@@ -18,13 +18,13 @@ using namespace report;
 constexpr int kLines = 1000;
 constexpr int kGroups = 20;
 
-std::shared_ptr<ValuesPipeline> lines() {
+std::shared_ptr<ValuesPipeline> lines(int count = kLines) {
     auto p = std::make_shared<ValuesPipeline>(
         "Lines", QStringList{"Region", "DocNo", "ItemID", "ItemDesc", "Qty", "UPrice", "ExtPrice"});
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int qty = 1 + i % 17;
         const db::Currency price = db::Currency::fromRaw(10000 + (i * 7919) % 900000);
-        p->addRow({QString("Region %1").arg(i * kGroups / kLines, 2, 10, QChar('0')),
+        p->addRow({QString("Region %1").arg(i * kGroups / count, 2, 10, QChar('0')),
                    QString("INV%1").arg(10000 + i / 4),
                    QString("ITEM-%1").arg(i % 350, 4, 10, QChar('0')),
                    QString("Description of item %1 with some words").arg(i % 350), qty,
@@ -108,6 +108,27 @@ void BM_GenerateGroupedReport(benchmark::State& state) {
         benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GenerateGroupedReport)->Unit(benchmark::kMillisecond);
+
+// The same report over 100,000 lines, the most a listing of the program
+// prints: it must fit the generator's default limits (it would stop with
+// an error otherwise), and this says what it costs.
+void BM_GenerateLargestListing(benchmark::State& state) {
+    Report rpt(layout());
+    rpt.addPipeline(lines(100000));
+    int pages = 0;
+    for (auto _ : state) {
+        try {
+            auto doc = rpt.generate();
+            pages = doc->pageCount();
+            benchmark::DoNotOptimize(doc);
+        } catch (const ReportError& e) {
+            state.SkipWithError(e.text().toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_GenerateLargestListing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RenderPdf(benchmark::State& state) {
     Report rpt(layout());

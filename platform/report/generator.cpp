@@ -1,8 +1,8 @@
 #include "platform/report/generator.h"
 
+#include "platform/format/display_format.h"
 #include "platform/report/barcode.h"
 #include "platform/report/crosstab_grid.h"
-#include "platform/format/display_format.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -106,6 +106,27 @@ int Generator::pageCount() const {
     }
     const int index = std::max(0, composer_->pageIndex());
     return index < int(firstPassCounts_.size()) ? firstPassCounts_[index] : firstPassCounts_.back();
+}
+
+void Generator::tooLarge(const QString& what) const {
+    throw ReportError(QStringLiteral("This report is too large to print: it would have more than "
+                                     "%1. Please choose fewer records, or give its detail bands "
+                                     "and sub-reports fewer copies.")
+                          .arg(what));
+}
+
+void Generator::countBand() {
+    if (++bandsPrinted_ > report_.limits_.bands) {
+        tooLarge(QStringLiteral("%1 bands").arg(report_.locale_.toString(report_.limits_.bands)));
+    }
+}
+
+void Generator::countItems(size_t items) {
+    itemsPrinted_ += qint64(items);
+    if (itemsPrinted_ > report_.limits_.items) {
+        tooLarge(QStringLiteral("%1 printed items")
+                     .arg(report_.locale_.toString(report_.limits_.items)));
+    }
 }
 
 void Generator::warn(const QString& text) {
@@ -220,6 +241,8 @@ std::vector<Page> Generator::runPass(int pass) {
     indexLayout();
     recordCounter_ = 0;
     itemCounter_ = 0;
+    bandsPrinted_ = 0;
+    itemsPrinted_ = 0;
     recordId_ = -1;
     activeGroups_.clear();
     runs_.clear();
@@ -285,6 +308,12 @@ std::vector<Page> Generator::runPass(int pass) {
         }
     };
     cb.currentState = [this] { return snapshot(); };
+    cb.beforePageOpens = [this](int pageIndex) {
+        if (pageIndex >= report_.limits_.pages) {
+            tooLarge(
+                QStringLiteral("%1 pages").arg(report_.locale_.toString(report_.limits_.pages)));
+        }
+    };
     composer_ = std::make_unique<PageComposer>(g, std::move(cb));
 
     // The report's own before-print runs first in every pass.
@@ -526,6 +555,7 @@ bool Generator::componentVisible(Component& c) {
 }
 
 std::optional<BandInstance> Generator::renderStandalone(Band& band, SectionRun& run) {
+    countBand();
     calcVariables(band);
     if (!band.name.isEmpty()) {
         const auto it = report_.beforePrint_.constFind(band.name);
@@ -583,6 +613,7 @@ void Generator::placeInstance(BandInstance instance, SectionRun& run, bool detai
 }
 
 void Generator::emitBand(Band& band, SectionRun& run, bool detail) {
+    countBand();
     calcVariables(band);
     if (!band.name.isEmpty()) {
         const auto it = report_.beforePrint_.constFind(band.name);
@@ -933,10 +964,11 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
             case ComponentKind::Barcode:
             case ComponentKind::DBBarcode: {
                 auto& b = static_cast<BarcodeComponent&>(*c);
-                const QString data = b.kind() == ComponentKind::Barcode
-                                         ? b.data
-                                         : display::formatValue(fieldValue(b.pipeline, b.field, run),
-                                                       QString(), report_.locale_);
+                const QString data =
+                    b.kind() == ComponentKind::Barcode
+                        ? b.data
+                        : display::formatValue(fieldValue(b.pipeline, b.field, run), QString(),
+                                               report_.locale_);
                 if (data.trimmed().isEmpty()) {
                     break;
                 }
@@ -1023,6 +1055,7 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
             }
         }
     }
+    countItems(inst.items.size());
     return inst;
 }
 
@@ -1035,6 +1068,15 @@ void Generator::runCrossTab(CrossTabComponent& ct, SectionRun& run) {
     PivotEngine engine(pivotDefinition(ct));
     engine.addPipeline(*p);
     const PivotTable table = engine.result(pivotOptions(ct));
+    // Every combination of a row and a column is a cell of the grid, so a
+    // few thousand distinct values on each side already make millions.
+    const qint64 cells = (qint64(table.rows().size()) + 1 + qint64(ct.columns.size())) *
+                         (qint64(table.columns().size()) * std::max(1, table.valueCount()) + 1 +
+                          qint64(ct.rows.size()));
+    if (cells > report_.limits_.items - itemsPrinted_) {
+        tooLarge(QStringLiteral("%1 printed items")
+                     .arg(report_.locale_.toString(report_.limits_.items)));
+    }
     const CrossTabGrid grid = buildCrossTabGrid(ct, table, metrics_, report_.locale_);
     const double x = run.x + ct.left;
     const double availableWidth = std::max(10.0, composer_->printableWidth() - x);
@@ -1099,6 +1141,7 @@ void Generator::runCrossTab(CrossTabComponent& ct, SectionRun& run) {
             inst.state = snapshot();
             inst.items = renderGridBlock(ct, grid, rows.first, rows.second, cols.first, cols.second,
                                          metrics_, &recordCounter_, &itemCounter_, &w, &h);
+            countItems(inst.items.size());
             inst.height = h;
             composer_->place(std::move(inst), x);
         }

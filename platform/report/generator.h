@@ -83,6 +83,10 @@ class Generator {
     QVariant textValue(TextComponent& c, SectionRun& run);
     QImage imageFor(const QVariant& value);
     void warn(const QString& text);
+    // Counts what a pass prints against the report's limits.
+    void countBand();
+    void countItems(size_t items);
+    [[noreturn]] void tooLarge(const QString& what) const;
     void placeInstance(BandInstance instance, SectionRun& run, bool detail);
 
     Report& report_;
@@ -107,6 +111,8 @@ class Generator {
     int recordId_ = -1;
     int recordCounter_ = 0;
     int itemCounter_ = 0;
+    qint64 bandsPrinted_ = 0;
+    qint64 itemsPrinted_ = 0;
     QHash<QByteArray, QImage> imageCache_;
     QSet<QString> warnings_;
     QStringList warningList_;

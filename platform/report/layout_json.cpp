@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -18,6 +19,9 @@ constexpr int kVersion = 1;
 constexpr int kMaxDepth = 8;           // sub-reports inside sub-reports
 constexpr int kMaxComponents = 20000;  // in one layout
 constexpr double kMaxLength = 5000.0;  // mm
+// Copies of one record across detail bands and the sub-reports inside
+// them multiply: 9999 at two levels would print a hundred million bands.
+constexpr double kMaxCopies = 9999;
 
 // ----- enum names
 
@@ -759,6 +763,21 @@ class Reader {
     }
 };
 
+// The most times one record of a section can print: its detail band's
+// copies times the most of any sub-report in its bands.
+double copiesAcrossNesting(const Section& section) {
+    double inner = 1;
+    for (const Band* band : section.bands()) {
+        for (const auto& c : band->components) {
+            if (c->kind() == ComponentKind::SubReport) {
+                inner = std::max(inner, copiesAcrossNesting(
+                                            static_cast<const SubReportComponent&>(*c).section()));
+            }
+        }
+    }
+    return std::max(1, section.detail.copies) * inner;
+}
+
 }  // namespace
 
 QByteArray layoutToJson(const Layout& layout) {
@@ -833,6 +852,11 @@ bool layoutFromJson(const QByteArray& json, Layout* out, QString* error) {
             throw Refused(QStringLiteral("The layout has no body"));
         }
         r.section(bv, layout.body, 0);
+        if (copiesAcrossNesting(layout.body) > kMaxCopies) {
+            throw Refused(QStringLiteral("Detail bands and the sub-reports inside them print a "
+                                         "record more than %1 times")
+                              .arg(kMaxCopies));
+        }
         *out = std::move(layout);
         return true;
     } catch (const Refused& e) {

@@ -35,6 +35,17 @@ class ReportError : public std::runtime_error {
     QString text_;
 };
 
+// How much one generation may print. Layouts live in the company file that
+// every workstation shares: one that would print without end must stop
+// with a message, not take each workstation that prints it down with it.
+// The defaults leave room for the largest reports the program prints (a
+// listing of 100,000 records, 5,000 labels) several times over.
+struct GenerationLimits {
+    int pages = 100000;
+    qint64 bands = 2000000;  // printed bands, hidden ones included, in one pass
+    qint64 items = 5000000;  // primitives: lines of text, shapes, lines, pictures, bar codes
+};
+
 // A layout, the pipelines it reads and the hooks that adapt it while it
 // prints. generate() turns them into a Document: the pages every output
 // (viewer, printer, PDF, exporters) reads.
@@ -88,9 +99,13 @@ class Report {
     // The moment the date and time system values print; empty: now.
     void setPrintTime(const QDateTime& time) { printTime_ = time; }
 
+    void setLimits(const GenerationLimits& limits) { limits_ = limits; }
+    const GenerationLimits& limits() const { return limits_; }
+
     // Runs the layout over the pipelines. A layout that prints the page
     // count is generated in two passes even when twoPass is off. Errors of
-    // hooks propagate; nothing else of the data throws.
+    // hooks propagate; a generation that goes beyond the limits stops with
+    // a ReportError that says so; nothing else of the data throws.
     std::shared_ptr<Document> generate();
 
   private:
@@ -103,6 +118,7 @@ class Report {
     QHash<QString, CalcHook> calc_;
     QLocale locale_;
     QDateTime printTime_;
+    GenerationLimits limits_;
 };
 
 // What a hook sees while the report prints. The layout it reaches is the

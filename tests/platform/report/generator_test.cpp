@@ -1,7 +1,7 @@
 #include "platform/report/report.h"
 
-#include "platform/report/barcode.h"
 #include "platform/format/display_format.h"
+#include "platform/report/barcode.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -576,6 +576,59 @@ TEST(ReportGenerator, CrossTabPaginatesAcrossThenDownWithCaptionsRepeated) {
         }
     }
     EXPECT_TRUE(last.contains(display::formatValue(QVariant(total), "$#,0.00", QLocale::c())));
+}
+
+// A generation that would print without end (a stored layout with many
+// copies, or a cross-tab over two keys) stops with a message that says
+// what it ran into.
+TEST(ReportGenerator, AGenerationBeyondItsLimitsStopsWithAMessage) {
+    auto rows = std::make_shared<ValuesPipeline>("Rows", QStringList{"N", "Key"});
+    for (int i = 0; i < 100; ++i) {
+        rows->addRow({i, i % 40});
+    }
+    const auto listing = [](int copies, double height) {
+        Layout layout = pageLayout();
+        layout.body.pipeline = "Rows";
+        layout.body.detail.height = height;
+        layout.body.detail.copies = copies;
+        layout.body.detail.addDBText("dbN", "", "N", QRectF(0, 0, 20, 0.1));
+        return layout;
+    };
+    Layout crossTab = pageLayout();
+    crossTab.body.detail.height = 10;
+    auto& ct = crossTab.body.detail.addCrossTab("ctRows", "Rows", QRectF(0, 0, 100, 10));
+    ct.rows = {{"N", "", "", true}};
+    ct.columns = {{"Key", "", "", true}};
+    const qint64 lots = 100000000;
+    const struct {
+        const char* name;
+        Layout layout;
+        GenerationLimits limits;
+        QString told;
+    } cases[] = {
+        {"copies", listing(600, 0.1), {1000000, 50000, lots}, "more than 50000 bands"},
+        {"pages", listing(1, 100), {10, lots, lots}, "more than 10 pages"},
+        {"items", listing(1, 0.1), {1000000, lots, 50}, "more than 50 printed items"},
+        {"a cross-tab's cells", crossTab, {1000000, lots, 1000}, "more than 1000 printed items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report rpt(c.layout);
+        rpt.setLocale(QLocale::c());
+        rpt.addPipeline(rows);
+        rpt.setLimits(c.limits);
+        try {
+            rpt.generate();
+            ADD_FAILURE() << "generated";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().startsWith("This report is too large to print: it would have " +
+                                            c.told + "."))
+                << e.text().toStdString();
+        }
+        // Within the limits, the same report generates.
+        rpt.setLimits({});
+        EXPECT_GE(rpt.generate()->pageCount(), 1);
+    }
 }
 
 TEST(ReportGenerator, EmptyPipelineStillPrintsAPage) {

@@ -242,6 +242,39 @@ TEST(LayoutJson, SubReportsNestedTooDeepAreRefused) {
     EXPECT_TRUE(error.contains("deep"));
 }
 
+// Copies multiply down the sub-reports: a small stored layout must not
+// print a record a hundred million times.
+TEST(LayoutJson, CopiesAcrossSubReportsAreBounded) {
+    // The detail band of the body, then of each nested sub-report, prints
+    // each record this many times.
+    const auto nested = [](const std::vector<int>& copies) {
+        QByteArray json = "{}";
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+            const QByteArray sub =
+                json == "{}" ? QByteArray() : R"({"type":"subReport","section":)" + json + "}";
+            json = R"({"pipeline":"p","detail":{"copies":)" + QByteArray::number(*it) +
+                   R"(,"components":[)" + sub + "]}}";
+        }
+        return R"({"format":"tallivex-report","version":1,"body":)" + json + "}";
+    };
+    const struct {
+        std::vector<int> copies;
+        bool accepted;
+    } cases[] = {
+        {{9999}, true},    {{9999, 9999}, false},  // the layout that took every workstation down
+        {{99, 101}, true}, {{100, 100}, false},   {{1, 9999, 1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = nested(c.copies);
+        Layout out;
+        QString error;
+        EXPECT_EQ(layoutFromJson(json, &out, &error), c.accepted) << json.toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(error.contains("9999 times")) << error.toStdString();
+        }
+    }
+}
+
 TEST(LayoutJson, TruncatedAndGarbledTextNeverCrashes) {
     const QByteArray valid = layoutToJson(everything());
     Layout out;
