@@ -224,6 +224,12 @@ TEST_F(StartupTest, TheFileMenusWindows) {
     holdOnly({S("Backup")});
     frm->Action(S("miBackup"))->trigger();
     EXPECT_EQ(frm->GetActiveModule(), 13);
+    // So does Restore: without it, and with the supervisor's dialog
+    // cancelled, no restore window.
+    const size_t asked = prompt->asks.size();
+    frm->Action(S("miRestore"))->trigger();
+    ASSERT_EQ(prompt->asks.size(), asked + 1);
+    EXPECT_EQ(prompt->asks.back().mode, TPasswordMode::Supervisor);
     EXPECT_EQ(
         calls,
         (QStringList{S("restore "),

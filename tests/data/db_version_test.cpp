@@ -185,6 +185,19 @@ TEST_F(CompanyOpening, VersionCases) {
              EXPECT_EQ(c.scalar(S("SELECT Back_TileMode FROM Preference")).toInt(), 1);
              EXPECT_TRUE(t.progress.events.isEmpty());
          }},
+        {"2.10 runs the 3.00 step only",
+         2.10,
+         2.10,
+         1,
+         {MessageResult::Yes},
+         {},
+         false,
+         true,
+         {question(kUpgradeQuestion)},
+         [sameShapeAsANewFile](CompanyOpening& t, db::Connection& c) {
+             sameShapeAsANewFile(t, c);
+             EXPECT_TRUE(c.tableExists(S("BOM")));
+         }},
         {"duplicate barcodes in a 2.05 file",
          2.05,
          2.05,

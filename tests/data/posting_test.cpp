@@ -54,10 +54,12 @@ class Posting : public ::testing::Test {
                           .arg(QLatin1String(column)),
                       {QLatin1String(loc)});
     }
-    double price(const char* column) {
-        return number(c, QStringLiteral("SELECT \"%1\" FROM PriceSchedule WHERE Type = 'V' AND "
-                                        "ID = 'ACME' AND LocID = 'MAIN' AND ItemID = 'NUT'")
-                             .arg(QLatin1String(column)));
+    double price(const char* column, const char* loc = "MAIN") {
+        return number(c,
+                      QStringLiteral("SELECT \"%1\" FROM PriceSchedule WHERE Type = 'V' AND "
+                                     "ID = 'ACME' AND LocID = ? AND ItemID = 'NUT'")
+                          .arg(QLatin1String(column)),
+                      {QLatin1String(loc)});
     }
 
     testsupport::TempDir dir;
@@ -120,6 +122,7 @@ TEST_F(Posting, PriceHistoryKeepsMaxMinAndTheLatestReceiptsCost) {
         const char* cost;
         QDateTime date;
         double max, min, last;
+        const char* loc = "MAIN";
     };
     // Costs per piece at 12 pieces per box: the history is per base unit.
     const Step steps[] = {
@@ -127,16 +130,33 @@ TEST_F(Posting, PriceHistoryKeepsMaxMinAndTheLatestReceiptsCost) {
         {"1.2500", day(2024, 6, 1), 15, 12, 15},          // later and dearer
         {"0.5000", day(2024, 4, 1), 15, 6, 15},           // backdated: history, not last
         {"0.0833", day(2024, 6, 1), 15, 0.9996, 0.9996},  // same day as the latest counts
+        {"2.0000", day(2024, 7, 1), 24, 24, 24, "SHOP"},  // each location keeps its own
     };
     for (const Step& s : steps) {
-        receive(24, 12, s.cost, s.date, true);
-        EXPECT_DOUBLE_EQ(price("Max"), s.max) << s.cost;
-        EXPECT_DOUBLE_EQ(price("Min"), s.min) << s.cost;
-        EXPECT_DOUBLE_EQ(price("Last"), s.last) << s.cost;
+        receive(24, 12, s.cost, s.date, true, QStringLiteral("ACME"), QLatin1String(s.loc));
+        EXPECT_DOUBLE_EQ(price("Max", s.loc), s.max) << s.cost;
+        EXPECT_DOUBLE_EQ(price("Min", s.loc), s.min) << s.cost;
+        EXPECT_DOUBLE_EQ(price("Last", s.loc), s.last) << s.cost;
         EXPECT_FALSE(c.scalar(QStringLiteral("SELECT New FROM PriceSchedule WHERE ID = 'ACME' "
-                                             "AND LocID = 'MAIN'"))
+                                             "AND LocID = ?"),
+                              {QLatin1String(s.loc)})
                          .toBool());
     }
+    // The receipt at the second location left the first one's history alone.
+    EXPECT_DOUBLE_EQ(price("Max"), 15);
+    EXPECT_DOUBLE_EQ(price("Last"), 0.9996);
+}
+
+TEST_F(Posting, AVoidedReceiptIsNeverTheLatest) {
+    c.exec(
+        QStringLiteral("INSERT INTO Receive (DocNo, Type, ID, TranDate, Voided) VALUES "
+                       "(900, 'V', 'ACME', '2024-12-31', 1)"));
+    receive(1, 1, "3", day(2024, 6, 1), true);
+    EXPECT_DOUBLE_EQ(price("Last"), 3);
+    // A later receipt that stands still counts.
+    c.exec(QStringLiteral("UPDATE Receive SET Voided = 0 WHERE DocNo = 900"));
+    receive(1, 1, "4", day(2024, 6, 2), true);
+    EXPECT_DOUBLE_EQ(price("Last"), 3);
 }
 
 TEST_F(Posting, MissingPriceScheduleRowMattersOnlyWithHistoryOn) {

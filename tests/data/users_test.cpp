@@ -427,7 +427,13 @@ TEST_F(UsersTest, SupervisorsGrantLastsForOneActionAndTheLogNamesWhoActed) {
         TRightGuard right(clerk, S("EraseMtn_ItemRecord"));
         EXPECT_FALSE(right);
     }
-    EXPECT_EQ(prompt->asks.size(), 2u);
+    {
+        // Refused by a user who logs on but lacks the right himself.
+        prompt->logOn(S("clerk"), S("secret"));
+        TRightGuard right(clerk, S("EraseMtn_ItemRecord"));
+        EXPECT_FALSE(right);
+    }
+    EXPECT_EQ(prompt->asks.size(), 3u);
     EXPECT_EQ(clerk.ActingUserID, S("clerk"));
 
     // A module entered with a supervisor's grant: the grant lasts until the
