@@ -373,7 +373,7 @@ bool TStockHistory::Void(qint64 number) {
 
 // --------------------------------------------------------------- generator
 
-rc::Gen<std::vector<TStep>> GenHistory(int maxSteps) {
+rc::Gen<std::vector<TStep>> GenHistory(int minSteps, int maxSteps) {
     const auto step = rc::gen::build<TStep>(
         rc::gen::set(&TStep::kind, rc::gen::weightedOneOf<int>({{4, rc::gen::just(0)},
                                                                 {2, rc::gen::just(1)},
@@ -391,8 +391,11 @@ rc::Gen<std::vector<TStep>> GenHistory(int maxSteps) {
         rc::gen::set(&TStep::cents, rc::gen::inRange(1, 10000)),
         rc::gen::set(&TStep::pick, rc::gen::inRange(0, 1000)),
         rc::gen::set(&TStep::pick2, rc::gen::inRange(0, 1000)),
-        rc::gen::set(&TStep::percent, rc::gen::inRange(1, 101)));
-    return rc::gen::mapcat(rc::gen::inRange(1, maxSteps + 1), [step](int count) {
+        // Whole balances often: that is where rounding shows.
+        rc::gen::set(
+            &TStep::percent,
+            rc::gen::weightedOneOf<int>({{1, rc::gen::just(100)}, {2, rc::gen::inRange(1, 101)}})));
+    return rc::gen::mapcat(rc::gen::inRange(minSteps, maxSteps + 1), [step](int count) {
         return rc::gen::container<std::vector<TStep>>(std::size_t(count), step);
     });
 }

@@ -121,7 +121,7 @@ struct TStep {
     int percent;  // of a lot's balance taken, or of its cost left (write-off)
 };
 
-rc::Gen<std::vector<TStep>> GenHistory(int maxSteps);
+rc::Gen<std::vector<TStep>> GenHistory(int minSteps, int maxSteps);
 // Applies one step; a step that finds nothing to act on does nothing.
 void Apply(TStockHistory& history, db::Connection& company, const TStep& step);
 
