@@ -371,6 +371,7 @@ const std::vector<TIconRow>& table() {
         // ---- buttons of the forms
         {.Theme = "document-edit", .Fallback = SP::SP_FileDialogDetailedView, .Form = F::Edit},
         {.Theme = "document-save", .Fallback = SP::SP_DialogSaveButton, .Form = F::Save},
+        {.Theme = "document-save-all", .Fallback = SP::SP_DialogSaveButton, .Form = F::SaveNew},
         {.Theme = "edit-delete", .Fallback = SP::SP_TrashIcon, .Form = F::Delete},
         {.Theme = "dialog-cancel", .Fallback = SP::SP_DialogCancelButton, .Form = F::Cancel},
         {.Theme = "dialog-ok", .Fallback = SP::SP_DialogOkButton, .Form = F::Ok},

@@ -57,6 +57,7 @@ enum class TFormIcon : std::uint8_t {
     New,
     Edit,
     Save,
+    SaveNew,  // store the record shown and start a new one
     Delete,
     Cancel,
     Ok,

@@ -1,5 +1,6 @@
 #include "master/item_form.h"
 
+#include "app/icon_table.h"
 #include "app/lookup_form.h"
 #include "data/app_context.h"
 #include "data/messages.h"
@@ -42,7 +43,7 @@ TMaintenanceFormSpec itemSpec() {
     spec.PanelName = S("pnlMaintenanceItem");
     spec.GridName = S("dxdbgItem");
     spec.HeaderCaption = S("Item");
-    spec.HeaderImage = 0;
+    spec.HeaderImage = picture::Item;
     spec.LayoutKey = S("Maintenance\\Item");
     spec.SearchLayoutKey = S("Maintenance\\Search\\Item");
     spec.ListHint = S("List|List all items");
@@ -173,11 +174,12 @@ void TfrmItemMtn::buildHeader() {
     lblItemDesc = label(gbDetails, "lblItemDesc", S("Des&cription :"), edItemDesc);
     chkBOMContainer = check(gbDetails, "chkBOMContainer", S("BOM Container?"));
     auto* grid = new QGridLayout(gbDetails);
+    // In the order the keyboard takes them: ID, description, the box.
     grid->addWidget(lblItemID, 0, 0);
     grid->addWidget(edItemID, 0, 1);
-    grid->addWidget(chkBOMContainer, 0, 2, Qt::AlignRight);
     grid->addWidget(lblItemDesc, 1, 0);
     grid->addWidget(edItemDesc, 1, 1, 1, 2);
+    grid->addWidget(chkBOMContainer, 2, 1);
     grid->setColumnStretch(2, 1);
 
     pcDetails = new QTabWidget(pnlCard);
@@ -236,9 +238,9 @@ void TfrmItemMtn::buildGeneral() {
 
     pmenuPhoto = new QMenu(this);
     pmenuPhoto->setObjectName(S("pmenuPhoto"));
-    miAddPhoto = pmenuPhoto->addAction(S("&Add Photo"));
+    miAddPhoto = pmenuPhoto->addAction(FormIcon(TFormIcon::Picture), S("&Add Photo"));
     miAddPhoto->setObjectName(S("miAddPhoto"));
-    ClearPhoto1 = pmenuPhoto->addAction(S("&Clear Photo"));
+    ClearPhoto1 = pmenuPhoto->addAction(FormIcon(TFormIcon::Clear), S("&Clear Photo"));
     ClearPhoto1->setObjectName(S("ClearPhoto1"));
     imgPhoto = new TPictureBox(pnlGeneral, pmenuPhoto);
     imgPhoto->setObjectName(S("imgPhoto"));

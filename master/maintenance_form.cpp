@@ -1,5 +1,6 @@
 #include "master/maintenance_form.h"
 
+#include "app/icon_table.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "app/progress_ani.h"
@@ -17,7 +18,6 @@
 #include "platform/widgets/wait_cursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,10 +40,6 @@ const QString kGridHint =
     S("|Start searching an entry by entering the initial characters of an entry and press Shift "
       "+ Enter or Ctrl + Enter to navigate.");
 const QString kRefresh = S("Please refresh the database to reflect the most updated information.");
-
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(S(name), QApplication::style()->standardIcon(fallback));
-}
 
 std::pair<QString, QString> splitHint(const QString& hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -117,15 +112,15 @@ TMaintenanceForm::TMaintenanceForm(TModuleSwitcher& switcher, TMaintenanceFormSp
 
     pmenuPrevious = new QMenu(this);
     pmenuPrevious->setObjectName(S("pmenuPrevious"));
-    miPrevious = pmenuPrevious->addAction(S("&Previous"));
+    miPrevious = pmenuPrevious->addAction(FormIcon(TFormIcon::Prior), S("&Previous"));
     miPrevious->setObjectName(S("miPrevious"));
-    miFirst = pmenuPrevious->addAction(S("&First"));
+    miFirst = pmenuPrevious->addAction(FormIcon(TFormIcon::First), S("&First"));
     miFirst->setObjectName(S("miFirst"));
     pmenuNext = new QMenu(this);
     pmenuNext->setObjectName(S("pmenuNext"));
-    miNext = pmenuNext->addAction(S("Ne&xt"));
+    miNext = pmenuNext->addAction(FormIcon(TFormIcon::Next), S("Ne&xt"));
     miNext->setObjectName(S("miNext"));
-    miLast = pmenuNext->addAction(S("&Last"));
+    miLast = pmenuNext->addAction(FormIcon(TFormIcon::Last), S("&Last"));
     miLast->setObjectName(S("miLast"));
 
     buildDisplayPage();
@@ -177,22 +172,17 @@ QAction* TMaintenanceForm::addButton(QToolBar* bar, QWidget* page, const char* n
 }
 
 void TMaintenanceForm::buildDisplayPage() {
-    QStyle* s = QApplication::style();
     tbarDisplay = newToolBar(pgDisplay, "tbarDisplay");
     tbNew = addButton(tbarDisplay, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
-                      themeIcon("document-new", QStyle::SP_FileIcon));
-    tbEdit =
-        addButton(tbarDisplay, pgDisplay, "tbEdit", S("Detai&ls"), S("Details|View record details"),
-                  themeIcon("document-properties", QStyle::SP_FileDialogDetailedView));
+                      FormIcon(TFormIcon::New));
+    tbEdit = addButton(tbarDisplay, pgDisplay, "tbEdit", S("Detai&ls"),
+                       S("Details|View record details"), FormIcon(TFormIcon::Edit));
     tbDelete = addButton(tbarDisplay, pgDisplay, "tbDelete", S("Delete"),
-                         S("Delete|Delete current record"),
-                         themeIcon("edit-delete", QStyle::SP_TrashIcon));
-    tbUp =
-        addButton(tbarDisplay, pgDisplay, "tbUp", S("Previous"), S("Previous|Goto previous record"),
-                  themeIcon("go-previous", QStyle::SP_ArrowBack));
+                         S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+    tbUp = addButton(tbarDisplay, pgDisplay, "tbUp", S("Previous"),
+                     S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
     tbDown = addButton(tbarDisplay, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
-                       themeIcon("go-next", QStyle::SP_ArrowForward));
-    (void)s;
+                       FormIcon(TFormIcon::Next));
 
     dxdbgList = newGrid(pgDisplay, spec_.GridName);
     auto* column = new QVBoxLayout(pgDisplay);
@@ -217,7 +207,7 @@ void TMaintenanceForm::buildDisplayPage() {
         gbCriteria->setObjectName(S("gbCriteria"));
         dxfcbtnQuery = new QPushButton(S("&Query"), pnlSearch);
         dxfcbtnQuery->setObjectName(S("dxfcbtnQuery"));
-        dxfcbtnQuery->setIcon(themeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+        dxfcbtnQuery->setIcon(FormIcon(TFormIcon::Find));
         dxfcbtnQuery->setAutoDefault(false);
         SetHint(dxfcbtnQuery, S("|Click here to list the query result"));
         useInterfaceFont(dxfcbtnQuery);
@@ -278,26 +268,21 @@ void TMaintenanceForm::buildDisplayPage() {
 
 void TMaintenanceForm::buildDetailsPage() {
     tbarDetails = newToolBar(pgDetails, "tbarDetails");
-    tbDetailsNew =
-        addButton(tbarDetails, pgDetails, "tbDetailsNew", S("&New"), S("New|Create a new record"),
-                  themeIcon("document-new", QStyle::SP_FileIcon));
-    tbSaveClose =
-        addButton(tbarDetails, pgDetails, "tbSaveClose", S("&Save"), S("Save|Save current record"),
-                  themeIcon("document-save", QStyle::SP_DialogSaveButton));
+    tbDetailsNew = addButton(tbarDetails, pgDetails, "tbDetailsNew", S("&New"),
+                             S("New|Create a new record"), FormIcon(TFormIcon::New));
+    tbSaveClose = addButton(tbarDetails, pgDetails, "tbSaveClose", S("&Save"),
+                            S("Save|Save current record"), FormIcon(TFormIcon::Save));
     tbSaveNew = addButton(tbarDetails, pgDetails, "tbSaveNew", S("Save && New"),
                           S("Save & New|Save current record and create a new record"),
-                          themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
+                          FormIcon(TFormIcon::SaveNew));
     tbDetailsDelete = addButton(tbarDetails, pgDetails, "tbDetailsDelete", S("Delete"),
-                                S("Delete|Delete current record"),
-                                themeIcon("edit-delete", QStyle::SP_TrashIcon));
+                                S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
     tbDetailsUp = addButton(tbarDetails, pgDetails, "tbDetailsUp", S("Previous"),
-                            S("Previous|Goto previous record"),
-                            themeIcon("go-previous", QStyle::SP_ArrowBack));
-    tbDetailsDown =
-        addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"), S("Next|Goto next record"),
-                  themeIcon("go-next", QStyle::SP_ArrowForward));
+                            S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDetailsDown = addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"),
+                              S("Next|Goto next record"), FormIcon(TFormIcon::Next));
     tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("List"), spec_.ListHint,
-                            themeIcon("view-list-details", QStyle::SP_FileDialogListView));
+                            FormIcon(TFormIcon::List));
     tbDetailsUp->setMenu(pmenuPrevious);
     tbDetailsDown->setMenu(pmenuNext);
     for (QAction* a : {tbDetailsUp, tbDetailsDown}) {

@@ -1,5 +1,6 @@
 #include "master/quick_item_form.h"
 
+#include "app/icon_table.h"
 #include "app/progress_ani.h"
 #include "data/app_context.h"
 #include "data/audit_log.h"
@@ -115,10 +116,10 @@ TfrmQItem::TfrmQItem(QWidget* parent) : TzqvForm(parent) {
     imgPhoto->setToolTip(S("Item Photo"));
     imgPhoto->setStatusTip(S("Double click to add a photo"));
 
-    btnAdd = new QPushButton(S("&Add"), pnlQItem);
+    btnAdd = new QPushButton(FormIcon(TFormIcon::Add), S("&Add"), pnlQItem);
     btnAdd->setObjectName(S("btnAdd"));
     btnAdd->setDefault(true);
-    btnCancel = new QPushButton(S("&Cancel"), pnlQItem);
+    btnCancel = new QPushButton(FormIcon(TFormIcon::Cancel), S("&Cancel"), pnlQItem);
     btnCancel->setObjectName(S("btnCancel"));
     btnCancel->setAutoDefault(false);
 

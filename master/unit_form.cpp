@@ -1,5 +1,6 @@
 #include "master/unit_form.h"
 
+#include "app/icon_table.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/pending_messages.h"
@@ -38,7 +39,7 @@ TMaintenanceFormSpec unitSpec() {
     spec.PanelName = S("pnlMaintenanceUOM");
     spec.GridName = S("dxdbgUOM");
     spec.HeaderCaption = S("Unit Of Measurement");
-    spec.HeaderImage = 4;
+    spec.HeaderImage = picture::UnitOfMeasurement;
     spec.LayoutKey = S("Maintenance\\UOM");
     spec.ListHint = S("List|List all unit of measurements");
     spec.DeleteQuestion = S("Are you sure that you want to delete this unit of measurement?");
@@ -107,11 +108,11 @@ TfrmUomMtn::TfrmUomMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, u
     chkAutoReverse = new QCheckBox(S("Auto Reverse Conversion"), gbConversion);
     chkAutoReverse->setObjectName(S("chkAutoReverse"));
     chkAutoReverse->setChecked(true);
-    btnAdd = new QPushButton(S("&Add"), gbConversion);
+    btnAdd = new QPushButton(FormIcon(TFormIcon::Add), S("&Add"), gbConversion);
     btnAdd->setObjectName(S("btnAdd"));
     btnAdd->setAutoDefault(false);
     // "De&lete": Alt+D opens the main window's Document menu.
-    btnDelete = new QPushButton(S("De&lete"), gbConversion);
+    btnDelete = new QPushButton(FormIcon(TFormIcon::Remove), S("De&lete"), gbConversion);
     btnDelete->setObjectName(S("btnDelete"));
     btnDelete->setAutoDefault(false);
     auto* isEqualTo = new QLabel(S("is equal to"), gbConversion);

@@ -51,10 +51,13 @@ bool anyRow(db::Connection& c, const QString& table, const QStringList& columns,
             const QVariantList& key) {
     QVariantList values;
     const QString where = matching(columns, key, &values);
-    return c
-        .scalar(S("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(quoteIdentifier(table), where),
-                values)
-        .toBool();
+    // The same few checks run for every save and delete: kept prepared.
+    db::Statement& exists =
+        c.cached(S("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(quoteIdentifier(table), where));
+    exists.bindAll(values);
+    const bool found = exists.next() && exists.value(0).toBool();
+    exists.reset();  // no read left open across the writes that follow
+    return found;
 }
 
 void requireKey(const TMaintenanceMember& member, const QVariantList& key) {

@@ -1,0 +1,375 @@
+// Master records saved through the maintenance frame's routines, beside
+// the floor: the same statements, bare, in one transaction on the same
+// file. Each side works inside a transaction that is rolled back when it is
+// measured, so the file stays as generated and the time is the time before
+// the commit; the two take turns going first. The "ratio" counter is frame
+// time over floor time.
+
+#include "bench/company_generator.h"
+#include "data/audit_log.h"
+#include "data/query_texts.h"
+#include "data/schema.h"
+#include "data/users.h"
+#include "master/rules/dense_rows.h"
+#include "master/rules/item_rules.h"
+#include "master/rules/maintenance_frame.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString benchFile() {
+    static const QString path = [] {
+        bench::CompanySize size;
+        if (const char* items = std::getenv("BENCH_ITEMS")) {
+            size.items = std::atoi(items);
+        }
+        if (const char* contacts = std::getenv("BENCH_CONTACTS")) {
+            size.contacts = std::atoi(contacts);
+        }
+        const char* folder = std::getenv("BENCH_DATA");
+        return bench::companyFile(folder ? QString::fromLocal8Bit(folder) : S("bench-data"), size);
+    }();
+    return path;
+}
+
+// The company file with the master tables as the modules read them, and
+// the frame's work for a logged-on user.
+struct Company {
+    Company() : log(user, c) {
+        c.open(benchFile());
+        user.UserID = S("bench");
+        user.ActingUserID = S("bench");
+        items.setConnection(&c);
+        items.setSql(querytext::itemList());
+        items.setUpdateTable(S("Item"), {S("ItemID")});
+        locations.setConnection(&c);
+        locations.setTableName(S("Location"));
+        locations.setIndexFieldNames(S("LocID"));
+        contacts.setConnection(&c);
+        contacts.setTableName(S("Contact"));
+        contacts.setIndexFieldNames(S("Type;ID"));
+        for (db::DataSet* ds : {&items, &locations, &contacts}) {
+            ds->open();
+        }
+    }
+
+    TMaintenanceWork work() { return TMaintenanceWork{c, user.UserID, log}; }
+
+    db::Connection c;
+    db::DataSet users;
+    TUser user{users};
+    TLog log;
+    db::DataSet items{S("tblItem")};
+    db::DataSet locations{S("tblLocation")};
+    db::DataSet contacts{S("tblContact")};
+};
+
+// Runs `step` inside a transaction that is rolled back afterwards and
+// returns the nanoseconds of `step` alone (`prepare` runs untimed first,
+// inside the same transaction).
+qint64 rolledBack(db::Connection& c, const std::function<void()>& step,
+                  const std::function<void()>& prepare = {}) {
+    c.beginImmediate();
+    qint64 ns = 0;
+    try {
+        if (prepare) {
+            prepare();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        ns = timer.nsecsElapsed();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    c.rollback();
+    return ns;
+}
+
+// Both sides once per iteration, taking turns going first; the counters
+// give the milliseconds of each and their ratio.
+void inTurns(benchmark::State& state, const std::function<qint64()>& frame,
+             const std::function<qint64()>& floor) {
+    qint64 frameNs = 0;
+    qint64 floorNs = 0;
+    bool frameFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (frameFirst) {
+            frameNs += frame();
+            floorNs += floor();
+        } else {
+            floorNs += floor();
+            frameNs += frame();
+        }
+        frameFirst = !frameFirst;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = double(frameNs) / 1e6 / n;
+    state.counters["floor_ms"] = double(floorNs) / 1e6 / n;
+    state.counters["ratio"] = double(frameNs) / double(std::max<qint64>(1, floorNs));
+}
+
+// ----- the floor's statements
+
+void logEvent(db::Connection& c, int event) {
+    c.cached(S("INSERT INTO \"Log\" (\"UserID\", \"Time\", \"Event\") VALUES (?, ?, ?)"))
+        .bindAll({S("bench"), QDateTime::currentDateTime(), event})
+        .exec();
+}
+
+// The dense rows of a new record, by the statements the frame runs.
+void floorDenseRows(db::Connection& c, TDenseDimension dimension, const QVariantList& key) {
+    const TDenseRowsSql& sql = DenseRowsSql(dimension);
+    std::vector<QVariantList> outer;
+    db::Statement rows(c, sql.Outer);
+    while (rows.next()) {
+        QVariantList values;
+        for (int i = 0; i < sql.OuterParameters.size(); ++i) {
+            values << rows.value(i);
+        }
+        outer.push_back(values);
+    }
+    // Bound once but the outer row's key, which is bound per row.
+    std::vector<std::pair<db::Statement*, std::vector<std::pair<int, int>>>> inserts;
+    for (const QString& text : sql.Inserts) {
+        db::Statement& st = c.cached(text);
+        std::vector<std::pair<int, int>> perRow;
+        for (int i = 1; i <= st.parameterCount(); ++i) {
+            const QString name = st.parameterName(i);
+            if (name == QLatin1String("UserID")) {
+                st.bind(i, S("bench"));
+            } else if (name == QLatin1String("Now")) {
+                st.bind(i, QDateTime::currentDateTime());
+            } else if (sql.KeyParameters.contains(name)) {
+                st.bind(i, key.at(sql.KeyParameters.indexOf(name)));
+            } else {
+                perRow.emplace_back(i, int(sql.OuterParameters.indexOf(name)));
+            }
+        }
+        inserts.emplace_back(&st, std::move(perRow));
+    }
+    for (const QVariantList& row : outer) {
+        for (auto& [st, perRow] : inserts) {
+            for (const auto& [index, column] : perRow) {
+                st->bind(index, row.at(column));
+            }
+            st->exec();
+        }
+    }
+}
+
+void floorLocation(db::Connection& c, const QString& id) {
+    const QDateTime now = QDateTime::currentDateTime();
+    c.cached(S("INSERT INTO Location (LocID, LocDesc, Report, \"Default\", Voided, CreatedBy, "
+               "CreatedAt, ModifiedBy, ModifiedAt) VALUES (?, ?, 0, 0, 0, ?, ?, ?, ?)"))
+        .bindAll({id, S("New place"), S("bench"), now, S("bench"), now})
+        .exec();
+    floorDenseRows(c, TDenseDimension::Location, {id});
+    logEvent(c, LogEvent::LocationAdded);
+}
+
+TMasterRecord location(const QString& id, bool isNew) {
+    TMasterRecord r;
+    r.New = isNew;
+    r.Columns = {{S("LocID"), id}, {S("LocDesc"), S("New place")}, {S("Report"), false}};
+    r.NewColumns = {{S("Default"), false}, {S("Voided"), false}};
+    return r;
+}
+
+// The restriction checks of a location, as the frame runs them before a
+// key change or a delete.
+bool floorHeld(db::Connection& c, const QString& id) {
+    for (const schema::Restriction& r : schema::companyRestrictions()) {
+        if (r.parentTable != QLatin1String("Location") ||
+            r.childTable == QLatin1String("Inventory") ||
+            r.childTable == QLatin1String("PriceSchedule")) {
+            continue;
+        }
+        db::Statement& exists = c.cached(S("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                                             .arg(db::quoteIdentifier(r.childTable),
+                                                  db::quoteIdentifier(r.childColumns.first())));
+        exists.bindAll({id});
+        const bool found = exists.next() && exists.value(0).toBool();
+        exists.reset();
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ----- the measures
+
+void BM_NewItem(benchmark::State& state) {
+    Company co;
+    int n = 0;
+    TItemCard card;
+    card.ItemDesc = S("A new item");
+    card.UOM = S("PC");
+    card.UCost = db::Currency::fromRaw(80000);
+    card.UPrice = db::Currency::fromRaw(100000);
+    card.ProfitMargin = db::Currency::fromRaw(250000);
+    inTurns(
+        state,
+        [&] {
+            card.ItemID = S("NEW%1").arg(++n);
+            return rolledBack(co.c, [&] { SaveItem(co.work(), co.items, card, true); });
+        },
+        [&] {
+            const QString id = S("NEW%1").arg(++n);
+            return rolledBack(co.c, [&] {
+                const QDateTime now = QDateTime::currentDateTime();
+                co.c.cached(S("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
+                              "ProfitMargin, Serialized, CreatedBy, CreatedAt, ModifiedBy, "
+                              "ModifiedAt) VALUES (?, ?, 'PC', 8, 10, 25, 1, ?, ?, ?, ?)"))
+                    .bindAll({id, S("A new item"), S("bench"), now, S("bench"), now})
+                    .exec();
+                floorDenseRows(co.c, TDenseDimension::Item, {id});
+                logEvent(co.c, LogEvent::ItemAdded);
+            });
+        });
+}
+
+void BM_NewCustomer(benchmark::State& state) {
+    Company co;
+    int n = 0;
+    inTurns(
+        state,
+        [&] {
+            TMasterRecord r;
+            r.Columns = {{S("Type"), S("C")},
+                         {S("ID"), S("NEWC%1").arg(++n)},
+                         {S("Name"), S("New customer")}};
+            return rolledBack(co.c, [&] {
+                SaveMasterRecord(MaintenanceMember::Customer(), co.contacts, r, co.work());
+            });
+        },
+        [&] {
+            const QString id = S("NEWC%1").arg(++n);
+            return rolledBack(co.c, [&] {
+                const QDateTime now = QDateTime::currentDateTime();
+                co.c.cached(S("INSERT INTO Contact (Type, ID, Name, CreatedBy, CreatedAt, "
+                              "ModifiedBy, ModifiedAt) VALUES ('C', ?, ?, ?, ?, ?, ?)"))
+                    .bindAll({id, S("New customer"), S("bench"), now, S("bench"), now})
+                    .exec();
+                floorDenseRows(co.c, TDenseDimension::Contact, {S("C"), id});
+                logEvent(co.c, LogEvent::CustomerAdded);
+            });
+        });
+}
+
+void BM_NewLocation(benchmark::State& state) {
+    Company co;
+    int n = 0;
+    inTurns(
+        state,
+        [&] {
+            const TMasterRecord r = location(S("NEWL%1").arg(++n), true);
+            return rolledBack(co.c, [&] {
+                SaveMasterRecord(MaintenanceMember::Location(), co.locations, r, co.work());
+            });
+        },
+        [&] {
+            const QString id = S("NEWL%1").arg(++n);
+            return rolledBack(co.c, [&] { floorLocation(co.c, id); });
+        });
+}
+
+void BM_NewLocationIDChange(benchmark::State& state) {
+    Company co;
+    int n = 0;
+    inTurns(
+        state,
+        [&] {
+            const QString id = S("NEWL%1").arg(++n);
+            return rolledBack(
+                co.c,
+                [&] {
+                    SaveMasterRecord(MaintenanceMember::Location(), co.locations,
+                                     location(id + S("X"), false), co.work());
+                },
+                [&] {
+                    SaveMasterRecord(MaintenanceMember::Location(), co.locations,
+                                     location(id, true), co.work());
+                });
+        },
+        [&] {
+            const QString id = S("NEWL%1").arg(++n);
+            const QString renamed = id + S("X");
+            return rolledBack(
+                co.c,
+                [&] {
+                    if (floorHeld(co.c, id) ||
+                        co.c.scalar(S("SELECT EXISTS (SELECT 1 FROM Location WHERE LocID = ?)"),
+                                    {renamed})
+                            .toBool()) {
+                        return;
+                    }
+                    for (const char* table : {"Inventory", "PriceSchedule"}) {
+                        co.c.exec(S("UPDATE %1 SET LocID = ? WHERE LocID = ?").arg(S(table)),
+                                  {renamed, id});
+                    }
+                    co.c.exec(S("UPDATE Address SET ID = ? WHERE ID = ? AND Type = 'L'"),
+                              {renamed, id});
+                    co.c.exec(S("UPDATE Location SET LocID = ?, ModifiedAt = ? WHERE LocID = ?"),
+                              {renamed, QDateTime::currentDateTime(), id});
+                    logEvent(co.c, LogEvent::LocationEdited);
+                },
+                [&] { floorLocation(co.c, id); });
+        });
+}
+
+void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
+    Company co;
+    co.locations.locate(S("LocID"), {S("L1")});
+    inTurns(
+        state,
+        [&] {
+            return rolledBack(co.c, [&] {
+                try {
+                    DeleteMasterRecord(MaintenanceMember::Location(), co.locations, co.work());
+                } catch (const db::DbError& e) {
+                    if (e.kind() != db::ErrorKind::RelatedRecords) {
+                        throw;
+                    }
+                }
+            });
+        },
+        [&] {
+            return rolledBack(co.c, [&] { benchmark::DoNotOptimize(floorHeld(co.c, S("L1"))); });
+        });
+}
+
+BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchFile();  // generated before any timing starts
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
