@@ -8,6 +8,8 @@
 #include "master/item_form.h"
 #include "master/quick_item_form.h"
 #include "master/unit_form.h"
+#include "reports/report_designer_form.h"
+#include "reports/report_designer_window.h"
 #include "reports/report_form.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
@@ -16,6 +18,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmPreferences>(26);
+    frmMain.Registry().Register<TfrmReportDesigner>(107);
 }
 
 void CreateProgramWindows(TfrmMain& frmMain) {
@@ -28,6 +31,10 @@ void CreateProgramWindows(TfrmMain& frmMain) {
     auto* frmReport = new TfrmReport(frmMain.Switcher(), &frmMain);
     frmReport->hide();
     frmMain.SetReportHost(frmReport);
+    // ppdsgInv: the report designer window, one for the run.
+    auto* ppdsgInv = new TReportDesignerWindow(&frmMain);
+    frmMain.SetReportDesignerWindow(
+        [ppdsgInv](const TGuardedReport& Report) { ppdsgInv->Open(Report); });
     // The quick item dialog, made for each use and freed after it.
     frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Item, [&frmMain] {
         TfrmQItem dialog(&frmMain);

@@ -518,8 +518,6 @@ void TfrmMain::SetDesignerReport(const TGuardedReport& Report) {
 void TfrmMain::ShowReportDesigner() {
     if (designerWindow_) {
         designerWindow_(designerReport_);
-    } else {
-        ShowInfoMessage(QStringLiteral("The report designer is not available in this version."));
     }
 }
 
@@ -683,13 +681,23 @@ void TfrmMain::runModuleCommand(const TMainCommand& command) {
         return;
     }
     if (command.DesignerCode != 0 && Action(QStringLiteral("miReportDesigner"))->isChecked()) {
+        // Designing needs the designer's right as well as the report's:
+        // a supervisor's grant of it ended with the designer module, and
+        // the switch may still be down.
+        const QString designer = QStringLiteral("Report_Designer");
+        if (!CurrentUser().CheckRight(designer)) {
+            CurrentUser().EndGrant(right);
+            return;
+        }
         try {
             switcher_->OpenReportDesigner(command.DesignerCode);
         } catch (...) {
+            CurrentUser().EndGrant(designer);
             CurrentUser().EndGrant(right);
             throw;
         }
-        // The grant covered opening the report in the designer.
+        // The grants covered opening the report in the designer.
+        CurrentUser().EndGrant(designer);
         CurrentUser().EndGrant(right);
         return;
     }

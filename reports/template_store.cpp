@@ -120,6 +120,19 @@ bool LoadStoredLayout(const QString& TemplateName, report::Report& Report) {
     return company != nullptr && LoadStoredLayout(*company, TemplateName, Report);
 }
 
+TStoredStamp StoredLayoutStamp(db::Connection& Company, const QString& TemplateName) {
+    db::Statement row(
+        Company,
+        QStringLiteral("SELECT \"Modified\" FROM \"ReportItem\" WHERE \"ItemID\" = ") + kRowOfName);
+    row.bind(1, TemplateName);
+    TStoredStamp stamp;
+    if (row.next()) {
+        stamp.Exists = true;
+        stamp.Modified = row.value(0).toDateTime();
+    }
+    return stamp;
+}
+
 bool SaveStoredLayout(db::Connection& Company, const QString& TemplateName,
                       const report::Layout& Layout) {
     const QByteArray json = report::layoutToJson(Layout);

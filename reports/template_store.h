@@ -3,6 +3,7 @@
 #include "platform/report/report_layout.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,15 @@ bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName, repo
 // The same on the open company file (dm().InvDatabase); false when no
 // company file is open.
 bool LoadStoredLayout(const QString& TemplateName, report::Report& Report);
+
+// Whether the ReportItem row of a template name exists and when its layout
+// was last stored (Modified; invalid when never). Database errors raise.
+struct TStoredStamp {
+    bool Exists = false;
+    QDateTime Modified;
+    bool operator==(const TStoredStamp&) const = default;
+};
+TStoredStamp StoredLayoutStamp(db::Connection& Company, const QString& TemplateName);
 
 // Stores Layout in the ReportItem row of TemplateName (Template, Size,
 // Modified), the row LoadStoredLayout reads. False when there is no such

@@ -231,8 +231,7 @@ TEST_F(MainCommandsTest, WhileTheDesignerSwitchIsDownReportsOpenInTheDesigner) {
 
     action("miRptInvoice")->trigger();
     EXPECT_EQ(frm->GetActiveModule(), 107);
-    EXPECT_EQ(boxes.texts(),
-              std::vector<QString>{S("The report designer is not available in this version.")});
+    EXPECT_TRUE(boxes.texts().empty());
     ASSERT_NE(frm->DesignerReport().Form(), nullptr);
     EXPECT_EQ(frm->DesignerReport().Form(), frm->Switcher().Form(95));
     // Cross-tab entries have no designer code: they open their module.
