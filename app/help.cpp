@@ -2,6 +2,7 @@
 
 #include "data/app_context.h"
 #include "data/messages.h"
+#include "platform/os/desktop_links.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -34,7 +35,17 @@ void OpenProductHomePage() {
 }
 
 void OpenMailTo(const QString& address) {
-    OpenOnDesktop(QUrl(QStringLiteral("mailto:") + address));
+    OpenMailLink(address);
+}
+
+bool OpenWebLink(const QString& text) {
+    const QUrl url = os::WebLinkUrl(text);
+    return !url.isEmpty() && OpenOnDesktop(url);
+}
+
+bool OpenMailLink(const QString& text) {
+    const QUrl url = os::MailLinkUrl(text);
+    return !url.isEmpty() && OpenOnDesktop(url);
 }
 
 QString HelpContentsFile() {

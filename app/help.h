@@ -25,8 +25,15 @@ TDesktopOpener SetDesktopOpener(TDesktopOpener opener);
 bool OpenOnDesktop(const QUrl& url);
 
 void OpenProductHomePage();
-// A new message to `address` in the user's mail program.
+// A new message to `address` in the user's mail program (OpenMailLink).
 void OpenMailTo(const QString& address);
+
+// The "Web :" and "Email :" links of the contact, location and company
+// cards: the typed address handed to the browser or the mail program as
+// os::WebLinkUrl and os::MailLinkUrl allow it; any other text does
+// nothing. Returns whether the desktop took it.
+bool OpenWebLink(const QString& text);
+bool OpenMailLink(const QString& text);
 
 // The first page of the help: Tallivex.html in the help folder.
 QString HelpContentsFile();

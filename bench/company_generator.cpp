@@ -31,10 +31,13 @@ void masterData(db::Connection& c, const CompanySize& s) {
         QStringLiteral("INSERT INTO Conversion (UOMID, ConvertedUOM, Factor) VALUES ('PC', 'PC', "
                        "1), ('BOX', 'BOX', 1), ('PC', 'BOX', 0.0833333333333333), ('BOX', "
                        "'PC', 12)"));
-    for (int l = 0; l < s.locations; ++l) {
+    // The file's own default location is the first one.
+    c.exec(QStringLiteral("UPDATE Location SET LocID = ?, LocDesc = ? WHERE \"Default\" = 1"),
+           {locId(0), locId(0)});
+    for (int l = 1; l < s.locations; ++l) {
         c.exec(
-            QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, ?)"),
-            {locId(l), locId(l), l == 0});
+            QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, 0)"),
+            {locId(l), locId(l)});
     }
     db::Statement item(c, QStringLiteral("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
                                          "SlsTax) VALUES (?, ?, 'PC', ?, ?, 5)"));

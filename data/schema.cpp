@@ -309,6 +309,11 @@ void seedCompany(db::Connection& connection) {
     connection.exec(
         QStringLiteral("INSERT INTO \"Contact\" (\"Type\", \"ID\", \"Name\", "
                        "\"PriceSchedule\") VALUES ('I', 'Internal', 'Internal', -1)"));
+    // The built-in default location: new document lines take it, and it can
+    // never be deleted. A new company's first item gets its stock row here.
+    connection.exec(QStringLiteral("INSERT INTO \"Location\" (\"LocID\", \"LocDesc\", "
+                                   "\"Default\") VALUES (?, ?, 1)"),
+                    {DefaultLocationID, QStringLiteral("Main Location")});
     db::Statement report(
         connection, QStringLiteral("INSERT INTO \"ReportItem\" (\"ItemID\", \"FolderID\", "
                                    "\"Name\", \"Size\", \"ItemType\") VALUES (?, 0, ?, 0, 1)"));

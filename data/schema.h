@@ -109,6 +109,9 @@ QStringList triggerSql(const Table& table);
 // Builds the tables, indexes and triggers of a company file on an open,
 // empty database, and its seed rows.
 void createCompanySchema(db::Connection& connection);
+// The seed rows of a new company file: the company and preference rows,
+// the version row, the internal party of the assemblies, the default
+// location and the factory report list.
 void seedCompany(db::Connection& connection);
 void createSystemSchema(db::Connection& connection);
 
@@ -116,6 +119,9 @@ void createSystemSchema(db::Connection& connection);
 // which must not exist; all or nothing.
 void buildTemplateDatabase(const QString& path);
 void buildSystemDatabase(const QString& path);
+
+// The key of the default location every new company file brings.
+inline const QString DefaultLocationID = QStringLiteral("MAIN");
 
 // Schema version of the files this program makes.
 constexpr double kDatabaseVersion = 3.00;

@@ -1,7 +1,7 @@
 #include "master/rules/item_rules.h"
 
 #include "data/query_texts.h"
-#include "data/utilities.h"
+#include "master/rules/card_checks.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
@@ -51,16 +51,10 @@ const QStringList& StockTypes() {
 }
 
 TItemCheck CheckItemCard(const TItemCard& card) {
-    const QString id = card.ItemID.trimmed();
-    if (id.isEmpty()) {
-        return {S("Please enter a unique item ID."), TItemField::ItemID};
-    }
-    if (!FindIllegalIDChar(id).isEmpty()) {
-        return {S("This is not a valid item ID. Please enter a valid item ID."),
-                TItemField::ItemID};
-    }
-    if (card.ItemDesc.trimmed().isEmpty()) {
-        return {S("Please enter a proper item description."), TItemField::ItemDesc};
+    const TCardCheck key = CheckIdAndName(S("item"), S("description"), card.ItemID, card.ItemDesc);
+    if (!key.Passed()) {
+        return {key.Message,
+                key.Field == TCardField::ID ? TItemField::ItemID : TItemField::ItemDesc};
     }
     if (card.UOM.trimmed().isEmpty()) {
         return {S("Please select a proper default unit of measurement."), TItemField::UOM};

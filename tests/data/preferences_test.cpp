@@ -106,8 +106,7 @@ TEST_F(ReorderCheck, ReportsStockAtOrBelowTheLevelsAsked) {
     db::Connection& c = module().InvDatabase;
     c.execScript(
         QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PC');"
-                       "INSERT INTO Item (ItemID, UOM) VALUES ('A1', 'PC');"
-                       "INSERT INTO Location (LocID) VALUES ('MAIN');"));
+                       "INSERT INTO Item (ItemID, UOM) VALUES ('A1', 'PC');"));
     const struct {
         const char* what;
         double onHand, reorderQty, minQty;

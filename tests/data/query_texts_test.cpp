@@ -29,7 +29,7 @@ class QueryTexts : public TdmTest {
         module().InvDatabase.execScript(QStringLiteral(R"(
 INSERT INTO UOM (UOMID) VALUES ('PC'), ('BOX');
 INSERT INTO Conversion (UOMID, ConvertedUOM, Factor) VALUES ('BOX', 'PC', 12);
-INSERT INTO Location (LocID, LocDesc) VALUES ('MAIN', 'Main store');
+UPDATE Location SET LocDesc = 'Main store' WHERE LocID = 'MAIN';
 INSERT INTO Item (ItemID, ItemDesc, UOM) VALUES ('A1', 'Widget', 'PC');
 INSERT INTO Contact (Type, ID, Name, BussType, Region) VALUES
   ('C', 'CUST', 'Customer One', 'Retail', 'North'), ('V', 'VEND', 'Vendor One', 'Wholesale', 'South');

@@ -17,7 +17,7 @@ class CompanySchema : public ::testing::Test {
     void SetUp() override {
         testsupport::makeCompanyFile(dir.file(QStringLiteral("c.zqv")), conn);
         conn.exec(QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PC'), ('BOX')"));
-        conn.exec(QStringLiteral("INSERT INTO Location (LocID) VALUES ('MAIN'), ('SHOP')"));
+        conn.exec(QStringLiteral("INSERT INTO Location (LocID) VALUES ('SHOP')"));
         conn.exec(QStringLiteral("INSERT INTO Item (ItemID, UOM) VALUES ('A1', 'PC')"));
     }
 
@@ -246,6 +246,11 @@ TEST(BuiltDatabases, TemplateAndSystemDatabaseHoldEveryTable) {
                                          "WHERE Type = 'I' AND ID = 'Internal'"))
                   .toString(),
               QStringLiteral("Internal/-1"));
+    // One location, the default one, which new lines take and no one deletes.
+    EXPECT_EQ(tmpl.scalar(QStringLiteral("SELECT group_concat(LocID || '/' || LocDesc || '/' || "
+                                         "\"Default\") FROM Location"))
+                  .toString(),
+              QStringLiteral("MAIN/Main Location/1"));
     EXPECT_EQ(tmpl.scalar(QStringLiteral("SELECT count(*) FROM ReportItem")).toInt(), 41);
     EXPECT_EQ(
         tmpl.scalar(QStringLiteral("SELECT Name FROM ReportItem WHERE ItemID = 16")).toString(),

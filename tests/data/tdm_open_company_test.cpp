@@ -320,7 +320,6 @@ TEST_F(TdmOpenCompany, OpeningADocumentTwiceRequeriesAndClearsTheFilter) {
 
     // Another workstation saves a receipt with its line meanwhile.
     m.InvDatabase.exec(QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PC')"));
-    m.InvDatabase.exec(QStringLiteral("INSERT INTO Location (LocID) VALUES ('MAIN')"));
     m.InvDatabase.exec(QStringLiteral("INSERT INTO Item (ItemID, UOM) VALUES ('A1', 'PC')"));
     m.InvDatabase.exec(QStringLiteral("INSERT INTO Receive (DocNo) VALUES (2)"));
     m.InvDatabase.exec(

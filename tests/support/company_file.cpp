@@ -25,8 +25,28 @@ CompanyBuilder& CompanyBuilder::conversion(const QString& from, const QString& t
 }
 
 CompanyBuilder& CompanyBuilder::location(const QString& locId, bool isDefault) {
-    c_.exec(QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, ?)"),
+    // The first location a fixture makes is the default location the new
+    // file brings, under the fixture's name and flag: so a fixture's
+    // locations are the file's, and at most one is the default.
+    const QString seeded = schema::DefaultLocationID;
+    if (c_.scalar(QStringLiteral("SELECT count(*) FROM Location WHERE LocID = ? AND LocDesc = "
+                                 "'Main Location'"),
+                  {seeded})
+            .toInt() == 1) {
+        db::TransactionGuard t(c_);
+        for (const char* table : {"Inventory", "PriceSchedule"}) {
+            c_.exec(QStringLiteral("DELETE FROM %1 WHERE LocID = ?").arg(QLatin1String(table)),
+                    {seeded});
+        }
+        c_.exec(QStringLiteral(
+                    "UPDATE Location SET LocID = ?, LocDesc = ?, \"Default\" = ? WHERE LocID = ?"),
+                {locId, locId, isDefault, seeded});
+        t.commit();
+    } else {
+        c_.exec(
+            QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, ?)"),
             {locId, locId, isDefault});
+    }
     denseRows();
     return *this;
 }

@@ -25,6 +25,8 @@ class CompanyBuilder {
     CompanyBuilder& unit(const QString& uom);
     // One `from` = `factor` `to`.
     CompanyBuilder& conversion(const QString& from, const QString& to, double factor);
+    // The first location takes over the default location of the new file
+    // (its key, description and flag become the fixture's).
     CompanyBuilder& location(const QString& locId, bool isDefault = false);
     struct ItemPrices {
         db::Currency uCost, purDiscount, purTax, uPrice, slsDiscount, slsTax;
