@@ -46,6 +46,10 @@ QIcon DesignerIcon(const QString& name) {
         {"actGrid", TFormIcon::Grid},
         {"actAddGroup", TFormIcon::Add},
         {"actRemoveGroup", TFormIcon::Remove},
+        {"actFirstPage", TFormIcon::First},
+        {"actPriorPage", TFormIcon::Prior},
+        {"actNextPage", TFormIcon::Next},
+        {"actLastPage", TFormIcon::Last},
         {"kindSelect", TFormIcon::Select},
         {"kindLabel", TFormIcon::TextLabel},
         {"kindDataField", TFormIcon::DataText},
@@ -65,14 +69,6 @@ QIcon DesignerIcon(const QString& name) {
     };
     const auto found = icons.find(name);
     return found == icons.end() ? QIcon() : FormIcon(found->second);
-}
-
-db::Connection* CompanyConnection() {
-    AppContext* context = AppContext::current();
-    if (context == nullptr || !context->dm || !context->dm->InvDatabase.isOpen()) {
-        return nullptr;
-    }
-    return &context->dm->InvDatabase;
 }
 
 }  // namespace
@@ -114,7 +110,7 @@ void TReportDesignerWindow::Open(const TGuardedReport& Report) {
     const QString caption = entry != nullptr ? QString::fromLatin1(entry->Caption) : templateName;
 
     TStoredStamp stamp;
-    if (db::Connection* company = CompanyConnection()) {
+    if (db::Connection* company = OpenCompanyConnection()) {
         try {
             stamp = StoredLayoutStamp(*company, templateName);
         } catch (const std::exception&) {
@@ -169,7 +165,7 @@ bool TReportDesignerWindow::Store(const report::Layout& Layout) {
         ShowErrorMessage(QStringLiteral("The layout cannot be saved: %1").arg(why));
         return false;
     }
-    db::Connection* company = CompanyConnection();
+    db::Connection* company = OpenCompanyConnection();
     if (company == nullptr) {
         ShowErrorMessage(QStringLiteral("The layout cannot be saved: no company file is open."));
         return false;

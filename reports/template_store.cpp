@@ -24,15 +24,15 @@ QDateTime Now() {
 const QString kRowOfName =
     QStringLiteral("(SELECT MIN(\"ItemID\") FROM \"ReportItem\" WHERE \"Name\" = ?)");
 
-db::Connection* CompanyConnection() {
+}  // namespace
+
+db::Connection* OpenCompanyConnection() {
     AppContext* context = AppContext::current();
     if (context == nullptr || !context->dm || !context->dm->InvDatabase.isOpen()) {
         return nullptr;
     }
     return &context->dm->InvDatabase;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- factory layouts
 
@@ -116,7 +116,7 @@ bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName,
 }
 
 bool LoadStoredLayout(const QString& TemplateName, report::Report& Report) {
-    db::Connection* company = CompanyConnection();
+    db::Connection* company = OpenCompanyConnection();
     return company != nullptr && LoadStoredLayout(*company, TemplateName, Report);
 }
 

@@ -70,6 +70,10 @@ QByteArray ReadStoredLayout(db::Connection& Company, const QString& TemplateName
 // raises.
 bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName, report::Report& Report);
 
+// The open company file's connection (dm().InvDatabase); nullptr when no
+// company file is open.
+db::Connection* OpenCompanyConnection();
+
 // The same on the open company file (dm().InvDatabase); false when no
 // company file is open.
 bool LoadStoredLayout(const QString& TemplateName, report::Report& Report);

@@ -77,8 +77,20 @@ ReportDesigner::ReportDesigner(QWidget* parent)
     lblPreview->setObjectName(QStringLiteral("lblPreview"));
     lblPreview->setAlignment(Qt::AlignCenter);
     lblPreview->setWordWrap(true);
+    pnlPreview = new QWidget;
+    pnlPreview->setObjectName(QStringLiteral("pnlPreview"));
+    tbarPreview = new QToolBar(pnlPreview);
+    tbarPreview->setObjectName(QStringLiteral("tbarPreview"));
+    tbarPreview->setIconSize(QSize(20, 20));
+    lblPage = new QLabel(pnlPreview);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    auto* previewLayout = new QVBoxLayout(pnlPreview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(0);
+    previewLayout->addWidget(tbarPreview);
+    previewLayout->addWidget(viewer, 1);
     previewPages = new QStackedWidget;
-    previewPages->addWidget(viewer);
+    previewPages->addWidget(pnlPreview);
     previewPages->addWidget(lblPreview);
 
     tabs = new QTabWidget(this);
@@ -128,6 +140,39 @@ ReportDesigner::ReportDesigner(QWidget* parent)
     createActions();
     createMenus();
     statusBar();
+    const auto showPage = [this] {
+        lblPage->setText(viewer->pageCount() > 0 ? QStringLiteral("  Page %1 of %2")
+                                                       .arg(viewer->currentPage())
+                                                       .arg(viewer->pageCount())
+                                                 : QString());
+    };
+    connect(viewer, &ReportViewer::pageChanged, this, showPage);
+    for (const auto& [name, text, step] :
+         {std::tuple{"actFirstPage", "First Page", 0},
+          std::tuple{"actPriorPage", "Previous Page", 1}, std::tuple{"actNextPage", "Next Page", 2},
+          std::tuple{"actLastPage", "Last Page", 3}}) {
+        auto* a = tbarPreview->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(a->text());
+        actions_[a->objectName()] = a;
+        connect(a, &QAction::triggered, this, [this, step = step, showPage] {
+            switch (step) {
+                case 0:
+                    viewer->firstPage();
+                    break;
+                case 1:
+                    viewer->previousPage();
+                    break;
+                case 2:
+                    viewer->nextPage();
+                    break;
+                default:
+                    viewer->lastPage();
+            }
+            showPage();
+        });
+    }
+    tbarPreview->addWidget(lblPage);
 
     connect(doc_.get(), &DesignDocument::selectionChanged, this, &ReportDesigner::updateTarget);
     connect(doc_.get(), &DesignDocument::changed, this, [this] {
@@ -481,7 +526,9 @@ void ReportDesigner::showPreview() {
     }
     viewer->setDocument(pages);
     viewer->firstPage();
-    previewPages->setCurrentWidget(viewer);
+    lblPage->setText(
+        QStringLiteral("  Page %1 of %2").arg(viewer->currentPage()).arg(viewer->pageCount()));
+    previewPages->setCurrentWidget(pnlPreview);
 }
 
 QStringList ReportDesigner::pipelineNames() const {

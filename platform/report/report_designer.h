@@ -76,6 +76,9 @@ class ReportDesigner : public QMainWindow {
     QTreeWidget* fieldList;
     QTabWidget* tabs;
     QStackedWidget* previewPages;
+    QWidget* pnlPreview;  // the page navigation over the viewer
+    QToolBar* tbarPreview;
+    QLabel* lblPage;
     ReportViewer* viewer;
     QLabel* lblPreview;
     QComboBox* cbSection;

@@ -328,7 +328,7 @@ TEST_F(Designer, PreviewsTheLayoutOverTheReportsDataAndKeepsTheReportsOwn) {
     designer.properties->setTarget({report::DesignTarget::Kind::Component, S("lblTitle"), -1});
     designer.properties->setValue(S("Text"), S("Changed"));
     designer.showPreview();
-    ASSERT_EQ(designer.previewPages->currentWidget(), designer.viewer);
+    ASSERT_EQ(designer.previewPages->currentWidget(), designer.pnlPreview);
     const auto pages = designer.viewer->document();
     ASSERT_TRUE(pages);
     EXPECT_TRUE(reporttest::allTexts(*pages).contains(S("Changed")));
