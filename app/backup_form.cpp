@@ -10,6 +10,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "data/users.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/window_frame.h"
 
 #include <QApplication>
@@ -168,6 +169,8 @@ TfrmBackup::TfrmBackup(TModuleSwitcher& switcher, QWidget* parent)
         edCompanyName->setText(data.tblCompany.asString(QStringLiteral("CompName")));
         edCompanyNumber->setText(data.tblCompany.asString(QStringLiteral("CompNo")));
     }
+    // Enter backs up, as the window's default command.
+    widgets::pressOnEnter(pnlBackup, lblBackup, [this] { lblBackup->Click(); });
     setMinimumWidth(480);
     adjustSize();
     widgets::giveWindowEdge(this);

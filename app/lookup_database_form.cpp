@@ -10,6 +10,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -107,9 +108,9 @@ TfrmLookupDatabase::TfrmLookupDatabase(TModuleSwitcher& switcher) : switcher_(sw
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] { cbGroupChange(); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmLookupDatabase::btnAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmLookupDatabase::btnDeleteClick);
-    // The panel lives in the main window, where no dialog's default button
-    // answers Enter; the description does it for "Add".
-    connect(edDesc, &QLineEdit::returnPressed, this, &TfrmLookupDatabase::btnAddClick);
+    // "Add" is the default button: the panel lives in the main window,
+    // where no dialog would press it on Enter.
+    widgets::pressOnEnter(pnlHeader, btnAdd);
 
     bindTable();
     RefreshBackground();

@@ -278,9 +278,12 @@ void TfrmMain::createMenus() {
         menu->addAction(Action(command.name()));
     }
 
-    // The grid's context menu shares the View menu's commands.
+    // The grid's context menu shares the View menu's commands, in the same
+    // submenus ("Export All" and "Export Selected" hold the same four
+    // formats, and only their submenu tells them apart).
     pmenuGrid = new QMenu(this);
     pmenuGrid->setObjectName(QStringLiteral("pmenuGrid"));
+    std::map<QString, QMenu*> gridMenus;
     for (const TMainCommand& command : MainCommands()) {
         if (command.Kind != TCommandKind::Grid) {
             continue;
@@ -288,7 +291,18 @@ void TfrmMain::createMenus() {
         if (command.SeparatorBefore) {
             pmenuGrid->addSeparator();
         }
-        pmenuGrid->addAction(Action(command.name()));
+        const QStringList path = command.menuPath();
+        QMenu* menu = pmenuGrid;
+        if (path.size() > 1) {
+            QMenu*& sub = gridMenus[path.last()];
+            if (sub == nullptr) {
+                sub = pmenuGrid->addMenu(path.last());
+                sub->setObjectName(QStringLiteral("pmenuGrid") +
+                                   PlainCaption(path.last()).remove(' '));
+            }
+            menu = sub;
+        }
+        menu->addAction(Action(command.name()));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "data/reg_settings.h"
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/updates_lock.h"
 #include "platform/widgets/window_frame.h"
 
@@ -134,6 +135,8 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
             QStringLiteral("Select a folder where you wish to restore your backup account set."),
             edDestDir->text().trimmed());
     };
+    // Enter restores, as the window's default command.
+    widgets::pressOnEnter(this, lblRestore, [this] { lblRestore->Click(); });
     setMinimumWidth(480);
     adjustSize();
     widgets::giveWindowEdge(this);

@@ -11,6 +11,7 @@
 #include "data/users.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -174,7 +175,10 @@ QWidget* TfrmUserManagement::buildAdministrationPage() {
                     {QStringLiteral("Password Confirmation :"), edPasswordConfirmation}},
                    pnlAdministration);
     btnAdd = button(QStringLiteral("btnAdd"), QStringLiteral("&Add"), pnlAdministration);
-    btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("&Delete"), pnlAdministration);
+    // Docked in the main window, a key letter of the main menu (File,
+    // Maintenance, Transaction, Document, View, Report, Setup, Help) would
+    // open that menu instead: "De&lete", "Pr&operties".
+    btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("De&lete"), pnlAdministration);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmUserManagement::btnAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmUserManagement::btnDeleteClick);
 
@@ -191,10 +195,10 @@ QWidget* TfrmUserManagement::buildAdministrationPage() {
     auto* row = new QHBoxLayout(page);
     row->addWidget(lvUsers, 1);
     row->addWidget(pnlAdministration, 1);
-    // The name comes first when the user tabs through a new account.
-    setTabOrder(edUserName, edUserID);
-    setTabOrder(edUserID, edPassword);
-    setTabOrder(edPassword, edPasswordConfirmation);
+    // Tab follows the layout; Enter adds.
+    widgets::chainTabs(
+        {lvUsers, edUserID, edUserName, edPassword, edPasswordConfirmation, btnAdd, btnDelete});
+    widgets::pressOnEnter(pnlAdministration, btnAdd);
     return page;
 }
 
@@ -222,7 +226,7 @@ QWidget* TfrmUserManagement::buildPasswordPage() {
                     {QStringLiteral("Password Confirmation :"), edChangePasswordConfirmation}},
                    pnlChangeUser);
     btnProperties =
-        button(QStringLiteral("btnProperties"), QStringLiteral("&Properties"), pnlChangeUser);
+        button(QStringLiteral("btnProperties"), QStringLiteral("Pr&operties"), pnlChangeUser);
     btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), pnlChangeUser);
     connect(btnProperties, &QPushButton::clicked, this, &TfrmUserManagement::btnPropertiesClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmUserManagement::btnCancelClick);
@@ -240,10 +244,9 @@ QWidget* TfrmUserManagement::buildPasswordPage() {
     auto* row = new QHBoxLayout(page);
     row->addWidget(lvChangeUsers, 1);
     row->addWidget(pnlChangeUser, 1);
-    setTabOrder(edChangeUserName, edChangeUserID);
-    setTabOrder(edChangeUserID, edOldPassword);
-    setTabOrder(edOldPassword, edChangePassword);
-    setTabOrder(edChangePassword, edChangePasswordConfirmation);
+    widgets::chainTabs({lvChangeUsers, edChangeUserID, edChangeUserName, edOldPassword,
+                        edChangePassword, edChangePasswordConfirmation, btnProperties, btnCancel});
+    widgets::pressOnEnter(pnlChangeUser, btnProperties);
     return page;
 }
 
@@ -457,7 +460,7 @@ void TfrmUserManagement::btnDeleteClick() {
 
 void TfrmUserManagement::ToggleEditMode(bool edit) {
     editMode_ = edit;
-    btnProperties->setText(edit ? QStringLiteral("&Update") : QStringLiteral("&Properties"));
+    btnProperties->setText(edit ? QStringLiteral("&Update") : QStringLiteral("Pr&operties"));
     btnCancel->setVisible(edit);
     lvChangeUsers->setEnabled(!edit);
     for (QLineEdit* entry :

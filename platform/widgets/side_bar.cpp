@@ -405,7 +405,7 @@ SideBarCustomizeDialog::SideBarCustomizeDialog(const SideBar& bar, QWidget* pare
             newGroup(caption);
         }
     }));
-    buttons->addWidget(button(tr("Re&name Group..."), "btnRenameGroup", [this] {
+    buttons->addWidget(button(tr("Rena&me Group..."), "btnRenameGroup", [this] {
         if (group() < 0) {
             return;
         }
@@ -424,7 +424,11 @@ SideBarCustomizeDialog::SideBarCustomizeDialog(const SideBar& bar, QWidget* pare
     buttons->addStretch(1);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(tr("&Group:"), this));
+    // The label's letter moves to the list it names (without a buddy the
+    // "&" would show as it is).
+    auto* groupLabel = new QLabel(tr("&Group:"), this);
+    groupLabel->setBuddy(cbGroup);
+    right->addWidget(groupLabel);
     right->addWidget(cbGroup);
     right->addWidget(lstGroupItems, 1);
 

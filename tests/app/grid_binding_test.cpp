@@ -159,8 +159,20 @@ TEST_F(GridBindingTest, TheMenusShowTheBoundGridAndActOnIt) {
     EXPECT_EQ(frm->BoundGrid(), grid);
     for (const QString& name : gridCommands()) {
         EXPECT_TRUE(enabled(name)) << name.toStdString();
-        // The grid's own right click offers the same commands.
-        EXPECT_TRUE(frm->pmenuGrid->actions().contains(frm->Action(name))) << name.toStdString();
+        // The grid's own right click offers the same commands, in the same
+        // submenus: the two export submenus tell all rows from the selected.
+        const QStringList path = FindMainCommand(name)->menuPath();
+        QMenu* holder = frm->pmenuGrid;
+        if (path.size() > 1) {
+            holder = nullptr;
+            for (QAction* item : frm->pmenuGrid->actions()) {
+                if (item->menu() != nullptr && item->menu()->title() == path.last()) {
+                    holder = item->menu();
+                }
+            }
+        }
+        ASSERT_NE(holder, nullptr) << name.toStdString();
+        EXPECT_TRUE(holder->actions().contains(frm->Action(name))) << name.toStdString();
     }
     // The menu tells flat from the rest only.
     EXPECT_TRUE(checked("miLookStandard"));

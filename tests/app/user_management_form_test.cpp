@@ -265,7 +265,7 @@ TEST_F(UserManagementTest, ChangingNameIDAndPassword) {
     form->btnProperties->click();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(form->EditMode());
-    EXPECT_EQ(form->btnProperties->text(), S("&Properties"));
+    EXPECT_EQ(form->btnProperties->text(), S("Pr&operties"));
     EXPECT_TRUE(form->edChangeUserName->text().isEmpty());
     // The renamed user picks a new password at his next log-on.
     EXPECT_TRUE(column("clara", "FirstTime").toBool());

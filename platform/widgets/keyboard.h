@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+class QAbstractButton;
+class QWidget;
+
+namespace widgets {
+
+// Enter in a panel presses its default button. A dialog does this itself;
+// a module's panel docked in the main window is no dialog, so it is given
+// here: Return or Enter in one of the panel's entries (line edits, spin
+// boxes, combo boxes, check and radio buttons; not lists or grids, which
+// use the key themselves) presses `button` while it is enabled and shown.
+// The button is drawn as the default one. Give each page of a panel its
+// own button; the entries must exist when this is called.
+void pressOnEnter(QWidget* scope, QAbstractButton* button);
+
+// The same for a control that is not a button (a link label): `press`
+// runs while `control` is enabled and shown.
+void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press);
+
+// Tab goes from each widget to the next, in the order given (the order
+// of the layout, as the user reads it).
+void chainTabs(std::initializer_list<QWidget*> widgets);
+
+}  // namespace widgets

@@ -1,0 +1,39 @@
+#pragma once
+
+// Checks of how a window answers the keyboard, for the windows' test:
+// the letters its mnemonics use, the way Tab walks through it, and what
+// Enter presses. Each returns what is wrong, one line per fault; empty
+// when all is well.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace keyboard {
+
+// The letters of the main window's menu bar (upper case): a docked
+// module's own mnemonics must leave them to the menus.
+QString menuBarLetters(QWidget* mainWindow);
+
+// Two controls shown at once under `root` that answer to the same Alt
+// letter, and (for a module docked in the main window) a control that
+// takes a letter of `reserved`. Every page of every tab widget under root
+// is looked at in turn.
+QStringList mnemonicClashes(QWidget* root, const QString& reserved = QString());
+
+// The same for the items of a menu and of each of its submenus.
+QStringList menuClashes(QWidget* menu);
+
+// Tab, pressed from `names.first()`, must reach the other named widgets
+// (below `window`) in that order; other widgets may come between.
+QStringList tabChainProblems(QWidget* window, const QStringList& names);
+
+// Enter, pressed in the widget named `entry`, must press the button or
+// link named `target` exactly once.
+QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);
+
+// The window's default button (a dialog's) must be the one named.
+QStringList defaultButtonProblems(QWidget* window, const QString& name);
+
+}  // namespace keyboard

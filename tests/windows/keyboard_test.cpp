@@ -1,0 +1,261 @@
+// The keyboard of every window the program has, as a user meets it: no
+// two controls answer to one Alt letter, a docked module leaves the main
+// menu's letters to the menus, Tab follows the layout and Enter presses
+// the window's default command.
+//
+// Every module form the program registers (module_forms.cpp) is checked
+// for its letters without being listed here. A window's Tab order and its
+// Enter key are checked for the rows of kWindows: a new form adds one row
+// (its module number, or a `make` for a dialog) with the names of its
+// controls.
+
+#include "app/about_box.h"
+#include "app/admin_password_form.h"
+#include "app/associate_registry_form.h"
+#include "app/backup_form.h"
+#include "app/lookup_form.h"
+#include "app/password_form.h"
+#include "app/restore_form.h"
+#include "app/user_management_form.h"
+#include "app/welcome_form.h"
+#include "module_forms.h"
+#include "platform/widgets/side_bar.h"
+#include "platform/widgets/tool_bar_layout.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/windows/keyboard_check.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using apptest::S;
+
+class KeyboardTest : public apptest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterModuleForms(*frm);
+        CreateProgramWindows(*frm);
+        frm->UpdateCommands();
+        // An administrator, who may enter every module.
+        ASSERT_TRUE(openAs(companyFile("company.zqv", {user("boss", {}, true)}), "boss"));
+        frm->show();
+        activate(frm.get());
+    }
+
+    static void activate(QWidget* window) {
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    static QString report(const QStringList& problems) { return problems.join(QLatin1Char('\n')); }
+};
+
+// ---------------------------------------------------------------- menus
+
+TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
+    QStringList problems = keyboard::menuClashes(frm->menuBar());
+    problems << keyboard::menuClashes(frm->pmenuGrid);
+    EXPECT_TRUE(problems.isEmpty()) << report(problems).toStdString();
+    EXPECT_EQ(keyboard::menuBarLetters(frm.get()), S("FMTDVRPH"));
+}
+
+// ---------------------------------------------------------------- modules
+
+// Every module form of the program that a command of the main window
+// docks, as the user sees it: its own letters differ, and none of them is
+// a letter of the main menu (Alt+D would open the Document menu instead of
+// pressing "&Delete").
+TEST_F(KeyboardTest, EveryModuleLeavesTheMainMenuItsLetters) {
+    const QString menuLetters = keyboard::menuBarLetters(frm.get());
+    std::set<int> docked;
+    for (const TMainCommand& command : MainCommands()) {
+        if (command.Kind == TCommandKind::Module) {
+            docked.insert(command.Module);
+        }
+    }
+    int checked = 0;
+    for (int n = 1; n <= LastModuleTableNumber; ++n) {
+        const TModuleKind kind = ModuleInfo(n).Kind;
+        if (!frm->Registry().IsRegistered(n) || !docked.contains(n) ||
+            (kind != TModuleKind::Workspace && kind != TModuleKind::Criteria)) {
+            continue;
+        }
+        SCOPED_TRACE(n);
+        frm->ShowModule(n);
+        if (frm->GetActiveModule() != n) {
+            ADD_FAILURE() << "module " << n << " could not be entered";
+            continue;
+        }
+        ++checked;
+        const QStringList problems = keyboard::mnemonicClashes(frm->pnlDisplay, menuLetters);
+        EXPECT_TRUE(problems.isEmpty()) << "module " << n << ":\n"
+                                        << report(problems).toStdString();
+    }
+    EXPECT_GE(checked, 4);  // at least the shell's own: 10, 12, 13, 26
+}
+
+// ---------------------------------------------------------------- the table
+
+struct WindowCase {
+    const char* name;
+    // A module shown in the main window ...
+    int module = 0;
+    // ... or a window made for the test (shown, not run modally).
+    std::function<std::unique_ptr<QWidget>(TfrmMain&)> make = {};
+    // Brings the window to the state checked (a page of its tabs).
+    std::function<void(QWidget&)> prepare = {};
+    // Tab from the first reaches the others in this order.
+    QStringList tabs = {};
+    // Enter in the first presses the second.
+    std::vector<std::pair<QString, QString>> enter = {};
+    // A dialog's default button.
+    QString defaultButton = {};
+};
+
+template <typename Dialog>
+std::function<std::unique_ptr<QWidget>(TfrmMain&)> dialog() {
+    return [](TfrmMain& main) { return std::make_unique<Dialog>(&main); };
+}
+
+std::function<void(QWidget&)> page(int index) {
+    return [index](QWidget& window) {
+        auto* tabs = window.findChild<QTabWidget*>(S("pcUserManagement"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(index);
+    };
+}
+
+// A user ID and a password typed, so that OK can be used.
+void typed(QWidget& window) {
+    for (const char* name : {"edtUserID", "edtPassword"}) {
+        auto* entry = window.findChild<QLineEdit*>(S(name));
+        ASSERT_NE(entry, nullptr);
+        QTest::keyClicks(entry, S("x"));
+    }
+}
+
+const std::vector<WindowCase>& windows() {
+    static const std::vector<WindowCase> rows = {
+        {.name = "User Management, page User Administration",
+         .module = 12,
+         .prepare = page(0),
+         .tabs = {S("lvUsers"), S("edUserID"), S("edUserName"), S("edPassword"),
+                  S("edPasswordConfirmation"), S("btnAdd"), S("btnDelete")},
+         .enter = {{S("edUserName"), S("btnAdd")}, {S("edPasswordConfirmation"), S("btnAdd")}}},
+        {.name = "User Management, page User ID & Password",
+         .module = 12,
+         .prepare = page(1),
+         .tabs = {S("lvChangeUsers"), S("edChangeUserID"), S("edChangeUserName"),
+                  S("edChangePassword"), S("edChangePasswordConfirmation"), S("btnProperties")},
+         .enter = {{S("edChangeUserName"), S("btnProperties")}}},
+        {.name = "Lookup Database",
+         .module = 10,
+         .tabs = {S("cbGroup"), S("edDesc"), S("btnAdd"), S("btnDelete")},
+         .enter = {{S("edDesc"), S("btnAdd")}}},
+        {.name = "Log-on",
+         .make = dialog<TfrmPassword>(),
+         .prepare = typed,
+         .tabs = {S("edtUserID"), S("edtPassword"), S("btnOK"), S("btnCancel")},
+         .defaultButton = S("btnOK")},
+        {.name = "Supervisor log-on",
+         .make =
+             [](TfrmMain& main) {
+                 auto form = std::make_unique<TfrmPassword>(&main);
+                 form->SetMode(TPasswordMode::Supervisor);
+                 return std::unique_ptr<QWidget>(std::move(form));
+             },
+         .prepare = typed,
+         .tabs = {S("edtUserID"), S("edtPassword"), S("btnOK")},
+         .defaultButton = S("btnOK")},
+        {.name = "Administrator set-up",
+         .make = dialog<TfrmAdminPassword>(),
+         .tabs = {S("edtUserName"), S("edtUserID"), S("edtPassword"), S("edtConfirmation"),
+                  S("btnOK"), S("btnCancel")},
+         .defaultButton = S("btnOK")},
+        {.name = "Restore",
+         .make = dialog<TfrmRestore>(),
+         .tabs = {S("edSourceFile"), S("btnSource"), S("edDestDir"), S("btnDest")},
+         .enter = {{S("edSourceFile"), S("lblRestore")}, {S("edDestDir"), S("lblRestore")}}},
+        {.name = "Backup",
+         .make =
+             [](TfrmMain& main) {
+                 return std::unique_ptr<QWidget>(
+                     std::make_unique<TfrmBackup>(main.Switcher(), &main));
+             },
+         .tabs = {S("edZipFileName"), S("btnBrowse")},
+         .enter = {{S("edZipFileName"), S("lblBackup")}}},
+        {.name = "File types",
+         .make = dialog<TfrmAssociateRegistry>(),
+         .defaultButton = S("btnYes")},
+        {.name = "Pick list", .make = dialog<TfrmLookup>(), .defaultButton = S("btnOK")},
+        {.name = "Welcome",
+         .make =
+             [](TfrmMain& main) {
+                 return std::unique_ptr<QWidget>(std::make_unique<TfrmWelcome>(main, &main));
+             }},
+        {.name = "About", .make = dialog<TfrmAbout>()},
+        {.name = "Customize toolbar",
+         .make =
+             [](TfrmMain& main) {
+                 return std::unique_ptr<QWidget>(std::make_unique<widgets::ToolBarCustomizeDialog>(
+                     main.commandActions(), DefaultToolbarLayout(), DefaultToolbarLayout(), &main));
+             }},
+        {.name = "Customize side bar",
+         .make =
+             [](TfrmMain& main) {
+                 return std::unique_ptr<QWidget>(
+                     std::make_unique<widgets::SideBarCustomizeDialog>(*main.dxSideBar1, &main));
+             }},
+    };
+    return rows;
+}
+
+TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
+    const QString menuLetters = keyboard::menuBarLetters(frm.get());
+    for (const WindowCase& row : windows()) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> made;
+        QWidget* window = nullptr;
+        QWidget* scope = nullptr;
+        if (row.module != 0) {
+            frm->ShowModule(row.module);
+            ASSERT_EQ(frm->GetActiveModule(), row.module);
+            window = frm.get();
+            scope = frm->pnlDisplay;
+        } else {
+            made = row.make(*frm);
+            made->show();
+            activate(made.get());
+            window = scope = made.get();
+        }
+        if (row.prepare) {
+            row.prepare(*scope);
+        }
+        QStringList problems =
+            keyboard::mnemonicClashes(scope, row.module != 0 ? menuLetters : QString());
+        problems << keyboard::tabChainProblems(window, row.tabs);
+        for (const auto& [entry, target] : row.enter) {
+            problems << keyboard::enterProblems(window, entry, target);
+        }
+        if (!row.defaultButton.isEmpty()) {
+            problems << keyboard::defaultButtonProblems(window, row.defaultButton);
+        }
+        EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
+        if (made) {
+            made->close();
+            activate(frm.get());
+        }
+    }
+}
+
+}  // namespace
