@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -104,13 +105,16 @@ QWidget* find(QWidget* window, const QString& name) {
 }  // namespace
 
 QString menuBarLetters(QWidget* mainWindow) {
+    // The window's own menu bar, not those of windows it owns.
     QString letters;
-    for (QMenuBar* bar : mainWindow->findChildren<QMenuBar*>()) {
-        for (QAction* a : bar->actions()) {
-            const QChar l = letterOf(a->text());
-            if (!l.isNull()) {
-                letters += l;
-            }
+    auto* window = qobject_cast<QMainWindow*>(mainWindow);
+    if (window == nullptr) {
+        return letters;
+    }
+    for (QAction* a : window->menuBar()->actions()) {
+        const QChar l = letterOf(a->text());
+        if (!l.isNull()) {
+            letters += l;
         }
     }
     return letters;
