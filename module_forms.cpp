@@ -1,5 +1,9 @@
 #include "module_forms.h"
 
+#include "analysis/stock_ledger_form.h"
+#include "analysis/stock_ledger_report.h"
+#include "analysis/stock_valuation_form.h"
+#include "analysis/stock_valuation_report.h"
 #include "app/lookup_database_form.h"
 #include "app/lookup_form.h"
 #include "app/main_window.h"
@@ -18,6 +22,11 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmPreferences>(26);
+    frmMain.Registry().Register<TfrmInterfaceStockLedger>(30);
+    frmMain.Registry().Register<TfrmInterfaceStockValuation>(51);
+    frmMain.Registry().Register<TfrmReportStockLedger>(52);
+    frmMain.Registry().Register<TfrmReportStockLedgerWA>(54);
+    frmMain.Registry().Register<TfrmReportStockValuation>(80);
     frmMain.Registry().Register<TfrmReportDesigner>(107);
 }
 

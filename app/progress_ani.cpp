@@ -109,7 +109,11 @@ void TProgressAniProgress::StepIt() {
     constexpr int kIntervalMs = 100;
     const bool last = done_ >= steps_;
     const bool moved = (qint64(done_ - shownAt_) * kSlices) >= qint64(std::max(1, steps_));
-    if (!last && !moved && sincePaint_.isValid() && sincePaint_.elapsed() < kIntervalMs) {
+    if (minIntervalMs_ > 0) {
+        if (!last && sincePaint_.isValid() && sincePaint_.elapsed() < minIntervalMs_) {
+            return;
+        }
+    } else if (!last && !moved && sincePaint_.isValid() && sincePaint_.elapsed() < kIntervalMs) {
         return;
     }
     frmProgressAni().SetProgress(done_);

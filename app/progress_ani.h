@@ -51,6 +51,11 @@ void SetProgressAniOwner(QWidget* owner);
 // passed, or the last step is reached.
 class TProgressAniProgress : public TProgress {
   public:
+    TProgressAniProgress() = default;
+    // Work of one step per item over many items: a step repaints only when
+    // MinIntervalMs have passed since the last paint (or at the last step).
+    explicit TProgressAniProgress(int MinIntervalMs) : minIntervalMs_(MinIntervalMs) {}
+
     void Show(const QString& Caption, int Steps) override;
     void StepIt() override;
     void Close() override;
@@ -59,5 +64,6 @@ class TProgressAniProgress : public TProgress {
     int steps_ = 0;
     int done_ = 0;
     int shownAt_ = 0;
+    int minIntervalMs_ = 0;
     QElapsedTimer sincePaint_;
 };

@@ -1,53 +1,10 @@
 #include "data/line_engine.h"
 
 #include "data/schema.h"
+#include "data/schema_fields.h"
 #include "platform/db/connection.h"
 
 using db::Currency;
-
-namespace {
-
-db::FieldInfo fieldFor(const schema::Column& c) {
-    db::FieldInfo f;
-    f.name = c.name;
-    f.displayLabel = c.name;
-    f.width = c.width;
-    switch (c.type) {
-        case schema::Type::Text:
-            f.type = db::FieldType::Text;
-            break;
-        case schema::Type::Memo:
-            f.type = db::FieldType::Memo;
-            break;
-        case schema::Type::Long:
-        case schema::Type::Short:
-        case schema::Type::Integer:
-        case schema::Type::Counter:
-            f.type = db::FieldType::Integer;
-            break;
-        case schema::Type::Double:
-            f.type = db::FieldType::Double;
-            break;
-        case schema::Type::Currency:
-            f.type = db::FieldType::Currency;
-            break;
-        case schema::Type::YesNo:
-            f.type = db::FieldType::Boolean;
-            break;
-        case schema::Type::Date:
-            f.type = db::FieldType::Date;
-            break;
-        case schema::Type::DateTime:
-            f.type = db::FieldType::DateTime;
-            break;
-        case schema::Type::Binary:
-            f.type = db::FieldType::Blob;
-            break;
-    }
-    return f;
-}
-
-}  // namespace
 
 struct TLineEngine::Item {
     QString itemId, itemDesc, uom, notes;
@@ -80,11 +37,7 @@ TLineEngine::TLineEngine(QObject* parent)
     : QObject(parent), tblDocDetails(QStringLiteral("tblDocDetails")) {
     const schema::Table* table =
         schema::findTable(schema::systemTables(), QStringLiteral("DocumentDetails"));
-    std::vector<db::FieldInfo> defs;
-    for (const schema::Column& c : table->columns) {
-        defs.push_back(fieldFor(c));
-    }
-    tblDocDetails.setFieldDefs(std::move(defs));
+    tblDocDetails.setFieldDefs(FieldDefsOf(*table));
     for (const QString& f : handlerFields()) {
         attachHandler(f);
     }

@@ -3,6 +3,7 @@
 #include "data/app_paths.h"
 #include "data/messages.h"
 #include "data/query_texts.h"
+#include "data/schema_fields.h"
 
 #include <QFileInfo>
 
@@ -101,6 +102,10 @@ Tdm::Tdm(const TPaths& paths, PreferenceStore& settings)
     queBack.setConnection(&InvSystem);
 
     lineEngine.setConnection(&InvDatabase);
+    // The stock ledger card's rows: made by the card, read by its report,
+    // never written anywhere, like the line buffer.
+    tblStockMovement.setFieldDefs(
+        FieldDefsOf(*schema::findTable(schema::systemTables(), QStringLiteral("StockMovement"))));
     lotPicks.setConnection(&InvDatabase);
     lotPicks.attachQuantityPage(queStockIn);
     lotPicks.attachQuantityPage(queAdjStockIn);
@@ -152,12 +157,6 @@ void Tdm::ConnectSystemDatabase() {
     // The system database is the user's own copy, made from the shipped
     // one the first time.
     InvSystem.open(paths_.EnsureSystemDatabase(), db::Connection::OpenMode::Existing);
-
-    tblStockMovement.close();
-    tblStockMovement.setConnection(&InvSystem);
-    tblStockMovement.setTableName(QStringLiteral("StockMovement"));
-    tblStockMovement.setIndexFieldNames(QStringLiteral("TranDate; Action"));
-    tblStockMovement.setLockType(db::LockType::Batch);
 
     tblTemplateReports.close();
     tblTemplateReports.setConnection(&InvTemplate);

@@ -1,5 +1,6 @@
 #include "reports/template_store.h"
 
+#include "analysis/layouts/analysis_layouts.h"
 #include "data/app_context.h"
 #include "data/exceptions.h"
 #include "data/tdm.h"
@@ -69,7 +70,10 @@ QStringList TFactoryLayouts::Names() const {
 void RegisterFactoryLayouts(TFactoryLayouts& Layouts) {
     // One line per report form, as the forms are written:
     //     Layouts.Register(QStringLiteral("Invoice"), &TfrmReportInvoice::BuiltInLayout);
-    (void)Layouts;
+    Layouts.Register(QStringLiteral("Stock Valuation"), &analysis_layout::StockValuationLayout);
+    Layouts.Register(QStringLiteral("Stock Ledger LIFO-FIFO"), &analysis_layout::StockLedgerLayout);
+    Layouts.Register(QStringLiteral("Stock Ledger Weighted Average"),
+                     &analysis_layout::WeightedAverageLedgerLayout);
 }
 
 void WriteFactoryLayouts(db::Connection& Template, const TFactoryLayouts& Layouts) {

@@ -67,25 +67,29 @@ QString UnitOf(double factor) {
     return QStringLiteral("F%1").arg(factor);
 }
 
+void AddMasterData(db::Connection& c) {
+    testsupport::CompanyBuilder b(c);
+    for (int f : kFactors) {
+        b.unit(UnitOf(f));
+        if (f != 1) {
+            b.conversion(UnitOf(1), UnitOf(f), f);
+        }
+    }
+    b.location(QStringLiteral("MAIN"), true).location(QStringLiteral("SHOP"));
+    for (const char* item : kItems) {
+        b.item(QString::fromUtf8(item), UnitOf(1));
+    }
+    b.contact(QStringLiteral("V"), QStringLiteral("ACME"))
+        .contact(QStringLiteral("C"), QStringLiteral("JOE"));
+}
+
 QString CompanyTemplate() {
     static testsupport::TempDir dir;
     static const QString path = [] {
         const QString p = dir.file(QStringLiteral("costing.zqv"));
         db::Connection c;
         testsupport::makeCompanyFile(p, c);
-        testsupport::CompanyBuilder b(c);
-        for (int f : kFactors) {
-            b.unit(UnitOf(f));
-            if (f != 1) {
-                b.conversion(UnitOf(1), UnitOf(f), f);
-            }
-        }
-        b.location(QStringLiteral("MAIN"), true).location(QStringLiteral("SHOP"));
-        for (const char* item : kItems) {
-            b.item(QString::fromUtf8(item), UnitOf(1));
-        }
-        b.contact(QStringLiteral("V"), QStringLiteral("ACME"))
-            .contact(QStringLiteral("C"), QStringLiteral("JOE"));
+        AddMasterData(c);
         return p;
     }();
     return path;

@@ -27,7 +27,9 @@ namespace history {
 
 // Units F1, F2, ... F60: one F1 makes n units Fn, for every n dividing 60.
 // Locations MAIN and SHOP; items NUT, BOLT and Item'1 (base unit F1); a
-// vendor ACME and a customer JOE. Made once; each test copies it.
+// vendor ACME and a customer JOE.
+void AddMasterData(db::Connection& company);
+// A company file with that master data, made once; each test copies it.
 QString CompanyTemplate();
 QString UnitOf(double factor);
 

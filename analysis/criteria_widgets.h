@@ -1,0 +1,45 @@
+#pragma once
+
+// What the two analysis criteria forms (stock ledger card, stock
+// valuation) share: the method and cut-date row, the toolbar buttons and
+// the programme's UI font on the labels that take it.
+
+#include "app/icon_table.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TModuleSwitcher;
+
+// "Valuation Method :" with the three methods, and "By :" with a date
+// picker that is off until the box is ticked.
+struct TMethodAndDate {
+    QLabel* Label;
+    QComboBox* Combo;   // cbValuationMethod
+    QCheckBox* ByDate;  // chkByDate
+    QDateEdit* Date;    // dtpByDate
+    QHBoxLayout* Row;   // the four in one row, for the caller's layout
+};
+TMethodAndDate MakeMethodAndDate(QWidget* parent);
+
+// The picker follows its box; ticking it puts the cursor in the picker.
+void EnableDatePicker(QCheckBox* box, QDateEdit* picker);
+
+// A toolbar button with the program's icon, its hint and its status text.
+QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& caption,
+                           const QString& hint, const QString& longHint, TFormIcon icon);
+// tbReport: "Report|Click here to generate current report".
+QToolButton* AddReportButton(QToolBar* bar);
+
+void UseUIFont(QWidget* widget);
+
+// Shows a report view from its criteria form; an error of the view's
+// entry (a database error while it costs) is shown, not passed on.
+void ShowReportView(TModuleSwitcher& switcher, int view);

@@ -1,0 +1,250 @@
+// The stock ledger card and the stock valuation in the main window: their
+// criteria, the switch to the report views and what the views print.
+
+#include "analysis/engine/valuation.h"
+#include "analysis/stock_ledger_form.h"
+#include "analysis/stock_ledger_report.h"
+#include "analysis/stock_valuation_form.h"
+#include "analysis/stock_valuation_report.h"
+#include "data/reg_settings.h"
+#include "platform/grid/data_grid.h"
+#include "platform/report/document.h"
+#include "tests/analysis/engine/stock_history.h"
+#include "tests/app/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using apptest::S;
+using testsupport::money;
+
+// Every text of a document's pages with its look, in print order.
+struct Printed {
+    QString text;
+    QColor color;
+    bool italic;
+};
+std::vector<Printed> PrintedTexts(const report::Document& doc) {
+    std::vector<Printed> texts;
+    for (const report::Page& page : doc.pages) {
+        for (const report::Primitive& p : page.items) {
+            if (const auto* t = std::get_if<report::TextItem>(&p)) {
+                texts.push_back({t->text, t->color, t->font.italic});
+            }
+        }
+    }
+    return texts;
+}
+QStringList Texts(const report::Document& doc) {
+    QStringList all;
+    for (const Printed& p : PrintedTexts(doc)) {
+        all << p.text;
+    }
+    return all;
+}
+
+class AnalysisForms : public apptest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(openAs(companyFile("c.zqv", {user("BOSS", {"Report_StockLedgerCard",
+                                                               "Report_StockValuation"})}),
+                           "BOSS"));
+        history::AddMasterData(dm().InvDatabase);
+        history = std::make_unique<history::TStockHistory>(dm().InvDatabase);
+        frm->SetReportHost(&host);
+        frm->Registry().Register<TfrmInterfaceStockLedger>(30);
+        frm->Registry().Register<TfrmInterfaceStockValuation>(51);
+        frm->Registry().Register<TfrmReportStockLedger>(52);
+        frm->Registry().Register<TfrmReportStockLedgerWA>(54);
+        frm->Registry().Register<TfrmReportStockValuation>(80);
+    }
+
+    // Runs the switch a criteria form queued.
+    void Settle() { QCoreApplication::processEvents(); }
+
+    TfrmInterfaceStockLedger* Ledger() {
+        frm->ShowModule(30);
+        return frm->Switcher().FormAs<TfrmInterfaceStockLedger>(30);
+    }
+
+    void Select(QTreeWidget* list, const QString& text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.front());
+    }
+
+    // The card of a method for NUT, printed again from what it holds.
+    report::Document Card(int method, const QString& item = S("NUT")) {
+        TfrmInterfaceStockLedger* form = Ledger();
+        Select(form->lvItem, item);
+        form->cbValuationMethod->setCurrentIndex(method);
+        form->tbReportClick();
+        Settle();
+        auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(52 + method));
+        EXPECT_NE(view, nullptr);
+        return view ? *view->PrintToScreen() : report::Document();
+    }
+
+    fakes::FakeReportHost host{journal};
+    std::unique_ptr<history::TStockHistory> history;
+    history::TStockHistory& h() { return *history; }
+};
+
+TEST_F(AnalysisForms, TheCardCriteriaRefuseWhatIsMissing) {
+    dm().InvDatabase.exec(S("UPDATE Company SET StkMtd = 2"));
+    TfrmInterfaceStockLedger* form = Ledger();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cbValuationMethod->currentIndex(), 2);
+    EXPECT_EQ(form->lvItem->topLevelItemCount(), 3);
+    EXPECT_EQ(form->lvItem->currentItem()->text(0), S("BOLT"));
+    EXPECT_FALSE(form->lvLocation->isEnabled());
+    EXPECT_FALSE(form->dtpByDate->isEnabled());
+    form->chkByDate->setChecked(true);
+    EXPECT_TRUE(form->dtpByDate->isEnabled());
+
+    struct Case {
+        const char* name;
+        bool item, locationTicked, location;
+        int method;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"no item", false, false, false, 0,
+                  "Please select an item for the stock valuation report."},
+             Case{"no location", true, true, false, 0,
+                  "Please select a location for the selected item."},
+             Case{"no method", true, false, false, -1, "Please select a stock valuation method."},
+         }) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        form->lvItem->clearSelection();
+        if (c.item) {
+            Select(form->lvItem, S("NUT"));
+        }
+        form->chkLocationID->setChecked(c.locationTicked);
+        form->lvLocation->clearSelection();
+        form->cbValuationMethod->setCurrentIndex(c.method);
+        form->tbReportClick();
+        form->cbValuationMethod->hidePopup();
+        Settle();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.last().text, S(c.message));
+        EXPECT_EQ(frm->GetActiveModule(), 30);
+    }
+}
+
+TEST_F(AnalysisForms, EachMethodShowsItsCardWithTheCriteria) {
+    const qint64 first =
+        h().LotOf(h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 10, 1, money("2")));
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 2), 10, 1, money("3"));
+    h().Opening(S("NUT"), S("SHOP"), QDate(2024, 1, 1), 1, 1, money("1"));
+    h().Issue(first, QDate(2024, 1, 3), 10, 1);
+    h().IssueRow(S("NUT"), S("MAIN"), QDate(2024, 1, 4), 15, 1);
+    struct Case {
+        int method, module;
+        const char* heading;
+        QStringList rows;  // texts of the card's detail and summary that tell the method apart
+    };
+    for (const Case& c : {
+             // FIFO: openings, then the oldest receipt; the 4 no layer serves at 3.00.
+             Case{0, 52, "Stock Ledger Card - FIFO Method", {"($63.00)", "($12.00)"}},
+             // LIFO: the newest receipt first; the rest at the opening's 1.00.
+             Case{1, 53, "Stock Ledger Card - LIFO Method", {"($55.00)", "($4.00)"}},
+             // The average: 51.00 for 21 after both receipts.
+             Case{2, 54, "Stock Ledger Card - Weighted Average Method", {"2.4286", "($60.72)"}},
+         }) {
+        SCOPED_TRACE(c.heading);
+        const report::Document doc = Card(c.method);
+        EXPECT_EQ(frm->GetActiveModule(), c.module);
+        const QStringList texts = Texts(doc);
+        EXPECT_TRUE(texts.contains(S(c.heading))) << texts.join(S("|")).toStdString();
+        EXPECT_TRUE(texts.contains(S("SHOP B/F")));
+        EXPECT_TRUE(texts.contains(S("Item ID : NUT Up-To-Date (") +
+                                   QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) +
+                                   u')'));
+        for (const QString& row : c.rows) {
+            EXPECT_TRUE(texts.contains(row)) << row.toStdString();
+        }
+    }
+    // FIFO: the issue of 15 beyond the layers is a rest part, drawn in blue italics.
+    const report::Document fifo = Card(0);
+    EXPECT_EQ(dm().tblStockMovement.recordCount(), 8);  // three lots, five parts
+    int blue = 0;
+    for (const Printed& p : PrintedTexts(fifo)) {
+        if (p.color == QColor(Qt::blue)) {
+            EXPECT_TRUE(p.italic);
+            ++blue;
+        }
+    }
+    EXPECT_EQ(blue, 5);  // date, quantity, unit, unit cost and total of the one rest part
+}
+
+TEST_F(AnalysisForms, ALocationAndDateNarrowTheCardAndTheCaptionSaysSo) {
+    h().Receive(S("Item'1"), S("SHOP"), QDate(2024, 1, 1), 4, 1, money("2.5"));
+    h().Receive(S("Item'1"), S("MAIN"), QDate(2024, 1, 1), 9, 1, money("7"));
+    TfrmInterfaceStockLedger* form = Ledger();
+    form->chkLocationID->setChecked(true);
+    Select(form->lvLocation, S("SHOP"));
+    form->chkByDate->setChecked(true);
+    form->dtpByDate->setDate(QDate(2024, 6, 30));
+    const report::Document doc = Card(0, S("Item'1"));
+    const QStringList texts = Texts(doc);
+    EXPECT_TRUE(texts.contains(S("Item ID : Item'1 and Loc ID : SHOP as at ") +
+                               QLocale().toString(QDate(2024, 6, 30), QLocale::ShortFormat)));
+    EXPECT_TRUE(texts.contains(S("$10.00")));  // purchases and closing stock: 4 at 2.50
+    EXPECT_FALSE(texts.contains(S("$63.00")));
+}
+
+TEST_F(AnalysisForms, TheValuationListsValuesStoresAndKeepsItsRun) {
+    dm().InvDatabase.exec(S("UPDATE Item SET Category = ? WHERE ItemID = ?"),
+                          {S("it's"), S("Item'1")});
+    h().Receive(S("Item'1"), S("MAIN"), QDate(2024, 1, 1), 4, 1, money("2.5"));
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 3, 1, money("1"));
+    dm().InvDatabase.exec(S("UPDATE Company SET StkMtd = 1"));
+    frm->ShowModule(51);
+    auto* form = frm->Switcher().FormAs<TfrmInterfaceStockValuation>(51);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cbValuationMethod->currentIndex(), 1);
+    EXPECT_EQ(form->cbLocation->count(), 3);
+    EXPECT_EQ(form->cbLocation->currentText(), S("All"));
+
+    form->cbCategory->setEditText(S(" it's "));
+    form->tbQueryClick(form->tbQuery);
+    EXPECT_EQ(dm().queReport.recordCount(), 2);  // the item at both locations
+    form->cbLocation->setCurrentIndex(1);        // MAIN
+    form->tbQueryClick(form->tbQuery);
+    EXPECT_EQ(dm().queReport.recordCount(), 1);
+    EXPECT_EQ(frm->GetActiveModule(), 51);
+
+    form->tbQueryClick(form->tbReport);
+    Settle();
+    EXPECT_EQ(frm->GetActiveModule(), 80);
+    auto* view = frm->Switcher().FormAs<TfrmReportStockValuation>(80);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Run().size(), 1u);
+    EXPECT_DOUBLE_EQ(
+        dm().InvDatabase.scalar(S("SELECT ClosingInv FROM Item WHERE ItemID = ?"), {S("Item'1")})
+            .toDouble(),
+        10);
+    const QStringList first = Texts(*view->PrintToScreen());
+    EXPECT_TRUE(first.contains(S("Stock Valuation - LIFO Method")));
+    EXPECT_TRUE(first.contains(S("Item'1")));
+    EXPECT_FALSE(first.contains(S("NUT")));
+
+    // Another workstation's valuation changes Item, not the report shown.
+    db::Connection other;
+    other.open(dm().InvDatabase.path());
+    costing::StoreValuation(other, costing::ValueItems(other, {}));
+    EXPECT_EQ(Texts(*view->PrintToScreen()), first);
+}
+
+}  // namespace
