@@ -1,0 +1,232 @@
+#include "platform/widgets/lookup_combo.h"
+
+#include "platform/db/dataset_model.h"
+
+#include <QAbstractItemModel>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+namespace widgets {
+
+namespace {
+
+bool sameKey(const QVariant& a, const QVariant& b) {
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
+}  // namespace
+
+LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
+    list_ = new QTreeView(this);
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAllColumnsShowFocus(true);
+    list_->setItemsExpandable(false);
+    list_->header()->hide();
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setView(list_);
+    // A key may be typed as well as picked.
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    connect(this, &QComboBox::currentIndexChanged, this, &LookupCombo::indexChanged);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &LookupCombo::typed);
+}
+
+int LookupCombo::columnOf(const QString& field) const {
+    if (model_ == nullptr) {
+        return -1;
+    }
+    if (const auto* dsm = qobject_cast<const db::DataSetModel*>(model_)) {
+        return dsm->columnOfField(field);
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (model_->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) ==
+            0) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
+                            const QStringList& listFields) {
+    if (model_ != nullptr) {
+        disconnect(model_, nullptr, this, nullptr);
+    }
+    model_ = model;
+    {
+        const QSignalBlocker quiet(this);
+        setModel(model);
+    }
+    keyColumn_ = std::max(0, columnOf(keyField));
+    listColumns_.clear();
+    for (const QString& f : listFields.isEmpty() ? QStringList{keyField} : listFields) {
+        if (const int c = columnOf(f); c >= 0) {
+            listColumns_ << c;
+        }
+    }
+    setModelColumn(keyColumn_);
+    attach();
+    const QVariant before = key_;
+    key_ = QVariant();
+    {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(-1);
+        setEditText(QString());
+    }
+    if (!before.isNull()) {
+        emit keyChanged(key_);
+    }
+}
+
+void LookupCombo::attach() {
+    if (model_ == nullptr) {
+        return;
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        list_->setColumnHidden(c, !listColumns_.contains(c));
+    }
+    if (completer() != nullptr) {
+        completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        completer()->setCompletionColumn(keyColumn_);
+        completer()->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    // A requery keeps the chosen key when it is still there.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { quiet_ = true; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            list_->setColumnHidden(c, !listColumns_.contains(c));
+        }
+        quiet_ = false;
+        const QVariant before = key_;
+        const int row = findKey(before);
+        {
+            const QSignalBlocker quiet(this);
+            setCurrentIndex(row);
+        }
+        if (row < 0) {
+            key_ = QVariant();
+            setEditText(QString());
+            if (!before.isNull()) {
+                emit keyChanged(key_);
+            }
+        }
+    });
+    // The chosen row removed: nothing is chosen (not its neighbour).
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (currentIndex() >= first && currentIndex() <= last) {
+                    losingCurrent_ = true;
+                    quiet_ = true;
+                }
+            });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!losingCurrent_) {
+            return;
+        }
+        losingCurrent_ = false;
+        quiet_ = false;
+        {
+            const QSignalBlocker quiet(this);
+            setCurrentIndex(-1);
+            setEditText(QString());
+        }
+        key_ = QVariant();
+        emit keyChanged(key_);
+    });
+}
+
+void LookupCombo::setDropDownRows(int rows) {
+    setMaxVisibleItems(std::max(1, rows));
+}
+
+int LookupCombo::findKey(const QVariant& key) const {
+    if (model_ == nullptr || key.isNull()) {
+        return -1;
+    }
+    const QString wanted = key.toString();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const QString k = model_->index(r, keyColumn_).data(Qt::EditRole).toString();
+        if (k.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+bool LookupCombo::setKeyValue(const QVariant& key) {
+    const int row = findKey(key);
+    choose(row);
+    return row >= 0;
+}
+
+void LookupCombo::clearKey() {
+    choose(-1);
+}
+
+void LookupCombo::choose(int row) {
+    if (row == currentIndex()) {
+        // QComboBox tells nothing; the edit text may still need putting back.
+        indexChanged(row);
+        return;
+    }
+    setCurrentIndex(row);
+}
+
+QVariant LookupCombo::value(const QString& field) const {
+    const int column = columnOf(field);
+    if (model_ == nullptr || key_.isNull() || currentIndex() < 0 || column < 0) {
+        return {};
+    }
+    return model_->index(currentIndex(), column).data(Qt::EditRole);
+}
+
+void LookupCombo::indexChanged(int row) {
+    if (quiet_) {
+        return;
+    }
+    const QVariant key = row >= 0 && model_ != nullptr
+                             ? model_->index(row, keyColumn_).data(Qt::EditRole)
+                             : QVariant();
+    {
+        const QSignalBlocker quiet(lineEdit());
+        setEditText(row >= 0 ? itemText(row) : QString());
+    }
+    if (!sameKey(key, key_)) {
+        key_ = key;
+        emit keyChanged(key_);
+    }
+}
+
+void LookupCombo::typed() {
+    const QString text = currentText().trimmed();
+    if (text.isEmpty()) {
+        choose(-1);
+        return;
+    }
+    const int row = findKey(text);
+    if (row >= 0) {
+        choose(row);
+    } else {
+        // Not a key of the list: the box keeps what it held.
+        choose(findKey(key_));
+    }
+}
+
+void LookupCombo::showPopup() {
+    int width = 0;
+    for (int c : listColumns_) {
+        list_->resizeColumnToContents(c);
+        width += list_->columnWidth(c);
+    }
+    width += 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
+    list_->setMinimumWidth(std::max(width, this->width()));
+    QComboBox::showPopup();
+}
+
+}  // namespace widgets

@@ -1,0 +1,75 @@
+#pragma once
+
+// A drop-down that picks one row of another model by its key: the box
+// shows the chosen row's key, the drop-down lists the rows with the
+// columns asked for (an ID and a name, say) and a number of rows at a
+// time. The user picks from the list, or types a key (completed as typed,
+// letter case ignored); a typed text that is no key of the list is not
+// taken, so the box only ever holds a key of the model or nothing. The
+// box is always editable: setEditable(false) is not for it.
+//
+// The model is usually a data set's model (db::DataSetModel), whose
+// columns are named by their fields; any other table model names its
+// columns by its horizontal header. The chosen key outlives the model's
+// re-reading: after a requery the same key is chosen again, or nothing
+// when it is gone.
+//
+//     lkID->setLookup(&ownersModel, "ID", {"ID", "Name"});
+//     lkID->setDropDownRows(8);
+//     connect(lkID, &LookupCombo::keyChanged, ...);
+
+#include <QComboBox>
+#include <QStringList>
+#include <QVariant>
+
+class QAbstractItemModel;
+class QTreeView;
+
+namespace widgets {
+
+class LookupCombo : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit LookupCombo(QWidget* parent = nullptr);
+
+    // The rows to pick from, the field that holds their key and the fields
+    // the drop-down lists (empty: the key alone). Nothing is chosen after.
+    void setLookup(QAbstractItemModel* model, const QString& keyField,
+                   const QStringList& listFields = {});
+    // How many rows the drop-down shows at a time.
+    void setDropDownRows(int rows);
+
+    // The chosen row's key; a null QVariant when none is chosen.
+    QVariant keyValue() const { return key_; }
+    // Chooses the row whose key equals `key` (letter case ignored); false,
+    // and nothing chosen, when there is none. keyChanged follows a change.
+    bool setKeyValue(const QVariant& key);
+    void clearKey();
+    // A field of the chosen row; a null QVariant when none is chosen.
+    QVariant value(const QString& field) const;
+    // The model's column of `field` (-1 when it has none).
+    int columnOf(const QString& field) const;
+
+    void showPopup() override;
+
+  signals:
+    // The chosen key changed: picked, typed, set, or gone from the model.
+    void keyChanged(const QVariant& key);
+
+  private:
+    void indexChanged(int row);
+    void typed();
+    int findKey(const QVariant& key) const;
+    void choose(int row);
+    void attach();
+
+    QTreeView* list_;
+    QAbstractItemModel* model_ = nullptr;
+    int keyColumn_ = 0;
+    QList<int> listColumns_;
+    QVariant key_;
+    bool quiet_ = false;
+    bool losingCurrent_ = false;
+};
+
+}  // namespace widgets

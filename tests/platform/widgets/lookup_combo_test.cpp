@@ -1,0 +1,131 @@
+#include "platform/widgets/lookup_combo.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Owners with an ID, a name and a column the drop-down leaves out.
+class LookupComboTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model.setHorizontalHeaderLabels({S("Name"), S("ID"), S("Region")});
+        for (const char* id : {"C1", "C2", "X9"}) {
+            model.appendRow({new QStandardItem(S("Partner ") + S(id)), new QStandardItem(S(id)),
+                             new QStandardItem(S("North"))});
+        }
+        combo.setLookup(&model, S("ID"), {S("ID"), S("Name")});
+    }
+
+    void type(const char* text) {
+        combo.lineEdit()->setText(S(text));
+        emit combo.lineEdit()->editingFinished();
+    }
+
+    QStandardItemModel model;
+    widgets::LookupCombo combo;
+};
+
+TEST_F(LookupComboTest, APickedRowShowsItsKeyAndTellsItOnce) {
+    QSignalSpy changed(&combo, &widgets::LookupCombo::keyChanged);
+    EXPECT_TRUE(combo.keyValue().isNull());
+    combo.setCurrentIndex(1);  // what a click in the drop-down does
+    EXPECT_EQ(combo.keyValue(), S("C2"));
+    EXPECT_EQ(combo.currentText(), S("C2"));
+    EXPECT_EQ(combo.value(S("Name")), S("Partner C2"));
+    EXPECT_EQ(changed.size(), 1);
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(changed.size(), 1);
+
+    // Only the listed columns drop down, as many rows as asked.
+    combo.setDropDownRows(5);
+    EXPECT_EQ(combo.maxVisibleItems(), 5);
+    auto* list = qobject_cast<QTreeView*>(combo.view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isColumnHidden(0));
+    EXPECT_FALSE(list->isColumnHidden(1));
+    EXPECT_TRUE(list->isColumnHidden(2));
+}
+
+TEST_F(LookupComboTest, KeysAreSetAndTypedWithoutRegardToCaseAndOthersAreNotTaken) {
+    QSignalSpy changed(&combo, &widgets::LookupCombo::keyChanged);
+    const struct {
+        const char* typed;
+        const char* key;  // empty: nothing chosen
+    } steps[] = {
+        {"c1", "C1"},                             // the stored spelling is shown
+        {"nobody", "C1"},                         // not a key: the box keeps what it held
+        {"X9 ", "X9"},    {"  ", ""}, {"C", ""},  // a part of a key is no key
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        type(step.typed);
+        EXPECT_EQ(combo.keyValue().toString(), S(step.key));
+        EXPECT_EQ(combo.currentText(), S(step.key));
+    }
+    EXPECT_EQ(changed.size(), 3);  // C1, X9, none
+
+    EXPECT_TRUE(combo.setKeyValue(S("c2")));
+    EXPECT_EQ(combo.keyValue(), S("C2"));
+    EXPECT_FALSE(combo.setKeyValue(S("C3")));
+    EXPECT_TRUE(combo.keyValue().isNull());
+    EXPECT_EQ(combo.currentText(), QString());
+    EXPECT_TRUE(combo.value(S("Name")).isNull());
+    EXPECT_EQ(changed.size(), 5);
+}
+
+TEST_F(LookupComboTest, TheChosenRowRemovedLeavesNothingChosen) {
+    combo.setKeyValue(S("C2"));
+    QSignalSpy changed(&combo, &widgets::LookupCombo::keyChanged);
+    model.removeRow(0);  // another row: C2 stays chosen
+    EXPECT_EQ(combo.keyValue(), S("C2"));
+    model.removeRow(0);
+    EXPECT_TRUE(combo.keyValue().isNull());
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(changed.size(), 1);
+}
+
+TEST(LookupComboOverADataSet, ARequeryKeepsTheKeyWhileItIsThere) {
+    QTemporaryDir dir;
+    db::Connection c;
+    c.open(dir.filePath(S("l.db")), db::Connection::OpenMode::CreateNew);
+    c.exec(S("CREATE TABLE Owner (ID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT)"));
+    c.exec(S("INSERT INTO Owner VALUES ('A1', 'First'), ('B2', 'Second')"));
+    db::DataSet owners;
+    owners.setConnection(&c);
+    owners.setSql(S("SELECT ID, Name FROM Owner ORDER BY ID"));
+    owners.open();
+    db::DataSetModel model(&owners);
+    widgets::LookupCombo combo;
+    combo.setLookup(&model, S("ID"), {S("ID"), S("Name")});
+    QSignalSpy changed(&combo, &widgets::LookupCombo::keyChanged);
+    ASSERT_TRUE(combo.setKeyValue(S("b2")));
+    EXPECT_EQ(combo.value(S("Name")), S("Second"));
+
+    c.exec(S("INSERT INTO Owner VALUES ('A0', 'Earlier')"));
+    owners.requery();
+    EXPECT_EQ(combo.keyValue(), S("B2"));
+    EXPECT_EQ(combo.currentText(), S("B2"));
+    EXPECT_EQ(combo.value(S("Name")), S("Second"));
+
+    c.exec(S("DELETE FROM Owner WHERE ID = 'B2'"));
+    owners.requery();
+    EXPECT_TRUE(combo.keyValue().isNull());
+    EXPECT_EQ(combo.currentText(), QString());
+    EXPECT_EQ(changed.size(), 2);
+}
+
+}  // namespace
