@@ -9,8 +9,12 @@
 #include "app/main_window.h"
 #include "app/preferences_form.h"
 #include "app/user_management_form.h"
+#include "master/address_info_form.h"
+#include "master/contact_form.h"
 #include "master/item_form.h"
+#include "master/location_form.h"
 #include "master/quick_item_form.h"
+#include "master/quick_master_forms.h"
 #include "master/unit_form.h"
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
@@ -18,9 +22,13 @@
 
 void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmItemMtn>(1);
+    frmMain.Registry().Register<TfrmCustMtn>(2);
+    frmMain.Registry().Register<TfrmVendMtn>(3);
+    frmMain.Registry().Register<TfrmLocMtn>(4);
     frmMain.Registry().Register<TfrmUomMtn>(5);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmUserManagement>(12);
+    frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
     frmMain.Registry().Register<TfrmInterfaceStockLedger>(30);
     frmMain.Registry().Register<TfrmInterfaceStockValuation>(51);
@@ -44,9 +52,21 @@ void CreateProgramWindows(TfrmMain& frmMain) {
     auto* ppdsgInv = new TReportDesignerWindow(&frmMain);
     frmMain.SetReportDesignerWindow(
         [ppdsgInv](const TGuardedReport& Report) { ppdsgInv->Open(Report); });
-    // The quick item dialog, made for each use and freed after it.
+    // The quick entry dialogs, each made for one use and freed after it.
     frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Item, [&frmMain] {
         TfrmQItem dialog(&frmMain);
+        dialog.exec();
+    });
+    frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Customer, [&frmMain] {
+        TfrmQCustomer dialog(&frmMain);
+        dialog.exec();
+    });
+    frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Vendor, [&frmMain] {
+        TfrmQVendor dialog(&frmMain);
+        dialog.exec();
+    });
+    frmMain.SetQuickEntryDialog(TfrmMain::TQuickEntry::Location, [&frmMain] {
+        TfrmQLoc dialog(&frmMain);
         dialog.exec();
     });
 }

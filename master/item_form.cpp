@@ -32,7 +32,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QString kPercentFormat = S(",0.00;(,0.00)");
 constexpr int kPictureSize = 120;
 
 TMaintenanceFormSpec itemSpec() {
@@ -52,40 +51,6 @@ TMaintenanceFormSpec itemSpec() {
     return spec;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(S(name));
-    if (buddy != nullptr) {
-        l->setBuddy(buddy);
-    }
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int width) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    e->setMaxLength(width);
-    return e;
-}
-
-widgets::MoneyEdit* money(QWidget* parent, const char* name, const QString& format) {
-    auto* e = new widgets::MoneyEdit(parent);
-    e->setObjectName(S(name));
-    e->setDisplayFormat(format);
-    return e;
-}
-
-QComboBox* pickList(QWidget* parent, const char* name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(S(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    if (box->lineEdit() != nullptr) {
-        box->lineEdit()->setMaxLength(20);
-    }
-    return box;
-}
-
 QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(S(name));
@@ -96,20 +61,6 @@ QGroupBox* box(QWidget* parent, const char* name, const QString& title) {
     auto* b = new QGroupBox(title, parent);
     b->setObjectName(S(name));
     return b;
-}
-
-// A tab whose contents lie on a panel that takes the shared background.
-widgets::FillPanel* tabPanel(QTabWidget* tabs, QWidget** page, const char* pageName,
-                             const char* panelName, const QString& title) {
-    *page = new QWidget(tabs);
-    (*page)->setObjectName(S(pageName));
-    auto* panel = new widgets::FillPanel(*page);
-    panel->setObjectName(S(panelName));
-    auto* layout = new QVBoxLayout(*page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(panel);
-    tabs->addTab(*page, title);
-    return panel;
 }
 
 QString text(const QComboBox* box) {
@@ -164,14 +115,14 @@ TfrmItemMtn::TfrmItemMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher,
 }
 
 void TfrmItemMtn::buildHeader() {
-    edItemID = edit(gbDetails, "edItemID", 20);
+    edItemID = NewEdit(gbDetails, "edItemID", 20);
     // Room for the twenty characters of an ID, no more: the description
     // takes the width.
     edItemID->setMaximumWidth(edItemID->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 16);
-    lblItemID = label(gbDetails, "lblItemID", S("&Item ID :"), edItemID);
-    edItemDesc = edit(gbDetails, "edItemDesc", 50);
+    lblItemID = NewLabel(gbDetails, "lblItemID", S("&Item ID :"), edItemID);
+    edItemDesc = NewEdit(gbDetails, "edItemDesc", 50);
     // "Des&cription": Alt+D opens the main window's Document menu.
-    lblItemDesc = label(gbDetails, "lblItemDesc", S("Des&cription :"), edItemDesc);
+    lblItemDesc = NewLabel(gbDetails, "lblItemDesc", S("Des&cription :"), edItemDesc);
     chkBOMContainer = check(gbDetails, "chkBOMContainer", S("BOM Container?"));
     auto* grid = new QGridLayout(gbDetails);
     // In the order the keyboard takes them: ID, description, the box.
@@ -189,51 +140,50 @@ void TfrmItemMtn::buildHeader() {
 }
 
 void TfrmItemMtn::buildGeneral() {
-    pnlGeneral = tabPanel(pcDetails, &tsGeneral, "tsGeneral", "pnlGeneral", S("General"));
-    const QString currency = AppContext::current() != nullptr
-                                 ? DisplayFormats().CurrencyDisplayFormat
-                                 : TDisplayFormats::FromLocale(QLocale()).CurrencyDisplayFormat;
+    pnlGeneral = NewTabPanel(pcDetails, &tsGeneral, "tsGeneral", "pnlGeneral", S("General"));
+    const QString currency = CurrencyFormat();
 
     QGroupBox* gbCost = box(pnlGeneral, "gbCost", S("Cost"));
-    ceUCost = money(gbCost, "ceUCost", currency);
-    ceUPrice = money(gbCost, "ceUPrice", currency);
-    ceProfitMargin = money(gbCost, "ceProfitMargin", kPercentFormat);
-    edPriceAlias = edit(gbCost, "edPriceAlias", 20);
+    ceUCost = NewMoneyEdit(gbCost, "ceUCost", currency);
+    ceUPrice = NewMoneyEdit(gbCost, "ceUPrice", currency);
+    ceProfitMargin = NewMoneyEdit(gbCost, "ceProfitMargin", PercentFormat);
+    edPriceAlias = NewEdit(gbCost, "edPriceAlias", 20);
     auto* cost = new QGridLayout(gbCost);
-    cost->addWidget(label(gbCost, "lblUCost", S("&Unit Cost :"), ceUCost), 0, 0);
+    cost->addWidget(NewLabel(gbCost, "lblUCost", S("&Unit Cost :"), ceUCost), 0, 0);
     cost->addWidget(ceUCost, 0, 1);
-    cost->addWidget(label(gbCost, "lblUPrice", S("Unit Price :"), ceUPrice), 1, 0);
+    cost->addWidget(NewLabel(gbCost, "lblUPrice", S("Unit Price :"), ceUPrice), 1, 0);
     cost->addWidget(ceUPrice, 1, 1);
-    cost->addWidget(label(gbCost, "lblProfitMargin", S("Profit Margin % :"), ceProfitMargin), 2, 0);
+    cost->addWidget(NewLabel(gbCost, "lblProfitMargin", S("Profit Margin % :"), ceProfitMargin), 2,
+                    0);
     cost->addWidget(ceProfitMargin, 2, 1);
-    cost->addWidget(label(gbCost, "lblPriceAlias", S("Price Alias :"), edPriceAlias), 3, 0);
+    cost->addWidget(NewLabel(gbCost, "lblPriceAlias", S("Price Alias :"), edPriceAlias), 3, 0);
     cost->addWidget(edPriceAlias, 3, 1);
 
     QGroupBox* gbUOM = box(pnlGeneral, "gbUOM", S("Unit Of Measurement"));
     cbUOM = new QComboBox(gbUOM);
     cbUOM->setObjectName(S("cbUOM"));
-    ceKitCost = money(gbUOM, "ceKitCost", currency);
+    ceKitCost = NewMoneyEdit(gbUOM, "ceKitCost", currency);
     ceKitCost->hide();
     auto* unit = new QGridLayout(gbUOM);
-    unit->addWidget(label(gbUOM, "lblUOM", S("Default :"), cbUOM), 0, 0);
+    unit->addWidget(NewLabel(gbUOM, "lblUOM", S("Default :"), cbUOM), 0, 0);
     unit->addWidget(cbUOM, 0, 1);
     unit->setColumnStretch(1, 1);
 
     QGroupBox* gbVariation = box(pnlGeneral, "gbVariation", S("Variation"));
-    cePurTax = money(gbVariation, "cePurTax", kPercentFormat);
-    cePurDiscount = money(gbVariation, "cePurDiscount", kPercentFormat);
-    ceSlsTax = money(gbVariation, "ceSlsTax", kPercentFormat);
-    ceSlsDiscount = money(gbVariation, "ceSlsDiscount", kPercentFormat);
+    cePurTax = NewMoneyEdit(gbVariation, "cePurTax", PercentFormat);
+    cePurDiscount = NewMoneyEdit(gbVariation, "cePurDiscount", PercentFormat);
+    ceSlsTax = NewMoneyEdit(gbVariation, "ceSlsTax", PercentFormat);
+    ceSlsDiscount = NewMoneyEdit(gbVariation, "ceSlsDiscount", PercentFormat);
     auto* variation = new QGridLayout(gbVariation);
-    variation->addWidget(label(gbVariation, "lblPurTax", S("Purchase Tax % :"), cePurTax), 0, 0);
+    variation->addWidget(NewLabel(gbVariation, "lblPurTax", S("Purchase Tax % :"), cePurTax), 0, 0);
     variation->addWidget(cePurTax, 0, 1);
     variation->addWidget(
-        label(gbVariation, "lblPurDiscount", S("Purchase Discount % :"), cePurDiscount), 1, 0);
+        NewLabel(gbVariation, "lblPurDiscount", S("Purchase Discount % :"), cePurDiscount), 1, 0);
     variation->addWidget(cePurDiscount, 1, 1);
-    variation->addWidget(label(gbVariation, "lblSlsTax", S("Sales Tax % :"), ceSlsTax), 2, 0);
+    variation->addWidget(NewLabel(gbVariation, "lblSlsTax", S("Sales Tax % :"), ceSlsTax), 2, 0);
     variation->addWidget(ceSlsTax, 2, 1);
     variation->addWidget(
-        label(gbVariation, "lblSlsDiscount", S("Sales Discount % :"), ceSlsDiscount), 3, 0);
+        NewLabel(gbVariation, "lblSlsDiscount", S("Sales Discount % :"), ceSlsDiscount), 3, 0);
     variation->addWidget(ceSlsDiscount, 3, 1);
 
     pmenuPhoto = new QMenu(this);
@@ -259,18 +209,18 @@ void TfrmItemMtn::buildGeneral() {
 }
 
 void TfrmItemMtn::buildProduct() {
-    pnlProduct = tabPanel(pcDetails, &tsProduct, "tsProduct", "pnlProduct", S("Product"));
+    pnlProduct = NewTabPanel(pcDetails, &tsProduct, "tsProduct", "pnlProduct", S("Product"));
     QGroupBox* gbClassification = box(pnlProduct, "gbClassification", S("Classification"));
     cbStkType = new QComboBox(gbClassification);
     cbStkType->setObjectName(S("cbStkType"));
     cbStkType->addItems(StockTypes());
-    cbCategory = pickList(gbClassification, "cbCategory");
-    cbClass = pickList(gbClassification, "cbClass");
-    cbGroup = pickList(gbClassification, "cbGroup");
-    lblCategory = label(gbClassification, "lblCategory", S("Category :"), cbCategory);
-    lblClass = label(gbClassification, "lblClass", S("Class :"), cbClass);
-    lblGroup = label(gbClassification, "lblGroup", S("Group :"), cbGroup);
-    edBarcodeNo = edit(gbClassification, "edBarcodeNo", 36);
+    cbCategory = NewPickList(gbClassification, "cbCategory", 20);
+    cbClass = NewPickList(gbClassification, "cbClass", 20);
+    cbGroup = NewPickList(gbClassification, "cbGroup", 20);
+    lblCategory = NewLabel(gbClassification, "lblCategory", S("Category :"), cbCategory);
+    lblClass = NewLabel(gbClassification, "lblClass", S("Class :"), cbClass);
+    lblGroup = NewLabel(gbClassification, "lblGroup", S("Group :"), cbGroup);
+    edBarcodeNo = NewEdit(gbClassification, "edBarcodeNo", 36);
     cbBarcodeType = new QComboBox(gbClassification);
     cbBarcodeType->setObjectName(S("cbBarcodeType"));
     for (const TBarcodeType& type : BarcodeTypes()) {
@@ -280,7 +230,8 @@ void TfrmItemMtn::buildProduct() {
     chkSerialized = check(gbClassification, "chkSerialized", S("Serialized?"));
     chkSerialized->hide();
     auto* classes = new QGridLayout(gbClassification);
-    classes->addWidget(label(gbClassification, "lblStkType", S("Stock T&ype :"), cbStkType), 0, 0);
+    classes->addWidget(NewLabel(gbClassification, "lblStkType", S("Stock T&ype :"), cbStkType), 0,
+                       0);
     classes->addWidget(cbStkType, 0, 1);
     classes->addWidget(lblCategory, 1, 0);
     classes->addWidget(cbCategory, 1, 1);
@@ -288,11 +239,11 @@ void TfrmItemMtn::buildProduct() {
     classes->addWidget(cbClass, 2, 1);
     classes->addWidget(lblGroup, 3, 0);
     classes->addWidget(cbGroup, 3, 1);
-    classes->addWidget(label(gbClassification, "lblBarcodeNo", S("&Barcode No :"), edBarcodeNo), 4,
-                       0);
+    classes->addWidget(NewLabel(gbClassification, "lblBarcodeNo", S("&Barcode No :"), edBarcodeNo),
+                       4, 0);
     classes->addWidget(edBarcodeNo, 4, 1);
     classes->addWidget(
-        label(gbClassification, "lblBarcodeType", S("Barcode Type :"), cbBarcodeType), 5, 0);
+        NewLabel(gbClassification, "lblBarcodeType", S("Barcode Type :"), cbBarcodeType), 5, 0);
     classes->addWidget(cbBarcodeType, 5, 1);
     classes->addWidget(chkReadable, 6, 1);
     classes->setColumnStretch(1, 1);
@@ -315,28 +266,28 @@ void TfrmItemMtn::buildProduct() {
 }
 
 void TfrmItemMtn::buildOthers() {
-    pnlOthers = tabPanel(pcDetails, &tsOthers, "tsOthers", "pnlOthers", S("Others"));
+    pnlOthers = NewTabPanel(pcDetails, &tsOthers, "tsOthers", "pnlOthers", S("Others"));
     QGroupBox* gbNotes = box(pnlOthers, "gbNotes", S("Document Notes"));
     memNotes = new QPlainTextEdit(gbNotes);
     memNotes->setObjectName(S("memNotes"));
     memNotes->setTabChangesFocus(true);
     auto* notes = new QGridLayout(gbNotes);
-    notes->addWidget(label(gbNotes, "lblNotes", S("Notes :"), memNotes), 0, 0, Qt::AlignTop);
+    notes->addWidget(NewLabel(gbNotes, "lblNotes", S("Notes :"), memNotes), 0, 0, Qt::AlignTop);
     notes->addWidget(memNotes, 0, 1);
 
     QGroupBox* gbDimensions = box(pnlOthers, "gbDimensions", S("Dimensions"));
-    edWeight = edit(gbDimensions, "edWeight", 20);
-    edHeight = edit(gbDimensions, "edHeight", 20);
-    edWidth = edit(gbDimensions, "edWidth", 20);
-    edLength = edit(gbDimensions, "edLength", 20);
+    edWeight = NewEdit(gbDimensions, "edWeight", 20);
+    edHeight = NewEdit(gbDimensions, "edHeight", 20);
+    edWidth = NewEdit(gbDimensions, "edWidth", 20);
+    edLength = NewEdit(gbDimensions, "edLength", 20);
     auto* dims = new QGridLayout(gbDimensions);
-    dims->addWidget(label(gbDimensions, "lblWeight", S("&Weight :"), edWeight), 0, 0);
+    dims->addWidget(NewLabel(gbDimensions, "lblWeight", S("&Weight :"), edWeight), 0, 0);
     dims->addWidget(edWeight, 0, 1);
-    dims->addWidget(label(gbDimensions, "lblHeight", S("Height :"), edHeight), 0, 2);
+    dims->addWidget(NewLabel(gbDimensions, "lblHeight", S("Height :"), edHeight), 0, 2);
     dims->addWidget(edHeight, 0, 3);
-    dims->addWidget(label(gbDimensions, "lblWidth", S("Width :"), edWidth), 1, 0);
+    dims->addWidget(NewLabel(gbDimensions, "lblWidth", S("Width :"), edWidth), 1, 0);
     dims->addWidget(edWidth, 1, 1);
-    dims->addWidget(label(gbDimensions, "lblLength", S("Length :"), edLength), 1, 2);
+    dims->addWidget(NewLabel(gbDimensions, "lblLength", S("Length :"), edLength), 1, 2);
     dims->addWidget(edLength, 1, 3);
 
     auto* layout = new QVBoxLayout(pnlOthers);
@@ -345,15 +296,16 @@ void TfrmItemMtn::buildOthers() {
 }
 
 void TfrmItemMtn::buildSearch() {
-    edSearchItemID = edit(gbCriteria, "edSearchItemID", 20);
-    cbSearchCategory = pickList(gbCriteria, "cbSearchCategory");
-    cbSearchClass = pickList(gbCriteria, "cbSearchClass");
-    cbSearchGroup = pickList(gbCriteria, "cbSearchGroup");
-    lblSearchCategory = label(gbCriteria, "lblSearchCategory", S("Category :"), cbSearchCategory);
-    lblSearchClass = label(gbCriteria, "lblSearchClass", S("Class :"), cbSearchClass);
-    lblSearchGroup = label(gbCriteria, "lblSearchGroup", S("Group :"), cbSearchGroup);
+    edSearchItemID = NewEdit(gbCriteria, "edSearchItemID", 20);
+    cbSearchCategory = NewPickList(gbCriteria, "cbSearchCategory", 20);
+    cbSearchClass = NewPickList(gbCriteria, "cbSearchClass", 20);
+    cbSearchGroup = NewPickList(gbCriteria, "cbSearchGroup", 20);
+    lblSearchCategory =
+        NewLabel(gbCriteria, "lblSearchCategory", S("Category :"), cbSearchCategory);
+    lblSearchClass = NewLabel(gbCriteria, "lblSearchClass", S("Class :"), cbSearchClass);
+    lblSearchGroup = NewLabel(gbCriteria, "lblSearchGroup", S("Group :"), cbSearchGroup);
     auto* grid = new QGridLayout(gbCriteria);
-    grid->addWidget(label(gbCriteria, "lblSearchItemID", S("Item ID :"), edSearchItemID), 0, 0);
+    grid->addWidget(NewLabel(gbCriteria, "lblSearchItemID", S("Item ID :"), edSearchItemID), 0, 0);
     grid->addWidget(edSearchItemID, 0, 1);
     grid->addWidget(lblSearchCategory, 0, 2);
     grid->addWidget(cbSearchCategory, 0, 3);
@@ -396,11 +348,7 @@ db::DataSet& TfrmItemMtn::Table() {
 }
 
 std::vector<grid::GridColumn> TfrmItemMtn::ListColumns() const {
-    const struct {
-        const char* field;
-        const char* caption;
-        bool visible;
-    } columns[] = {
+    return ListGridColumns({
         {"ItemID", "Item ID", true},
         {"Barcode", "", false},
         {"OpenBal", "Opening Balance", true},
@@ -433,17 +381,7 @@ std::vector<grid::GridColumn> TfrmItemMtn::ListColumns() const {
         {"CreatedAt", "Created At", false},
         {"StkType", "Stock Type", false},
         {"BOMContainer", "BOM Container?", true},
-    };
-    std::vector<grid::GridColumn> result;
-    for (const auto& c : columns) {
-        grid::GridColumn column;
-        column.field = S(c.field);
-        column.caption = *c.caption != '\0' ? S(c.caption) : S(c.field);
-        column.visible = c.visible;
-        column.readOnly = true;
-        result.push_back(column);
-    }
-    return result;
+    });
 }
 
 // ------------------------------------------------------------ the card

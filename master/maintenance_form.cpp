@@ -326,8 +326,12 @@ void TMaintenanceForm::BindTables() {
     if (dxdbgSearch != nullptr) {
         searchModel_ = std::make_unique<db::DataSetModel>(&dm().queSearch);
         dxdbgSearch->setModel(searchModel_.get());
-        dxdbgSearch->setColumns(ListColumns());
+        dxdbgSearch->setColumns(SearchColumns());
     }
+}
+
+std::vector<grid::GridColumn> TMaintenanceForm::SearchColumns() const {
+    return ListColumns();
 }
 
 IMainWindow& TMaintenanceForm::MainWindow() const {
@@ -625,7 +629,7 @@ void TMaintenanceForm::dxfcbtnQueryClick() {
     search.setParameters(values);
     search.open();
     showAsMoney(search, SearchMoneyFields());
-    dxdbgSearch->setColumns(ListColumns());
+    dxdbgSearch->setColumns(SearchColumns());
     UpdateButtons();
 }
 

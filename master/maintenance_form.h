@@ -148,8 +148,10 @@ class TMaintenanceForm : public TzqvForm {
   protected:
     // The member's table, positioned on the record shown.
     virtual db::DataSet& Table() = 0;
-    // The columns of the list (and of the search result).
+    // The columns of the list, and of the search result unless the member
+    // gives those apart.
     virtual std::vector<grid::GridColumn> ListColumns() const = 0;
+    virtual std::vector<grid::GridColumn> SearchColumns() const;
     // The card of a new record (New).
     virtual void ClearCard() = 0;
     // The card from the current row of Table() (empty values when none).

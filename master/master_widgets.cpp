@@ -1,11 +1,20 @@
 #include "master/master_widgets.h"
 
 #include "app/picture_file.h"
+#include "app/progress_ani.h"
 #include "data/app_context.h"
+#include "data/audit_log.h"
+#include "data/messages.h"
+#include "data/pending_messages.h"
 #include "data/tdm.h"
+#include "data/users.h"
+#include "master/rules/maintenance_frame.h"
 #include "platform/db/dataset.h"
+#include "platform/widgets/wait_cursor.h"
 
 #include "master/rules/item_rules.h"
+#include "platform/grid/grid_types.h"
+#include "platform/widgets/fill_panel.h"
 #include "platform/widgets/money_edit.h"
 
 #include <QComboBox>
@@ -13,6 +22,97 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+bool RunQuickAdd(const std::function<void(const TMaintenanceWork& work)>& add,
+                 const std::function<QString(const std::exception& error)>& errorText) {
+    TPendingMessages messages;
+    bool added = false;
+    {
+        const widgets::WaitCursor wait;
+        TProgressAniProgress progress;
+        const TMaintenanceWork work{dm().InvDatabase, CurrentUser().UserID, AuditLog(), &progress,
+                                    &dm().DenseRowsNotice};
+        try {
+            // Open grids over the dense rows hear of the new rows through
+            // the notice; nothing re-reads them here, so no edit made in
+            // them is lost.
+            add(work);
+            added = true;
+        } catch (const std::exception& e) {
+            messages.AddOnFailure(MessageKind::Error, errorText(e));
+        }
+    }
+    messages.ShowFailed();
+    return added;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromUtf8(name));
+    if (buddy != nullptr) {
+        l->setBuddy(buddy);
+    }
+    return l;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, int width) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->setMaxLength(width);
+    return e;
+}
+
+widgets::MoneyEdit* NewMoneyEdit(QWidget* parent, const char* name, const QString& format) {
+    auto* e = new widgets::MoneyEdit(parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->setDisplayFormat(format);
+    return e;
+}
+
+QString CurrencyFormat() {
+    return AppContext::current() != nullptr
+               ? DisplayFormats().CurrencyDisplayFormat
+               : TDisplayFormats::FromLocale(QLocale()).CurrencyDisplayFormat;
+}
+
+QComboBox* NewPickList(QWidget* parent, const char* name, int width) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    if (box->lineEdit() != nullptr) {
+        box->lineEdit()->setMaxLength(width);
+    }
+    return box;
+}
+
+widgets::FillPanel* NewTabPanel(QTabWidget* tabs, QWidget** page, const char* pageName,
+                                const char* panelName, const QString& title) {
+    *page = new QWidget(tabs);
+    (*page)->setObjectName(QString::fromUtf8(pageName));
+    auto* panel = new widgets::FillPanel(*page);
+    panel->setObjectName(QString::fromUtf8(panelName));
+    auto* layout = new QVBoxLayout(*page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    tabs->addTab(*page, title);
+    return panel;
+}
+
+std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& columns) {
+    std::vector<grid::GridColumn> result;
+    for (const TListColumn& c : columns) {
+        grid::GridColumn column;
+        column.field = QString::fromUtf8(c.Field);
+        column.caption = *c.Caption != '\0' ? QString::fromUtf8(c.Caption) : column.field;
+        column.visible = c.Visible;
+        column.readOnly = true;
+        result.push_back(column);
+    }
+    return result;
+}
 
 void FillUnitList(QComboBox* box) {
     const QSignalBlocker quiet(box);

@@ -7,13 +7,56 @@
 #include <QByteArray>
 #include <QLabel>
 
+#include <exception>
 #include <functional>
+#include <vector>
 
+struct TMaintenanceWork;
+
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
 class QMenu;
-namespace widgets {
-class MoneyEdit;
+class QTabWidget;
+namespace grid {
+struct GridColumn;
 }
+namespace widgets {
+class FillPanel;
+class MoneyEdit;
+}  // namespace widgets
+
+// The add of a quick entry dialog: `add` runs with the frame's work (the
+// company file, the logged-on user, the log, a progress window and the
+// dense-row notice) under the hourglass; a failure shows `errorText` of it
+// once the transaction has ended. True when the record was added.
+bool RunQuickAdd(const std::function<void(const TMaintenanceWork& work)>& add,
+                 const std::function<QString(const std::exception& error)>& errorText);
+
+// ----- the parts of a card, named as the tests find them
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr);
+// A text edit that takes at most `width` characters (the column's width).
+QLineEdit* NewEdit(QWidget* parent, const char* name, int width);
+// An edit of money (the program's currency format) or of a percentage.
+widgets::MoneyEdit* NewMoneyEdit(QWidget* parent, const char* name, const QString& format);
+QString CurrencyFormat();
+inline const QString PercentFormat = QStringLiteral(",0.00;(,0.00)");
+// An editable box for a pick list's texts of at most `width` characters.
+QComboBox* NewPickList(QWidget* parent, const char* name, int width);
+// A tab whose contents lie on a panel that takes the shared background.
+widgets::FillPanel* NewTabPanel(QTabWidget* tabs, QWidget** page, const char* pageName,
+                                const char* panelName, const QString& title);
+
+// The read-only columns of a list grid: each field with its caption (the
+// field's name when the caption is empty) and whether it starts shown.
+struct TListColumn {
+    const char* Field;
+    const char* Caption;
+    bool Visible = true;
+};
+std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& columns);
 
 // Fills `box` with every UOMID of dm's tblUOM in table order, none chosen.
 void FillUnitList(QComboBox* box);

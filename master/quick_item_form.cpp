@@ -200,28 +200,19 @@ void TfrmQItem::btnAddClick() {
         }
         return;
     }
-    TPendingMessages messages;
-    {
-        const widgets::WaitCursor wait;
-        TProgressAniProgress progress;
-        const TMaintenanceWork work{dm().InvDatabase, CurrentUser().UserID, AuditLog(), &progress,
-                                    &dm().DenseRowsNotice};
-        try {
-            // Open grids over the dense rows hear of the new rows through
-            // the notice; nothing re-reads them here, so no edit made in
-            // them is lost.
-            SaveItem(work, dm().tblItem, QuickItemCard(fields), true);
-            ClearFields();
-        } catch (const std::exception& e) {
-            const auto* error = dynamic_cast<const db::DbError*>(&e);
-            messages.AddOnFailure(
-                MessageKind::Error,
-                error != nullptr && error->kind() == db::ErrorKind::DuplicateKey
-                    ? QuickItemDuplicateText
-                    : MaintenanceErrorText(MaintenanceMember::Item(), TMaintenanceAction::Save, e));
-        }
+    if (RunQuickAdd(
+            [&fields](const TMaintenanceWork& work) {
+                SaveItem(work, dm().tblItem, QuickItemCard(fields), true);
+            },
+            [](const std::exception& e) {
+                const auto* error = dynamic_cast<const db::DbError*>(&e);
+                return error != nullptr && error->kind() == db::ErrorKind::DuplicateKey
+                           ? QuickItemDuplicateText
+                           : MaintenanceErrorText(MaintenanceMember::Item(),
+                                                  TMaintenanceAction::Save, e);
+            })) {
+        ClearFields();
     }
-    messages.ShowFailed();
     edItemID->setFocus();
     edItemID->selectAll();
 }

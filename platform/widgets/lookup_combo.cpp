@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTreeView>
 
 namespace widgets {
@@ -21,6 +22,7 @@ bool sameKey(const QVariant& a, const QVariant& b) {
 }  // namespace
 
 LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
+    empty_ = new QStandardItemModel(this);
     list_ = new QTreeView(this);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
@@ -55,13 +57,14 @@ int LookupCombo::columnOf(const QString& field) const {
 
 void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
                             const QStringList& listFields) {
-    if (model_ != nullptr) {
-        disconnect(model_, nullptr, this, nullptr);
+    for (const QMetaObject::Connection& c : connections_) {
+        disconnect(c);
     }
+    connections_.clear();
     model_ = model;
     {
         const QSignalBlocker quiet(this);
-        setModel(model);
+        setModel(model != nullptr ? model : empty_);
     }
     keyColumn_ = std::max(0, columnOf(keyField));
     listColumns_.clear();
@@ -97,8 +100,9 @@ void LookupCombo::attach() {
         completer()->setCompletionMode(QCompleter::InlineCompletion);
     }
     // A requery keeps the chosen key when it is still there.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { quiet_ = true; });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    connections_ << connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+                            [this] { quiet_ = true; });
+    connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (int c = 0; c < model_->columnCount(); ++c) {
             list_->setColumnHidden(c, !listColumns_.contains(c));
         }
@@ -118,14 +122,14 @@ void LookupCombo::attach() {
         }
     });
     // The chosen row removed: nothing is chosen (not its neighbour).
-    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                if (currentIndex() >= first && currentIndex() <= last) {
-                    losingCurrent_ = true;
-                    quiet_ = true;
-                }
-            });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connections_ << connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                            [this](const QModelIndex&, int first, int last) {
+                                if (currentIndex() >= first && currentIndex() <= last) {
+                                    losingCurrent_ = true;
+                                    quiet_ = true;
+                                }
+                            });
+    connections_ << connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (!losingCurrent_) {
             return;
         }

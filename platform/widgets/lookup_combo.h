@@ -19,6 +19,8 @@
 //     connect(lkID, &LookupCombo::keyChanged, ...);
 
 #include <QComboBox>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -34,6 +36,8 @@ class LookupCombo : public QComboBox {
 
     // The rows to pick from, the field that holds their key and the fields
     // the drop-down lists (empty: the key alone). Nothing is chosen after.
+    // A null model empties the box. The box does not own the model; one
+    // destroyed before the box leaves it empty.
     void setLookup(QAbstractItemModel* model, const QString& keyField,
                    const QStringList& listFields = {});
     // How many rows the drop-down shows at a time.
@@ -64,7 +68,9 @@ class LookupCombo : public QComboBox {
     void attach();
 
     QTreeView* list_;
-    QAbstractItemModel* model_ = nullptr;
+    QAbstractItemModel* empty_;
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> connections_;
     int keyColumn_ = 0;
     QList<int> listColumns_;
     QVariant key_;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <memory>
+
 namespace {
 
 QString S(const char* text) {
@@ -96,6 +98,20 @@ TEST_F(LookupComboTest, TheChosenRowRemovedLeavesNothingChosen) {
     EXPECT_TRUE(combo.keyValue().isNull());
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(changed.size(), 1);
+}
+
+TEST(LookupComboModel, AModelGoneBeforeTheBoxLeavesItEmpty) {
+    auto model = std::make_unique<QStandardItemModel>();
+    model->setHorizontalHeaderLabels({S("ID")});
+    model->appendRow(new QStandardItem(S("A1")));
+    widgets::LookupCombo combo;
+    combo.setLookup(model.get(), S("ID"));
+    ASSERT_TRUE(combo.setKeyValue(S("A1")));
+    model.reset();
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_FALSE(combo.setKeyValue(S("A1")));
+    combo.setLookup(nullptr, S("ID"));
+    EXPECT_TRUE(combo.keyValue().isNull());
 }
 
 TEST(LookupComboOverADataSet, ARequeryKeepsTheKeyWhileItIsThere) {

@@ -1,0 +1,131 @@
+#include "master/address_form.h"
+
+#include "app/icon_table.h"
+#include "app/lookup_form.h"
+#include "master/master_widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void setPickText(QComboBox* box, const QString& value) {
+    box->setCurrentIndex(-1);
+    box->setEditText(value);
+}
+
+}  // namespace
+
+TfrmAddress::TfrmAddress(QWidget* parent) : TzqvForm(parent) {
+    setObjectName(S("frmAddress"));
+    setWindowTitle(S("Address"));
+    setModal(true);
+    pnlAddress = new widgets::FillPanel(this);
+    pnlAddress->setObjectName(S("pnlAddress"));
+
+    edStreet = NewEdit(pnlAddress, "edStreet", 50);
+    edStreet2 = NewEdit(pnlAddress, "edStreet2", 50);
+    cbCity = NewPickList(pnlAddress, "cbCity", 30);
+    cbState = NewPickList(pnlAddress, "cbState", 30);
+    edZip = NewEdit(pnlAddress, "edZip", 10);
+    cbCountry = NewPickList(pnlAddress, "cbCountry", 30);
+    lblCity = NewLabel(pnlAddress, "lblCity", S("Cit&y :"), cbCity);
+    lblState = NewLabel(pnlAddress, "lblState", S("State/&Province :"), cbState);
+    lblCountry = NewLabel(pnlAddress, "lblCountry", S("Co&untry :"), cbCountry);
+    HookPickList(cbCity, PickListGroup::City, lblCity);
+    HookPickList(cbState, PickListGroup::State, lblState);
+    HookPickList(cbCountry, PickListGroup::Country, lblCountry);
+
+    btnOK = new QPushButton(FormIcon(TFormIcon::Ok), S("&OK"), pnlAddress);
+    btnOK->setObjectName(S("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(FormIcon(TFormIcon::Cancel), S("&Cancel"), pnlAddress);
+    btnCancel->setObjectName(S("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(NewLabel(pnlAddress, "lblStreet", S("&Street :"), edStreet), 0, 0);
+    grid->addWidget(edStreet, 0, 1, 1, 3);
+    grid->addWidget(edStreet2, 1, 1, 1, 3);
+    grid->addWidget(lblCity, 2, 0);
+    grid->addWidget(cbCity, 2, 1);
+    grid->addWidget(lblState, 2, 2);
+    grid->addWidget(cbState, 2, 3);
+    grid->addWidget(NewLabel(pnlAddress, "lblZip", S("&Zip/Postal code :"), edZip), 3, 0);
+    grid->addWidget(edZip, 3, 1);
+    grid->addWidget(lblCountry, 3, 2);
+    grid->addWidget(cbCountry, 3, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(pnlAddress);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pnlAddress);
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 40);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmAddress::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    RefreshBackground();
+}
+
+void TfrmAddress::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    ApplyBackgroundFill(pnlAddress);
+}
+
+void TfrmAddress::showEvent(QShowEvent* event) {
+    TzqvForm::showEvent(event);
+    edStreet->setFocus();
+}
+
+void TfrmAddress::LoadFields(const std::optional<TAddress>& address) {
+    const TAddress a = address.value_or(TAddress{});
+    edStreet->setText(a.Add1);
+    edStreet2->setText(a.Add2);
+    setPickText(cbCity, a.City);
+    setPickText(cbState, a.State);
+    edZip->setText(a.Zip);
+    setPickText(cbCountry, a.Country);
+}
+
+TAddress TfrmAddress::Fields() const {
+    TAddress a;
+    a.Add1 = edStreet->text();
+    a.Add2 = edStreet2->text();
+    a.City = cbCity->currentText();
+    a.State = cbState->currentText();
+    a.Zip = edZip->text();
+    a.Country = cbCountry->currentText();
+    return a;
+}
+
+void TfrmAddress::btnOKClick() {
+    if (!Save || Save(Fields())) {
+        accept();
+    }
+}
+
+TfrmAddress& AddressDialog(QWidget* parent) {
+    static QPointer<TfrmAddress> dialog;
+    if (!dialog) {
+        dialog = new TfrmAddress(parent != nullptr ? parent->window() : nullptr);
+    }
+    return *dialog;
+}
