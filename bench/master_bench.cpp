@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -137,39 +138,38 @@ void logEvent(db::Connection& c, int event) {
 // The dense rows of a new record, by the statements the frame runs.
 void floorDenseRows(db::Connection& c, TDenseDimension dimension, const QVariantList& key) {
     const TDenseRowsSql& sql = DenseRowsSql(dimension);
-    std::vector<QVariantList> outer;
+    QVariantList outer;
     db::Statement rows(c, sql.Outer);
     while (rows.next()) {
-        QVariantList values;
-        for (int i = 0; i < sql.OuterParameters.size(); ++i) {
-            values << rows.value(i);
-        }
-        outer.push_back(values);
+        outer << rows.value(0);
     }
-    // Bound once but the outer row's key, which is bound per row.
-    std::vector<std::pair<db::Statement*, std::vector<std::pair<int, int>>>> inserts;
+    // Bound once but the run's first and last outer key.
+    std::vector<std::tuple<db::Statement*, int, int>> inserts;
     for (const QString& text : sql.Inserts) {
         db::Statement& st = c.cached(text);
-        std::vector<std::pair<int, int>> perRow;
+        int first = 0;
+        int last = 0;
         for (int i = 1; i <= st.parameterCount(); ++i) {
             const QString name = st.parameterName(i);
             if (name == QLatin1String("UserID")) {
                 st.bind(i, S("bench"));
             } else if (name == QLatin1String("Now")) {
                 st.bind(i, QDateTime::currentDateTime());
-            } else if (sql.KeyParameters.contains(name)) {
-                st.bind(i, key.at(sql.KeyParameters.indexOf(name)));
+            } else if (name == QLatin1String("OuterFirst")) {
+                first = i;
+            } else if (name == QLatin1String("OuterLast")) {
+                last = i;
             } else {
-                perRow.emplace_back(i, int(sql.OuterParameters.indexOf(name)));
+                st.bind(i, key.at(sql.KeyParameters.indexOf(name)));
             }
         }
-        inserts.emplace_back(&st, std::move(perRow));
+        inserts.emplace_back(&st, first, last);
     }
-    for (const QVariantList& row : outer) {
-        for (auto& [st, perRow] : inserts) {
-            for (const auto& [index, column] : perRow) {
-                st->bind(index, row.at(column));
-            }
+    for (qsizetype from = 0; from < outer.size(); from += DenseRowsRun) {
+        const qsizetype to = std::min(outer.size(), from + DenseRowsRun) - 1;
+        for (auto& [st, first, last] : inserts) {
+            st->bind(first, outer.at(from));
+            st->bind(last, outer.at(to));
             st->exec();
         }
     }
@@ -361,7 +361,7 @@ BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }  // namespace
 

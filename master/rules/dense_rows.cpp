@@ -93,7 +93,7 @@ QString parameter(const QString& column) {
     return S(":") + column;
 }
 
-QString insertSql(const DenseTable& target, TDenseDimension fixedA, TDenseDimension fixedB) {
+QString insertSql(const DenseTable& target, TDenseDimension own, TDenseDimension outer) {
     const schema::Table* table = schema::findTable(schema::companyTables(), target.table);
     if (!table) {
         throw EValdermok(S("The table %1 is not part of the company file.").arg(target.table));
@@ -129,10 +129,14 @@ QString insertSql(const DenseTable& target, TDenseDimension fixedA, TDenseDimens
     for (TDenseDimension kind : target.spans) {
         const Dimension& d = dimension(kind);
         from << S("%1 AS %2").arg(quoteIdentifier(d.table), d.alias);
-        if (kind == fixedA || kind == fixedB) {
+        if (kind == own) {
             for (const QString& k : d.key) {
                 where << S("%1.%2 = %3").arg(d.alias, quoteIdentifier(k), parameter(k));
             }
+        } else if (kind == outer) {
+            // A run of outer rows, first to last in key order.
+            const QString k = quoteIdentifier(d.key.first());
+            where << S("%1.%2 >= :OuterFirst AND %1.%2 <= :OuterLast").arg(d.alias, k);
         }
         if (!d.condition.isEmpty()) {
             where << d.condition;
@@ -151,13 +155,9 @@ TDenseRowsSql buildSql(TDenseDimension kind) {
     const Dimension& own = dimension(kind);
     const Dimension& outer = dimension(outerOf(kind));
     TDenseRowsSql sql;
-    QStringList keys;
-    for (const QString& k : outer.key) {
-        keys << S("%1.%2").arg(outer.alias, quoteIdentifier(k));
-        sql.OuterParameters << k;
-    }
+    const QString key = S("%1.%2").arg(outer.alias, quoteIdentifier(outer.key.first()));
     sql.Outer = S("SELECT %1 FROM %2 AS %3%4 ORDER BY %1")
-                    .arg(keys.join(S(", ")), quoteIdentifier(outer.table), outer.alias,
+                    .arg(key, quoteIdentifier(outer.table), outer.alias,
                          outer.condition.isEmpty() ? QString() : S(" WHERE ") + outer.condition);
     for (const QString& k : own.key) {
         sql.KeyParameters << k;
@@ -192,50 +192,51 @@ void AddDenseRows(db::Connection& c, TDenseDimension dimension, const QVariantLi
         throw EValdermok(S("The key of the new record is incomplete."));
     }
     db::TransactionGuard transaction(c);
-    std::vector<QVariantList> outer;
+    QVariantList outer;
     {
         db::Statement rows(c, sql.Outer);
         while (rows.next()) {
-            QVariantList values;
-            for (int i = 0; i < sql.OuterParameters.size(); ++i) {
-                values << rows.value(i);
-            }
-            outer.push_back(values);
+            outer << rows.value(0);
         }
     }
-    // Where each parameter of each statement takes its value from: the
-    // audit values and the new key are bound once, the outer key per row.
-    struct OuterBinding {
-        int index;
-        qsizetype column;
+    // The audit values and the new key are bound once; each run of outer
+    // rows binds its first and last key.
+    struct Run {
+        db::Statement* statement;
+        int first = 0;
+        int last = 0;
     };
-    std::vector<std::pair<db::Statement*, std::vector<OuterBinding>>> statements;
+    std::vector<Run> runs;
     for (const QString& insert : sql.Inserts) {
-        db::Statement& st = c.cached(insert);
-        std::vector<OuterBinding> perRow;
+        Run run{&c.cached(insert)};
+        db::Statement& st = *run.statement;
         for (int i = 1; i <= st.parameterCount(); ++i) {
             const QString name = st.parameterName(i);
             if (name == QLatin1String("UserID")) {
                 st.bind(i, userId);
             } else if (name == QLatin1String("Now")) {
                 st.bind(i, now);
+            } else if (name == QLatin1String("OuterFirst")) {
+                run.first = i;
+            } else if (name == QLatin1String("OuterLast")) {
+                run.last = i;
             } else if (const qsizetype k = sql.KeyParameters.indexOf(name); k >= 0) {
                 st.bind(i, key.at(k));
-            } else if (const qsizetype o = sql.OuterParameters.indexOf(name); o >= 0) {
-                perRow.push_back({i, o});
             }
         }
-        statements.emplace_back(&st, std::move(perRow));
+        runs.push_back(run);
     }
     TProgressScope steps(progress, QString(), int(outer.size()));
-    for (const QVariantList& values : outer) {
-        for (auto& [st, perRow] : statements) {
-            for (const OuterBinding& b : perRow) {
-                st->bind(b.index, values.at(b.column));
-            }
-            st->exec();
+    for (qsizetype from = 0; from < outer.size(); from += DenseRowsRun) {
+        const qsizetype to = std::min(outer.size(), from + DenseRowsRun) - 1;
+        for (Run& run : runs) {
+            run.statement->bind(run.first, outer.at(from));
+            run.statement->bind(run.last, outer.at(to));
+            run.statement->exec();
         }
-        steps.StepIt();
+        for (qsizetype n = from; n <= to; ++n) {
+            steps.StepIt();
+        }
     }
     transaction.commit();
 }

@@ -19,19 +19,24 @@ class TProgress;
 
 // The statements that write the dense rows of a new record of one
 // dimension: the query of the outer rows (the dimension that the progress
-// steps over), and one INSERT ... SELECT per dense table that writes the
-// rows of one outer row. The statements take the new record's key and the
-// outer row's key as named parameters (:ItemID, :LocID, :Type, :ID) and the
-// audit values as :UserID and :Now.
+// steps over: the locations of a new item, the items of a new location or
+// contact), and one INSERT ... SELECT per dense table that writes the rows
+// of a run of outer rows. The statements take the new record's key as named
+// parameters (:ItemID, :LocID, :Type, :ID), the run's first and last outer
+// key as :OuterFirst and :OuterLast, and the audit values as :UserID and
+// :Now.
 struct TDenseRowsSql {
     QString Outer;
-    // The parameter names (without the colon) of the outer row's key, in
-    // the outer query's column order.
-    QStringList OuterParameters;
-    // The parameter names of the new record's key, in its key order.
+    // The parameter names (without the colon) of the new record's key, in
+    // its key order.
     QStringList KeyParameters;
     QStringList Inserts;
 };
+// How many outer rows one statement writes. One statement per outer row
+// would journal the pages it shares with the next one again for each of
+// them: a new location took three times as long.
+inline constexpr int DenseRowsRun = 100;
+
 const TDenseRowsSql& DenseRowsSql(TDenseDimension dimension);
 
 // Writes the dense rows of a new record of `dimension` whose key is `key`
