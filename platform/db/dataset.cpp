@@ -1,5 +1,7 @@
 #include "platform/db/dataset.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace db {
@@ -53,12 +55,12 @@ QVariant RowRef::value(const QString& field) const {
 }
 
 QVariant RowRef::value(int column) const {
-    return ds_.rows_.at(index_)->values.at(column);
+    return ds_.cell(*ds_.rows_.at(index_), column);
 }
 
 QVariant RowRef::originalValue(int column) const {
     const auto& row = ds_.rows_.at(index_);
-    return row->original ? row->original->at(column) : row->values.at(column);
+    return row->original ? row->original->get(column, ds_.pool_) : ds_.cell(*row, column);
 }
 
 DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent) {
@@ -224,6 +226,10 @@ void DataSet::buildFields(Statement& st) {
         }
         fields_.push_back(std::move(f));
     }
+    types_.clear();
+    for (const FieldInfo& f : fields_) {
+        types_.push_back(f.type);
+    }
 }
 
 void DataSet::load() {
@@ -237,6 +243,7 @@ void DataSet::load() {
         }
         hasRowIdColumn_ = false;
         rows_.clear();
+        pool_.clear();
         ++generation_;
         batchAwaitingTransaction_ = false;
         return;
@@ -270,18 +277,18 @@ void DataSet::load() {
     }
     buildFields(st);
     rows_.clear();
+    pool_.clear();
     ++generation_;
     batchAwaitingTransaction_ = false;
-    const int n = st.columnCount();
     const int first = hasRowIdColumn_ ? 1 : 0;
+    // Straight from the statement into the packed rows: no QVariant per value.
+    sqlite3_stmt* handle = st.handle();
     while (st.next()) {
         auto row = std::make_unique<Row>();
-        row->values.reserve(n - first);
-        for (int c = first; c < n; ++c) {
-            row->values.push_back(st.value(c));
-        }
+        row->values = RowValues(int(fields_.size()));
+        row->values.read(handle, first, types_, pool_);
         if (hasRowIdColumn_) {
-            row->rowId = st.value(0).toLongLong();
+            row->rowId = sqlite3_column_int64(handle, 0);
         }
         row->stored = true;
         rows_.push_back(std::move(row));
@@ -320,6 +327,7 @@ void DataSet::close() {
     fire(beforeClose);
     resetSignals([this] {
         rows_.clear();
+        pool_.clear();
         ++generation_;
         batchAwaitingTransaction_ = false;
         view_.clear();
@@ -506,7 +514,7 @@ QVariant DataSet::value(int column) const {
         return buffer_.at(column);
     }
     const Row* r = currentRow();
-    return r ? r->values.at(column) : QVariant();
+    return r ? cell(*r, column) : QVariant();
 }
 
 QString DataSet::asString(const QString& field) const {
@@ -593,7 +601,7 @@ QVariant DataSet::valueAt(int row, int column) const {
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
         return buffer_.at(column);
     }
-    return view_.at(row)->values.at(column);
+    return cell(*view_.at(row), column);
 }
 
 void DataSet::setValue(const QString& field, const QVariant& value) {
@@ -639,7 +647,7 @@ void DataSet::edit() {
         return;
     }
     fire(beforeEdit);
-    buffer_ = currentRow()->values;
+    buffer_ = variants(currentRow()->values);
     state_ = DataSetState::Edit;
     emit stateChanged();
 }
@@ -675,7 +683,7 @@ void DataSet::append() {
 
 void DataSet::addNewRow(int viewPos, std::size_t storePos) {
     auto row = std::make_unique<Row>();
-    row->values.resize(fields_.size());
+    row->values = RowValues(int(fields_.size()));
     row->status = RowStatus::Inserted;
     Row* raw = row.get();
     if (disabled_ == 0) {
@@ -684,7 +692,7 @@ void DataSet::addNewRow(int viewPos, std::size_t storePos) {
     rows_.insert(rows_.begin() + std::ptrdiff_t(storePos), std::move(row));
     view_.insert(view_.begin() + viewPos, raw);
     insertedRow_ = raw;
-    buffer_ = raw->values;
+    buffer_.assign(fields_.size(), QVariant());
     if (master_) {
         for (int i = 0; i < detailFields_.size(); ++i) {
             const int col = fieldIndex(detailFields_.at(i));
@@ -716,7 +724,7 @@ bool DataSet::isModified() const {
     }
     const Row* r = currentRow();
     for (std::size_t c = 0; c < buffer_.size(); ++c) {
-        if (!sameStoredValue(buffer_[c], r->values[c])) {
+        if (!sameStoredValue(buffer_[c], cell(*r, int(c)))) {
             return true;
         }
     }
@@ -749,13 +757,13 @@ void DataSet::post() {
     Row* r = currentRow();
     const bool wasInsert = state_ == DataSetState::Insert;
     if (memory_) {
-        r->values = buffer_;
+        r->values.assign(buffer_, pool_);
         r->status = RowStatus::Unchanged;
     } else if (lock_ == LockType::Optimistic) {
         const bool foreign = connection_ && connection_->inTransaction();
         if (wasInsert) {
             writeRow(*r, buffer_, true);
-            r->values = buffer_;
+            r->values.assign(buffer_, pool_);
             reloadStoredRow(*r);
             r->status = RowStatus::Unchanged;
             if (foreign) {
@@ -781,9 +789,9 @@ void DataSet::post() {
                 });
             }
         } else {
-            const std::vector<QVariant> before = r->values;
+            const RowValues before = r->values;
             writeRow(*r, buffer_, false);
-            r->values = buffer_;
+            r->values.assign(buffer_, pool_);
             if (foreign) {
                 deferUntilTransactionEnds(nullptr, [this, r, before] {
                     for (const auto& row : rows_) {
@@ -803,14 +811,14 @@ void DataSet::post() {
         if (!wasInsert && r->status == RowStatus::Unchanged) {
             bool changed = false;
             for (std::size_t c = 0; c < buffer_.size(); ++c) {
-                changed = changed || !sameStoredValue(buffer_[c], r->values[c]);
+                changed = changed || !sameStoredValue(buffer_[c], cell(*r, int(c)));
             }
             if (changed) {
-                r->original = std::make_unique<std::vector<QVariant>>(r->values);
+                r->original = std::make_unique<RowValues>(r->values);
                 r->status = RowStatus::Modified;
             }
         }
-        r->values = buffer_;
+        r->values.assign(buffer_, pool_);
     }
     insertedRow_ = nullptr;
     buffer_.clear();
@@ -966,8 +974,8 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
         row.stored = true;
         return;
     }
-    const std::vector<QVariant>& original =
-        row.original ? *row.original : row.values;  // values as read
+    const std::vector<QVariant> original =
+        variants(row.original ? *row.original : row.values);  // values as read
     QStringList sets;
     QVariantList values;
     std::vector<int> changed;
@@ -1028,7 +1036,7 @@ void DataSet::findRow(const Row& row, const std::vector<QVariant>& original, QSt
 void DataSet::deleteRow(Row& row) {
     requireConnection();
     const QString target = writeTarget();
-    const std::vector<QVariant>& original = row.original ? *row.original : row.values;
+    const std::vector<QVariant> original = variants(row.original ? *row.original : row.values);
     QStringList where;
     QVariantList values;
     findRow(row, original, &where, &values);
@@ -1061,7 +1069,7 @@ void DataSet::reloadStoredRow(Row& row) {
             const bool fromTarget =
                 !table_.isEmpty() || info.originTable.compare(target, Qt::CaseInsensitive) == 0;
             if (fromTarget && info.originColumn.compare(column, Qt::CaseInsensitive) == 0) {
-                row.values[f] = columnValue(st.handle(), c, info.type);
+                row.values.readOne(f, st.handle(), c, info.type, pool_);
             }
         }
     }
@@ -1101,10 +1109,10 @@ void DataSet::updateBatch() {
                     deleteRow(*row);
                     break;
                 case RowStatus::Modified:
-                    writeRow(*row, row->values, false);
+                    writeRow(*row, variants(row->values), false);
                     break;
                 case RowStatus::Inserted:
-                    writeRow(*row, row->values, true);
+                    writeRow(*row, variants(row->values), true);
                     break;
                 case RowStatus::Unchanged:
                     break;
@@ -1140,7 +1148,7 @@ void DataSet::updateBatch() {
     std::vector<Written> written;
     for (const auto& row : rows_) {
         if (row->status != RowStatus::Unchanged) {
-            written.push_back({row.get(), row->status, row->values});
+            written.push_back({row.get(), row->status, variants(row->values)});
         }
     }
     const auto settle = [this, written] {
@@ -1155,8 +1163,8 @@ void DataSet::updateBatch() {
             }
             Row& r = *w.row;
             bool changedSince = r.status == RowStatus::Deleted;
-            for (std::size_t c = 0; !changedSince && c < r.values.size(); ++c) {
-                changedSince = !sameStoredValue(r.values[c], w.values[c]);
+            for (std::size_t c = 0; !changedSince && c < w.values.size(); ++c) {
+                changedSince = !sameStoredValue(cell(r, int(c)), w.values[c]);
             }
             if (!changedSince) {
                 if (w.status == RowStatus::Inserted) {
@@ -1169,17 +1177,17 @@ void DataSet::updateBatch() {
             // The file now holds what was written (with the counter and
             // defaults of a new row); the later change is made against that.
             Row inFile;
-            inFile.values = w.values;
+            inFile.values.assign(w.values, pool_);
             inFile.rowId = r.rowId;
             if (w.status == RowStatus::Inserted) {
                 reloadStoredRow(inFile);
             }
-            for (std::size_t c = 0; c < r.values.size(); ++c) {
-                if (sameStoredValue(r.values[c], w.values[c])) {
-                    r.values[c] = inFile.values[c];
+            for (std::size_t c = 0; c < w.values.size(); ++c) {
+                if (sameStoredValue(cell(r, int(c)), w.values[c])) {
+                    r.values.set(int(c), cell(inFile, int(c)), pool_);
                 }
             }
-            r.original = std::make_unique<std::vector<QVariant>>(inFile.values);
+            r.original = std::make_unique<RowValues>(inFile.values);
             r.stored = true;
             if (r.status != RowStatus::Deleted) {
                 r.status = RowStatus::Modified;
@@ -1304,7 +1312,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool par
     for (std::size_t r = 0; r < view_.size(); ++r) {
         bool match = true;
         for (std::size_t i = 0; i < cols.size() && match; ++i) {
-            const QVariant& have = view_[r]->values[cols[i]];
+            const QVariant have = cell(*view_[r], cols[i]);
             const QVariant& want = wanted[i];
             const FieldType type = fields_[cols[i]].type;
             if (isNullValue(want) || isNullValue(have)) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
+#include "platform/db/row_values.h"
 
 #include <QHash>
 #include <QObject>
@@ -230,8 +231,8 @@ class DataSet : public QObject {
     friend class RowRef;
     enum class RowStatus { Unchanged, Modified, Inserted, Deleted };
     struct Row {
-        std::vector<QVariant> values;
-        std::unique_ptr<std::vector<QVariant>> original;  // as read, kept once changed
+        RowValues values;
+        std::unique_ptr<RowValues> original;  // as read, kept once changed
         qint64 rowId = 0;
         RowStatus status = RowStatus::Unchanged;
         bool stored = false;  // the row exists in the file
@@ -250,7 +251,10 @@ class DataSet : public QObject {
     void masterChanged(bool force = false);
     void fire(const Event& event);
     Row* currentRow() const;
-    const std::vector<QVariant>& currentValues() const;
+    QVariant cell(const Row& row, int column) const { return row.values.get(column, pool_); }
+    std::vector<QVariant> variants(const RowValues& values) const {
+        return values.toVariants(pool_);
+    }
     void resetSignals(const std::function<void()>& change);
     void writeRow(Row& row, const std::vector<QVariant>& newValues, bool isInsert);
     void deleteRow(Row& row);
@@ -287,6 +291,8 @@ class DataSet : public QObject {
     QHash<QString, int> fieldIndex_;
     bool hasRowIdColumn_ = false;
     std::vector<std::unique_ptr<Row>> rows_;
+    ValuePool pool_;                // the texts and odd values of rows_
+    std::vector<FieldType> types_;  // of fields_, for reading rows
     std::vector<Row*> view_;
     int current_ = -1;
     bool bof_ = true;

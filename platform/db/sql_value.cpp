@@ -17,10 +17,13 @@ QString dateTimeToSql(const QDateTime& dateTime) {
                               : QString();
 }
 
-QDate dateFromSql(const QString& text) {
-    // Read by hand: this runs for every date of every row a data set loads,
-    // and QDate::fromString with a format is many times slower.
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) {
+namespace {
+
+// Read by hand: this runs for every date of every row a data set loads,
+// and QDate::fromString with a format is many times slower.
+template <typename Char>
+QDate parseDate(const Char* text, qsizetype size) {
+    if (size < 10 || text[4] != Char('-') || text[7] != Char('-')) {
         return QDate();
     }
     int parts[3] = {0, 0, 0};
@@ -28,14 +31,24 @@ QDate dateFromSql(const QString& text) {
     const int lengths[3] = {4, 2, 2};
     for (int p = 0; p < 3; ++p) {
         for (int i = 0; i < lengths[p]; ++i) {
-            const QChar ch = text.at(starts[p] + i);
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
+            const Char ch = text[starts[p] + i];
+            if (ch < Char('0') || ch > Char('9')) {
                 return QDate();
             }
-            parts[p] = parts[p] * 10 + (ch.unicode() - '0');
+            parts[p] = parts[p] * 10 + int(ch - Char('0'));
         }
     }
     return QDate(parts[0], parts[1], parts[2]);
+}
+
+}  // namespace
+
+QDate dateFromSql(const QString& text) {
+    return parseDate(text.utf16(), text.size());
+}
+
+QDate dateFromSqlUtf8(const char* text, qsizetype size) {
+    return text ? parseDate(text, size) : QDate();
 }
 
 QDateTime dateTimeFromSql(const QString& text) {

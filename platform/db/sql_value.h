@@ -16,6 +16,8 @@ QString dateToSql(const QDate& date);
 QString dateTimeToSql(const QDateTime& dateTime);
 // Both accept either form; a text that is no date gives an invalid value.
 QDate dateFromSql(const QString& text);
+// The same reading of the UTF-8 bytes a statement hands out.
+QDate dateFromSqlUtf8(const char* text, qsizetype size);
 QDateTime dateTimeFromSql(const QString& text);
 
 // What a column holds, told by its declared type in the schema.

@@ -480,6 +480,98 @@ TEST_F(DataSetTest, AQueryWritesBackToItsUpdateTableByKey) {
     EXPECT_EQ(fileText("SELECT count(*) FROM Items"), "4");
 }
 
+// ------------------------------------------------------------ how rows are held
+
+// Rows keep each distinct text once and every value packed; what comes
+// back must be what was stored, in the type its column gives it.
+class HeldValues : public dbtest::CompanyFile {
+  protected:
+    void SetUp() override {
+        dbtest::CompanyFile::SetUp();
+        conn.execScript(
+            "CREATE TABLE Held (ID INTEGER PRIMARY KEY, Code TEXT(10) COLLATE NOCASE, "
+            "Note LONGTEXT, Price CURRENCY REAL, Made DATE, Stamp DATETIME, Any, Raw BLOB)");
+        longText = QString("Über den Wolken. ").repeated(4000);
+        conn.exec(
+            "INSERT INTO Held VALUES (1, 'HW', ?, 1.25, '2024-02-29', '2024-03-01 "
+            "08:09:10', 7, x'00ff')",
+            {longText});
+        conn.exec("INSERT INTO Held VALUES (2, 'HW', NULL, NULL, '', '2024-03-01', 'seven', 5)");
+        conn.exec("INSERT INTO Held VALUES (3, 'HW', '', 0, NULL, 'no date', 2.5, NULL)");
+        openTable(ds, "Held", "ID", db::LockType::Batch);
+    }
+
+    QVariant at(int id, const char* field) {
+        EXPECT_TRUE(ds.locate("ID", {id}));
+        return ds.value(field);
+    }
+
+    DataSet ds{"tblHeld"};
+    QString longText;
+};
+
+TEST_F(HeldValues, ComeBackAsStoredBesideNulls) {
+    struct Case {
+        int id;
+        const char* field;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {1, "Code", QString("HW")},
+        {1, "Note", longText},
+        {1, "Price", QVariant::fromValue(Currency::fromRaw(12500))},
+        {1, "Made", QDate(2024, 2, 29)},
+        {1, "Stamp", QDateTime(QDate(2024, 3, 1), QTime(8, 9, 10))},
+        {1, "Any", qlonglong(7)},
+        {1, "Raw", QByteArray("\x00\xff", 2)},
+        {2, "Note", QVariant()},
+        {2, "Price", QVariant()},
+        {2, "Made", QDate()},  // a text that is no date: no date, as before
+        {2, "Stamp", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {2, "Any", QString("seven")},
+        {2, "Raw", QByteArray("5")},
+        {3, "Note", QString("")},
+        {3, "Price", QVariant::fromValue(Currency())},
+        {3, "Made", QVariant()},
+        {3, "Stamp", QDateTime()},
+        {3, "Any", 2.5},
+        {3, "Raw", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + c.field);
+        const QVariant v = at(c.id, c.field);
+        EXPECT_EQ(v.metaType(), c.expected.metaType());
+        EXPECT_EQ(v, c.expected);
+        EXPECT_EQ(ds.isNull(c.field), !c.expected.isValid());
+    }
+}
+
+TEST_F(HeldValues, ATextSharedByManyRowsChangesInOneRowOnly) {
+    ASSERT_TRUE(ds.locate("ID", {2}));
+    ds.edit();
+    ds.setValue("Code", "hw2");
+    ds.setValue("Note", longText + "!");
+    ds.post();
+    EXPECT_EQ(column(ds, "Code"), (QStringList{"HW", "hw2", "HW"}));
+    EXPECT_EQ(at(1, "Note").toString(), longText);
+    EXPECT_EQ(at(2, "Note").toString(), longText + "!");
+    // A null set beside values stays null; a null string is kept as one.
+    ASSERT_TRUE(ds.locate("ID", {1}));
+    ds.edit();
+    ds.setValue("Price", QVariant());
+    ds.setValue("Any", QString());
+    ds.post();
+    EXPECT_TRUE(ds.isNull("Price"));
+    EXPECT_TRUE(ds.value("Any").toString().isNull());
+    EXPECT_EQ(ds.value("Note").toString(), longText);
+    ds.updateBatch();
+    EXPECT_EQ(fileText("SELECT ifnull(Price, 'null') || '/' || Code || '/' || length(Note) FROM "
+                       "Held WHERE ID = 1"),
+              "null/HW/" + QString::number(longText.size()));
+    EXPECT_EQ(fileText("SELECT Code || length(Note) FROM Held WHERE ID = 2"),
+              "hw2" + QString::number(longText.size() + 1));
+}
+
 // ------------------------------------------------------------ batch writes
 
 class BatchTest : public dbtest::CompanyFile {

@@ -1,0 +1,341 @@
+#include "platform/db/row_values.h"
+
+#include "platform/db/currency.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace db {
+
+// ---------------------------------------------------------------- ValuePool
+
+std::uint32_t ValuePool::intern(QStringView text, const QString* made) {
+    const auto found = index_.constFind(text);
+    if (found != index_.constEnd()) {
+        return found.value();
+    }
+    const auto index = std::uint32_t(texts_.size());
+    texts_.push_back(made ? *made : text.toString());
+    index_.insert(QStringView(texts_.back()), index);
+    return index;
+}
+
+std::uint32_t ValuePool::text(const QString& text) {
+    return intern(QStringView(text), &text);
+}
+
+std::uint32_t ValuePool::textFromUtf8(const char* bytes, qsizetype size) {
+    // Most texts of a company file are plain ASCII: widened into the
+    // scratch string they are found without making a string of their own.
+    if (scratch_.size() < size) {
+        scratch_.resize(size);
+    }
+    QChar* out = scratch_.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto ch = static_cast<unsigned char>(bytes[i]);
+        if (ch >= 0x80) {
+            const QString made = QString::fromUtf8(bytes, size);
+            return intern(QStringView(made), &made);
+        }
+        out[i] = QChar(ch);
+    }
+    return intern(QStringView(out, size), nullptr);
+}
+
+std::uint32_t ValuePool::other(const QVariant& value) {
+    others_.push_back(value);
+    return std::uint32_t(others_.size() - 1);
+}
+
+void ValuePool::clear() {
+    index_.clear();
+    texts_.clear();
+    others_.clear();
+}
+
+// ---------------------------------------------------------------- RowValues
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86400000;
+
+std::uint64_t packDateTime(qint64 julianDay, int msecs) {
+    return (std::uint64_t(std::uint32_t(std::int32_t(julianDay))) << 32) | std::uint32_t(msecs);
+}
+
+QDateTime unpackDateTime(std::uint64_t packed) {
+    const auto julianDay = std::int32_t(std::uint32_t(packed >> 32));
+    const auto msecs = int(std::uint32_t(packed));
+    return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs));
+}
+
+bool fitsDay(qint64 julianDay) {
+    return julianDay >= std::numeric_limits<std::int32_t>::min() &&
+           julianDay <= std::numeric_limits<std::int32_t>::max();
+}
+
+int digits(const char* p, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (p[i] - '0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DD HH:MM:SS" (or with a 'T'), the form the program writes, read
+// without making a string; anything else goes the long way.
+bool quickDateTime(const char* p, qsizetype n, std::uint64_t* packed) {
+    if (n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') {
+        return false;
+    }
+    const QDate date = dateFromSqlUtf8(p, 10);
+    const int h = digits(p + 11, 2);
+    const int m = digits(p + 14, 2);
+    const int s = digits(p + 17, 2);
+    if (!date.isValid() || !fitsDay(date.toJulianDay()) || h < 0 || h > 23 || m < 0 || m > 59 ||
+        s < 0 || s > 59) {
+        return false;
+    }
+    *packed = packDateTime(date.toJulianDay(), ((h * 60 + m) * 60 + s) * 1000);
+    return true;
+}
+
+}  // namespace
+
+RowValues::RowValues(int columns) : data_(new std::uint64_t[words(columns)]()), size_(columns) {}
+
+RowValues::RowValues(const RowValues& other) : size_(other.size_) {
+    if (other.data_) {
+        data_.reset(new std::uint64_t[words(size_)]);
+        std::memcpy(data_.get(), other.data_.get(), words(size_) * sizeof(std::uint64_t));
+    }
+}
+
+RowValues& RowValues::operator=(const RowValues& other) {
+    if (this != &other) {
+        RowValues copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+QVariant RowValues::get(int column, const ValuePool& pool) const {
+    const std::uint64_t v = payload()[column];
+    switch (kind(column)) {
+        case Null:
+            return QVariant();
+        case Int:
+            return QVariant(qlonglong(v));
+        case Double:
+            return QVariant(std::bit_cast<double>(v));
+        case Bool:
+            return QVariant(v != 0);
+        case Money:
+            return QVariant::fromValue(Currency::fromRaw(std::int64_t(v)));
+        case Date:
+            return QVariant(QDate::fromJulianDay(qint64(v)));
+        case DateTime:
+            return QVariant(unpackDateTime(v));
+        case Text:
+            return QVariant(pool.textAt(std::uint32_t(v)));
+        case Other:
+            return pool.otherAt(std::uint32_t(v));
+    }
+    return QVariant();
+}
+
+void RowValues::set(int column, const QVariant& value, ValuePool& pool) {
+    unsigned char& k = kinds()[column];
+    std::uint64_t& v = payload()[column];
+    if (!value.isValid()) {
+        k = Null;
+        v = 0;
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        k = Money;
+        v = std::uint64_t(value.value<Currency>().raw());
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::LongLong:
+            k = Int;
+            v = std::uint64_t(value.toLongLong());
+            return;
+        case QMetaType::Double:
+            k = Double;
+            v = std::bit_cast<std::uint64_t>(value.toDouble());
+            return;
+        case QMetaType::Bool:
+            k = Bool;
+            v = value.toBool() ? 1 : 0;
+            return;
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            if (d.isValid()) {
+                k = Date;
+                v = std::uint64_t(d.toJulianDay());
+                return;
+            }
+            break;
+        }
+        case QMetaType::QDateTime: {
+            // Packed only when it comes back as the same moment: a local
+            // time that occurs twice (the hour the clocks go back) is kept
+            // as it is.
+            const QDateTime dt = value.toDateTime();
+            if (dt.isValid() && dt.timeSpec() == Qt::LocalTime &&
+                fitsDay(dt.date().toJulianDay())) {
+                const std::uint64_t packed =
+                    packDateTime(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
+                if (unpackDateTime(packed) == dt) {
+                    k = DateTime;
+                    v = packed;
+                    return;
+                }
+            }
+            break;
+        }
+        case QMetaType::QString: {
+            // A null string stays null: it is kept as it is, not as ''.
+            const QString s = value.toString();
+            if (!s.isNull()) {
+                k = Text;
+                v = pool.text(s);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    // Posting the same row again must not grow the pool.
+    if (k == Other && pool.otherAt(std::uint32_t(v)) == value &&
+        pool.otherAt(std::uint32_t(v)).metaType() == value.metaType()) {
+        return;
+    }
+    k = Other;
+    v = pool.other(value);
+}
+
+void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool) {
+    unsigned char& k = kinds()[column];
+    std::uint64_t& v = payload()[column];
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL) {
+        k = Null;
+        v = 0;
+        return;
+    }
+    const auto text = [stmt, col] {
+        return reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    };
+    switch (type) {
+        case FieldType::Currency:
+            k = Money;
+            v = std::uint64_t(Currency::fromDouble(sqlite3_column_double(stmt, col)).raw());
+            return;
+        case FieldType::Boolean:
+            k = Bool;
+            v = sqlite3_column_int64(stmt, col) != 0 ? 1 : 0;
+            return;
+        case FieldType::Integer:
+            k = Int;
+            v = std::uint64_t(sqlite3_column_int64(stmt, col));
+            return;
+        case FieldType::Double:
+            k = Double;
+            v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
+            return;
+        case FieldType::Date: {
+            const char* p = text();
+            const QDate d = dateFromSqlUtf8(p, sqlite3_column_bytes(stmt, col));
+            if (d.isValid()) {
+                k = Date;
+                v = std::uint64_t(d.toJulianDay());
+            } else {
+                k = Other;
+                v = pool.other(QVariant(d));
+            }
+            return;
+        }
+        case FieldType::DateTime: {
+            const char* p = text();
+            const int n = sqlite3_column_bytes(stmt, col);
+            if (quickDateTime(p, n, &v)) {
+                k = DateTime;
+                return;
+            }
+            set(column, QVariant(dateTimeFromSql(QString::fromUtf8(p, n))), pool);
+            return;
+        }
+        case FieldType::Text:
+        case FieldType::Memo: {
+            const char* p = text();
+            k = Text;
+            v = pool.textFromUtf8(p, sqlite3_column_bytes(stmt, col));
+            return;
+        }
+        case FieldType::Blob:
+            k = Other;
+            v = pool.other(columnValue(stmt, col, type));
+            return;
+        case FieldType::Unknown:
+            break;
+    }
+    switch (storage) {
+        case SQLITE_INTEGER:
+            k = Int;
+            v = std::uint64_t(sqlite3_column_int64(stmt, col));
+            return;
+        case SQLITE_FLOAT:
+            k = Double;
+            v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
+            return;
+        case SQLITE_TEXT: {
+            const char* p = text();
+            k = Text;
+            v = pool.textFromUtf8(p, sqlite3_column_bytes(stmt, col));
+            return;
+        }
+        default:
+            break;
+    }
+    k = Other;
+    v = pool.other(columnValue(stmt, col, type));
+}
+
+void RowValues::read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types,
+                     ValuePool& pool) {
+    for (int c = 0; c < size_; ++c) {
+        readOne(c, stmt, first + c, types[c], pool);
+    }
+}
+
+std::vector<QVariant> RowValues::toVariants(const ValuePool& pool) const {
+    std::vector<QVariant> values;
+    values.reserve(size_);
+    for (int c = 0; c < size_; ++c) {
+        values.push_back(get(c, pool));
+    }
+    return values;
+}
+
+void RowValues::assign(const std::vector<QVariant>& values, ValuePool& pool) {
+    if (int(values.size()) != size_) {
+        *this = RowValues(int(values.size()));
+    }
+    for (int c = 0; c < size_; ++c) {
+        set(c, values[c], pool);
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,87 @@
+#pragma once
+
+// How a data set holds its rows: each row's values packed into one block
+// (a kind byte and eight bytes of value per column), the texts kept once
+// per data set and shared by every row that holds them. A data set of
+// 100,000 lots holds about a quarter of what one QVariant per value took,
+// and reads it in far fewer allocations. Only the data set uses this; it
+// hands out QVariants as it always did.
+
+#include "platform/db/sql_value.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// The texts of a data set's rows, each distinct text held once, and the
+// rare values that fit no packed kind (blobs, a date that is no date).
+class ValuePool {
+  public:
+    std::uint32_t text(const QString& text);
+    // The text of UTF-8 bytes; decoded into a new string only when the
+    // pool does not hold it yet.
+    std::uint32_t textFromUtf8(const char* bytes, qsizetype size);
+    const QString& textAt(std::uint32_t index) const { return texts_[index]; }
+
+    std::uint32_t other(const QVariant& value);
+    const QVariant& otherAt(std::uint32_t index) const { return others_[index]; }
+
+    void clear();
+
+  private:
+    std::uint32_t intern(QStringView text, const QString* made);
+
+    std::vector<QString> texts_;
+    // Views of the strings' own characters, which stay where they are
+    // when the vector moves the strings.
+    QHash<QStringView, std::uint32_t> index_;
+    std::vector<QVariant> others_;
+    QString scratch_;
+};
+
+// One row's values, packed.
+class RowValues {
+  public:
+    enum Kind : unsigned char { Null, Int, Double, Bool, Money, Date, DateTime, Text, Other };
+
+    RowValues() = default;
+    explicit RowValues(int columns);  // every value null
+    RowValues(const RowValues& other);
+    RowValues& operator=(const RowValues& other);
+    RowValues(RowValues&&) noexcept = default;
+    RowValues& operator=(RowValues&&) noexcept = default;
+
+    int size() const { return size_; }
+    Kind kind(int column) const { return Kind(kinds()[column]); }
+
+    QVariant get(int column, const ValuePool& pool) const;
+    void set(int column, const QVariant& value, ValuePool& pool);
+
+    // Every value of the statement's current row from column `first` on,
+    // presented by the field types given (as columnValue() presents them).
+    void read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types, ValuePool& pool);
+    // One value of the statement's current row into `column`.
+    void readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool);
+
+    std::vector<QVariant> toVariants(const ValuePool& pool) const;
+    void assign(const std::vector<QVariant>& values, ValuePool& pool);
+
+  private:
+    std::uint64_t* payload() const { return data_.get(); }
+    unsigned char* kinds() const { return reinterpret_cast<unsigned char*>(data_.get() + size_); }
+    static std::size_t words(int columns) { return std::size_t(columns) + (columns + 7) / 8; }
+
+    std::unique_ptr<std::uint64_t[]> data_;
+    int size_ = 0;
+};
+
+}  // namespace db
