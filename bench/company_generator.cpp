@@ -1,5 +1,6 @@
 #include "bench/company_generator.h"
 
+#include "data/lot_picks.h"
 #include "data/posting.h"
 #include "data/schema.h"
 #include "platform/db/connection.h"
@@ -12,14 +13,25 @@
 
 namespace bench {
 
-namespace {
-
 QString itemId(int i) {
     return QStringLiteral("I%1").arg(i + 1, 5, 10, QLatin1Char('0'));
 }
-QString locId(int l) {
+
+QString locationId(int l) {
     return QStringLiteral("L%1").arg(l + 1);
 }
+
+qint64 takeDocumentNumber(db::Connection& c, const char* counter) {
+    const QString column = db::quoteIdentifier(QLatin1String(counter));
+    db::Statement& read = c.cached(QStringLiteral("SELECT %1 FROM Company").arg(column));
+    const qint64 number = read.next() ? read.value(0).toLongLong() : 0;
+    read.reset();
+    c.cached(QStringLiteral("UPDATE Company SET %1 = %1 + 1").arg(column)).exec();
+    return number;
+}
+
+namespace {
+
 QString contactId(const char* type, int c) {
     return QStringLiteral("%1%2").arg(QLatin1String(type)).arg(c + 1, 3, 10, QLatin1Char('0'));
 }
@@ -33,11 +45,11 @@ void masterData(db::Connection& c, const CompanySize& s) {
                        "'PC', 12)"));
     // The file's own default location is the first one.
     c.exec(QStringLiteral("UPDATE Location SET LocID = ?, LocDesc = ? WHERE \"Default\" = 1"),
-           {locId(0), locId(0)});
+           {locationId(0), locationId(0)});
     for (int l = 1; l < s.locations; ++l) {
         c.exec(
             QStringLiteral("INSERT INTO Location (LocID, LocDesc, \"Default\") VALUES (?, ?, 0)"),
-            {locId(l), locId(l)});
+            {locationId(l), locationId(l)});
     }
     db::Statement item(c, QStringLiteral("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
                                          "SlsTax) VALUES (?, ?, 'PC', ?, ?, 5)"));
@@ -73,89 +85,95 @@ void history(db::Connection& c, const CompanySize& s) {
     QRandomGenerator random(20241216);
     const QDateTime start(QDate(2024, 1, 1), QTime());
     db::TransactionGuard t(c);
-    db::Statement header(c, QStringLiteral("INSERT INTO Receive (DocNo, Type, ID, TranDate, "
-                                           "NetTotal) VALUES (?, 'V', ?, ?, ?)"));
+    db::Statement header(c, QStringLiteral("INSERT INTO Receive (DocNo, Type, ID, TranDate) "
+                                           "VALUES (?, 'V', ?, ?)"));
     db::Statement line(
         c, QStringLiteral("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, Qty, Factor, "
                           "UOM, UCost, Original_Cost, ExtCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                           "?, ?)"));
+    db::Statement receiptTotal(
+        c, QStringLiteral("UPDATE Receive SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?"));
     for (int d = 1; d <= s.receipts; ++d) {
+        const qint64 docNo = takeDocumentNumber(c, "RecDocNo");
         const QString vendor = contactId("V", random.bounded(std::max(1, s.contacts / 2)));
         const QDateTime date = start.addDays(d / 4);
+        header.bindValues(docNo, vendor, date.date()).exec();
         db::Currency total;
         for (int n = 1; n <= 10; ++n) {
             const QString item = itemId(random.bounded(s.items));
-            const QString loc = locId(random.bounded(s.locations));
+            const QString loc = locationId(random.bounded(s.locations));
             const bool box = random.bounded(2) == 1;
             const double qty = 1 + random.bounded(50);
             const double factor = box ? 1.0 / 12 : 1;
+            const QString uom = box ? QStringLiteral("BOX") : QStringLiteral("PC");
             const db::Currency cost = db::Currency::fromRaw(10000 + random.bounded(500000));
             const db::Currency value = cost.times(qty);
             total += value;
-            line.reset();
-            line.bindAll({d, n, loc, item, qty, factor, box ? "BOX" : "PC",
-                          QVariant::fromValue(cost), QVariant::fromValue(cost.times(factor)),
-                          QVariant::fromValue(value)});
-            line.exec();
+            line.bindValues(docNo, n, loc, item, qty, factor, uom, cost, cost.times(factor), value)
+                .exec();
             PostReceiptTotals(c, item, loc, QStringLiteral("V"), vendor, qty, factor, cost, cost,
                               value, date, true);
-            PostStockInLine(c, item, loc, box ? "BOX" : "PC", "", "", "", qty, factor, value, cost,
-                            d, n, 0, date, QDateTime(), false, false, lot::kReceipt, 0);
+            PostStockInLine(c, item, loc, uom, QString(), QString(), QString(), qty, factor, value,
+                            cost, docNo, n, 0, date, QDateTime(), false, false, lot::kReceipt, 0);
         }
-        header.reset();
-        header.bindAll({d, vendor, date.date(), QVariant::fromValue(total)});
-        header.exec();
+        receiptTotal.bindValues(total, total, docNo).exec();
     }
-    c.exec(QStringLiteral("UPDATE Company SET RecDocNo = ?"), {s.receipts + 1});
 
-    // Issues of 10 lines, each taking part of an open lot.
+    // Issues of up to 10 lines, each taking half of an open lot in the
+    // lot's own unit.
     db::Statement issueHeader(c, QStringLiteral("INSERT INTO Issue (DocNo, Type, ID, TranDate) "
                                                 "VALUES (?, 'C', ?, ?)"));
-    db::Statement take(
-        c, QStringLiteral("UPDATE StockIn SET Balance = Balance - ? WHERE AutoKey = ?"));
+    db::Statement issueLine(
+        c, QStringLiteral("INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, "
+                          "UCost, Original_Cost, ExtCost, StockInKey) VALUES (?, ?, ?, ?, ?, ?, "
+                          "?, ?, ?, ?, ?)"));
+    db::Statement issueTotal(
+        c, QStringLiteral("UPDATE Issue SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?"));
+    db::Statement lot(c, QStringLiteral("SELECT ItemID, LocID, UOM, Factor, Balance, New_Cost "
+                                        "FROM StockIn WHERE AutoKey = ?"));
     const qint64 lots = c.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
     for (int d = 1; d <= s.issues && lots > 0; ++d) {
+        const qint64 docNo = takeDocumentNumber(c, "IssDocNo");
         const QString customer = contactId("C", random.bounded(std::max(1, s.contacts / 2)));
         const QDateTime date = start.addDays(s.receipts / 4 + d / 4);
+        issueHeader.bindValues(docNo, customer, date.date()).exec();
+        db::Currency total;
+        int num = 0;
         for (int n = 1; n <= 10; ++n) {
             const qint64 key = 1 + random.bounded(lots);
-            db::Statement lot(c, QStringLiteral("SELECT ItemID, LocID, UOM, Factor, Balance, "
-                                                "New_Cost FROM StockIn WHERE AutoKey = ?"));
-            lot.bind(1, key);
-            if (!lot.next() || lot.value(4).toDouble() < 1) {
+            lot.bindValues(key);
+            if (!lot.next()) {
                 continue;
             }
-            const double qty = std::floor(lot.value(4).toDouble() / 2);
+            const double balance = lot.value(4).toDouble();
+            const double qty = std::floor(balance / 2);
             if (qty < 1) {
                 continue;
             }
+            const QString item = lot.value(0).toString();
+            const QString loc = lot.value(1).toString();
+            const QString uom = lot.value(2).toString();
+            const double factor = lot.value(3).toDouble();
             const db::Currency cost = lot.value(5).value<db::Currency>();
-            PostIssueLine(c, lot.value(0).toString(), lot.value(1).toString(),
-                          lot.value(2).toString(), "", "", QStringLiteral("C"), customer, qty,
-                          lot.value(3).toDouble(), cost, cost.times(qty), d, n, date, QDateTime(),
-                          false);
-            take.reset();
-            take.bindAll({qty, key});
-            take.exec();
+            const db::Currency value = cost.times(qty);
+            total += value;
+            issueLine.bindValues(docNo, ++num, loc, item, qty, factor, uom, cost, cost, value, key)
+                .exec();
+            PostIssueLine(c, item, loc, uom, QString(), QString(), QStringLiteral("C"), customer,
+                          qty, factor, cost, value, docNo, num, date, QDateTime(), false);
+            WritePickedLots(c, {PickedLot{key, balance, cost, 1, qty, cost}}, LotTake::Issue);
         }
-        issueHeader.reset();
-        issueHeader.bindAll({d, customer, date.date()});
-        issueHeader.exec();
+        issueTotal.bindValues(total, total, docNo).exec();
     }
-    c.exec(QStringLiteral("UPDATE Company SET IssDocNo = ?"), {s.issues + 1});
     t.commit();
 }
 
 }  // namespace
 
-QString companyFile(const QString& folder, const CompanySize& s) {
+QString generatedOnce(const QString& folder, const QString& name,
+                      const std::function<void(db::Connection&)>& fill) {
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("bench-%1i-%2l-%3c-%4r-%5s.zqv")
-                                                   .arg(s.items)
-                                                   .arg(s.locations)
-                                                   .arg(s.contacts)
-                                                   .arg(s.receipts)
-                                                   .arg(s.issues));
+    const QString path = QDir(folder).filePath(name);
     if (QFile::exists(path)) {
         return path;
     }
@@ -166,12 +184,25 @@ QString companyFile(const QString& folder, const CompanySize& s) {
     {
         db::Connection c;
         c.open(building);
-        masterData(c, s);
-        history(c, s);
+        fill(c);
         c.execScript(QStringLiteral("ANALYZE"));
     }
     QFile::rename(building, path);
     return path;
+}
+
+QString companyFile(const QString& folder, const CompanySize& s) {
+    return generatedOnce(folder,
+                         QStringLiteral("bench-v2-%1i-%2l-%3c-%4r-%5s.zqv")
+                             .arg(s.items)
+                             .arg(s.locations)
+                             .arg(s.contacts)
+                             .arg(s.receipts)
+                             .arg(s.issues),
+                         [&s](db::Connection& c) {
+                             masterData(c, s);
+                             history(c, s);
+                         });
 }
 
 }  // namespace bench

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
 namespace bench {
 
 struct CompanySize {
@@ -14,9 +20,25 @@ struct CompanySize {
 
 // Makes (or reuses, when one of the same size is there) a company file
 // with the master data, its dense Inventory and PriceSchedule rows and a
-// history of receipts and issues posted through the posting routines.
+// history of receipts and issues, each numbered by its Company counter,
+// written header first, then its lines, and posted through the posting
+// routines (an issue's lines take from lots through WritePickedLots).
 // Items are "I00001"..., locations "L1"..., vendors "V001"..., customers
 // "C001"...; every item has the base unit PC and the unit BOX of 12.
 QString companyFile(const QString& folder, const CompanySize& size);
+
+// A company file named `name` in `folder`, made once from the template and
+// filled by `fill` (in no transaction of its own), then reused by later runs.
+QString generatedOnce(const QString& folder, const QString& name,
+                      const std::function<void(db::Connection&)>& fill);
+
+// The next number of a document kind from its Company counter ("RecDocNo",
+// "IssDocNo"), counted up inside the caller's transaction, as the
+// documents number themselves.
+qint64 takeDocumentNumber(db::Connection& c, const char* counter);
+
+// Item, location and contact identifiers as the generator makes them.
+QString itemId(int index);      // 0 -> "I00001"
+QString locationId(int index);  // 0 -> "L1"
 
 }  // namespace bench

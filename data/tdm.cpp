@@ -405,6 +405,10 @@ void Tdm::configureCompanyTables() {
         {tblDNDetail, "DNDetail", Fields, "DocNo;Num", db::LockType::Optimistic, false, {}},
     };
     OpenCompanyTable();
+    // The item table grows with the business and is open from the start,
+    // but many a session never looks at it: its rows are read when first
+    // used, so a company of 100,000 items opens as fast as a small one.
+    tblItem.setReadOnDemand(true);
     for (const auto& s : setup) {
         s.ds.close();
         s.ds.setConnection(&InvDatabase);

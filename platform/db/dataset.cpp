@@ -154,6 +154,7 @@ void DataSet::requireOpen() const {
                       QStringLiteral("%1: cannot perform this operation on a closed data set.")
                           .arg(objectName()));
     }
+    ensureRows();
 }
 
 QString DataSet::buildSelect() const {
@@ -233,6 +234,8 @@ void DataSet::buildFields(Statement& st) {
 }
 
 void DataSet::load() {
+    rowsPending_ = false;
+    pendingRead_.reset();
     if (memory_) {
         fields_ = fieldDefs_;
         fieldIndex_.clear();
@@ -248,23 +251,29 @@ void DataSet::load() {
         batchAwaitingTransaction_ = false;
         return;
     }
+    std::unique_ptr<Statement> st = boundSelect();
+    buildFields(*st);
+    readRows(*st);
+}
+
+std::unique_ptr<Statement> DataSet::boundSelect() const {
     requireConnection();
-    Statement st(*connection_, buildSelect());
+    auto st = std::make_unique<Statement>(*connection_, buildSelect());
     int positional = 0;
     int masterIndex = 0;
-    for (int i = 1; i <= st.parameterCount(); ++i) {
-        const QString name = st.parameterName(i);
+    for (int i = 1; i <= st->parameterCount(); ++i) {
+        const QString name = st->parameterName(i);
         if (!table_.isEmpty() && master_) {
-            st.bind(i, masterValues_.value(masterIndex++));
+            st->bind(i, masterValues_.value(masterIndex++));
             continue;
         }
         if (name.isEmpty() || name.at(0).isDigit()) {
-            st.bind(i, positionalParams_.value(positional++));
+            st->bind(i, positionalParams_.value(positional++));
             continue;
         }
         const auto found = namedParams_.constFind(key(name));
         if (found != namedParams_.constEnd()) {
-            st.bind(i, found.value());
+            st->bind(i, found.value());
             continue;
         }
         int byName = -1;
@@ -273,9 +282,12 @@ void DataSet::load() {
                 byName = d;
             }
         }
-        st.bind(i, byName >= 0 ? masterValues_.value(byName) : QVariant());
+        st->bind(i, byName >= 0 ? masterValues_.value(byName) : QVariant());
     }
-    buildFields(st);
+    return st;
+}
+
+void DataSet::readRows(Statement& st) {
     rows_.clear();
     pool_.clear();
     ++generation_;
@@ -295,6 +307,17 @@ void DataSet::load() {
     }
 }
 
+void DataSet::readPendingRows() {
+    // Nobody has seen a row yet, so no reset is sent: the rows are simply
+    // there, and the row events of the opening come now.
+    rowsPending_ = false;
+    const std::unique_ptr<Statement> st = std::move(pendingRead_);
+    readRows(*st);
+    rebuildView();
+    setCurrent(view_.empty() ? -1 : 0, true, true);
+    bof_ = true;
+}
+
 void DataSet::open() {
     if (isOpen()) {
         return;
@@ -309,15 +332,32 @@ void DataSet::open() {
             masterValues_ << (master_->isOpen() ? master_->value(f) : QVariant());
         }
     }
-    resetSignals([this] {
-        load();
+    const bool onDemand = readOnDemand_ && !memory_;
+    resetSignals([this, onDemand] {
+        if (onDemand) {
+            rows_.clear();
+            pool_.clear();
+            ++generation_;
+            pendingRead_ = boundSelect();
+            buildFields(*pendingRead_);
+            rowsPending_ = true;
+        } else {
+            load();
+        }
         state_ = DataSetState::Browse;
         rebuildView();
     });
     emit stateChanged();
     fire(afterOpen);
-    setCurrent(view_.empty() ? -1 : 0, true, true);
-    bof_ = true;
+    if (rowsPending_) {
+        current_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    if (!onDemand) {
+        setCurrent(view_.empty() ? -1 : 0, true, true);
+        bof_ = true;
+    }
 }
 
 void DataSet::close() {
@@ -325,6 +365,8 @@ void DataSet::close() {
         return;
     }
     fire(beforeClose);
+    rowsPending_ = false;
+    pendingRead_.reset();
     resetSignals([this] {
         rows_.clear();
         pool_.clear();
@@ -342,7 +384,9 @@ void DataSet::close() {
 }
 
 void DataSet::requery() {
-    requireOpen();
+    if (state_ == DataSetState::Inactive) {
+        requireOpen();
+    }
     if (state_ != DataSetState::Browse) {
         cancel();
     }
@@ -454,10 +498,12 @@ bool DataSet::moveTo(int row) {
 }
 
 DataSet::Bookmark DataSet::bookmark() const {
+    ensureRows();
     return currentRow();
 }
 
 bool DataSet::gotoBookmark(Bookmark bookmark) {
+    ensureRows();
     for (std::size_t i = 0; i < view_.size(); ++i) {
         if (view_[i] == bookmark) {
             return moveTo(int(i));
@@ -510,6 +556,7 @@ QVariant DataSet::value(const QString& field) const {
 }
 
 QVariant DataSet::value(int column) const {
+    ensureRows();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
         return buffer_.at(column);
     }
@@ -580,6 +627,7 @@ bool DataSet::isNull(const QString& field) const {
 }
 
 void DataSet::forEachRow(const std::function<void(const RowRef&)>& visit) const {
+    ensureRows();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (rows_[i]->status != RowStatus::Deleted) {
             visit(RowRef(*this, int(i)));
@@ -588,6 +636,7 @@ void DataSet::forEachRow(const std::function<void(const RowRef&)>& visit) const 
 }
 
 void DataSet::forEachChangedRow(const std::function<void(const RowRef&)>& visit) const {
+    ensureRows();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const RowStatus status = rows_[i]->status;
         if ((status == RowStatus::Modified || status == RowStatus::Inserted) &&
@@ -598,6 +647,7 @@ void DataSet::forEachChangedRow(const std::function<void(const RowRef&)>& visit)
 }
 
 QVariant DataSet::valueAt(int row, int column) const {
+    ensureRows();
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
         return buffer_.at(column);
     }
@@ -1269,7 +1319,8 @@ bool DataSet::hasPendingUpdates() const {
 
 void DataSet::setFilter(Predicate predicate) {
     filter_ = std::move(predicate);
-    if (isOpen() && filtered_) {
+    // Rows still to be read take the filter when they are read.
+    if (isOpen() && filtered_ && !rowsPending_) {
         checkBrowseMode();
         resetSignals([this] { rebuildView(); });
         setCurrent(0);
@@ -1281,7 +1332,7 @@ void DataSet::setFiltered(bool filtered) {
         return;
     }
     filtered_ = filtered;
-    if (isOpen()) {
+    if (isOpen() && !rowsPending_) {
         checkBrowseMode();
         resetSignals([this] { rebuildView(); });
         setCurrent(0);

@@ -104,6 +104,12 @@ class DataSet : public QObject {
     // Lets a query write its rows back into one base table, finding them by
     // the given key fields. Table mode writes to its table by row id.
     void setUpdateTable(const QString& table, const QStringList& keyFields);
+    // Table and query mode: open() reads the fields only, and the rows at
+    // their first use (counting, moving, reading a value, editing,
+    // filtering, locating); the row events of the opening come then. For a
+    // large table that is open from the start but may never be used.
+    void setReadOnDemand(bool onDemand) { readOnDemand_ = onDemand; }
+    bool readOnDemand() const { return readOnDemand_; }
     void setLockType(LockType lock) { lock_ = lock; }
     LockType lockType() const { return lock_; }
     void setUpdateCriteria(UpdateCriteria criteria) { criteria_ = criteria; }
@@ -118,11 +124,26 @@ class DataSet : public QObject {
     DataSetState state() const { return state_; }
 
     // ----- navigation over the visible rows (filtered, master-bound)
-    int recordCount() const { return int(view_.size()); }
-    bool isEmpty() const { return view_.empty(); }
-    int recNo() const { return current_; }  // 0-based, -1 when empty
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
+    int recordCount() const {
+        ensureRows();
+        return int(view_.size());
+    }
+    bool isEmpty() const {
+        ensureRows();
+        return view_.empty();
+    }
+    int recNo() const {  // 0-based, -1 when empty
+        ensureRows();
+        return current_;
+    }
+    bool bof() const {
+        ensureRows();
+        return bof_;
+    }
+    bool eof() const {
+        ensureRows();
+        return eof_;
+    }
     void first();
     void last();
     void next();
@@ -238,6 +259,15 @@ class DataSet : public QObject {
         bool stored = false;  // the row exists in the file
     };
 
+    // Reads the rows of a data set read on demand, at their first use.
+    void ensureRows() const {
+        if (rowsPending_) {
+            const_cast<DataSet*>(this)->readPendingRows();
+        }
+    }
+    void readPendingRows();
+    std::unique_ptr<Statement> boundSelect() const;
+    void readRows(Statement& st);
     void requireOpen() const;
     void requireConnection() const;
     QString buildSelect() const;
@@ -284,6 +314,9 @@ class DataSet : public QObject {
     QString updateTable_;
     QStringList updateKeys_;
     LockType lock_ = LockType::Optimistic;
+    bool readOnDemand_ = false;
+    bool rowsPending_ = false;                // open, its rows not read yet
+    std::unique_ptr<Statement> pendingRead_;  // the select they will be read by
     UpdateCriteria criteria_ = UpdateCriteria::ChangedColumns;
 
     DataSetState state_ = DataSetState::Inactive;

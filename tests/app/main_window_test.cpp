@@ -204,9 +204,10 @@ TEST_F(MainWindowTest, LayoutsAreStoredAndRestoreDefaultsPutsTheToolbarBack) {
 TEST_F(MainWindowTest, RefreshDatabaseReopensTheOpenTables) {
     ASSERT_TRUE(openAs(companyFile("company.zqv", {user("clerk")}), "clerk"));
     ASSERT_TRUE(dm().tblItem.isOpen());
+    const int before = dm().tblItem.recordCount();
     dm().InvDatabase.exec(S("INSERT INTO UOM (UOMID, UOMDesc) VALUES ('BOX', 'Box')"));
     dm().InvDatabase.exec(S("INSERT INTO Item (ItemID, ItemDesc, UOM) VALUES ('NEW', 'n', 'BOX')"));
-    const int before = dm().tblItem.recordCount();
+    EXPECT_EQ(dm().tblItem.recordCount(), before);
     const bool receiveOpen = dm().tblReceive.isOpen();
     frm->Action(S("miRefreshDatabase"))->trigger();
     EXPECT_EQ(dm().tblItem.recordCount(), before + 1);

@@ -94,6 +94,20 @@ TEST_F(DataSetModelTest, AModelMadeBeforeTheDataSetOpensFillsWhenItDoes) {
     EXPECT_EQ(m.columnCount(), 2);
 }
 
+TEST_F(DataSetModelTest, ADataSetReadOnDemandShowsItsRowsToTheFirstQuestion) {
+    DataSet later("tblOrders");
+    later.setReadOnDemand(true);
+    DataSetModel m(&later);
+    QAbstractItemModelTester check(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    openTable(later, "Orders", "ID");
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), "Cole");
+    EXPECT_EQ(resets.count(), 1);
+}
+
 TEST_F(DataSetModelTest, ShowsMoneyDatesAndCheckBoxes) {
     const QModelIndex price = cell(0, "Price");  // A1: 0.05
     EXPECT_EQ(model.data(price).toString(), "0.0500");

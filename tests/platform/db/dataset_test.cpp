@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -1173,6 +1174,69 @@ TEST_F(DataSetTest, RequerySeesAnotherWorkstationsRows) {
     EXPECT_EQ(ds.recNo(), 0);
     EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "B2", "B3", "C3", "D4"}));
     EXPECT_EQ(ds.value("Name").toString(), "Hex nut");
+}
+
+// A table read on demand is open with its fields at once and reads its
+// rows at their first use, as they are then; its opening's row events
+// come with them.
+TEST_F(DataSetTest, ATableReadOnDemandReadsItsRowsAtTheFirstUse) {
+    struct Case {
+        const char* use;
+        std::function<QVariant(DataSet&)> first;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {"count", [](DataSet& ds) { return QVariant(ds.recordCount()); }, 4},
+        {"value", [](DataSet& ds) { return ds.value("Code"); }, QString("A1")},
+        {"locate", [](DataSet& ds) { return QVariant(ds.locate("Code", {"D4"})); }, true},
+        {"last",
+         [](DataSet& ds) {
+             ds.last();
+             return ds.value("Code");
+         },
+         QString("D4")},
+        {"edit",
+         [](DataSet& ds) {
+             ds.edit();
+             ds.setValue("Name", "Flat washer");
+             ds.post();
+             return ds.value("Code");
+         },
+         QString("A1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        conn.execScript("DELETE FROM Items WHERE Code = 'B9'");
+        DataSet ds("tblItems");
+        ds.setReadOnDemand(true);
+        ds.setFilter([](const db::RowRef& row) { return row.value("Qty").toInt() > 0; });
+        ds.setFiltered(true);
+        QStringList scrolled;
+        ds.afterScroll = [&scrolled](DataSet& d) { scrolled << d.value("Code").toString(); };
+        openTable(ds, "Items", "Code");
+        EXPECT_TRUE(ds.isOpen());
+        EXPECT_EQ(ds.fieldIndex("Price"), 5);
+        ds.setCurrencyFields({"Price"});
+        EXPECT_TRUE(scrolled.isEmpty());
+        // Rows written after the opening and before the first use are read.
+        other.exec("INSERT INTO Items (Code, Qty) VALUES ('B9', 0)");
+        other.exec("UPDATE Items SET Qty = 1 WHERE Code = 'B2'");
+        EXPECT_EQ(c.first(ds), c.expected);
+        EXPECT_EQ(scrolled.value(0), "A1");
+        EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "B2", "C3", "D4"}));
+        other.exec("UPDATE Items SET Qty = 0 WHERE Code = 'B2'");
+    }
+    EXPECT_EQ(fileText("SELECT Name FROM Items WHERE Code = 'A1'"), "Flat washer");
+
+    // Closed before any use, it reads nothing and opens again as new.
+    DataSet ds("tblItems");
+    ds.setReadOnDemand(true);
+    openTable(ds, "Items", "Code");
+    ds.close();
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 5);
+    ds.requery();
+    EXPECT_EQ(ds.recNo(), 0);
 }
 
 TEST_F(DataSetTest, BookmarksSurviveFiltering) {

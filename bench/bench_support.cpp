@@ -1,0 +1,168 @@
+#include "bench/bench_support.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+void fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
+
+void syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        fail(QStringLiteral("Cannot sync %1").arg(path));
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+QString dataFolder() {
+    const char* folder = std::getenv("BENCH_DATA");
+    return folder ? QString::fromLocal8Bit(folder) : QStringLiteral("bench-data");
+}
+
+int environmentInt(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : fallback;
+}
+
+QString freshCopy(const QString& source, const QString& name) {
+    const QString folder = QDir(dataFolder()).filePath(QStringLiteral("run"));
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    QFile::remove(target + QStringLiteral("-journal"));
+    QFile::remove(target + QStringLiteral(".lock"));
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY);
+    const int out =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    struct stat st {};
+    if (in < 0 || out < 0 || ::fstat(in, &st) != 0) {
+        fail(QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+    }
+    off_t offset = 0;
+    while (offset < st.st_size) {
+        const ssize_t n = ::sendfile(out, in, &offset, std::size_t(st.st_size - offset));
+        if (n <= 0) {
+            fail(QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+        }
+    }
+    if (::fsync(out) != 0) {
+        fail(QStringLiteral("Cannot sync %1").arg(target));
+    }
+    ::close(in);
+    ::close(out);
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+    return target;
+}
+
+void dropFromPageCache(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+        fail(QStringLiteral("Cannot drop %1 from the page cache").arg(path));
+    }
+    ::close(fd);
+}
+
+double Samples::min() const {
+    return ms_.empty() ? 0 : *std::min_element(ms_.begin(), ms_.end());
+}
+
+double Samples::median() const {
+    if (ms_.empty()) {
+        return 0;
+    }
+    std::vector<double> sorted = ms_;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+void report(benchmark::State& state, const std::string& name, const Samples& samples) {
+    state.counters[name + "_min_ms"] = samples.min();
+    state.counters[name + "_med_ms"] = samples.median();
+}
+
+void reportRatio(benchmark::State& state, const std::string& name, const Samples& measured,
+                 const Samples& floor) {
+    state.counters[name + "_min"] = floor.min() > 0 ? measured.min() / floor.min() : 0;
+    state.counters[name + "_med"] = floor.median() > 0 ? measured.median() / floor.median() : 0;
+}
+
+double now() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long heapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+
+int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QByteArray& parameter,
+                     std::size_t* bytes) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    if (!parameter.isNull()) {
+        sqlite3_bind_text(st, 1, parameter.constData(), int(parameter.size()), SQLITE_STATIC);
+    }
+    // One block for all rows, kept from call to call: the floor pays for
+    // reading and copying, not for finding memory.
+    static std::vector<char> memory;
+    static std::vector<std::size_t> rowStarts;
+    memory.clear();
+    rowStarts.clear();
+    const int columns = sqlite3_column_count(st);
+    const auto append = [](const auto& v) {
+        const auto* p = reinterpret_cast<const char*>(&v);
+        memory.insert(memory.end(), p, p + sizeof v);
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        rowStarts.push_back(memory.size());
+        for (int col = 0; col < columns; ++col) {
+            switch (sqlite3_column_type(st, col)) {
+                case SQLITE_INTEGER:
+                    append(sqlite3_column_int64(st, col));
+                    break;
+                case SQLITE_FLOAT:
+                    append(sqlite3_column_double(st, col));
+                    break;
+                case SQLITE_NULL:
+                    memory.push_back(0);
+                    break;
+                default: {
+                    const auto* t = static_cast<const char*>(sqlite3_column_blob(st, col));
+                    const int n = sqlite3_column_bytes(st, col);
+                    append(n);
+                    memory.insert(memory.end(), t, t + n);
+                }
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    *bytes = memory.size();
+    return int(rowStarts.size());
+}
+
+}  // namespace bench
