@@ -6,6 +6,7 @@
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
+#include "tests/data/stock_invariants.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
@@ -14,8 +15,6 @@
 #include <rapidcheck/gtest.h>
 
 #include <QFile>
-
-#include <cmath>
 
 using db::Currency;
 
@@ -184,27 +183,9 @@ class Company {
     }
 
     void checkInvariants() {
-        db::Statement lots(
-            c, QStringLiteral("SELECT i.LocID, i.ItemID, i.OnHand, (SELECT total(s.Balance / "
-                              "s.Factor) FROM StockIn s WHERE s.ItemID = i.ItemID AND "
-                              "s.LocID = i.LocID) FROM Inventory i"));
-        while (lots.next()) {
-            RC_ASSERT(std::fabs(lots.value(2).toDouble() - lots.value(3).toDouble()) < 1e-6);
-        }
-        db::Statement items(c,
-                            QStringLiteral("SELECT i.BalQty, (SELECT total(v.OnHand) FROM "
-                                           "Inventory v WHERE v.ItemID = i.ItemID) FROM Item i"));
-        while (items.next()) {
-            RC_ASSERT(std::fabs(items.value(0).toDouble() - items.value(1).toDouble()) < 1e-6);
-        }
-        RC_ASSERT(c.scalar(QStringLiteral("SELECT count(*) FROM StockIn WHERE Balance < -1e-9 OR "
-                                          "Balance > Qty + 1e-9"))
-                      .toInt() == 0);
-        RC_ASSERT(c.scalar(QStringLiteral(
-                               "SELECT count(*) FROM StockIn WHERE Proposed <> 0 OR \"All\" <> 0 "
-                               "OR ProposedUOM IS NOT UOM OR ProposedFactor <> Factor OR "
-                               "ConvertedFactor <> 1 OR ProposedCost <> New_Cost"))
-                      .toInt() == 0);
+        const QStringList faults = stocktest::lotFaults(c);
+        RC_LOG() << faults.join(QLatin1Char('\n')).toStdString();
+        RC_ASSERT(faults.isEmpty());
     }
 
     db::Connection c;

@@ -1,0 +1,144 @@
+#pragma once
+
+// What must hold in every company file, however its documents were saved:
+// the running totals agree with the lots, and with the live document lines
+// that made them. Each check returns the faults it finds, one line each,
+// so a test can show what broke.
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+
+namespace stocktest {
+
+inline bool near(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
+
+// Runs `sql`, whose rows end in two values that must agree; the columns
+// before them name the row in the fault.
+inline void compare(db::Connection& c, const char* what, const QString& sql, QStringList* faults) {
+    db::Statement st(c, sql);
+    while (st.next()) {
+        const int n = st.columnCount();
+        const double a = st.value(n - 2).toDouble();
+        const double b = st.value(n - 1).toDouble();
+        if (!near(a, b)) {
+            QStringList names;
+            for (int i = 0; i < n - 2; ++i) {
+                names << st.value(i).toString();
+            }
+            *faults << QStringLiteral("%1 %2: %3 <> %4")
+                           .arg(QLatin1String(what), names.join(QLatin1Char('/')))
+                           .arg(a, 0, 'g', 12)
+                           .arg(b, 0, 'g', 12);
+        }
+    }
+}
+
+inline void none(db::Connection& c, const char* what, const QString& sql, QStringList* faults) {
+    const int count = c.scalar(sql).toInt();
+    if (count != 0) {
+        *faults << QStringLiteral("%1: %2 rows").arg(QLatin1String(what)).arg(count);
+    }
+}
+
+// On hand equals the lots' balances in base units, item totals equal the
+// sum over locations, balances lie within their lots, and every lot's work
+// columns are at rest.
+inline QStringList lotFaults(db::Connection& c) {
+    QStringList faults;
+    compare(
+        c, "on hand against lots",
+        QStringLiteral("SELECT i.LocID, i.ItemID, i.OnHand, (SELECT total(s.Balance / s.Factor) "
+                       "FROM StockIn s WHERE s.ItemID = i.ItemID AND s.LocID = i.LocID) FROM "
+                       "Inventory i"),
+        &faults);
+    compare(c, "item against locations",
+            QStringLiteral("SELECT i.ItemID, i.BalQty, (SELECT total(v.OnHand) FROM Inventory v "
+                           "WHERE v.ItemID = i.ItemID) FROM Item i"),
+            &faults);
+    none(c, "balances outside their lots",
+         QStringLiteral(
+             "SELECT count(*) FROM StockIn WHERE Balance < -1e-9 OR Balance > Qty + 1e-9"),
+         &faults);
+    none(c, "work columns not at rest",
+         QStringLiteral("SELECT count(*) FROM StockIn WHERE Proposed <> 0 OR \"All\" <> 0 OR "
+                        "ProposedUOM IS NOT UOM OR ProposedFactor <> Factor OR ConvertedFactor "
+                        "<> 1 OR ProposedCost <> New_Cost"),
+         &faults);
+    return faults;
+}
+
+// The period totals of inventory and contacts equal the live receipt and
+// issue lines, each receipt line made its lot, each issue line its
+// stock-out row, each lot lost what the issue lines took from it, and each
+// header's total is its lines' sum.
+inline QStringList documentLineFaults(db::Connection& c) {
+    QStringList faults;
+    const QString receipts = QStringLiteral(
+        "FROM ReceiveDetail d JOIN Receive h ON h.DocNo = d.DocNo WHERE h.Voided = 0");
+    const QString issues =
+        QStringLiteral("FROM IssueDetail d JOIN Issue h ON h.DocNo = d.DocNo WHERE h.Voided = 0");
+    compare(c, "received quantity",
+            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdRecQ, (SELECT total(d.Qty / d.Factor) "
+                           "%1 AND d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
+                .arg(receipts),
+            &faults);
+    compare(c, "received value",
+            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdRecV, (SELECT total(d.ExtCost) %1 AND "
+                           "d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
+                .arg(receipts),
+            &faults);
+    compare(c, "issued quantity",
+            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdIssQ, (SELECT total(d.Qty / d.Factor) "
+                           "%1 AND d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
+                .arg(issues),
+            &faults);
+    compare(c, "issued value",
+            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdIssV, (SELECT total(d.ExtCost) %1 AND "
+                           "d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
+                .arg(issues),
+            &faults);
+    compare(c, "vendor's receipts",
+            QStringLiteral("SELECT k.Type, k.ID, k.PtdRecV, (SELECT total(d.ExtCost) %1 AND "
+                           "h.Type = k.Type AND h.ID = k.ID) FROM Contact k")
+                .arg(receipts),
+            &faults);
+    compare(c, "customer's issues",
+            QStringLiteral("SELECT k.Type, k.ID, k.PtdIssV, (SELECT total(d.ExtCost) %1 AND "
+                           "h.Type = k.Type AND h.ID = k.ID) FROM Contact k")
+                .arg(issues),
+            &faults);
+    none(c, "receipt lines without their lot",
+         QStringLiteral("SELECT count(*) %1 AND NOT EXISTS (SELECT 1 FROM StockIn s WHERE s.Type "
+                        "= 'R' AND s.DocNo = d.DocNo AND s.Num = d.Num AND s.ItemID = d.ItemID AND "
+                        "s.LocID = d.LocID AND s.Original_Qty = d.Qty AND s.Factor = d.Factor)")
+             .arg(receipts),
+         &faults);
+    none(c, "issue lines without their stock-out row",
+         QStringLiteral("SELECT count(*) %1 AND NOT EXISTS (SELECT 1 FROM StockOut o WHERE o.Type "
+                        "= 'I' AND o.DocNo = d.DocNo AND o.Num = d.Num AND o.ItemID = d.ItemID AND "
+                        "o.LocID = d.LocID AND o.Qty = d.Qty AND o.Factor = d.Factor)")
+             .arg(issues),
+         &faults);
+    compare(c, "lot taken by issue lines",
+            QStringLiteral("SELECT s.AutoKey, s.Qty - s.Balance, (SELECT total(d.Qty * s.Factor / "
+                           "d.Factor) %1 AND d.StockInKey = s.AutoKey) FROM StockIn s")
+                .arg(issues),
+            &faults);
+    for (const char* header : {"Receive", "Issue"}) {
+        const QString detail = QLatin1String(header) + QStringLiteral("Detail");
+        compare(c, "header total",
+                QStringLiteral("SELECT h.DocNo, h.NetTotal, (SELECT total(d.ExtCost) FROM %2 d "
+                               "WHERE d.DocNo = h.DocNo) FROM %1 h")
+                    .arg(QLatin1String(header), detail),
+                &faults);
+    }
+    return faults;
+}
+
+}  // namespace stocktest
