@@ -3,11 +3,16 @@
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "platform/os/desktop_links.h"
+#include "platform/os/process.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
+
+// How long xdg-open is given to tell that nothing can open the address.
+constexpr int kOpenWaitMs = 3000;
 
 TDesktopOpener& opener() {
     static TDesktopOpener current;
@@ -26,8 +31,15 @@ bool OpenOnDesktop(const QUrl& url) {
     if (opener()) {
         return opener()(url);
     }
-    // xdg-open under the hood, with the address as one argument.
-    return QDesktopServices::openUrl(url);
+    // xdg-open with the address as one argument; it tells at once when
+    // no program on this desktop can open it, and may then stay as long as
+    // the browser it started.
+    const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const os::HandOffResult run = os::handOff(QStringLiteral("xdg-open"), {argument}, kOpenWaitMs);
+    if (!run.started) {
+        return QDesktopServices::openUrl(url);
+    }
+    return run.taken();
 }
 
 void OpenProductHomePage() {
@@ -48,6 +60,13 @@ bool OpenMailLink(const QString& text) {
     return !url.isEmpty() && OpenOnDesktop(url);
 }
 
+QString HelpNotOpenedText(const QString& file) {
+    return QStringLiteral(
+               "The help could not be shown: no program on this computer opens web pages. "
+               "Please install a web browser, or open the help file %1 in one.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
 QString HelpContentsFile() {
     return AppPaths().HelpFolder + QStringLiteral("Tallivex.html");
 }
@@ -58,5 +77,7 @@ void ShowHelpContents() {
         ShowInfoMessage(QFileInfo(file).fileName() + QStringLiteral(" could not be located."));
         return;
     }
-    OpenOnDesktop(QUrl::fromLocalFile(file));
+    if (!OpenOnDesktop(QUrl::fromLocalFile(file))) {
+        ShowInfoMessage(HelpNotOpenedText(file));
+    }
 }

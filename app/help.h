@@ -38,5 +38,7 @@ bool OpenMailLink(const QString& text);
 // The first page of the help: Tallivex.html in the help folder.
 QString HelpContentsFile();
 // Opens the help's first page in the browser, or tells that it is missing
-// ("Tallivex.html could not be located.").
+// ("Tallivex.html could not be located.") or that nothing could show it
+// (HelpNotOpenedText).
 void ShowHelpContents();
+QString HelpNotOpenedText(const QString& file);

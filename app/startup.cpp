@@ -178,6 +178,8 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     AppContext context;
     try {
         context.paths = TPaths::ForProgram();
+        // Reports mailed days ago have had their time in the mail program.
+        context.paths->PruneMailFolder();
         context.settings =
             std::make_unique<TRegEdit>(TRegEdit::DefaultSettingsFile(), *context.paths);
         context.formats.UIFontName = widgets::ChooseUIFont();

@@ -26,6 +26,7 @@ TPaths::TPaths(const QString& programFile, const QString& userDataFolder) {
     InfoFile = ExeFolder + QStringLiteral("Info/Info.zqi");
     UserDataFolder = os::withTrailingSeparator(QDir(userDataFolder).absolutePath());
     SystemDatabase = UserDataFolder + kSystemDatabaseName;
+    MailFolder = UserDataFolder + QStringLiteral("Mail/");
 
     // A folder of our own with an unpredictable name and owner-only access:
     // other users cannot plant or read files in it.
@@ -49,6 +50,17 @@ void TPaths::SetDataFile(const QString& path) {
     DataFile = path;
     DataFolder = os::withTrailingSeparator(file.absolutePath());
     DataName = file.fileName();
+}
+
+QString TPaths::EnsureMailFolder() const {
+    if (!os::makePrivateFolder(MailFolder)) {
+        throw EValdermok(QStringLiteral("Cannot create folder %1").arg(MailFolder));
+    }
+    return MailFolder;
+}
+
+void TPaths::PruneMailFolder(int days) const {
+    os::removeFilesOlderThan(MailFolder, days);
 }
 
 QString TPaths::EnsureSystemDatabase() const {

@@ -36,6 +36,10 @@ class TPaths {
     QString SystemFolder;  // ExeFolder + "System/": the shipped template and system database
     QString TemplateFile;  // ExeFolder + "System/zqv.zqt"
     QString TempFolder;    // the private temporary folder of this run
+    // UserDataFolder + "Mail/": the files handed to the mail program. They
+    // must outlive the run (a message may be sent after the program has
+    // ended), so they are not in TempFolder; the user's alone.
+    QString MailFolder;
 
     QString ProgramFile;     // the program file itself (file associations start it)
     QString InfoFile;        // ExeFolder + "Info/Info.zqi"
@@ -48,6 +52,14 @@ class TPaths {
     // the user has none yet, and returns SystemDatabase. A user's copy is
     // never replaced. Raises EValdermok when the copy fails.
     QString EnsureSystemDatabase() const;
+
+    // Makes MailFolder when missing (the user's alone, mode 0700) and
+    // returns it; raises EValdermok when it cannot.
+    QString EnsureMailFolder() const;
+    // Removes the files of MailFolder older than `days` days (at start-up:
+    // a message is sent within days, or not at all).
+    void PruneMailFolder(int days = MailFileDays) const;
+    static constexpr int MailFileDays = 14;
 
     // The private temporary folder (GetTempFolder of the old program).
     QString GetTempFolder() const { return TempFolder; }

@@ -376,7 +376,9 @@ void TfrmReport::tbMailClick() {
         widgets::WaitCursor wait;
         const QString title = ReportEmailTitle(switcher_.GetActiveModule());
         try {
-            const QString file = EmailReport(*pages, title, format_, AppPaths().TempFolder);
+            // Not the run's temporary folder: the message may still be in the
+            // mail program after this program has ended.
+            const QString file = EmailReport(*pages, title, format_, AppPaths().EnsureMailFolder());
             mmAttachments->setPlainText(file);
         } catch (const std::exception& e) {
             failure = ErrorText(e);

@@ -70,7 +70,7 @@ QStringList xdgEmailArguments(const MailMessage& message) {
     return args;
 }
 
-MailResult SendMailViaMapi(const MailMessage& message) {
+MailResult SendMailViaMapi(const MailMessage& message, int waitMs) {
     const QString program = os::findProgram(QStringLiteral("xdg-email"));
     if (program.isEmpty()) {
         return failure(NoMailClient);
@@ -87,9 +87,15 @@ MailResult SendMailViaMapi(const MailMessage& message) {
             return failure(AttachmentNotFound);
         }
     }
-    const os::ProcessResult run = os::runProgram(program, xdgEmailArguments(message), 60000);
+    // xdg-email may stay until the user closes the compose window; the
+    // program goes on meanwhile, and what the user does there (send,
+    // discard) is the mail program's business.
+    const os::HandOffResult run = os::handOff(program, xdgEmailArguments(message), waitMs);
     if (!run.started) {
         return failure(NoMailClient);
+    }
+    if (!run.finished) {
+        return {};
     }
     switch (run.exitCode) {
         case 0:

@@ -42,13 +42,18 @@ inline constexpr qsizetype kMaxMailEntries = 89478485;
 // Longer subjects are cut to this many characters.
 inline constexpr qsizetype kMaxSubjectLength = 255;
 
+// How long the hand-off waits for xdg-email to tell a failure.
+inline constexpr int kMailHandOffWaitMs = 3000;
+
 // Hands the message to the mail program through xdg-email, with an
 // argument list (no shell): the subject, the body lines joined by line
 // ends, every recipient, copy and blind copy, and every attachment, which
-// must exist as a readable file. xdg-email returns once the mail program
-// has the message, so a message the user then discards still counts as
-// handed over.
-MailResult SendMailViaMapi(const MailMessage& message);
+// must exist as a readable file. The program does not wait for the mail
+// program: what is known at once (no xdg-email, an attachment missing, no
+// mail program to open the message with, as xdg-email tells within
+// `waitMs`) is reported; after that the message counts as handed over,
+// whatever the user then does with it in the mail program.
+MailResult SendMailViaMapi(const MailMessage& message, int waitMs = kMailHandOffWaitMs);
 
 // The arguments given to xdg-email for `message` (for tests).
 QStringList xdgEmailArguments(const MailMessage& message);

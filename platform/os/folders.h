@@ -21,6 +21,15 @@ QString xdgConfigHome();
 QStringList xdgDataDirs();
 QStringList xdgConfigDirs();
 
+// Makes `folder` (and its parents) when missing and gives it to its owner
+// alone (mode 0700, whatever it had). False when it cannot be made so.
+bool makePrivateFolder(const QString& folder);
+
+// Removes the files directly in `folder` last written more than `days`
+// days ago (sub-folders and their files are left alone). Returns how many
+// were removed.
+int removeFilesOlderThan(const QString& folder, int days);
+
 // A private folder for sockets and lock files of this user
 // ($XDG_RUNTIME_DIR, which only the user can enter); empty when there is none.
 QString runtimeFolder();

@@ -25,4 +25,20 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments,
 // The full path of a program on PATH, or empty.
 QString findProgram(const QString& name);
 
+// A hand-off to a desktop helper (xdg-open, xdg-email), which may stay
+// until the program it starts is closed again (a mail program's compose
+// window, a browser started afresh). The helper gets `waitMs` to end,
+// while the windows keep being painted: what it says in that time (no
+// program to open the thing with) is known at once. A helper still
+// running then is left to end on its own, and the hand-off counts as
+// taken; it is never killed, not even when this program ends.
+struct HandOffResult {
+    bool started = false;   // the helper was found and started
+    bool finished = false;  // it ended within the wait
+    int exitCode = -1;      // when it ended: its exit code (-1 after a crash)
+    // Started, and not ended with a failure within the wait.
+    bool taken() const { return started && (!finished || exitCode == 0); }
+};
+HandOffResult handOff(const QString& program, const QStringList& arguments, int waitMs);
+
 }  // namespace os

@@ -7,6 +7,7 @@
 #include "data/messages.h"
 #include "platform/os/message_service.h"
 #include "tests/app/module_fakes.h"
+#include "tests/platform/os/xdg_environment.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,24 @@ TEST_F(SmallWindowsTest, TheHelpOpensInTheBrowserOrIsMissing) {
     ShowHelpContents();
     EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(HelpContentsFile()).toString()});
     EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+// Without a browser the desktop's opener (xdg-open) tells at once that
+// nothing opens web pages; the user is told where the help file is.
+TEST_F(SmallWindowsTest, WithoutABrowserTheHelpSaysSoAndNamesItsFile) {
+    writeFile(dir.file(S("program/Help/Tallivex.html")), "<p>Help</p>");
+    testsupport::TempDir bin;
+    writeFile(bin.file(S("xdg-open")), "#!/bin/sh\nexit 3\n");
+    QFile(bin.file(S("xdg-open")))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::ScopedEnvironment env;
+    env.set("PATH", QFile::encodeName(bin.path()));
+    SetDesktopOpener({});  // the desktop's own, as in the program
+    ShowHelpContents();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageKind::Information);
+    EXPECT_EQ(boxes.shown()[0].text, HelpNotOpenedText(HelpContentsFile()));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(HelpContentsFile()));
 }
 
 }  // namespace

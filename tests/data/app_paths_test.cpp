@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,35 @@ TEST(TPaths, TheTemporaryFolderIsPrivateAndGoneAtTheEnd) {
         EXPECT_NE(other.TempFolder, temp);
     }
     EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+// Files handed to the mail program stay after the run, in a folder of the
+// user's alone, until they are some days old.
+TEST(TPaths, TheMailFolderIsPrivateOutlivesTheRunAndLosesOldFiles) {
+    testsupport::TempDir dir;
+    QString mail;
+    {
+        TPaths paths(dir.file(QStringLiteral("tallivex")), dir.file(QStringLiteral("user")));
+        mail = paths.EnsureMailFolder();
+        EXPECT_EQ(mail, paths.UserDataFolder + QStringLiteral("Mail/"));
+        EXPECT_EQ(QFileInfo(mail).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                       QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions());
+        for (const char* name : {"Invoice.pdf", "Old.pdf"}) {
+            QFile f(mail + QString::fromLatin1(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        QFile old(mail + QStringLiteral("Old.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-TPaths::MailFileDays - 1),
+                                    QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(QFileInfo::exists(mail + QStringLiteral("Invoice.pdf")));
+
+    TPaths next(dir.file(QStringLiteral("tallivex")), dir.file(QStringLiteral("user")));
+    next.PruneMailFolder();
+    EXPECT_EQ(QDir(mail).entryList(QDir::Files), QStringList{QStringLiteral("Invoice.pdf")});
 }
 
 TEST(TPaths, TheSystemDatabaseIsCopiedOnceAndTheUsersCopyKept) {

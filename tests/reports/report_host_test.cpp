@@ -388,7 +388,7 @@ class Mail : public Host {
         args.removeLast();
         return args;
     }
-    QString TempFile(const QString& name) const { return AppPaths().TempFolder + name; }
+    QString MailFile(const QString& name) const { return AppPaths().MailFolder + name; }
 
     testsupport::TempDir bin;
     testsupport::TempDir records;
@@ -399,22 +399,27 @@ TEST_F(Mail, TheReportGoesAsTheOnlyAttachmentWithItsTitleAsSubject) {
     os::ScriptedMessages boxes;
     host->tbMailClick();
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
-    const QString pdf = TempFile(QStringLiteral("Invoice.pdf"));
+    const QString pdf = MailFile(QStringLiteral("Invoice.pdf"));
     EXPECT_EQ(Recorded(), (QStringList{"--utf8", "--subject", "Invoice", "--attach", pdf}));
     EXPECT_EQ(host->mmAttachments->toPlainText(), pdf);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
-    EXPECT_TRUE(pdf.startsWith(AppPaths().TempFolder)) << "the program's private folder";
+    // The user's own folder, which outlives the run: the message may be
+    // sent after the program has ended.
+    EXPECT_TRUE(pdf.startsWith(AppPaths().MailFolder));
+    EXPECT_EQ(QFileInfo(AppPaths().MailFolder).permissions() &
+                  (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
 
     // Another format, and the same one again: the file of the first send
     // is replaced, not added to.
     host->miXLS->trigger();
     host->tbMailClick();
-    EXPECT_EQ(Recorded().last(), TempFile(QStringLiteral("Invoice.xls")));
+    EXPECT_EQ(Recorded().last(), MailFile(QStringLiteral("Invoice.xls")));
     host->tbMailClick();
-    EXPECT_EQ(Recorded().last(), TempFile(QStringLiteral("Invoice.xls")));
-    EXPECT_EQ(QDir(AppPaths().TempFolder).entryList(QDir::Files),
+    EXPECT_EQ(Recorded().last(), MailFile(QStringLiteral("Invoice.xls")));
+    EXPECT_EQ(QDir(AppPaths().MailFolder).entryList(QDir::Files),
               (QStringList{"Invoice.pdf", "Invoice.xls"}));
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -451,7 +456,7 @@ TEST_P(MailFailures, ShowTheirMessage) {
               (std::vector<ShownMessage>{{MessageKind::Error, QString::fromUtf8(c.message)}}));
     EXPECT_EQ(!Recorded().isEmpty(), c.handedOver);
     if (!c.handedOver) {
-        EXPECT_TRUE(QDir(AppPaths().TempFolder).entryList(QDir::Files).isEmpty())
+        EXPECT_TRUE(QDir(AppPaths().MailFolder).entryList(QDir::Files).isEmpty())
             << "nothing exported for nothing";
     }
 }
@@ -476,7 +481,7 @@ TEST_F(Mail, WithoutXdgEmailNothingIsExported) {
     host->tbMailClick();
     EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral(
                                  "No MAPI-compliant mail client is available on your system.")});
-    EXPECT_TRUE(QDir(AppPaths().TempFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(AppPaths().MailFolder).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Mail, TheDefaultMailProgramIsTheMailtoHandler) {

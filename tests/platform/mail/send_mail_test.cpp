@@ -86,6 +86,27 @@ TEST_F(FakeXdgEmail, SubjectIsCutTo255CharactersAndEmptyPartsAreLeftOut) {
     EXPECT_EQ(recorded(), (QStringList{"--utf8", "--subject", QString(255, u'x')}));
 }
 
+// A compose window left open keeps xdg-email running: the program goes on
+// at once, and what xdg-email says when the window closes (sent or not)
+// is not the program's to tell.
+TEST_F(FakeXdgEmail, TheProgramDoesNotWaitForTheComposeWindow) {
+    QFile script(bin.file(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(
+        "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$FAKE_MAIL_RECORD\"\n"
+        "while [ ! -e \"$FAKE_MAIL_RECORD.closed\" ]; do sleep 0.05; done\nexit 4\n");
+    script.close();
+    MailMessage m;
+    m.subject = QStringLiteral("Report");
+    m.attachments = {attachment};
+    const mail::MailResult r = mail::SendMailViaMapi(m, 300);
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(recorded().value(2), QStringLiteral("Report"));
+    // The user closes the compose window.
+    QFile closed(record() + QStringLiteral(".closed"));
+    ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+}
+
 struct ExitCase {
     int exitCode;
     int expectedCode;
