@@ -128,7 +128,12 @@ Tdm::Tdm(const TPaths& paths, PreferenceStore& settings)
     openSteps.UpgradeDatabase = [](Tdm&) { return true; };
 }
 
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    // Closing the company file closes the read-only connection beside it
+    // and releases the lock: all members still stand here, which they no
+    // longer do when the connection's own destructor closes it.
+    InvDatabase.close();
+}
 
 // ------------------------------------------------------------- connections
 

@@ -178,6 +178,9 @@ DataGrid::~DataGrid() {
     for (auto& c : modelConnections_) {
         disconnect(c);
     }
+    // The viewport's last events come while the view is half destroyed:
+    // the grid must not be asked about them.
+    view_->viewport()->removeEventFilter(this);
     delete chooser_;
     chooser_ = nullptr;
     delete view_;
@@ -1984,7 +1987,7 @@ void DataGrid::captureDefaultLayout() {
 // ----- events
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize && autoWidth_) {
+    if (event->type() == QEvent::Resize && autoWidth_ && watched == view_->viewport()) {
         applyAutoWidth();
         invalidateLayout();
     }

@@ -320,7 +320,9 @@ TEST_F(BackupRestoreTest, AFailedBackupKeepsThePreviousArchive) {
     boxes.clear();
     boxes.answer(MessageResult::No);
     int closes = 0;
-    QObject::connect(&dm().InvDatabase, &db::Connection::aboutToClose, qApp, [&] { ++closes; });
+    const QObject watching;  // the counting ends with the test
+    QObject::connect(&dm().InvDatabase, &db::Connection::aboutToClose, &watching,
+                     [&] { ++closes; });
     EXPECT_EQ(backup(archive), TBackupResult::Declined);
     EXPECT_EQ(readFile(archive), good);
     EXPECT_EQ(closes, 0);
