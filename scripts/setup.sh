@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds
 # into ./build. Run as root on Debian 12 (or with sudo available).
-# --packages-only: installs and stops there (the other build scripts).
+# --packages-only [PACKAGE...]: installs (these packages too) and stops
+# there; for the other build scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+packagesOnly=false
+extra=()
+if [ "${1:-}" = "--packages-only" ]; then
+  packagesOnly=true
+  shift
+  extra=("$@")
+fi
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
@@ -17,7 +26,7 @@ PACKAGES=(
 )
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${PACKAGES[@]}" "${extra[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -30,7 +39,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ "${1:-}" = "--packages-only" ]; then
+if $packagesOnly; then
   exit 0
 fi
 

@@ -653,8 +653,25 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
                                .arg(room));
         }
 
+        // A method this build cannot read is told as such; libzip would
+        // also fail to open the entry, and lose memory doing so.
+        const zip_uint64_t index = indexes[static_cast<size_t>(n)];
+        zip_stat_t method;
+        zip_stat_init(&method);
+        if (zip_stat_index(za.get(), index, 0, &method) == 0 &&
+            (((method.valid & ZIP_STAT_COMP_METHOD) &&
+              !zip_compression_method_supported(method.comp_method, 0)) ||
+             ((method.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+              method.encryption_method != ZIP_EM_NONE &&
+              !zip_encryption_method_supported(method.encryption_method, 0)))) {
+            return failure(ZipError::Unsupported,
+                           QStringLiteral("Cannot extract %1: it is packed or encrypted by a "
+                                          "method this program cannot read.")
+                               .arg(e.name));
+        }
+
         EntryFile in;
-        in.file = zip_fopen_index(za.get(), indexes[static_cast<size_t>(n)], 0);
+        in.file = zip_fopen_index(za.get(), index, 0);
         if (!in.file) {
             zip_error_t* err = zip_get_error(za.get());
             return failure(kindOf(zip_error_code_zip(err), ZipError::Other),
