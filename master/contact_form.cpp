@@ -279,9 +279,6 @@ void TfrmContactMtn::buildSearch() {
     for (int c : {1, 3, 5}) {
         grid->setColumnStretch(c, 1);
     }
-    // Enter in the ID runs the query (no default button in a panel).
-    connect(edSearchID, &QLineEdit::returnPressed, this, &TfrmContactMtn::dxfcbtnQueryClick);
-
     // The pick lists of the card and of the search, their captions links.
     const struct {
         QComboBox* box;

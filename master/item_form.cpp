@@ -315,8 +315,6 @@ void TfrmItemMtn::buildSearch() {
     grid->addWidget(cbSearchGroup, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    // Enter in a criterion runs the query (no default button in a panel).
-    connect(edSearchItemID, &QLineEdit::returnPressed, this, &TfrmItemMtn::dxfcbtnQueryClick);
 
     // The pick lists of the card and of the search, their captions links.
     const struct {

@@ -15,8 +15,10 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wait_cursor.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -320,6 +322,7 @@ void TMaintenanceForm::buildDetailsPage() {
 }
 
 void TMaintenanceForm::BindTables() {
+    connectKeyboard();
     listModel_ = std::make_unique<db::DataSetModel>(&Table());
     dxdbgList->setModel(listModel_.get());
     dxdbgList->setColumns(ListColumns());
@@ -327,6 +330,29 @@ void TMaintenanceForm::BindTables() {
         searchModel_ = std::make_unique<db::DataSetModel>(&dm().queSearch);
         dxdbgSearch->setModel(searchModel_.get());
         dxdbgSearch->setColumns(SearchColumns());
+    }
+}
+
+void TMaintenanceForm::connectKeyboard() {
+    // The panel is docked in the main window, where no dialog answers
+    // Enter: in an entry of the card it saves, in a criterion it queries.
+    // A member with a box of its own gives that box its button afterwards.
+    if (auto* save = qobject_cast<QAbstractButton*>(tbarDetails->widgetForAction(tbSaveClose))) {
+        widgets::pressOnEnter(pgDetails, save);
+    }
+    if (dxfcbtnQuery != nullptr) {
+        widgets::pressOnEnter(pnlSearch, dxfcbtnQuery);
+        // The member's criteria were made after the button: Tab reaches it
+        // after the last of them.
+        QWidget* last = nullptr;
+        for (QWidget* w : gbCriteria->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->focusPolicy() & Qt::TabFocus) {
+                last = w;
+            }
+        }
+        if (last != nullptr) {
+            QWidget::setTabOrder(last, dxfcbtnQuery);
+        }
     }
 }
 

@@ -180,8 +180,9 @@ class TMaintenanceForm : public TzqvForm {
     // Money fields of the search result shown as currency.
     virtual QStringList SearchMoneyFields() const { return {}; }
 
-    // Builds the grids' columns and models: members call it at the end of
-    // their constructor, once their table is known.
+    // Builds the grids' columns and models and gives the pages their Enter
+    // key: members call it at the end of their constructor, once their
+    // table and their card are known.
     void BindTables();
     IMainWindow& MainWindow() const;
     const TMaintenanceMember& Member() const { return *spec_.Member; }
@@ -198,6 +199,7 @@ class TMaintenanceForm : public TzqvForm {
 
   private:
     void buildDisplayPage();
+    void connectKeyboard();
     void buildDetailsPage();
     void closeSearch();
     bool searchHasRows() const;

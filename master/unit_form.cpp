@@ -12,6 +12,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,9 +141,6 @@ TfrmUomMtn::TfrmUomMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, u
     connect(cbUOM, &QComboBox::currentIndexChanged, this, [this] { cbUOMChange(); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmUomMtn::btnAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmUomMtn::btnDeleteClick);
-    // The box lives in the main window, where no default button answers
-    // Enter: the factor does it for "&Add".
-    connect(edFactor, &QLineEdit::returnPressed, this, &TfrmUomMtn::btnAddClick);
     dxdbgConversion->setKeyHandler([this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
             btnDeleteClick();
@@ -152,6 +150,10 @@ TfrmUomMtn::TfrmUomMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, u
     });
 
     BindTables();
+    // Enter in the conversion box adds the conversion (the card's entries
+    // save it); Tab in the order of the box's two lines.
+    widgets::pressOnEnter(gbConversion, btnAdd);
+    widgets::chainTabs({cbUOM, edFactor, cbConvertedUOM, btnAdd, chkAutoReverse, btnDelete});
     if (AppContext::current() != nullptr && AppContext::current()->dm) {
         conversionModel_ = std::make_unique<db::DataSetModel>(&dm().tblConversion);
         dxdbgConversion->setModel(conversionModel_.get());

@@ -18,6 +18,7 @@
 #include "app/restore_form.h"
 #include "app/user_management_form.h"
 #include "app/welcome_form.h"
+#include "master/quick_item_form.h"
 #include "module_forms.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
@@ -135,6 +136,23 @@ std::function<void(QWidget&)> page(int index) {
     };
 }
 
+// A new record on a maintenance module's card.
+void newRecord(QWidget& scope) {
+    auto* action = scope.findChild<QAction*>(S("tbNew"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+}
+
+// The search tab of a maintenance module.
+void searchTab(QWidget& scope) {
+    auto* list = scope.findChild<QAction*>(S("tbCloseFile"));
+    ASSERT_NE(list, nullptr);
+    list->trigger();
+    auto* tabs = scope.findChild<QTabWidget*>(S("pcMain"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(scope.findChild<QWidget*>(S("tsSearch")));
+}
+
 // A user ID and a password typed, so that OK can be used.
 void typed(QWidget& window) {
     for (const char* name : {"edtUserID", "edtPassword"}) {
@@ -162,6 +180,32 @@ const std::vector<WindowCase>& windows() {
          .module = 10,
          .tabs = {S("cbGroup"), S("edDesc"), S("btnAdd"), S("btnDelete")},
          .enter = {{S("edDesc"), S("btnAdd")}}},
+        {.name = "Item, the card",
+         .module = 1,
+         .prepare = newRecord,
+         .tabs = {S("edItemID"), S("edItemDesc"), S("chkBOMContainer"), S("ceUCost"), S("ceUPrice"),
+                  S("ceProfitMargin"), S("edPriceAlias"), S("cbUOM"), S("cePurTax"),
+                  S("cePurDiscount"), S("ceSlsTax"), S("ceSlsDiscount")},
+         .enter = {{S("edItemDesc"), S("tbSaveCloseButton")}}},
+        {.name = "Item, the search",
+         .module = 1,
+         .prepare = searchTab,
+         .tabs = {S("edSearchItemID"), S("cbSearchCategory"), S("cbSearchClass"),
+                  S("cbSearchGroup"), S("dxfcbtnQuery")},
+         .enter = {{S("edSearchItemID"), S("dxfcbtnQuery")},
+                   {S("cbSearchGroup"), S("dxfcbtnQuery")}}},
+        {.name = "Unit of measurement, the card",
+         .module = 5,
+         .prepare = newRecord,
+         .tabs = {S("edUOMID"), S("edUOMDesc"), S("cbUOM"), S("edFactor"), S("cbConvertedUOM"),
+                  S("btnAdd"), S("chkAutoReverse"), S("btnDelete")},
+         .enter = {{S("edUOMDesc"), S("tbSaveCloseButton")}, {S("edFactor"), S("btnAdd")}}},
+        {.name = "Item quick entry",
+         .make = dialog<TfrmQItem>(),
+         .tabs = {S("edItemID"), S("edItemDesc"), S("chkBOMContainer"), S("cbUOM"), S("cbStkType"),
+                  S("ceUCost"), S("ceProfitMargin"), S("ceUPrice"), S("edPriceAlias"), S("btnAdd"),
+                  S("btnCancel")},
+         .defaultButton = S("btnAdd")},
         {.name = "Log-on",
          .make = dialog<TfrmPassword>(),
          .prepare = typed,
