@@ -16,6 +16,7 @@
 #include "master/quick_item_form.h"
 #include "master/quick_master_forms.h"
 #include "master/unit_form.h"
+#include "reports/crosstab_forms.h"
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
@@ -36,6 +37,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmReportStockLedgerWA>(54);
     frmMain.Registry().Register<TfrmReportStockValuation>(80);
     frmMain.Registry().Register<TfrmReportDesigner>(107);
+    RegisterCrossTabForms(frmMain.Registry());
 }
 
 void CreateProgramWindows(TfrmMain& frmMain) {

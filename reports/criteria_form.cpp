@@ -124,6 +124,9 @@ TfrmInterface::TfrmInterface(TModuleSwitcher& switcher, const TCriteriaKind& kin
     mmAdv->setObjectName(QStringLiteral("mmAdv"));
     mmAdv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmAdv->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A condition needs no tab character: Tab leaves the memo, as it leaves
+    // every other box.
+    mmAdv->setTabChangesFocus(true);
     auto* advancedPage = new QVBoxLayout(tsAdvanced);
     advancedPage->setContentsMargins(0, 0, 0, 0);
     advancedPage->addWidget(mmAdv);
@@ -194,7 +197,7 @@ void TfrmInterface::FormCreate() {
 
 void TfrmInterface::ActivateModule() {
     IMainWindow& main = switcher_.MainWindow();
-    main.SetHeaderCaption(QStringLiteral("Report : ") + kind_.Caption);
+    main.SetHeaderCaption(kind_.ModuleCaption());
     main.SetHeaderImage(-1);
     pcFind->setCurrentIndex(kConditionPage);
     if (kind_.Options) {

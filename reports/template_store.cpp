@@ -7,6 +7,8 @@
 #include "platform/db/connection.h"
 #include "platform/report/layout_json.h"
 #include "platform/report/report.h"
+#include "reports/crosstab_layouts.h"
+#include "reports/engine/crosstab_members.h"
 #include "reports/report_catalogue.h"
 
 #include <QDateTime>
@@ -74,6 +76,9 @@ void RegisterFactoryLayouts(TFactoryLayouts& Layouts) {
     Layouts.Register(QStringLiteral("Stock Ledger LIFO-FIFO"), &analysis_layout::StockLedgerLayout);
     Layouts.Register(QStringLiteral("Stock Ledger Weighted Average"),
                      &analysis_layout::WeightedAverageLedgerLayout);
+    for (const TCrossTabMember& member : CrossTabMembers()) {
+        Layouts.Register(member.TemplateName, crosstab_layout::Builder(member.Index));
+    }
 }
 
 void WriteFactoryLayouts(db::Connection& Template, const TFactoryLayouts& Layouts) {

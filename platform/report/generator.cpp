@@ -1065,6 +1065,23 @@ void Generator::runCrossTab(CrossTabComponent& ct, SectionRun& run) {
         warn(QStringLiteral("Pipeline \"%1\" not found").arg(ct.pipeline));
         return;
     }
+    // A misspelt dimension would otherwise print one blank row or column.
+    QStringList fields;
+    for (const auto* dimensions : {&ct.rows, &ct.columns}) {
+        for (const CrossTabDimension& d : *dimensions) {
+            fields << d.field;
+        }
+    }
+    for (const CrossTabValue& v : ct.values) {
+        if (!(v.field.isEmpty() && v.aggregate == Aggregate::Count)) {
+            fields << v.field;
+        }
+    }
+    for (const QString& field : fields) {
+        if (!p->hasField(field)) {
+            warn(QStringLiteral("Field \"%1\" not found in pipeline \"%2\"").arg(field, p->name()));
+        }
+    }
     PivotEngine engine(pivotDefinition(ct));
     engine.addPipeline(*p);
     const PivotTable table = engine.result(pivotOptions(ct));

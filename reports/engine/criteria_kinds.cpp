@@ -120,9 +120,13 @@ void openWithCondition(db::DataSet& ds, const QString& sql, const QString& condi
 
 QString TCriteriaKind::HeaderText() const {
     return QStringLiteral(
-               "Please select those %1 that you want to generate print-outs by "
-               "selecting the criteria below :")
-        .arg(Caption);
+               "Please select those %1 that you want to generate %2 by selecting the criteria "
+               "below :")
+        .arg(Caption, Purpose);
+}
+
+QString TCriteriaKind::ModuleCaption() const {
+    return HeaderCaption.isEmpty() ? QStringLiteral("Report : ") + Caption : HeaderCaption;
 }
 
 const std::vector<TCriteriaKind>& DocumentCriteriaKinds() {

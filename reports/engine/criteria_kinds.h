@@ -32,9 +32,13 @@ struct TCriteriaQuery {
 };
 
 struct TCriteriaKind {
-    int Module = 0;        // the criteria module (33 for the invoice)
-    int ViewModule = 0;    // its report view (59)
-    QString Caption;       // "Invoice": the header's "Report : Invoice" and the text
+    int Module = 0;      // the criteria module (33 for the invoice)
+    int ViewModule = 0;  // its report view (59)
+    QString Caption;     // "Invoice": the header's "Report : Invoice" and the text
+    // The module header when it is not "Report : " + Caption.
+    QString HeaderCaption;
+    // What the text says the records are selected for.
+    QString Purpose = QStringLiteral("print-outs");
     QString GroupCaption;  // the group box's caption (the delivery order's differs)
     QString GroupBoxName;  // gbHeader, gbIssue, ...
     QString Right;         // Report_Invoice
@@ -49,6 +53,8 @@ struct TCriteriaKind {
     // "Please select those Invoice that you want to generate print-outs by
     // selecting the criteria below :"
     QString HeaderText() const;
+    // "Report : Invoice"
+    QString ModuleCaption() const;
 };
 
 // The fifteen document print-outs' criteria, modules 33 to 47 in order.

@@ -128,9 +128,9 @@ std::function<std::unique_ptr<QWidget>(TfrmMain&)> dialog() {
     return [](TfrmMain& main) { return std::make_unique<Dialog>(&main); };
 }
 
-std::function<void(QWidget&)> page(int index) {
-    return [index](QWidget& window) {
-        auto* tabs = window.findChild<QTabWidget*>(S("pcUserManagement"));
+std::function<void(QWidget&)> page(int index, const char* pages = "pcUserManagement") {
+    return [index, pages](QWidget& window) {
+        auto* tabs = window.findChild<QTabWidget*>(S(pages));
         ASSERT_NE(tabs, nullptr);
         tabs->setCurrentIndex(index);
     };
@@ -176,6 +176,10 @@ const std::vector<WindowCase>& windows() {
          .tabs = {S("lvChangeUsers"), S("edChangeUserID"), S("edChangeUserName"),
                   S("edChangePassword"), S("edChangePasswordConfirmation"), S("btnProperties")},
          .enter = {{S("edChangeUserName"), S("btnProperties")}}},
+        {.name = "Cross-tab criteria, page Advanced",
+         .module = 127,
+         .prepare = page(1, "pcFind"),
+         .tabs = {S("qt_tabwidget_tabbar"), S("mmAdv"), S("tbClear")}},
         {.name = "Lookup Database",
          .module = 10,
          .tabs = {S("cbGroup"), S("edDesc"), S("btnAdd"), S("btnDelete")},

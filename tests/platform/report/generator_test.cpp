@@ -654,4 +654,20 @@ TEST(ReportGenerator, SingleRowPipelineAndMissingNames) {
     EXPECT_TRUE(doc->warnings[0].contains("NoSuchField"));
 }
 
+TEST(ReportGenerator, ACrossTabWarnsOfFieldsItsPipelineLacks) {
+    auto data = std::make_shared<ValuesPipeline>("XTab", QStringList{"Region", "Month"});
+    data->addRow({"North", 1});
+    Layout layout = pageLayout();
+    layout.body.detail.height = 10;
+    auto& ct = layout.body.detail.addCrossTab("ctSales", "XTab", QRectF(0, 0, 100, 10));
+    ct.rows = {{"Regoin", "", "", true}};
+    ct.columns = {{"Month", "", "", true}};
+    ct.values = {{"", Aggregate::Count, "", ""}, {"Net Total", Aggregate::Sum, "", ""}};
+    Report rpt(layout);
+    rpt.addPipeline(data);
+    const auto doc = rpt.generate();
+    EXPECT_EQ(doc->warnings, (QStringList{"Field \"Regoin\" not found in pipeline \"XTab\"",
+                                          "Field \"Net Total\" not found in pipeline \"XTab\""}));
+}
+
 }  // namespace

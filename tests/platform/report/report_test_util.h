@@ -7,6 +7,7 @@
 #include "platform/report/document.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 
 #include <algorithm>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace reporttest {
 
