@@ -17,13 +17,17 @@ std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPer
     return DiscChange{Currency::fromRaw(-d), Currency::fromRaw(roundHalfEven(net))};
 }
 
+Currency FooterNet(Currency gross, Currency discount, Currency tax1, Currency tax2,
+                   Currency shippingCost) {
+    const Currency b = gross + discount;
+    const long double net =
+        shippingCost.toLongDouble() +
+        b.toLongDouble() * (100.0L + tax1.toLongDouble() + tax2.toLongDouble()) / 100.0L;
+    return Currency::fromLongDouble(net);
+}
+
 void ApplyFooterRule(IDocumentFooter& footer, Currency linesTotal) {
     footer.setGrossTotal(linesTotal);
-    const Currency g = footer.grossTotal();
-    const Currency b = g + footer.discount();
-    const long double net =
-        footer.shippingCost().toLongDouble() +
-        b.toLongDouble() * (100.0L + footer.tax1().toLongDouble() + footer.tax2().toLongDouble()) /
-            100.0L;
-    footer.setNetTotal(Currency::fromLongDouble(net));
+    footer.setNetTotal(FooterNet(footer.grossTotal(), footer.discount(), footer.tax1(),
+                                 footer.tax2(), footer.shippingCost()));
 }

@@ -38,6 +38,11 @@ std::optional<DiscChange> ComputeDiscChange(db::Currency gross, db::Currency dis
                                             db::Currency tax1, db::Currency tax2,
                                             db::Currency shippingCost);
 
+// The net of the footer rule: shipping + (gross + discount) x (100 +
+// tax1 + tax2) / 100, rounded once. The forms and the saves use this one.
+db::Currency FooterNet(db::Currency gross, db::Currency discount, db::Currency tax1,
+                       db::Currency tax2, db::Currency shippingCost);
+
 // The footer rule after the lines' amounts changed: gross := the lines'
 // sum, net := shipping + (gross + discount) x (100 + tax1 + tax2) / 100.
 void ApplyFooterRule(IDocumentFooter& footer, db::Currency linesTotal);

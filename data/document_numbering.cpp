@@ -1,0 +1,60 @@
+#include "data/document_numbering.h"
+
+#include "platform/db/connection.h"
+
+namespace {
+
+QString counterColumn(const DocumentNumberingKind& kind) {
+    return db::quoteIdentifier(QLatin1String(kind.counterColumn));
+}
+
+qint64 readCounter(db::Connection& c, const DocumentNumberingKind& kind) {
+    return c.scalar(QStringLiteral("SELECT %1 FROM Company LIMIT 1").arg(counterColumn(kind)))
+        .toLongLong();
+}
+
+void writeCounter(db::Connection& c, const DocumentNumberingKind& kind, qint64 value) {
+    c.exec(QStringLiteral("UPDATE Company SET %1 = ?").arg(counterColumn(kind)), {value});
+}
+
+}  // namespace
+
+qint64 NewDocumentCounter(db::Connection& connection, const DocumentNumberingKind& kind) {
+    const qint64 counter = readCounter(connection, kind);
+    if (counter != 0) {
+        return counter;
+    }
+    writeCounter(connection, kind, 1);
+    return 1;
+}
+
+DocumentNumber DocumentNumbering(db::Connection& connection, const DocumentNumberingKind& kind,
+                                 qint64 shown) {
+    // Read again here, under the write lock: another workstation may have
+    // taken the shown number since New.
+    const qint64 counter = readCounter(connection, kind);
+    if (shown == counter) {
+        writeCounter(connection, kind, counter + 1);
+        return {shown, QString()};
+    }
+    // The table's own highest number decides, not the counter; an empty
+    // table numbers from 1, as the counter does.
+    const qint64 next = connection
+                            .scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) + 1 FROM %1")
+                                        .arg(db::quoteIdentifier(QLatin1String(kind.table))))
+                            .toLongLong();
+    writeCounter(connection, kind, next + 1);
+    const QString noun = QLatin1String(kind.noun);
+    return {next, QStringLiteral("%1 no %2 has just been taken. New %1 no is %3.")
+                      .arg(noun)
+                      .arg(shown)
+                      .arg(next)};
+}
+
+QString DuplicateNumberText(const DocumentNumberingKind& kind) {
+    const QString noun = QLatin1String(kind.noun);
+    return QStringLiteral(
+               "This %1 no has already been used. Please set the %1 no to a new value in Company "
+               "Info.")
+        .arg(noun);
+}

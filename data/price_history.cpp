@@ -1,0 +1,85 @@
+#include "data/price_history.h"
+
+#include "data/exceptions.h"
+#include "platform/db/connection.h"
+
+#include <optional>
+
+namespace {
+
+using db::Currency;
+
+// The line tables that write the history, each with its header, its price
+// column and the preference that keeps it.
+struct Source {
+    const char* detail;
+    const char* header;
+    const char* price;
+    bool PriceHistoryPreferences::*enabled;
+};
+
+constexpr Source kSources[] = {
+    {"ReceiveDetail", "Receive", "UCost", &PriceHistoryPreferences::Rec_HisPrice},
+    {"QuotationDetail", "Quotation", "UPrice", &PriceHistoryPreferences::Quo_HisPrice},
+    {"SalesDetail", "Sales", "UPrice", &PriceHistoryPreferences::SO_HisPrice},
+    {"DODetail", "DO", "UPrice", &PriceHistoryPreferences::DO_HisPrice},
+    {"CashOrderDetail", "CashOrder", "UPrice", &PriceHistoryPreferences::CO_HisPrice},
+    {"InvoiceDetail", "Invoice", "UPrice", &PriceHistoryPreferences::Inv_HisPrice},
+    {"PurchaseDetail", "Purchase", "UPrice", &PriceHistoryPreferences::PO_HisPrice},
+    {"CNDetail", "CN", "UPrice", &PriceHistoryPreferences::CN_HisPrice},
+    {"DNDetail", "DN", "UPrice", &PriceHistoryPreferences::DN_HisPrice},
+};
+
+QString linesSql(const Source& s) {
+    return QStringLiteral(
+               "SELECT d.%1, d.Factor FROM %2 AS d JOIN %3 AS h ON h.DocNo = d.DocNo WHERE "
+               "d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 AND h.Type = ? AND h.ID = ?")
+        .arg(db::quoteIdentifier(QLatin1String(s.price)),
+             db::quoteIdentifier(QLatin1String(s.detail)),
+             db::quoteIdentifier(QLatin1String(s.header)));
+}
+
+}  // namespace
+
+void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& preferences,
+                           const QString& Type, const QString& ID, const QString& LocID,
+                           const QString& ItemID) {
+    const QVariant key = c.scalar(
+        QStringLiteral("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID = "
+                       "? AND ItemID = ?"),
+        {Type, ID, LocID, ItemID});
+    if (!key.isValid()) {
+        throw EInvException(QStringLiteral("A record in price schedule is missing."));
+    }
+    // The price of one base unit is computed as the saves compute it, so
+    // that a recomputed Max equals what the save had written.
+    std::optional<Currency> max;
+    std::optional<Currency> min;
+    for (const Source& s : kSources) {
+        if (!(preferences.*s.enabled)) {
+            continue;
+        }
+        db::Statement& st = c.cached(linesSql(s));
+        st.bindValues(ItemID, LocID, Type, ID);
+        while (st.next()) {
+            const Currency cost =
+                Currency::fromDouble(st.value(0).toDouble()).times(st.value(1).toDouble());
+            if (!max || *max < cost) {
+                max = cost;
+            }
+            if (!min || cost < *min) {
+                min = cost;
+            }
+        }
+        st.reset();
+    }
+    if (max) {
+        c.exec(
+            QStringLiteral("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?"),
+            {QVariant::fromValue(*max), QVariant::fromValue(*min), key});
+    } else {
+        c.exec(QStringLiteral("UPDATE PriceSchedule SET \"Max\" = 0, \"Min\" = 0, \"Last\" = 0, "
+                              "\"New\" = 1 WHERE AutoKey = ?"),
+               {key});
+    }
+}

@@ -1,0 +1,676 @@
+#include "stock/engine/stock_document_engine.h"
+
+#include "data/app_context.h"
+#include "data/document_numbering.h"
+#include "data/footer.h"
+#include "data/posting.h"
+#include "data/receipt_reversal.h"
+#include "data/schema.h"
+#include "data/tdm.h"
+#include "data/users.h"
+#include "platform/db/connection.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace stock {
+
+namespace {
+
+using db::Currency;
+
+const char* const kVoidDocument = "Are you sure that you want to void this document?";
+const char* const kEraseDocument =
+    "This document has already been voided. Do you want to permanently delete it?";
+const char* const kNoDetailItems = "There is no detail items yet.";
+
+// clang-format off
+const StockDocumentKindInfo kKinds[] = {
+    {StockDocumentKind::Receive, 6, 68, "Receive", "Receive", "Receive", "ReceiveDetail", "DocNo",
+     "RecDocNo", "Receive", "Software\\Valdermok\\Tallivex\\Transaction\\Receive", kNoDetailItems,
+     "Some records related to this receipt exist in other tables. Please delete those related "
+     "records first before deleting this receipt record.",
+     "You are not allowed to void or delete a receipt that's created by Bill Of Materials "
+     "process. If you want to delete this receipt, you may void or delete the corresponding Bill "
+     "Of Materials.",
+     kVoidDocument, kEraseDocument, 14, "R", lot::kReceipt, 1,
+     /*contactRequired*/ true, /*receiptTotals*/ true, /*headerPricing*/ true,
+     /*negativeLines*/ false},
+    {StockDocumentKind::Issue, 7, 67, "Issue", "Issue", "Issue", "IssueDetail", "DocNo",
+     "IssDocNo", "Issue", nullptr, kNoDetailItems, nullptr,
+     "You are not allowed to void or delete an issue that's created by Bill Of Materials "
+     "process. If you want to delete this issue, you may void or delete the corresponding Bill Of "
+     "Materials.",
+     kVoidDocument, kEraseDocument, 15, nullptr, 0, 0, true, false, false, false},
+    {StockDocumentKind::Transfer, 8, 77, "Transfer", "Transfer", "Transfer", "TransferDetail",
+     "DocNo", "TrnDocNo", "Transfer", nullptr, kNoDetailItems,
+     "Some records related to this transfer exist in other tables. Please delete those related "
+     "records first before deleting this transfer record.",
+     nullptr, kVoidDocument, kEraseDocument, 16, nullptr, 0, 0, false, false, false, false},
+    {StockDocumentKind::Adjustment, 15, 70, "Adjustment", "Adjustment", "Adjustment",
+     "AdjustmentDetail", "AdjustID", nullptr, nullptr, nullptr,
+     "There is no adjustment details yet.", nullptr, nullptr,
+     "Are you sure that you want to void this adjustment?",
+     "This adjustment has already been voided. Do you want to permanently delete it?", 0, nullptr,
+     0, 0, false, false, false, true},
+    {StockDocumentKind::OpeningBalance, 29, 72, "Opening Balance", "OpeningBalance",
+     "OpeningBalance", "OpeningBalanceDetail", "DocNo", nullptr, nullptr,
+     "Software\\Valdermok\\Tallivex\\Transaction\\Opening Balance", kNoDetailItems,
+     "Some records related to this opening balance exist in other tables. Please delete those "
+     "related records first before deleting this opening balance record.",
+     nullptr, kVoidDocument, kEraseDocument, 27, "O", lot::kOpening, 2,
+     /*contactRequired*/ false, /*receiptTotals*/ false, /*headerPricing*/ false,
+     /*negativeLines*/ false},
+    {StockDocumentKind::WriteOff, 28, 71, "Write-Off", "WriteOff", "WriteOff", "WriteOffDetail",
+     "WriteOffID", nullptr, nullptr, nullptr, "There is no write-off details yet.", nullptr,
+     nullptr, "Are you sure that you want to void this write-off?",
+     "This write-off has already been voided. Do you want to permanently delete it?", 26, nullptr,
+     0, 0, false, false, false, false},
+    {StockDocumentKind::Assembly, 112, 69, "Bill Of Materials", "KIT", "BOM", "BOMDetail",
+     "BOMID", nullptr, nullptr, nullptr, "There is no bill of materials details yet.", nullptr,
+     nullptr, kVoidDocument, kEraseDocument, 0, nullptr, 0, 0, false, false, false, false},
+};
+// clang-format on
+
+QString table(const char* name) {
+    return db::quoteIdentifier(QLatin1String(name));
+}
+
+// Width of a text column of the company file, 0 for an unbounded one.
+int widthOf(const char* tableName, const char* column) {
+    const schema::Table* t = schema::findTable(schema::companyTables(), QLatin1String(tableName));
+    const schema::Column* c = t ? t->column(QLatin1String(column)) : nullptr;
+    return c ? c->width : 0;
+}
+
+QDateTime nowOf(const StockDocumentContext& ctx) {
+    if (ctx.now.isValid()) {
+        return ctx.now;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(),
+                     QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
+// A refusal of bad input: nothing was written; the message names the field.
+struct Refusal {
+    Refusal(QString text, StockField focus, int line = -1, QString column = QString())
+        : text(std::move(text)), focus(focus), line(line), column(std::move(column)) {}
+    QString text;
+    StockField focus;
+    int line;
+    QString column;
+};
+
+bool exists(db::Connection& c, const QString& sql, const QVariantList& params) {
+    return c.scalar(sql, params).isValid();
+}
+
+StockDocumentHeader trimmed(StockDocumentHeader h) {
+    h.Type = h.Type.trimmed();
+    h.ID = h.ID.trimmed();
+    h.RefNo = h.RefNo.trimmed();
+    h.Status = h.Status.trimmed();
+    h.Tax1 = h.Tax1.trimmed();
+    h.Tax2 = h.Tax2.trimmed();
+    return h;
+}
+
+StockDocumentLine trimmed(StockDocumentLine l) {
+    for (QString* s : {&l.ItemID, &l.LocID, &l.ItemDesc, &l.Notes, &l.Batch, &l.SerialNo, &l.UOM}) {
+        *s = s->trimmed();
+    }
+    return l;
+}
+
+// The lines a save writes, trimmed, in the order given.
+std::vector<StockDocumentLine> keptLines(const StockDocumentKindInfo& kind,
+                                         const std::vector<StockDocumentLine>& lines,
+                                         std::vector<int>* indexes = nullptr) {
+    std::vector<StockDocumentLine> kept;
+    kept.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        StockDocumentLine l = trimmed(lines[i]);
+        if (KeepsLine(kind, l)) {
+            kept.push_back(std::move(l));
+            if (indexes) {
+                indexes->push_back(int(i));
+            }
+        }
+    }
+    return kept;
+}
+
+QString contactNoun(const QString& type) {
+    return type == QLatin1String("C") ? QStringLiteral("customer") : QStringLiteral("vendor");
+}
+
+std::optional<Refusal> tooLong(const char* tableName, const char* column, const QString& label,
+                               const QString& value, StockField focus, int line = -1) {
+    const int width = widthOf(tableName, column);
+    if (width > 0 && value.size() > width) {
+        const QString where = line >= 0 ? QStringLiteral("Line %1: ").arg(line + 1) : QString();
+        return Refusal{QStringLiteral("%1%2 may hold at most %3 characters; \"%4\" has %5.")
+                           .arg(where, label)
+                           .arg(width)
+                           .arg(value)
+                           .arg(value.size()),
+                       focus, line, QLatin1String(column)};
+    }
+    return std::nullopt;
+}
+
+// The header checks of the kind, in the form's order: contact type,
+// contact, then the texts.
+std::optional<Refusal> checkHeader(db::Connection& c, const StockDocumentKindInfo& kind,
+                                   const StockDocumentHeader& h) {
+    const bool knownType = h.Type == QLatin1String("V") || h.Type == QLatin1String("C");
+    if (kind.contactRequired) {
+        if (!knownType) {
+            return Refusal{QStringLiteral("Please select a proper target."),
+                           StockField::ContactType};
+        }
+        if (h.ID.isEmpty()) {
+            return Refusal{QStringLiteral("Please select a valid %1 ID.").arg(contactNoun(h.Type)),
+                           StockField::Contact};
+        }
+    } else if (!h.Type.isEmpty() && !knownType) {
+        return Refusal{QStringLiteral("Please select a proper target."), StockField::ContactType};
+    }
+    if (!h.ID.isEmpty() &&
+        !exists(c, QStringLiteral("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?"),
+                {h.Type, h.ID})) {
+        return Refusal{QStringLiteral("The %1 ID \"%2\" is not on file. Please select a valid %1 "
+                                      "ID.")
+                           .arg(contactNoun(h.Type), h.ID),
+                       StockField::Contact};
+    }
+    if (!h.TranDate.isValid()) {
+        return Refusal{QStringLiteral("Please enter the document's date."), StockField::Date};
+    }
+    const char* t = kind.headerTable;
+    for (auto refusal :
+         {tooLong(t, "ID", QStringLiteral("ID"), h.ID, StockField::Contact),
+          tooLong(t, "RefNo", QStringLiteral("Ref No"), h.RefNo, StockField::RefNo),
+          tooLong(t, "Status", QStringLiteral("Status"), h.Status, StockField::Status)}) {
+        if (refusal) {
+            return refusal;
+        }
+    }
+    if (kind.headerPricing) {
+        for (auto refusal :
+             {tooLong(t, "Tax1", QStringLiteral("Tax 1"), h.Tax1, StockField::Tax1),
+              tooLong(t, "Tax2", QStringLiteral("Tax 2"), h.Tax2, StockField::Tax2)}) {
+            if (refusal) {
+                return refusal;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkLine(db::Connection& c, const StockDocumentKindInfo& kind,
+                                 const StockDocumentLine& l, int index) {
+    const auto missing = [index](const QString& label, const QString& value, const char* column) {
+        return Refusal{
+            QStringLiteral("Line %1: %2 \"%3\" is not on file.").arg(index + 1).arg(label, value),
+            StockField::Lines, index, QLatin1String(column)};
+    };
+    const char* t = kind.detailTable;
+    for (auto refusal :
+         {tooLong(t, "ItemID", QStringLiteral("Item ID"), l.ItemID, StockField::Lines, index),
+          tooLong(t, "LocID", QStringLiteral("Location"), l.LocID, StockField::Lines, index),
+          tooLong(t, "ItemDesc", QStringLiteral("Description"), l.ItemDesc, StockField::Lines,
+                  index),
+          tooLong(t, "Batch", QStringLiteral("Batch"), l.Batch, StockField::Lines, index),
+          tooLong(t, "SerialNo", QStringLiteral("Serial No"), l.SerialNo, StockField::Lines, index),
+          tooLong(t, "UOM", QStringLiteral("Unit"), l.UOM, StockField::Lines, index)}) {
+        if (refusal) {
+            return refusal;
+        }
+    }
+    if (!exists(c, QStringLiteral("SELECT 1 FROM Item WHERE ItemID = ?"), {l.ItemID})) {
+        return missing(QStringLiteral("Item ID"), l.ItemID, "ItemID");
+    }
+    if (l.LocID.isEmpty()) {
+        return Refusal{QStringLiteral("Line %1: please choose a location.").arg(index + 1),
+                       StockField::Lines, index, QStringLiteral("LocID")};
+    }
+    if (!exists(c, QStringLiteral("SELECT 1 FROM Location WHERE LocID = ?"), {l.LocID})) {
+        return missing(QStringLiteral("Location"), l.LocID, "LocID");
+    }
+    if (!l.UOM.isEmpty() &&
+        !exists(c, QStringLiteral("SELECT 1 FROM UOM WHERE UOMID = ?"), {l.UOM})) {
+        return missing(QStringLiteral("Unit"), l.UOM, "UOM");
+    }
+    if (!(l.Factor > 0)) {
+        return Refusal{QStringLiteral("Line %1: the unit's factor must be above 0.").arg(index + 1),
+                       StockField::Lines, index, QStringLiteral("Factor")};
+    }
+    return std::nullopt;
+}
+
+// Statements whose text depends on the kind's tables, made once per kind.
+struct KindSql {
+    QString insertHeader;
+    QString insertLine;
+    QString voidHeader;
+    QString voidLine;
+    QString readHeader;
+    QString readLines;
+    QString deleteLines;
+    QString deleteHeader;
+};
+
+const KindSql& sqlOf(const StockDocumentKindInfo& kind) {
+    static QHash<int, KindSql> made;
+    auto it = made.find(int(kind.kind));
+    if (it != made.end()) {
+        return *it;
+    }
+    const QString h = table(kind.headerTable);
+    const QString d = table(kind.detailTable);
+    const QString key = table(kind.keyColumn);
+    KindSql s;
+    QStringList columns{
+        QStringLiteral("DocNo"),      QStringLiteral("Type"),      QStringLiteral("ID"),
+        QStringLiteral("TranDate"),   QStringLiteral("RefNo"),     QStringLiteral("Status"),
+        QStringLiteral("GrossTotal"), QStringLiteral("NetTotal"),  QStringLiteral("CreatedBy"),
+        QStringLiteral("ModifiedBy"), QStringLiteral("CreatedAt"), QStringLiteral("ModifiedAt")};
+    if (kind.headerPricing) {
+        columns << QStringLiteral("Discount") << QStringLiteral("Discount$")
+                << QStringLiteral("ApplyTax1") << QStringLiteral("Tax1") << QStringLiteral("Tax1%")
+                << QStringLiteral("ApplyTax2") << QStringLiteral("Tax2") << QStringLiteral("Tax2%")
+                << QStringLiteral("ApplyShpCost") << QStringLiteral("ShpCost");
+    }
+    QStringList quoted;
+    for (const QString& c : columns) {
+        quoted << db::quoteIdentifier(c);
+    }
+    // Voided, Printed, Posted and Report take their default, false.
+    s.insertHeader =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(h, quoted.join(QStringLiteral(", ")),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    s.insertLine = QStringLiteral(
+                       "INSERT INTO %1 (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+                       "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
+                       "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                       .arg(d);
+    s.voidHeader =
+        QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Voided = 0").arg(h, key);
+    s.voidLine = QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Num = ?").arg(d, key);
+    s.readHeader = QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE %2 = ?").arg(h, key);
+    s.readLines = QStringLiteral(
+                      "SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM %1 WHERE %2 = ? AND "
+                      "Voided = 0 ORDER BY Num")
+                      .arg(d, key);
+    s.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d, key);
+    s.deleteHeader = QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Voided = 1").arg(h, key);
+    return *made.insert(int(kind.kind), s);
+}
+
+struct HeaderRow {
+    QString Type;
+    QString ID;
+    bool Voided = false;
+};
+
+std::optional<HeaderRow> readHeader(db::Connection& c, const StockDocumentKindInfo& kind,
+                                    qint64 docNo) {
+    db::Statement& st = c.cached(sqlOf(kind).readHeader);
+    st.bindValues(docNo);
+    std::optional<HeaderRow> row;
+    if (st.next()) {
+        row = HeaderRow{st.value(0).toString(), st.value(1).toString(), st.value(2).toBool()};
+    }
+    st.reset();
+    return row;
+}
+
+bool refusesAssemblyMade(const StockDocumentKindInfo& kind, const HeaderRow& row) {
+    return kind.assemblyRefusal && row.Type == QLatin1String("I");
+}
+
+// The header a void or erase is about, read inside its transaction; none
+// when it is gone or its kind refuses it here (the refusal is in `r`).
+std::optional<HeaderRow> headerToChange(db::Connection& c, const StockDocumentKindInfo& kind,
+                                        qint64 docNo, StockDocumentResult& r) {
+    std::optional<HeaderRow> row = readHeader(c, kind, docNo);
+    if (!row) {
+        r.stale = true;
+        r.messages.AddOnFailure(MessageKind::Information, DeletedElsewhereText());
+    } else if (refusesAssemblyMade(kind, *row)) {
+        r.messages.AddOnFailure(MessageKind::Information, QLatin1String(kind.assemblyRefusal));
+        row.reset();
+    }
+    return row;
+}
+
+// The text a failed save or void shows; a posting routine's own message
+// comes first, as a box of its own.
+void addFailure(StockDocumentResult& r, const std::exception& e, const QString& relatedText) {
+    if (const auto* posting = dynamic_cast<const EPostingError*>(&e)) {
+        r.messages.AddOnFailure(MessageKind::Error, posting->routineMessage());
+        r.messages.AddOnFailure(MessageKind::Error, posting->message());
+        return;
+    }
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e)) {
+        if (dbError->kind() == db::ErrorKind::RelatedRecords && !relatedText.isEmpty()) {
+            r.messages.AddOnFailure(MessageKind::Error, relatedText);
+        } else {
+            r.messages.AddOnFailure(MessageKind::Error, dbError->text());
+        }
+        return;
+    }
+    if (const auto* own = dynamic_cast<const EValdermok*>(&e)) {
+        r.messages.AddOnFailure(MessageKind::Error, own->message());
+        return;
+    }
+    r.messages.AddOnFailure(MessageKind::Error, QString::fromUtf8(e.what()));
+}
+
+void requireKind(const StockDocumentKindInfo& kind) {
+    if (!kind.lotType) {
+        throw EInvException(QStringLiteral("%1 documents are not saved by this routine.")
+                                .arg(QLatin1String(kind.title)));
+    }
+}
+
+}  // namespace
+
+const StockDocumentKindInfo& StockKind(StockDocumentKind kind) {
+    for (const StockDocumentKindInfo& k : kKinds) {
+        if (k.kind == kind) {
+            return k;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
+const StockDocumentKindInfo* StockKindOfModule(int module) {
+    for (const StockDocumentKindInfo& k : kKinds) {
+        if (k.module == module) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+bool KeepsLine(const StockDocumentKindInfo& kind, const StockDocumentLine& line) {
+    if (line.ItemID.trimmed().isEmpty()) {
+        return false;
+    }
+    return kind.negativeLines ? line.Qty != 0 : line.Qty > 0;
+}
+
+StockDocumentContext StockDocumentContext::Current() {
+    StockDocumentContext ctx;
+    ctx.company = &dm().InvDatabase;
+    ctx.UserID = CurrentUser().UserID;
+    const TRegEdit& s = RegSettings();
+    PriceHistoryPreferences& p = ctx.preferences;
+    p.Quo_HisPrice = s.Quo_HisPrice;
+    p.SO_HisPrice = s.SO_HisPrice;
+    p.DO_HisPrice = s.DO_HisPrice;
+    p.CO_HisPrice = s.CO_HisPrice;
+    p.Inv_HisPrice = s.Inv_HisPrice;
+    p.PO_HisPrice = s.PO_HisPrice;
+    p.CN_HisPrice = s.CN_HisPrice;
+    p.DN_HisPrice = s.DN_HisPrice;
+    p.Rec_HisPrice = s.Rec_HisPrice;
+    return ctx;
+}
+
+WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, StockDocumentKind kindId,
+                                          const StockDocumentHeader& header,
+                                          const std::vector<StockDocumentLine>& lines,
+                                          qint64 docNo) {
+    const StockDocumentKindInfo& kind = StockKind(kindId);
+    requireKind(kind);
+    db::Connection& c = *ctx.company;
+    const StockDocumentHeader h = trimmed(header);
+    const std::vector<StockDocumentLine> kept = keptLines(kind, lines);
+
+    // The totals come from the lines written, not from the footer shown.
+    WrittenStockDocument written;
+    for (const StockDocumentLine& l : kept) {
+        written.GrossTotal += l.ExtCost;
+    }
+    // An unticked tax counts 0, and is stored as 0.
+    const Currency tax1 = h.ApplyTax1 ? h.Tax1Pct : Currency();
+    const Currency tax2 = h.ApplyTax2 ? h.Tax2Pct : Currency();
+    written.NetTotal = kind.headerPricing
+                           ? FooterNet(written.GrossTotal, h.DiscountAmount, tax1, tax2, h.ShpCost)
+                           : written.GrossTotal;
+
+    const KindSql& s = sqlOf(kind);
+    const QDateTime now = nowOf(ctx);
+    const QString nowText = db::dateTimeToSql(now);
+    QVariantList values{docNo > 0 ? QVariant(docNo) : QVariant(),
+                        h.Type,
+                        h.ID,
+                        QVariant(h.TranDate),
+                        h.RefNo,
+                        h.Status,
+                        QVariant::fromValue(written.GrossTotal),
+                        QVariant::fromValue(written.NetTotal),
+                        ctx.UserID,
+                        ctx.UserID,
+                        nowText,
+                        nowText};
+    if (kind.headerPricing) {
+        values << QVariant::fromValue(h.Discount) << QVariant::fromValue(h.DiscountAmount)
+               << h.ApplyTax1 << h.Tax1 << QVariant::fromValue(tax1) << h.ApplyTax2 << h.Tax2
+               << QVariant::fromValue(tax2) << true << QVariant::fromValue(h.ShpCost);
+    }
+    c.cached(s.insertHeader).bindAll(values).exec();
+    written.DocNo = docNo > 0 ? docNo : c.lastInsertId();
+
+    const QDateTime tranDate(h.TranDate, QTime());
+    db::Statement& insertLine = c.cached(s.insertLine);
+    int num = 0;
+    for (const StockDocumentLine& l : kept) {
+        ++num;
+        insertLine
+            .bindValues(written.DocNo, num, l.LocID, l.ItemID, l.ItemDesc, l.Notes, l.Batch,
+                        l.SerialNo, l.ExpDate, l.Qty, l.Factor, l.UOM, l.UCost, l.Original_Cost,
+                        l.Discount, l.DiscountAmount, l.Tax, l.ExtCost)
+            .exec();
+        if (kind.receiptTotals) {
+            PostReceiptTotals(c, l.ItemID, l.LocID, h.Type, h.ID, l.Qty, l.Factor, l.Original_Cost,
+                              l.UCost, l.ExtCost, tranDate, ctx.preferences.Rec_HisPrice);
+        }
+        PostStockInLine(c, l.ItemID, l.LocID, l.UOM, l.Batch, l.SerialNo, l.Notes, l.Qty, l.Factor,
+                        l.ExtCost, l.UCost, written.DocNo, num, l.StkType, tranDate,
+                        QDateTime(l.ExpDate, QTime()), l.ExpDate.isValid(), l.Serialized,
+                        kind.lotAction, 0);
+    }
+    return written;
+}
+
+StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocumentKind kindId,
+                                      const StockDocumentHeader& header,
+                                      const std::vector<StockDocumentLine>& lines) {
+    const StockDocumentKindInfo& kind = StockKind(kindId);
+    StockDocumentResult r;
+    db::Connection& c = *ctx.company;
+    const auto refuse = [&r](const Refusal& refusal) {
+        r.messages.AddOnFailure(MessageKind::Information, refusal.text);
+        r.focus = refusal.focus;
+        r.line = refusal.line;
+        r.column = refusal.column;
+        return std::move(r);
+    };
+    try {
+        requireKind(kind);
+        const StockDocumentHeader h = trimmed(header);
+        if (auto refusal = checkHeader(c, kind, h)) {
+            return refuse(*refusal);
+        }
+        std::vector<int> indexes;
+        const std::vector<StockDocumentLine> kept = keptLines(kind, lines, &indexes);
+        if (kept.empty()) {
+            return refuse(Refusal{QLatin1String(kind.noLinesText), StockField::Lines});
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (auto refusal = checkLine(c, kind, kept[i], indexes[i])) {
+                return refuse(*refusal);
+            }
+        }
+
+        db::TransactionGuard guard(c);
+        DocumentNumber number;
+        if (kind.counterColumn) {
+            const DocumentNumberingKind numbering{kind.counterColumn, kind.headerTable,
+                                                  kind.numberNoun};
+            number = DocumentNumbering(c, numbering, h.DocNo);
+            try {
+                const WrittenStockDocument w =
+                    WriteStockInDocument(ctx, kindId, h, kept, number.DocNo);
+                r.DocNo = w.DocNo;
+                r.GrossTotal = w.GrossTotal;
+                r.NetTotal = w.NetTotal;
+            } catch (const db::DbError& e) {
+                if (e.kind() == db::ErrorKind::DuplicateKey) {
+                    throw EInvException(DuplicateNumberText(numbering));
+                }
+                throw;
+            }
+        } else {
+            const WrittenStockDocument w = WriteStockInDocument(ctx, kindId, h, kept, 0);
+            r.DocNo = w.DocNo;
+            r.GrossTotal = w.GrossTotal;
+            r.NetTotal = w.NetTotal;
+        }
+        guard.commit();
+        if (!number.takenNote.isEmpty()) {
+            r.messages.AddOnCommit(MessageKind::Information, number.takenNote);
+        }
+        r.ok = true;
+    } catch (const std::exception& e) {
+        r = StockDocumentResult{};
+        addFailure(r, e, QString());
+    }
+    return r;
+}
+
+StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocumentKind kindId,
+                                      qint64 docNo) {
+    const StockDocumentKindInfo& kind = StockKind(kindId);
+    StockDocumentResult r;
+    r.DocNo = docNo;
+    db::Connection& c = *ctx.company;
+    try {
+        requireKind(kind);
+        db::TransactionGuard guard(c);
+        const std::optional<HeaderRow> row = headerToChange(c, kind, docNo, r);
+        if (!row) {
+            return r;
+        }
+        const KindSql& s = sqlOf(kind);
+        // Only a live header turns voided: of two workstations voiding one
+        // document, the second changes nothing and is told so.
+        if (c.cached(s.voidHeader).bindValues(docNo).exec() != 1) {
+            r.stale = true;
+            r.messages.AddOnFailure(
+                MessageKind::Information,
+                QStringLiteral("This document has already been voided by another user. Your "
+                               "display will now be updated."));
+            return r;
+        }
+        struct Line {
+            int Num;
+            QString ItemID, LocID;
+            double Qty, Factor;
+            Currency ExtCost;
+        };
+        std::vector<Line> voided;
+        {
+            db::Statement& st = c.cached(s.readLines);
+            st.bindValues(docNo);
+            while (st.next()) {
+                voided.push_back({st.value(0).toInt(), st.value(1).toString(),
+                                  st.value(2).toString(), st.value(3).toDouble(),
+                                  st.value(4).toDouble(),
+                                  Currency::fromDouble(st.value(5).toDouble())});
+            }
+            st.reset();
+        }
+        const QString lotType = QLatin1String(kind.lotType);
+        for (const Line& l : voided) {
+            ReverseReceiptLine(c, lotType, kind.transferredType, {l.ItemID, docNo, l.Num, l.Qty});
+            ReverseStockInTotals(c, kind.lotAction, l.ItemID, l.LocID, row->Type, row->ID, l.Qty,
+                                 l.Factor, l.ExtCost);
+            c.cached(s.voidLine).bindValues(docNo, l.Num).exec();
+            if (kind.receiptTotals && ctx.preferences.Rec_HisPrice) {
+                RecomputePriceHistory(c, ctx.preferences, row->Type, row->ID, l.LocID, l.ItemID);
+            }
+        }
+        guard.commit();
+        r.ok = true;
+    } catch (const std::exception& e) {
+        r = StockDocumentResult{};
+        r.DocNo = docNo;
+        addFailure(r, e, QLatin1String(kind.relatedRecordsText ? kind.relatedRecordsText : ""));
+    }
+    return r;
+}
+
+StockDocumentResult EraseStockDocument(const StockDocumentContext& ctx, StockDocumentKind kindId,
+                                       qint64 docNo) {
+    const StockDocumentKindInfo& kind = StockKind(kindId);
+    StockDocumentResult r;
+    r.DocNo = docNo;
+    db::Connection& c = *ctx.company;
+    try {
+        db::TransactionGuard guard(c);
+        const std::optional<HeaderRow> row = headerToChange(c, kind, docNo, r);
+        if (!row) {
+            return r;
+        }
+        if (!row->Voided) {
+            // Erasing posts nothing, so a live document would leave its
+            // lots and totals behind.
+            r.messages.AddOnFailure(MessageKind::Information,
+                                    QStringLiteral("Only a voided document can be deleted. "
+                                                   "Please void this document first."));
+            return r;
+        }
+        const KindSql& s = sqlOf(kind);
+        c.cached(s.deleteLines).bindValues(docNo).exec();
+        if (c.cached(s.deleteHeader).bindValues(docNo).exec() != 1) {
+            throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
+        }
+        guard.commit();
+        r.ok = true;
+    } catch (const std::exception& e) {
+        r = StockDocumentResult{};
+        r.DocNo = docNo;
+        addFailure(r, e, QString());
+    }
+    return r;
+}
+
+StockDocumentState ReadStockDocumentState(const StockDocumentContext& ctx, StockDocumentKind kindId,
+                                          qint64 docNo) {
+    const StockDocumentKindInfo& kind = StockKind(kindId);
+    const std::optional<HeaderRow> row = readHeader(*ctx.company, kind, docNo);
+    if (!row) {
+        return StockDocumentState::Missing;
+    }
+    if (refusesAssemblyMade(kind, *row)) {
+        return StockDocumentState::AssemblyMade;
+    }
+    return row->Voided ? StockDocumentState::Voided : StockDocumentState::Live;
+}
+
+QString DeletedElsewhereText() {
+    return QStringLiteral(
+        "Some records have already been permanently deleted by some network users since you "
+        "opened this database. Your display will now be updated.");
+}
+
+}  // namespace stock
