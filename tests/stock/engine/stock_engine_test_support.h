@@ -5,11 +5,14 @@
 // and price-schedule rows; and short ways to make headers and lines.
 
 #include "platform/db/connection.h"
+#include "platform/os/message_service.h"
 #include "stock/engine/stock_document_engine.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace db {
 inline void PrintTo(const Currency& c, std::ostream* os) {
@@ -74,6 +77,21 @@ inline QString snapshot(db::Connection& c) {
     return all;
 }
 
+// The texts of the boxes a result shows for how it ended, in order.
+inline QStringList boxesOf(stock::StockDocumentResult& r) {
+    os::ScriptedMessages boxes;
+    if (r.ok) {
+        r.messages.ShowCommitted();
+    } else {
+        r.messages.ShowFailed();
+    }
+    QStringList texts;
+    for (const QString& t : boxes.texts()) {
+        texts << t;
+    }
+    return texts;
+}
+
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,6 +100,16 @@ class EngineTest : public ::testing::Test {
         ctx.company = &c;
         ctx.UserID = QStringLiteral("ADMIN");
         ctx.now = QDateTime(QDate(2024, 3, 1), QTime(9, 15));
+    }
+
+    // The company file's bytes; the connection is closed meanwhile.
+    QByteArray fileBytes() {
+        c.close();
+        QFile file(dir.file(QStringLiteral("c.zqv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        c.open(dir.file(QStringLiteral("c.zqv")));
+        return bytes;
     }
 
     double value(const QString& sql, const QVariantList& params = {}) {
