@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using mail::MailMessage;
@@ -94,7 +97,8 @@ TEST_F(FakeXdgEmail, TheProgramDoesNotWaitForTheComposeWindow) {
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
     script.write(
         "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$FAKE_MAIL_RECORD\"\n"
-        "while [ ! -e \"$FAKE_MAIL_RECORD.closed\" ]; do sleep 0.05; done\nexit 4\n");
+        "while [ ! -e \"$FAKE_MAIL_RECORD.closed\" ] && [ -d \"${FAKE_MAIL_RECORD%/*}\" ]; do\n"
+        "  sleep 0.05\ndone\nrm -f \"$FAKE_MAIL_RECORD.closed\"\nexit 4\n");
     script.close();
     MailMessage m;
     m.subject = QStringLiteral("Report");
@@ -102,9 +106,16 @@ TEST_F(FakeXdgEmail, TheProgramDoesNotWaitForTheComposeWindow) {
     const mail::MailResult r = mail::SendMailViaMapi(m, 300);
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(recorded().value(2), QStringLiteral("Report"));
-    // The user closes the compose window.
+    // The user closes the compose window; the stand-in ends before the
+    // test's folders go (a stand-in left waiting would outlive the run and
+    // hold whatever it inherited, its own folder gone).
     QFile closed(record() + QStringLiteral(".closed"));
     ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+    closed.close();
+    for (int wait = 0; wait < 200 && closed.exists(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(closed.exists()) << "the stand-in of xdg-email did not end";
 }
 
 struct ExitCase {
