@@ -170,48 +170,8 @@ void TStockLedgerCard::BuildMovements(TCostMethod Method) {
     steps.StepIt();
     totals_ = costing::CostItem(Method, movements, &rows_);
     steps.StepIt();
-    FillMovements(item);
+    costing::FillMovements(dm().tblStockMovement, item, rows_);
     steps.StepIt();
-}
-
-void TStockLedgerCard::FillMovements(const QString& ItemID) {
-    db::DataSet& t = dm().tblStockMovement;
-    t.close();
-    t.open();
-    t.disableControls();
-    const int columns[] = {
-        t.fieldIndex(QStringLiteral("ItemID")),        t.fieldIndex(QStringLiteral("Type")),
-        t.fieldIndex(QStringLiteral("DocNo")),         t.fieldIndex(QStringLiteral("Num")),
-        t.fieldIndex(QStringLiteral("PartNo")),        t.fieldIndex(QStringLiteral("LocID")),
-        t.fieldIndex(QStringLiteral("TranDate")),      t.fieldIndex(QStringLiteral("Qty")),
-        t.fieldIndex(QStringLiteral("Factor")),        t.fieldIndex(QStringLiteral("UOM")),
-        t.fieldIndex(QStringLiteral("Original_Cost")), t.fieldIndex(QStringLiteral("New_Cost")),
-        t.fieldIndex(QStringLiteral("Balance")),       t.fieldIndex(QStringLiteral("Action")),
-        t.fieldIndex(QStringLiteral("State"))};
-    for (const TCardRow& r : rows_) {
-        t.append();
-        const QVariant values[] = {ItemID,
-                                   r.Type,
-                                   r.DocNo,
-                                   r.Num,
-                                   r.PartNo,
-                                   r.LocID,
-                                   r.TranDate.isValid() ? QVariant(r.TranDate) : QVariant(),
-                                   r.Qty,
-                                   r.Factor ? QVariant(*r.Factor) : QVariant(),
-                                   r.UOM,
-                                   Money(r.Original_Cost),
-                                   Money(r.New_Cost),
-                                   r.Balance ? QVariant(*r.Balance) : QVariant(),
-                                   r.Action,
-                                   QString::number(r.State)};
-        for (std::size_t c = 0; c < std::size(columns); ++c) {
-            t.setValue(columns[c], values[c]);
-        }
-        t.post();
-    }
-    t.enableControls();
-    t.first();
 }
 
 void TStockLedgerCard::DeactivateModule() {

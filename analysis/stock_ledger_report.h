@@ -32,7 +32,6 @@ class TStockLedgerCard : public TfrmReportView {
 
   private:
     void BuildMovements(costing::TCostMethod Method);
-    void FillMovements(const QString& ItemID);
     const costing::TCardRow* CurrentRow(const report::PrintContext& ctx) const;
     void ReportBeforePrint(report::PrintContext& ctx);
     void DetailBeforePrint(report::PrintContext& ctx);

@@ -107,6 +107,16 @@ void reportRatio(benchmark::State& state, const std::string& name, const Samples
     state.counters[name + "_med"] = floor.median() > 0 ? measured.median() / floor.median() : 0;
 }
 
+void timeInTurns(int turn, Samples& measured, const std::function<void()>& runMeasured,
+                 Samples& floor, const std::function<void()>& runFloor) {
+    for (int k = 0; k < 2; ++k) {
+        const bool measuredTurn = (turn + k) % 2 == 0;
+        const double start = now();
+        (measuredTurn ? runMeasured : runFloor)();
+        (measuredTurn ? measured : floor).add(now() - start);
+    }
+}
+
 double now() {
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())

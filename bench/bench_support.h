@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,12 @@ void report(benchmark::State& state, const std::string& name, const Samples& sam
 // two medians.
 void reportRatio(benchmark::State& state, const std::string& name, const Samples& measured,
                  const Samples& floor);
+
+// Times `measured` and `floor` once each into their samples, `measured`
+// first on even turns, so that neither always finds the pages the other
+// read in the cache.
+void timeInTurns(int turn, Samples& measured, const std::function<void()>& runMeasured,
+                 Samples& floor, const std::function<void()>& runFloor);
 
 // Milliseconds on a steady clock; the difference of two readings is a duration.
 double now();

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -168,6 +169,140 @@ void history(db::Connection& c, const CompanySize& s) {
     t.commit();
 }
 
+// Lots changed as transfers, adjustments and write-offs change them, on
+// random lots with stock left, dated after the receipts.
+void lotChanges(db::Connection& c, const CompanySize& s) {
+    QRandomGenerator random(20250101);
+    const QDate start = QDate(2024, 1, 1).addDays(s.receipts / 4);
+    const qint64 lots = c.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
+    if (lots == 0) {
+        return;
+    }
+    db::TransactionGuard t(c);
+    db::Statement read(c, QStringLiteral("SELECT ItemID, LocID, Type, DocNo, Num, Factor, UOM, "
+                                         "Balance, Original_Cost, New_Cost, TransferType FROM "
+                                         "StockIn WHERE AutoKey = ?"));
+    db::Statement move(c, QStringLiteral("UPDATE StockIn SET Original_Qty = Original_Qty + ?1, "
+                                         "Qty = Qty + ?1, Balance = Balance + ?1 WHERE AutoKey = "
+                                         "?2"));
+    db::Statement onHand(c, QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE ItemID "
+                                           "= ? AND LocID = ?"));
+    db::Statement find(c, QStringLiteral("SELECT AutoKey, Original_Qty FROM StockIn WHERE ItemID "
+                                         "= ? AND Type = 'T' AND DocNo = ? AND Num = ? AND LocID "
+                                         "= ? AND TransferType = ?"));
+    db::Statement newLot(
+        c, QStringLiteral("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, "
+                          "Factor, UOM, ProposedFactor, ProposedUOM, ConvertedFactor, "
+                          "Original_Cost, New_Cost, ProposedCost, Action, TransferType) VALUES "
+                          "(?1, 'T', ?2, ?3, ?4, ?5, ?6, ?7, ?6, ?7, 1, ?8, ?8, ?8, 2, ?9)"));
+    db::Statement redate(c, QStringLiteral("UPDATE StockIn SET TranDate = ? WHERE AutoKey = ?"));
+    db::Statement adjust(c, QStringLiteral("UPDATE StockIn SET Qty = Qty - ?1, Balance = Balance "
+                                           "- ?1 WHERE AutoKey = ?2"));
+    db::Statement itemQty(c,
+                          QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?"));
+    db::Statement writeOff(c, QStringLiteral("UPDATE StockIn SET New_Cost = ?1, ProposedCost = ?1 "
+                                             "WHERE AutoKey = ?2"));
+    // A random lot with at least `least` lot units left, or false.
+    auto pick = [&](double least, qint64* key) {
+        *key = 1 + random.bounded(lots);
+        read.bind(1, *key);
+        return read.next() && read.value(7).toDouble() >= least;
+    };
+    for (int d = 0; d < s.transfers; ++d) {
+        const QDate date = start.addDays(d / 4);
+        for (int n = 0; n < 10; ++n) {
+            qint64 key = 0;
+            if (!pick(3, &key)) {
+                continue;
+            }
+            const QString item = read.value(0).toString();
+            const QString from = read.value(1).toString();
+            const QString type = read.value(2).toString();
+            const double factor = read.value(5).toDouble();
+            const double m = std::floor(read.value(7).toDouble() / 3);
+            const int transferType = type == QLatin1String("O") || (type == QLatin1String("T") &&
+                                                                    read.value(10).toInt() == 2)
+                                         ? 2
+                                         : 1;
+            QString to = locationId(random.bounded(s.locations));
+            if (to == from) {
+                continue;
+            }
+            move.bindValues(-m, key).exec();
+            find.bindAll({item, read.value(3), read.value(4), to, transferType});
+            qint64 dest = 0;
+            if (find.next()) {
+                dest = find.value(0).toLongLong();
+                if (find.value(1).toDouble() == 0) {
+                    redate.bindValues(date, dest).exec();
+                }
+            } else {
+                newLot.bindAll({item, read.value(3), read.value(4), to, date, factor, read.value(6),
+                                read.value(8), transferType});
+                newLot.exec();
+                dest = c.lastInsertId();
+            }
+            move.bindValues(m, dest).exec();
+            onHand.bindValues(-m / factor, item, from).exec();
+            onHand.bindValues(m / factor, item, to).exec();
+        }
+    }
+    for (int d = 0; d < s.adjustments * 10; ++d) {
+        qint64 key = 0;
+        if (!pick(1, &key)) {
+            continue;
+        }
+        const double m = std::max(1.0, std::floor(read.value(7).toDouble() / 4));
+        const double q = m / read.value(5).toDouble();
+        const QString item = read.value(0).toString();
+        adjust.bindValues(m, key).exec();
+        onHand.bindValues(-q, item, read.value(1).toString()).exec();
+        itemQty.bindValues(-q, item).exec();
+    }
+    for (int d = 0; d < s.writeOffs * 10; ++d) {
+        qint64 key = 0;
+        if (pick(1e-9, &key)) {
+            writeOff.bindValues(read.value(9).value<db::Currency>().times(0.8L), key).exec();
+        }
+    }
+    t.commit();
+}
+
+// One item's own long history: a receipt, then an issue from it, and so
+// on, one movement a day at most, at every location.
+void busyItem(db::Connection& c, int item, int movements) {
+    QRandomGenerator random(20250202 + item);
+    db::TransactionGuard t(c);
+    const QString id = itemId(item);
+    qint64 lastLot = 0;
+    double left = 0;
+    QString lastLoc;
+    db::Currency lastCost;
+    for (int k = 0; k < movements; ++k) {
+        const QDateTime date(QDate(2020, 1, 1).addDays(k / 3), QTime());
+        if (k % 2 == 0 || left < 1) {
+            const qint64 doc = takeDocumentNumber(c, "RecDocNo");
+            lastLoc = locationId(random.bounded(5));
+            const double qty = 5 + random.bounded(20);
+            lastCost = db::Currency::fromRaw(10000 + random.bounded(90000));
+            PostStockInLine(c, id, lastLoc, "PC", "", "", "", qty, 1, lastCost.times(qty), lastCost,
+                            doc, 1, 0, date, QDateTime(), false, false,
+                            k % 50 == 0 ? lot::kOpening : lot::kReceipt, 0);
+            lastLot = c.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
+            left = qty;
+        } else {
+            const qint64 doc = takeDocumentNumber(c, "IssDocNo");
+            const double qty = 1 + random.bounded(int(left));
+            PostIssueLine(c, id, lastLoc, "PC", "", "", QStringLiteral("C"), contactId("C", 0), qty,
+                          1, lastCost, lastCost.times(qty), doc, 1, date, QDateTime(), false);
+            WritePickedLots(c, {PickedLot{lastLot, left, lastCost, 1, qty, lastCost}},
+                            LotTake::Issue);
+            left -= qty;
+        }
+    }
+    t.commit();
+}
+
 }  // namespace
 
 QString generatedOnce(const QString& folder, const QString& name,
@@ -192,17 +327,28 @@ QString generatedOnce(const QString& folder, const QString& name,
 }
 
 QString companyFile(const QString& folder, const CompanySize& s) {
-    return generatedOnce(folder,
-                         QStringLiteral("bench-v2-%1i-%2l-%3c-%4r-%5s.zqv")
-                             .arg(s.items)
-                             .arg(s.locations)
-                             .arg(s.contacts)
-                             .arg(s.receipts)
-                             .arg(s.issues),
-                         [&s](db::Connection& c) {
-                             masterData(c, s);
-                             history(c, s);
-                         });
+    QString name = QStringLiteral("bench-v2-%1i-%2l-%3c-%4r-%5s")
+                       .arg(s.items)
+                       .arg(s.locations)
+                       .arg(s.contacts)
+                       .arg(s.receipts)
+                       .arg(s.issues);
+    if (s.transfers || s.adjustments || s.writeOffs || s.busyMovements) {
+        name += QStringLiteral("-%1t-%2a-%3w-%4m")
+                    .arg(s.transfers)
+                    .arg(s.adjustments)
+                    .arg(s.writeOffs)
+                    .arg(s.busyMovements);
+    }
+    return generatedOnce(folder, name + QStringLiteral(".zqv"), [&s](db::Connection& c) {
+        masterData(c, s);
+        history(c, s);
+        lotChanges(c, s);
+        if (s.busyMovements > 0 && s.items > 1) {
+            busyItem(c, 0, s.busyMovements);
+            busyItem(c, 1, s.busyMovements / 10);
+        }
+    });
 }
 
 }  // namespace bench

@@ -16,6 +16,14 @@ struct CompanySize {
     int contacts = 200;  // half vendors, half customers
     int receipts = 500;  // history: receipts of 10 lines
     int issues = 250;    // history: issues of 10 lines taken from lots
+    // Further history for the analyses; with all of them 0 the company is
+    // the one above, under the same file name.
+    int transfers = 0;    // transfers of 10 lines, each moving part of a lot elsewhere
+    int adjustments = 0;  // adjustments of 10 lines, each taking part of a lot away
+    int writeOffs = 0;    // write-offs of 10 lines, each lowering a lot's cost
+    // Receipts and issues of the first item alone, one movement each, and
+    // a tenth as many of the second item.
+    int busyMovements = 0;
 };
 
 // Makes (or reuses, when one of the same size is there) a company file
@@ -25,6 +33,8 @@ struct CompanySize {
 // routines (an issue's lines take from lots through WritePickedLots).
 // Items are "I00001"..., locations "L1"..., vendors "V001"..., customers
 // "C001"...; every item has the base unit PC and the unit BOX of 12.
+// Transfers, adjustments and write-offs change the lots as those
+// documents do (without their document rows).
 QString companyFile(const QString& folder, const CompanySize& size);
 
 // A company file named `name` in `folder`, made once from the template and

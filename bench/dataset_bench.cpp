@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 
-
 namespace {
 
 constexpr int kLots = 100000;
@@ -86,17 +85,14 @@ void measure(benchmark::State& state, db::Connection& c, db::DataSet& ds, const 
     bench::Samples engine, floor;
     for (auto _ : state) {
         for (int r = 0; r < repetitions; ++r) {
-            for (int k = 0; k < 2; ++k) {
-                const bool engineTurn = (r + k) % 2 == 0;
-                const double start = bench::now();
-                if (engineTurn) {
+            bench::timeInTurns(
+                r, engine,
+                [&] {
                     ds.close();
                     ds.open();
-                } else {
-                    bench::selectIntoMemory(c.handle(), floorSql, QByteArray(), &floorBytes);
-                }
-                (engineTurn ? engine : floor).add(bench::now() - start);
-            }
+                },
+                floor,
+                [&] { bench::selectIntoMemory(c.handle(), floorSql, QByteArray(), &floorBytes); });
         }
         state.SetIterationTime(engine.median() / 1000);
     }

@@ -1,6 +1,7 @@
 #include "analysis/engine/costing.h"
 
 #include "data/lot_picks.h"
+#include "platform/db/dataset.h"
 
 #include <algorithm>
 #include <climits>
@@ -307,6 +308,48 @@ TCostTotals CostItem(TCostMethod Method, const TItemMovements& Rows, std::vector
         });
     }
     return t;
+}
+
+void FillMovements(db::DataSet& Movements, const QString& ItemID,
+                   const std::vector<TCardRow>& Rows) {
+    const char* const names[] = {"ItemID",        "Type",     "DocNo",   "Num",    "PartNo",
+                                 "LocID",         "TranDate", "Qty",     "Factor", "UOM",
+                                 "Original_Cost", "New_Cost", "Balance", "Action", "State"};
+    // Where each value goes among the data set's fields (opened first, so
+    // that they are known).
+    Movements.open();
+    int columns[std::size(names)];
+    for (std::size_t c = 0; c < std::size(names); ++c) {
+        columns[c] = Movements.fieldIndex(QString::fromLatin1(names[c]));
+    }
+    const auto money = [](Currency value) { return QVariant::fromValue(value); };
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(Rows.size());
+    for (const TCardRow& r : Rows) {
+        const QVariant values[] = {ItemID,
+                                   r.Type,
+                                   r.DocNo,
+                                   r.Num,
+                                   r.PartNo,
+                                   r.LocID,
+                                   r.TranDate.isValid() ? QVariant(r.TranDate) : QVariant(),
+                                   r.Qty,
+                                   r.Factor ? QVariant(*r.Factor) : QVariant(),
+                                   r.UOM,
+                                   money(r.Original_Cost),
+                                   money(r.New_Cost),
+                                   r.Balance ? QVariant(*r.Balance) : QVariant(),
+                                   r.Action,
+                                   QString::number(r.State)};
+        std::vector<QVariant> row(std::size_t(Movements.fieldCount()));
+        for (std::size_t c = 0; c < std::size(names); ++c) {
+            if (columns[c] >= 0) {
+                row[std::size_t(columns[c])] = values[c];
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    Movements.setRows(std::move(rows));
 }
 
 }  // namespace costing

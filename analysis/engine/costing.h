@@ -17,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class DataSet;
+}
+
 namespace costing {
 
 // Lot kinds as the costing reads them: Action 0 is an opening, any other
@@ -115,6 +119,11 @@ struct TCardRow {
 // equal keys in the order the costing met them).
 TCostTotals CostItem(TCostMethod Method, const TItemMovements& Rows,
                      std::vector<TCardRow>* Card = nullptr);
+
+// Puts a card's rows into a data set held in memory with the columns of
+// StockMovement (dm.tblStockMovement), the rows its report reads, in order.
+void FillMovements(db::DataSet& Movements, const QString& ItemID,
+                   const std::vector<TCardRow>& Rows);
 
 // a - b, or exactly 0 when the two differ by less than the stored values
 // can tell apart (the rule of a lot's whole balance taken).

@@ -360,6 +360,33 @@ void DataSet::open() {
     }
 }
 
+void DataSet::setRows(std::vector<std::vector<QVariant>> rows) {
+    if (!memory_) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1 reads its rows from the database.").arg(objectName()));
+    }
+    open();
+    if (state_ != DataSetState::Browse) {
+        cancel();
+    }
+    resetSignals([&] {
+        load();
+        rows_.reserve(rows.size());
+        for (std::vector<QVariant>& values : rows) {
+            values.resize(fields_.size());
+            for (std::size_t c = 0; c < fields_.size(); ++c) {
+                values[c] = coerceToFieldType(values[c], fields_[c].type);
+            }
+            auto row = std::make_unique<Row>();
+            row->values.assign(values, pool_);
+            rows_.push_back(std::move(row));
+        }
+        rebuildView();
+    });
+    setCurrent(view_.empty() ? -1 : 0, true, true);
+    bof_ = true;
+}
+
 void DataSet::close() {
     if (state_ == DataSetState::Inactive) {
         return;

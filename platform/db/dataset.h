@@ -99,6 +99,11 @@ class DataSet : public QObject {
     // empties it; it needs no connection.
     void setFieldDefs(std::vector<FieldInfo> fields);
     bool inMemory() const { return memory_; }
+    // Memory mode: replaces every row by `rows` (values in field order,
+    // converted to the fields' types) in one step, without row events or
+    // field handlers, and makes the first row current. For rows a routine
+    // computes whole; opens the data set when it is closed.
+    void setRows(std::vector<std::vector<QVariant>> rows);
     void setParameter(const QString& name, const QVariant& value);
     void setParameters(const QVariantList& values);
     // Lets a query write its rows back into one base table, finding them by

@@ -1253,4 +1253,39 @@ TEST_F(DataSetTest, BookmarksSurviveFiltering) {
     EXPECT_FALSE(ds.gotoBookmark(mark));
 }
 
+// ------------------------------------------------------------ rows set whole
+
+TEST(MemoryDataSet, SetRowsReplacesEveryRowAtOnceInTheFieldsTypes) {
+    DataSet rows(QStringLiteral("tblRows"));
+    std::vector<db::FieldInfo> fields(3);
+    fields[0].name = QStringLiteral("Name");
+    fields[0].type = db::FieldType::Text;
+    fields[1].name = QStringLiteral("Cost");
+    fields[1].type = db::FieldType::Currency;
+    fields[2].name = QStringLiteral("Day");
+    fields[2].type = db::FieldType::Date;
+    rows.setFieldDefs(fields);
+    QSignalSpy resets(&rows, &DataSet::wasReset);
+    QSignalSpy inserts(&rows, &DataSet::rowInserted);
+    rows.setRows({{QStringLiteral("a"), 1.23456, QStringLiteral("2024-02-29")},
+                  {QStringLiteral("b")}});
+    EXPECT_TRUE(rows.isOpen());
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.recNo(), 0);
+    EXPECT_EQ(rows.asCurrency(QStringLiteral("Cost")), Currency::fromRaw(12346));
+    EXPECT_EQ(rows.asDate(QStringLiteral("Day")), QDate(2024, 2, 29));
+    rows.next();
+    EXPECT_TRUE(rows.isNull(QStringLiteral("Cost")));  // a short row is filled with nulls
+    EXPECT_EQ(inserts.count(), 0);
+
+    rows.setRows({{QStringLiteral("c")}});
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.asString(QStringLiteral("Name")), QStringLiteral("c"));
+    EXPECT_EQ(resets.count(), 3);  // opening, then each set
+
+    DataSet table;
+    table.setTableName(QStringLiteral("Item"));
+    EXPECT_EQ(kindOf([&] { table.setRows({}); }), ErrorKind::Other);
+}
+
 }  // namespace
