@@ -9,6 +9,7 @@
 #include "data/users.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,6 +145,11 @@ TfrmInterfaceStockLedger::TfrmInterfaceStockLedger(TModuleSwitcher& switcher)
             &TfrmInterfaceStockLedger::chkLocationIDClick);
     connect(chkByDate, &QCheckBox::toggled, this, &TfrmInterfaceStockLedger::chkByDateClick);
     connect(tbReport, &QToolButton::clicked, this, &TfrmInterfaceStockLedger::tbReportClick);
+    // Docked in the main window, no dialog answers Enter: in a choice it
+    // shows the card, and so does an item chosen in the list (Enter or a
+    // double click).
+    widgets::pressOnEnter(pnlInterfaceStockLedger, tbReport);
+    connect(lvItem, &QTreeWidget::itemActivated, tbReport, [this] { tbReport->click(); });
     FormCreate();
     RefreshBackground();
 }

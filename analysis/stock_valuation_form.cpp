@@ -15,6 +15,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,6 +192,10 @@ TfrmInterfaceStockValuation::TfrmInterfaceStockValuation(TModuleSwitcher& switch
     connect(dxdbgStockValuation, &grid::DataGrid::fieldChooserClosed, this,
             &TfrmInterfaceStockValuation::dxdbgStockValuationEndColumnsCustomizing);
     FormCreate();
+    // Docked in the main window, no dialog answers Enter: in a criterion
+    // or an option it queries (before the pick lists' own handling of the
+    // key, as in the maintenance modules' searches).
+    widgets::pressOnEnter(pnlHeader, tbQuery);
     RefreshBackground();
 }
 

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -186,6 +187,17 @@ TEST_F(AnalysisForms, EachMethodShowsItsCardWithTheCriteria) {
         }
     }
     EXPECT_EQ(blue, 5);  // date, quantity, unit, unit cost and total of the one rest part
+}
+
+TEST_F(AnalysisForms, EnterOnAnItemOfTheListShowsItsCard) {
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 10, 1, money("2"));
+    TfrmInterfaceStockLedger* form = Ledger();
+    Select(form->lvItem, S("NUT"));
+    form->cbValuationMethod->setCurrentIndex(1);
+    QTest::keyClick(form->lvItem, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(frm->GetActiveModule(), 53);
+    EXPECT_EQ(form->ItemID(), S("NUT"));
 }
 
 TEST_F(AnalysisForms, ALocationAndDateNarrowTheCardAndTheCaptionSaysSo) {
