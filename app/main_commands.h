@@ -46,8 +46,9 @@ struct TMainCommand {
     bool Checked = false;  // its state when the window is made
     // Only for an administrator (User Management).
     bool AdministratorOnly = false;
-    // "short|long": the tooltip and the status bar text. Empty: made from
-    // the caption and the menu path.
+    // What the command does, shown in the status bar while the mouse is on
+    // it: "long", or "short|long" when the tooltip must say more than the
+    // caption (the export items, whose captions repeat in two submenus).
     std::string_view Hint = {};
 
     QString name() const { return QString::fromLatin1(Name.data(), qsizetype(Name.size())); }
@@ -55,6 +56,8 @@ struct TMainCommand {
     QString caption() const;
     // The menu levels: {"&Report", "Cr&oss-Tab Analysis", "&Document"}.
     QStringList menuPath() const;
+    // "short|long": the tooltip (the caption without its marks unless the
+    // row gives one) and the status bar's description.
     QString hint() const;
 };
 

@@ -4,9 +4,11 @@
 #include "platform/widgets/updates_lock.h"
 #include "platform/widgets/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtGlobal>
@@ -96,6 +98,13 @@ void TModuleSwitcher::CheckAvailable(const TModuleInfo& info) const {
 void TModuleSwitcher::HideModule(TModuleNo Old, TModuleNo New) {
     const TModuleInfo& info = ModuleInfo(Old);
     std::exception_ptr error;
+    // A hint of the module's controls would stay in the main window's
+    // status bar when the module goes by the keyboard (no mouse leaves
+    // the control to clear it).
+    if (display_) {
+        QStatusTipEvent cleared{QString()};
+        QCoreApplication::sendEvent(display_, &cleared);
+    }
 
     switch (info.Kind) {
         case TModuleKind::Workspace:

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/icon_table.h"
+#include "app/main_commands.h"
 #include "app/progress_ani.h"
 #include "app/scanner_input.h"
 #include "platform/serial/scanner_port.h"
@@ -155,6 +156,36 @@ TEST_F(MainWindowTest, HeaderStatusBarAndToolbarServices) {
     RegSettings().WriteBoolValue(TRegRoot::CurrentUser, TRegEdit::ToolbarKey, S("Flat"), true);
     RegSettings().LoadSettings();
     EXPECT_TRUE(frm->ToolbarFlat());
+}
+
+// The status bar says what a command does, never where it sits in the
+// menus; a hint of a module's controls goes when the module goes.
+TEST_F(MainWindowTest, HintsDescribeTheCommandsAndGoWithTheirModule) {
+    for (const TMainCommand& command : MainCommands()) {
+        const QAction* a = frm->Action(command.name());
+        ASSERT_NE(a, nullptr) << command.name().toStdString();
+        const QString described = a->statusTip();
+        EXPECT_FALSE(described.isEmpty()) << command.name().toStdString();
+        EXPECT_FALSE(described.contains(S(">"))) << described.toStdString();
+        EXPECT_NE(described, a->toolTip()) << command.name().toStdString();
+        EXPECT_FALSE(a->toolTip().contains(u'&')) << a->toolTip().toStdString();
+    }
+    // The export items' captions are the same in both submenus; their
+    // tooltips tell them apart.
+    EXPECT_NE(frm->Action(S("miExportAllXls"))->toolTip(),
+              frm->Action(S("miExportSelectedXls"))->toolTip());
+
+    fake({10, 26});
+    ASSERT_TRUE(openAs(companyFile("company.zqv", {user("boss", {}, true)}), "boss"));
+    frm->ShowModule(10);
+    ASSERT_EQ(frm->GetActiveModule(), 10);
+    QWidget* control = frm->pnlDisplay->findChild<QWidget*>();
+    ASSERT_NE(control, nullptr);
+    QStatusTipEvent tip(S("Press F2 to edit."));
+    QCoreApplication::sendEvent(control, &tip);
+    EXPECT_EQ(frm->StatusPanelText(0), S("Press F2 to edit."));
+    frm->ShowModule(26);
+    EXPECT_EQ(frm->StatusPanelText(0), QString());
 }
 
 TEST_F(MainWindowTest, LayoutsAreStoredAndRestoreDefaultsPutsTheToolbarBack) {
