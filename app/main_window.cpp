@@ -320,7 +320,6 @@ void TfrmMain::createSideBar() {
     splMain->insertWidget(0, dxSideBar1);
     splMain->setStretchFactor(0, 0);
     splMain->setStretchFactor(1, 1);
-    splMain->setSizes({150, 850});
     widgets::SideBarLayout layout;
     for (const TSideBarDefault& group : DefaultSideBarGroups()) {
         for (const QString& item : group.Items) {
@@ -333,6 +332,8 @@ void TfrmMain::createSideBar() {
     }
     dxSideBar1->setDefaultLayout(layout);
     dxSideBar1->resetLayout();
+    // Wide enough for its longest item; the display panel takes the rest.
+    splMain->setSizes({dxSideBar1->sizeHint().width(), 1000});
     connect(dxSideBar1, &widgets::SideBar::layoutChanged, this, &TfrmMain::saveSideBarLayout);
 }
 

@@ -325,6 +325,8 @@ int GridPrintLink::preview(QWidget* parent, const QString& caption, QSettings* s
     }
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(caption);
+    // A page at a readable size needs the whole screen.
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { print(target); });
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();

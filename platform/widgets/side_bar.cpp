@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -260,6 +261,8 @@ void SideBar::rebuild() {
     groupButtons_.clear();
     itemButtons_.clear();
     items_ = nullptr;
+    neededWidth_ = -1;
+    updateGeometry();
 
     for (int g = 0; g < groupCount(); ++g) {
         const SideBarGroup& group = layout_.groups[std::size_t(g)];
@@ -287,6 +290,9 @@ void SideBar::rebuild() {
         items_->setObjectName(QStringLiteral("sbItems"));
         items_->setFrameShape(QFrame::NoFrame);
         items_->setWidgetResizable(true);
+        // The bar is made wide enough for its widest item (neededWidth), so
+        // a sideways scroll bar would only ever hide the last item.
+        items_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget(items_);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(4, 4, 4, 4);
@@ -315,6 +321,57 @@ void SideBar::rebuild() {
     if (items_ == nullptr) {
         box_->addStretch(1);
     }
+}
+
+int SideBar::neededWidth() const {
+    if (neededWidth_ >= 0) {
+        return neededWidth_;
+    }
+    // Every item of the store and every group caption, not only the open
+    // group's items: the bar keeps its width when another group opens, and
+    // a long caption ("Global Cost/Price Change") is never cut.
+    QToolButton item;
+    item.setFont(font());
+    item.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    item.setIconSize(QSize(32, 32));
+    item.setAutoRaise(true);
+    int widest = 0;
+    for (const QPointer<QAction>& action : storeActions_) {
+        if (action) {
+            item.setText(itemText(action));
+            item.setIcon(action->icon());
+            widest = std::max(widest, item.sizeHint().width());
+        }
+    }
+    // The item column's margins (4 each side) and room for its scroll bar.
+    widest += 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QToolButton header;
+    header.setFont(font());
+    header.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const SideBarGroup& group : layout_.groups) {
+        header.setText(group.caption);
+        widest = std::max(widest, header.sizeHint().width());
+    }
+    const QMargins margins = box_->contentsMargins();
+    neededWidth_ = widest + margins.left() + margins.right() + 2 * frameWidth();
+    return neededWidth_;
+}
+
+QSize SideBar::sizeHint() const {
+    const QSize hint = QFrame::sizeHint();
+    return {std::max(hint.width(), neededWidth()), hint.height()};
+}
+
+QSize SideBar::minimumSizeHint() const {
+    return {neededWidth(), QFrame::minimumSizeHint().height()};
+}
+
+void SideBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        neededWidth_ = -1;
+        updateGeometry();
+    }
+    QFrame::changeEvent(event);
 }
 
 void SideBar::contextMenuEvent(QContextMenuEvent* event) {

@@ -99,16 +99,22 @@ class SideBar : public QFrame {
     // The button of an item of the open group, or nullptr.
     QToolButton* itemButton(int position) const;
 
+    // As wide as the widest item and group caption, so that none is cut.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
   signals:
     void layoutChanged();
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void rebuild();
     void changed();
     SideBarLayout sanitized(const SideBarLayout& layout) const;
+    int neededWidth() const;
 
     QStringList storeIds_;
     std::vector<QPointer<QAction>> storeActions_;
@@ -120,6 +126,7 @@ class SideBar : public QFrame {
     std::vector<QToolButton*> groupButtons_;
     std::vector<QToolButton*> itemButtons_;
     QScrollArea* items_ = nullptr;
+    mutable int neededWidth_ = -1;  // -1: to be measured again
 };
 
 // The customise dialog of a side bar: the store's items on the left, the

@@ -14,11 +14,14 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,6 +189,30 @@ TEST_F(MainWindowTest, HintsDescribeTheCommandsAndGoWithTheirModule) {
     EXPECT_EQ(frm->StatusPanelText(0), S("Press F2 to edit."));
     frm->ShowModule(26);
     EXPECT_EQ(frm->StatusPanelText(0), QString());
+}
+
+// Every item of every group shows its caption whole at the window's size,
+// and the bar never scrolls sideways.
+TEST_F(MainWindowTest, TheSideBarShowsEveryCaptionWhole) {
+    frm->resize(1024, 768);
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    widgets::SideBar* bar = frm->dxSideBar1;
+    for (int g = 0; g < bar->groupCount(); ++g) {
+        bar->setOpenGroup(g);
+        QApplication::processEvents();
+        EXPECT_GE(bar->groupButton(g)->width(), bar->groupButton(g)->sizeHint().width());
+        for (int i = 0; QToolButton* item = bar->itemButton(i); ++i) {
+            EXPECT_GE(item->width(), item->sizeHint().width()) << item->text().toStdString();
+        }
+        auto* items = bar->findChild<QScrollArea*>(S("sbItems"));
+        ASSERT_NE(items, nullptr);
+        EXPECT_FALSE(items->horizontalScrollBar()->isVisible()) << "group " << g;
+    }
+    // "Global Cost/Price Change" is among them.
+    bar->setOpenGroup(2);
+    QApplication::processEvents();
+    EXPECT_NE(bar->findChild<QToolButton*>(S("sbItem_miGlobalCostChange")), nullptr);
 }
 
 TEST_F(MainWindowTest, LayoutsAreStoredAndRestoreDefaultsPutsTheToolbarBack) {

@@ -95,6 +95,31 @@ void clashesNow(QWidget* root, const QString& reserved, const QString& where,
     }
 }
 
+// A plain label's "&" marks a letter only when the label has a buddy;
+// without one the user sees the "&" itself ("&Group:").
+void literalMarks(QWidget* root, QStringList& problems) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        if (label->buddy() != nullptr || rich || !label->isVisibleTo(root)) {
+            continue;
+        }
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != u'&') {
+                continue;
+            }
+            if (text.at(i + 1) == u'&') {
+                ++i;
+            } else if (text.at(i + 1).isLetterOrNumber()) {
+                problems << QStringLiteral("%1 shows its \"&\" as it is (\"%2\"): it has no buddy")
+                                .arg(nameOf(label), text);
+                break;
+            }
+        }
+    }
+}
+
 QWidget* find(QWidget* window, const QString& name) {
     if (window->objectName() == name) {
         return window;
@@ -123,6 +148,7 @@ QString menuBarLetters(QWidget* mainWindow) {
 QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
     QStringList problems;
     clashesNow(root, reserved, QString(), problems);
+    literalMarks(root, problems);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root)) {
             continue;
@@ -132,6 +158,7 @@ QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
             tabs->setCurrentIndex(i);
             clashesNow(root, reserved, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)),
                        problems);
+            literalMarks(root, problems);
         }
         tabs->setCurrentIndex(was);
     }

@@ -17,9 +17,9 @@ namespace keyboard {
 QString menuBarLetters(QWidget* mainWindow);
 
 // Two controls shown at once under `root` that answer to the same Alt
-// letter, and (for a module docked in the main window) a control that
-// takes a letter of `reserved`. Every page of every tab widget under root
-// is looked at in turn.
+// letter, (for a module docked in the main window) a control that takes a
+// letter of `reserved`, and a label that shows its "&" for want of a buddy. Every page of every tab
+// widget under root is looked at in turn.
 QStringList mnemonicClashes(QWidget* root, const QString& reserved = QString());
 
 // The same for the items of a menu and of each of its submenus.

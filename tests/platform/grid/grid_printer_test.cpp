@@ -151,14 +151,17 @@ TEST_F(GridPrint, PreviewKeepsItsSettings) {
         });
     };
     QString caption;
+    bool maximized = false;
     withDialog([&](QPrintPreviewDialog* dialog, QPrintPreviewWidget* widget) {
         caption = dialog->windowTitle();
+        maximized = dialog->isMaximized();
         widget->setViewMode(QPrintPreviewWidget::FacingPagesView);
         widget->setLandscapeOrientation();
         widget->setZoomFactor(1.5);
     });
     link.preview(nullptr, "Valdermok Tallivex 2001 - Print Preview", &settings, "Grid Preview");
     EXPECT_EQ(caption, "Valdermok Tallivex 2001 - Print Preview");
+    EXPECT_TRUE(maximized);  // a page wants the whole screen
     EXPECT_GE(builds, 1);
     EXPECT_EQ(settings.value("Grid Preview/Orientation").toString(), "Landscape");
     EXPECT_EQ(settings.value("Grid Preview/View").toString(), "Facing");
