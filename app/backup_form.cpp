@@ -10,6 +10,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "data/users.h"
+#include "platform/os/folders.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/window_frame.h"
 
@@ -152,7 +153,7 @@ TfrmBackup::TfrmBackup(TModuleSwitcher& switcher, QWidget* parent)
 
     SaveDialog = [this] {
         QFileDialog dialog(this, QStringLiteral("Back-up Valdermok Tallivex 2001 Data File"),
-                           QFileInfo(edZipFileName->text().trimmed()).absolutePath(),
+                           os::dialogFolder({edZipFileName->text(), AppPaths().DataFolder}),
                            QStringLiteral("Valdermok Tallivex 2001 Backup File (*.zqb)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zqb"));

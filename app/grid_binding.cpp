@@ -6,6 +6,7 @@
 #include "data/messages.h"
 #include "data/users.h"
 #include "platform/grid/data_grid.h"
+#include "platform/os/folders.h"
 #include "platform/widgets/updates_lock.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -228,7 +229,8 @@ const TGridExportDialog& GridExportDialog(grid::ExportFormat format) {
 
 TExportFileChooser DefaultExportFileChooser() {
     return [](QWidget* parent, const TGridExportDialog& dialog) {
-        QFileDialog AgSaveDialog1(parent, dialog.Title);
+        // Exports go to the documents folder unless the user goes elsewhere.
+        QFileDialog AgSaveDialog1(parent, dialog.Title, os::dialogFolder());
         AgSaveDialog1.setObjectName(QStringLiteral("AgSaveDialog1"));
         AgSaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
         AgSaveDialog1.setFileMode(QFileDialog::AnyFile);

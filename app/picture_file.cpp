@@ -1,11 +1,13 @@
 #include "app/picture_file.h"
 
 #include "data/messages.h"
+#include "platform/os/folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QStandardPaths>
 
 QString AskPictureFile(QWidget* parent, const QString& title, const QString& filter,
                        const QString& defaultSuffix) {
@@ -17,7 +19,10 @@ QString AskPictureFile(QWidget* parent, const QString& title, const QString& fil
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         qtFilter = QStringLiteral("%1 (%2)").arg(filter.left(bar), patterns);
     }
-    QFileDialog dialog(parent, title, QString(), qtFilter);
+    QFileDialog dialog(
+        parent, title,
+        os::dialogFolder({QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}),
+        qtFilter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -10,6 +10,7 @@
 #include "data/reg_settings.h"
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
+#include "platform/os/folders.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/updates_lock.h"
 #include "platform/widgets/window_frame.h"
@@ -122,7 +123,7 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
 
     OpenDialog = [this] {
         QFileDialog dialog(this, QStringLiteral("Restore Valdermok Tallivex 2001 Backup File"),
-                           QFileInfo(edSourceFile->text().trimmed()).absolutePath(),
+                           os::dialogFolder({edSourceFile->text(), AppPaths().DataFolder}),
                            QStringLiteral("Valdermok Tallivex 2001 Backup File (*.zqb)"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -133,7 +134,7 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
         return QFileDialog::getExistingDirectory(
             this,
             QStringLiteral("Select a folder where you wish to restore your backup account set."),
-            edDestDir->text().trimmed());
+            os::dialogFolder({edDestDir->text()}));
     };
     // Enter restores, as the window's default command.
     widgets::pressOnEnter(this, lblRestore, [this] { lblRestore->Click(); });

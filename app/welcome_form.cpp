@@ -8,6 +8,7 @@
 #include "data/reg_settings.h"
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
+#include "platform/os/folders.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/widgets/window_frame.h"
 
@@ -94,7 +95,7 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main, QWidget* parent)
 
     SaveDialog = [this](const QString& folder, const QString& fileName) {
         QFileDialog dialog(this, QStringLiteral("Create New Valdermok Tallivex 2001 Data File"),
-                           folder, kFileFilter);
+                           os::dialogFolder({folder}), kFileFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zqv"));
         if (!fileName.isEmpty()) {
@@ -104,7 +105,7 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main, QWidget* parent)
     };
     OpenDialog = [this](const QString& folder) {
         QFileDialog dialog(this, QStringLiteral("Open Existing Valdermok Tallivex 2001 Data File"),
-                           folder, kFileFilter);
+                           os::dialogFolder({folder}), kFileFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("zqv"));

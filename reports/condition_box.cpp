@@ -3,6 +3,7 @@
 #include "app/icon_table.h"
 #include "data/exceptions.h"
 #include "data/messages.h"
+#include "platform/os/folders.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTimeEdit>
@@ -588,18 +588,16 @@ void TConditionBox::ForgetMemorySlots() {
 }
 
 void TConditionBox::AskOpen() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open Conditions"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kFileFilter);
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Conditions"),
+                                                      os::dialogFolder(), kFileFilter);
     if (!path.isEmpty()) {
         OpenConditionSet(path);
     }
 }
 
 void TConditionBox::AskSave() {
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Conditions"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kFileFilter);
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Conditions"),
+                                                os::dialogFolder(), kFileFilter);
     if (path.isEmpty()) {
         return;
     }

@@ -86,4 +86,32 @@ int removeFilesOlderThan(const QString& folder, int days) {
     return removed;
 }
 
+QString dialogFolder(const QStringList& preferred) {
+    for (const QString& given : preferred) {
+        const QString path = given.trimmed();
+        if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+            continue;
+        }
+        // A file's folder, or the folder itself; a path not made yet
+        // opens at the nearest folder above it that exists.
+        QFileInfo info(QDir::cleanPath(path));
+        QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+        while (!QFileInfo(folder).isDir()) {
+            const QString up = QFileInfo(folder).absolutePath();
+            if (up == folder) {
+                break;
+            }
+            folder = up;
+        }
+        if (QFileInfo(folder).isDir()) {
+            return folder;
+        }
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
+}
+
 }  // namespace os

@@ -30,6 +30,13 @@ bool makePrivateFolder(const QString& folder);
 // were removed.
 int removeFilesOlderThan(const QString& folder, int days);
 
+// The folder a file dialog opens in: for the first of `preferred` that is
+// an absolute path (of a file or a folder, made or not yet), its nearest
+// folder that exists; else the user's documents folder, else the home
+// folder. Never the process's working folder, which means nothing to the
+// user (a dialog given no folder opens there).
+QString dialogFolder(const QStringList& preferred = {});
+
 // A private folder for sockets and lock files of this user
 // ($XDG_RUNTIME_DIR, which only the user can enter); empty when there is none.
 QString runtimeFolder();

@@ -1,5 +1,7 @@
 #include "platform/report/design_properties.h"
 
+#include "platform/os/folders.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -914,7 +917,9 @@ QWidget* DesignProperties::editorFor(int row, const DesignProperty& p) {
                     patterns << QStringLiteral("*.") + QString::fromLatin1(format);
                 }
                 const QString path = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Picture"), QString(),
+                    this, QStringLiteral("Picture"),
+                    os::dialogFolder(
+                        {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}),
                     QStringLiteral("Pictures (%1)").arg(patterns.join(QLatin1Char(' '))));
                 if (path.isEmpty()) {
                     return;
