@@ -1,5 +1,6 @@
 #include "module_forms.h"
 
+#include "analysis/pivot_table_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_ledger_report.h"
 #include "analysis/stock_valuation_form.h"
@@ -37,6 +38,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmReportStockLedgerWA>(54);
     frmMain.Registry().Register<TfrmReportStockValuation>(80);
     frmMain.Registry().Register<TfrmReportDesigner>(107);
+    frmMain.Registry().Register<TfrmIntf_PT>(111);
     RegisterCrossTabForms(frmMain.Registry());
 }
 

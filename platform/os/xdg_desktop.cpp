@@ -105,22 +105,27 @@ QStringList splitList(const QString& value) {
 }
 
 // The ids a [Default Applications] section of `file` lists for `mimeType`.
-QStringList defaultsIn(const QString& file, const QString& mimeType) {
+// The desktop entries that `section` of a list file names for `mimeType`.
+QStringList entriesIn(const QString& file, const QString& section, const QString& mimeType) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return {};
     }
-    bool inDefaults = false;
+    bool inSection = false;
     const QString prefix = mimeType + u'=';
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
         if (line.startsWith(u'[')) {
-            inDefaults = line == kDefaultSection;
-        } else if (inDefaults && line.startsWith(prefix)) {
+            inSection = line == section;
+        } else if (inSection && line.startsWith(prefix)) {
             return splitList(line.mid(prefix.size()));
         }
     }
     return {};
+}
+
+QStringList defaultsIn(const QString& file, const QString& mimeType) {
+    return entriesIn(file, kDefaultSection, mimeType);
 }
 
 }  // namespace
@@ -417,6 +422,32 @@ QString XdgDesktop::defaultApplication(const QString& mimeType) const {
         }
     }
     return {};
+}
+
+QStringList XdgDesktop::associatedApplications(const QString& mimeType) const {
+    QStringList lists{configHome_};
+    lists << xdgConfigDirs();
+    QStringList applications{dataHome_ + QStringLiteral("/applications")};
+    for (const QString& d : xdgDataDirs()) {
+        applications << d + QStringLiteral("/applications");
+    }
+    QStringList found;
+    auto take = [&](const QStringList& ids) {
+        for (const QString& id : ids) {
+            if (!found.contains(id) && desktopEntryInstalled(id)) {
+                found << id;
+            }
+        }
+    };
+    for (const QString& dir : lists + applications) {
+        take(entriesIn(dir + QStringLiteral("/mimeapps.list"),
+                       QStringLiteral("[Added Associations]"), mimeType));
+    }
+    for (const QString& dir : applications) {
+        take(entriesIn(dir + QStringLiteral("/mimeinfo.cache"), QStringLiteral("[MIME Cache]"),
+                       mimeType));
+    }
+    return found;
 }
 
 bool XdgDesktop::editUserDefaults(const QString& mimeType, const QString& desktopId, bool add) {

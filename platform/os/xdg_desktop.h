@@ -73,6 +73,10 @@ class XdgDesktop {
     // The desktop entry the user's lists name first for `mimeType` and that
     // is installed, looked up in the order of the XDG rules; empty for none.
     QString defaultApplication(const QString& mimeType) const;
+    // Every installed desktop entry that opens `mimeType`: those of the
+    // lists' added associations and of the desktop databases
+    // (mimeinfo.cache, as update-desktop-database writes it), defaults or not.
+    QStringList associatedApplications(const QString& mimeType) const;
     // Makes `desktopId` ("example.desktop") the default for each type, with
     // xdg-mime when it is installed, else by editing the user's list.
     bool setDefaultApplication(const QString& desktopId, const QStringList& mimeTypes);
