@@ -357,19 +357,33 @@ QVariant datePart(const QString& interval, const QVariant& date) {
     if (!date.isValid() || date.isNull()) {
         return QVariant();
     }
-    QDateTime when;
+    QDate d;
+    QTime t(0, 0);
     if (date.typeId() == QMetaType::QDateTime) {
-        when = date.toDateTime();
+        d = date.toDateTime().date();
+        t = date.toDateTime().time();
     } else if (date.typeId() == QMetaType::QDate) {
-        when = QDateTime(date.toDate(), QTime(0, 0));
+        d = date.toDate();
     } else {
-        when = db::dateTimeFromSql(date.toString());
+        // The file's own form, "yyyy-MM-dd" with an optional time, read
+        // without a QDateTime: one of local time consults the time zone
+        // files, and a summary calls this three times a row.
+        const QString text = date.toString();
+        if (text.size() >= 10) {
+            d = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        }
+        if (d.isValid() && text.size() > 10) {
+            t = QTime::fromString(QStringView(text).mid(11), Qt::ISODate);
+        }
+        if (!d.isValid() || !t.isValid()) {
+            const QDateTime when = db::dateTimeFromSql(text);
+            d = when.date();
+            t = when.time();
+        }
     }
-    if (!when.isValid()) {
+    if (!d.isValid()) {
         throw EValdermok(QStringLiteral("DatePart: %1 is not a date.").arg(date.toString()));
     }
-    const QDate d = when.date();
-    const QTime t = when.time();
     const QString i = interval.trimmed().toLower();
     if (i == QLatin1String("yyyy")) {
         return d.year();
