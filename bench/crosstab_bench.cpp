@@ -53,7 +53,7 @@ void fillInvoices(db::Connection& c, int invoices) {
                              QStringLiteral("C%1").arg((i * 37) % 200 + 1, 3, 10, QChar(u'0')),
                              first.addDays((i * 13) % 1096).toString(Qt::ISODate),
                              i % 5 == 0 ? QStringLiteral("Open") : QStringLiteral("Paid"),
-                             QStringLiteral("SP%1").arg(i % 8 + 1), net, net});
+                             QStringLiteral("SP%1").arg((i / 3) % 8 + 1), net, net});
             invoice.exec();
         }
     }
@@ -63,7 +63,7 @@ void fillInvoices(db::Connection& c, int invoices) {
 QString invoiceFile() {
     const int n = invoiceCount();
     return bench::generatedOnce(bench::dataFolder(),
-                                QStringLiteral("crosstab-%1-invoices.zqv").arg(n),
+                                QStringLiteral("crosstab-v2-%1-invoices.zqv").arg(n),
                                 [n](db::Connection& c) { fillInvoices(c, n); });
 }
 
@@ -72,12 +72,15 @@ const TCrossTabMember& invoiceMember() {
 }
 
 // The program's side: the data set on the summary's text, the report's
-// cross-tab over it, every page generated.
-int crossTab(db::Connection& c) {
+// cross-tab over it, every page generated. `opened` gets the milliseconds
+// of the data set's opening.
+int crossTab(db::Connection& c, double* opened) {
+    const double t0 = bench::now();
     db::DataSet ds(invoiceMember().DataSet);
     ds.setConnection(&c);
     ds.setSql(invoiceMember().Sql());
     ds.open();
+    *opened = bench::now() - t0;
     report::Report rpt(crosstab_layout::Layout(invoiceMember()));
     rpt.addPipeline(std::make_shared<report::DataSetPipeline>(QStringLiteral("XTab"), &ds));
     const auto doc = rpt.generate();
@@ -115,15 +118,17 @@ void BM_InvoiceCrossTab(benchmark::State& state) {
     openCompany(program, path);
     openCompany(floor, path);
     groupedInSqlite(floor);
-    bench::Samples measured, base;
+    bench::Samples measured, base, opening;
     int pages = 0, groups = 0;
     bool programFirst = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const double t0 = bench::now();
             if ((turn == 0) == programFirst) {
-                pages = crossTab(program);
+                double opened = 0;
+                pages = crossTab(program, &opened);
                 measured.add(bench::now() - t0);
+                opening.add(opened);
             } else {
                 groups = groupedInSqlite(floor);
                 base.add(bench::now() - t0);
@@ -132,6 +137,7 @@ void BM_InvoiceCrossTab(benchmark::State& state) {
         programFirst = !programFirst;
     }
     bench::report(state, "crosstab", measured);
+    bench::report(state, "open", opening);
     bench::report(state, "floor", base);
     bench::reportRatio(state, "ratio", measured, base);
     state.counters["pages"] = pages;
