@@ -2,10 +2,22 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
 namespace os {
+
+namespace {
+
+// The hand-offs whose helper has not ended yet. Never destroyed: the
+// program may end before they do.
+QSet<QProcess*>& stillRunning() {
+    static auto* running = new QSet<QProcess*>;
+    return *running;
+}
+
+}  // namespace
 
 QString findProgram(const QString& name) {
     return QStandardPaths::findExecutable(name);
@@ -76,7 +88,15 @@ HandOffResult handOff(const QString& program, const QStringList& arguments, int 
         delete process;
         return result;
     }
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // Left to run, on purpose: destroying the QProcess would kill the
+    // helper. Until it ends it is held in a list that lasts as long as the
+    // program, so a helper still open when the program ends is one the
+    // program knows of, not memory it lost.
+    stillRunning().insert(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        stillRunning().remove(process);
+        process->deleteLater();
+    });
     return result;
 }
 
