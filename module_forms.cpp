@@ -21,6 +21,8 @@
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
+#include "stock/opening_balance_form.h"
+#include "stock/receive_form.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmItemMtn>(1);
@@ -28,10 +30,12 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmVendMtn>(3);
     frmMain.Registry().Register<TfrmLocMtn>(4);
     frmMain.Registry().Register<TfrmUomMtn>(5);
+    frmMain.Registry().Register<TfrmReceive>(6);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
+    frmMain.Registry().Register<TfrmOpeningBalance>(29);
     frmMain.Registry().Register<TfrmInterfaceStockLedger>(30);
     frmMain.Registry().Register<TfrmInterfaceStockValuation>(51);
     frmMain.Registry().Register<TfrmReportStockLedger>(52);

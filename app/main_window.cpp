@@ -619,7 +619,9 @@ bool TfrmMain::commandAvailable(const TMainCommand& command) const {
         return shellWindows_->Available(TShellWindow::Restore);
     }
     if (name == QLatin1String("miQuickReport")) {
-        return quickReportRequested_;
+        // Offered only when the shown module's print view can be shown.
+        const int view = ModuleInfo(GetActiveModule()).QuickReportView;
+        return quickReportRequested_ && view != 0 && registry.IsRegistered(view);
     }
     if (name == QLatin1String("miQuickItem")) {
         return quickEntryRequested_ && quickEntries_.contains(TQuickEntry::Item);

@@ -63,16 +63,6 @@ void useInterfaceFont(QWidget* widget) {
     widget->setFont(font);
 }
 
-QToolBar* newToolBar(QWidget* parent, const char* name) {
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(S(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    useInterfaceFont(bar);
-    return bar;
-}
-
 grid::DataGrid* newGrid(QWidget* parent, const QString& name) {
     auto* g = new grid::DataGrid(parent);
     g->setObjectName(name);
@@ -83,6 +73,86 @@ grid::DataGrid* newGrid(QWidget* parent, const QString& name) {
 }
 
 }  // namespace
+
+QToolBar* NewFrameToolBar(QWidget* parent, const char* name) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(S(name));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    useInterfaceFont(bar);
+    return bar;
+}
+
+QAction* AddFrameButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
+                        const QString& hint, const QIcon& icon) {
+    auto* action = new QAction(icon, caption, bar);
+    action->setObjectName(S(name));
+    SetHint(action, hint);
+    bar->addAction(action);
+    // The toolbar's mnemonic keys act while the focus is on its page only,
+    // so that both pages can offer "&New".
+    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+    if (amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&')) {
+        action->setShortcut(QKeySequence(S("Alt+") + caption.at(amp + 1).toUpper()));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        page->addAction(action);
+    }
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        button->setObjectName(S(name) + S("Button"));
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    return action;
+}
+
+TFramePages NewFramePages(QWidget* form, const QString& panelName) {
+    TFramePages p;
+    p.panel = new QWidget(form);
+    p.panel->setObjectName(panelName);
+    p.nbMain = new QStackedWidget(p.panel);
+    p.nbMain->setObjectName(S("nbMain"));
+    p.pgDisplay = new QWidget(p.nbMain);
+    p.pgDisplay->setObjectName(S("pgDisplay"));
+    p.pgDetails = new QWidget(p.nbMain);
+    p.pgDetails->setObjectName(S("pgDetails"));
+    p.nbMain->addWidget(p.pgDisplay);
+    p.nbMain->addWidget(p.pgDetails);
+    auto* outer = new QVBoxLayout(p.panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(p.nbMain);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(p.panel);
+    return p;
+}
+
+TNavigationMenus NewNavigationMenus(QWidget* owner) {
+    TNavigationMenus m;
+    m.pmenuPrevious = new QMenu(owner);
+    m.pmenuPrevious->setObjectName(S("pmenuPrevious"));
+    m.miPrevious = m.pmenuPrevious->addAction(FormIcon(TFormIcon::Prior), S("&Previous"));
+    m.miPrevious->setObjectName(S("miPrevious"));
+    m.miFirst = m.pmenuPrevious->addAction(FormIcon(TFormIcon::First), S("&First"));
+    m.miFirst->setObjectName(S("miFirst"));
+    m.pmenuNext = new QMenu(owner);
+    m.pmenuNext->setObjectName(S("pmenuNext"));
+    m.miNext = m.pmenuNext->addAction(FormIcon(TFormIcon::Next), S("Ne&xt"));
+    m.miNext->setObjectName(S("miNext"));
+    m.miLast = m.pmenuNext->addAction(FormIcon(TFormIcon::Last), S("&Last"));
+    m.miLast->setObjectName(S("miLast"));
+    return m;
+}
+
+void AttachNavigationMenus(QToolBar* bar, QAction* up, QAction* down,
+                           const TNavigationMenus& menus) {
+    up->setMenu(menus.pmenuPrevious);
+    down->setMenu(menus.pmenuNext);
+    for (QAction* a : {up, down}) {
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+}
 
 void SetHint(QWidget* widget, const QString& hint) {
     const auto [shortPart, longPart] = splitHint(hint);
@@ -101,39 +171,22 @@ TMaintenanceForm::TMaintenanceForm(TModuleSwitcher& switcher, TMaintenanceFormSp
     setObjectName(spec_.FormName);
     setWindowTitle(spec_.WindowCaption);
 
-    pnlMaintenance = new QWidget(this);
-    pnlMaintenance->setObjectName(spec_.PanelName);
-    nbMain = new QStackedWidget(pnlMaintenance);
-    nbMain->setObjectName(S("nbMain"));
-    pgDisplay = new QWidget(nbMain);
-    pgDisplay->setObjectName(S("pgDisplay"));
-    pgDetails = new QWidget(nbMain);
-    pgDetails->setObjectName(S("pgDetails"));
-    nbMain->addWidget(pgDisplay);
-    nbMain->addWidget(pgDetails);
+    const TFramePages pages = NewFramePages(this, spec_.PanelName);
+    pnlMaintenance = pages.panel;
+    nbMain = pages.nbMain;
+    pgDisplay = pages.pgDisplay;
+    pgDetails = pages.pgDetails;
 
-    pmenuPrevious = new QMenu(this);
-    pmenuPrevious->setObjectName(S("pmenuPrevious"));
-    miPrevious = pmenuPrevious->addAction(FormIcon(TFormIcon::Prior), S("&Previous"));
-    miPrevious->setObjectName(S("miPrevious"));
-    miFirst = pmenuPrevious->addAction(FormIcon(TFormIcon::First), S("&First"));
-    miFirst->setObjectName(S("miFirst"));
-    pmenuNext = new QMenu(this);
-    pmenuNext->setObjectName(S("pmenuNext"));
-    miNext = pmenuNext->addAction(FormIcon(TFormIcon::Next), S("Ne&xt"));
-    miNext->setObjectName(S("miNext"));
-    miLast = pmenuNext->addAction(FormIcon(TFormIcon::Last), S("&Last"));
-    miLast->setObjectName(S("miLast"));
+    navigation_ = NewNavigationMenus(this);
+    pmenuPrevious = navigation_.pmenuPrevious;
+    miPrevious = navigation_.miPrevious;
+    miFirst = navigation_.miFirst;
+    pmenuNext = navigation_.pmenuNext;
+    miNext = navigation_.miNext;
+    miLast = navigation_.miLast;
 
     buildDisplayPage();
     buildDetailsPage();
-
-    auto* outer = new QVBoxLayout(pnlMaintenance);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(nbMain);
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->addWidget(pnlMaintenance);
     // The form is 550 pixels wide; its boxes stretch with the panel.
     resize(550, 440);
 
@@ -154,27 +207,11 @@ TMaintenanceForm::~TMaintenanceForm() {
 QAction* TMaintenanceForm::addButton(QToolBar* bar, QWidget* page, const char* name,
                                      const QString& caption, const QString& hint,
                                      const QIcon& icon) {
-    auto* action = new QAction(icon, caption, bar);
-    action->setObjectName(S(name));
-    SetHint(action, hint);
-    bar->addAction(action);
-    // The toolbar's mnemonic keys act while the focus is on its page only,
-    // so that both pages can offer "&New".
-    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-    if (amp >= 0 && amp + 1 < caption.size()) {
-        action->setShortcut(QKeySequence(S("Alt+") + caption.at(amp + 1).toUpper()));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        page->addAction(action);
-    }
-    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-        button->setObjectName(S(name) + S("Button"));
-        button->setFocusPolicy(Qt::TabFocus);
-    }
-    return action;
+    return AddFrameButton(bar, page, name, caption, hint, icon);
 }
 
 void TMaintenanceForm::buildDisplayPage() {
-    tbarDisplay = newToolBar(pgDisplay, "tbarDisplay");
+    tbarDisplay = NewFrameToolBar(pgDisplay, "tbarDisplay");
     tbNew = addButton(tbarDisplay, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
                       FormIcon(TFormIcon::New));
     tbEdit = addButton(tbarDisplay, pgDisplay, "tbEdit", S("Detai&ls"),
@@ -240,13 +277,7 @@ void TMaintenanceForm::buildDisplayPage() {
         });
     }
 
-    tbUp->setMenu(pmenuPrevious);
-    tbDown->setMenu(pmenuNext);
-    for (QAction* a : {tbUp, tbDown}) {
-        if (auto* b = qobject_cast<QToolButton*>(tbarDisplay->widgetForAction(a))) {
-            b->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-    }
+    AttachNavigationMenus(tbarDisplay, tbUp, tbDown, navigation_);
 
     connect(tbNew, &QAction::triggered, this, &TMaintenanceForm::tbNewClick);
     connect(tbEdit, &QAction::triggered, this, &TMaintenanceForm::tbEditClick);
@@ -269,7 +300,7 @@ void TMaintenanceForm::buildDisplayPage() {
 }
 
 void TMaintenanceForm::buildDetailsPage() {
-    tbarDetails = newToolBar(pgDetails, "tbarDetails");
+    tbarDetails = NewFrameToolBar(pgDetails, "tbarDetails");
     tbDetailsNew = addButton(tbarDetails, pgDetails, "tbDetailsNew", S("&New"),
                              S("New|Create a new record"), FormIcon(TFormIcon::New));
     tbSaveClose = addButton(tbarDetails, pgDetails, "tbSaveClose", S("&Save"),
@@ -285,13 +316,7 @@ void TMaintenanceForm::buildDetailsPage() {
                               S("Next|Goto next record"), FormIcon(TFormIcon::Next));
     tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("List"), spec_.ListHint,
                             FormIcon(TFormIcon::List));
-    tbDetailsUp->setMenu(pmenuPrevious);
-    tbDetailsDown->setMenu(pmenuNext);
-    for (QAction* a : {tbDetailsUp, tbDetailsDown}) {
-        if (auto* b = qobject_cast<QToolButton*>(tbarDetails->widgetForAction(a))) {
-            b->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-    }
+    AttachNavigationMenus(tbarDetails, tbDetailsUp, tbDetailsDown, navigation_);
 
     pnlHeader = new widgets::FillPanel(pgDetails);
     pnlHeader->setObjectName(S("pnlHeader"));

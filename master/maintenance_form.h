@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAction;
+class QIcon;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -48,6 +49,37 @@ struct GridColumn;
 namespace widgets {
 class FillPanel;
 }
+
+// The parts the record frames share (master data here, the documents in
+// stock/): their toolbars, text beside the icon, fixed, in the interface
+// font ...
+QToolBar* NewFrameToolBar(QWidget* parent, const char* name);
+// ... their buttons, whose letter acts only while the focus is on `page`
+// (both pages offer "&New") ...
+QAction* AddFrameButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
+                        const QString& hint, const QIcon& icon);
+// ... their two pages "Display" and "Details" in nbMain, on the content
+// panel the switcher docks, which the form's own layout holds ...
+struct TFramePages {
+    QWidget* panel = nullptr;
+    QStackedWidget* nbMain = nullptr;
+    QWidget* pgDisplay = nullptr;
+    QWidget* pgDetails = nullptr;
+};
+TFramePages NewFramePages(QWidget* form, const QString& panelName);
+// ... and the drop-downs of Previous (Previous, First) and Next (Next,
+// Last), shared by the toolbars of both pages.
+struct TNavigationMenus {
+    QMenu* pmenuPrevious = nullptr;
+    QAction* miPrevious = nullptr;
+    QAction* miFirst = nullptr;
+    QMenu* pmenuNext = nullptr;
+    QAction* miNext = nullptr;
+    QAction* miLast = nullptr;
+};
+TNavigationMenus NewNavigationMenus(QWidget* owner);
+void AttachNavigationMenus(QToolBar* bar, QAction* up, QAction* down,
+                           const TNavigationMenus& menus);
 
 struct TMaintenanceFormSpec {
     const TMaintenanceMember* Member = nullptr;
@@ -210,6 +242,7 @@ class TMaintenanceForm : public TzqvForm {
 
     TModuleSwitcher& switcher_;
     TMaintenanceFormSpec spec_;
+    TNavigationMenus navigation_;
     std::unique_ptr<db::DataSetModel> listModel_;
     std::unique_ptr<db::DataSetModel> searchModel_;
     mutable std::unique_ptr<TProgressAniProgress> progress_;

@@ -25,6 +25,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/windows/keyboard_check.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -153,6 +154,16 @@ void searchTab(QWidget& scope) {
     tabs->setCurrentWidget(scope.findChild<QWidget*>(S("tsSearch")));
 }
 
+// A stock document module on a new document, showing `tab` of its pages.
+std::function<void(QWidget&)> newDocument(int tab) {
+    return [tab](QWidget& display) {
+        newRecord(display);
+        auto* tabs = display.findChild<QTabWidget*>(S("pcDisplay"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(tab);
+    };
+}
+
 // A user ID and a password typed, so that OK can be used.
 void typed(QWidget& window) {
     for (const char* name : {"edtUserID", "edtPassword"}) {
@@ -222,6 +233,28 @@ const std::vector<WindowCase>& windows() {
          .enter = {{S("cbCategory"), S("tbQuery")},
                    {S("cbLocation"), S("tbQuery")},
                    {S("cbValuationMethod"), S("tbQuery")}}},
+        {.name = "Receive, a new receipt",
+         .module = 6,
+         .prepare = newDocument(0),
+         .tabs = {S("cbType"), S("rxdblkContact"), S("dtpDate"), S("edRefNo"), S("cbStatus"),
+                  S("grid::GridView"), S("ceDisc"), S("ceDiscount"), S("chkTax1"), S("ceShpCost"),
+                  S("chkTax2")}},
+        {.name = "Receive, the item search",
+         .module = 6,
+         .prepare = newDocument(2),
+         .tabs = {S("cbSearchCategory"), S("cbSearchClass"), S("cbSearchGroup"),
+                  S("edSearchItemID"), S("btnQuery"), S("btnAdd")},
+         .enter = {{S("edSearchItemID"), S("btnQuery")}}},
+        {.name = "Receive, the reference copy",
+         .module = 6,
+         .prepare = newDocument(1),
+         .tabs = {S("cbDocType"), S("ceDocNo"), S("bbtnFind"), S("bbtnAdd")},
+         .enter = {{S("ceDocNo"), S("bbtnFind")}}},
+        {.name = "Opening Balance, a new document",
+         .module = 29,
+         .prepare = newDocument(0),
+         .tabs = {S("cbType"), S("rxdblkContact"), S("dtpDate"), S("edRefNo"), S("cbStatus"),
+                  S("grid::GridView")}},
         {.name = "Log-on",
          .make = dialog<TfrmPassword>(),
          .prepare = typed,

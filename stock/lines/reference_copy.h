@@ -1,0 +1,57 @@
+#pragma once
+
+// Copying the lines of a saved trade document into the line buffer of a
+// receipt or an opening balance. The user picks the kind of document and
+// its number; the lines found are shown, and Add copies them all, as they
+// stand: the trade document's unit prices become the stock document's unit
+// costs, and nothing is priced again from the item.
+
+#include "platform/db/currency.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace db {
+class Connection;
+class DataSet;
+}  // namespace db
+
+// The trade documents a copy can come from, in the order of the kind box.
+struct TReferenceKind {
+    const char* Caption;  // "Invoice"
+    const char* Header;   // "Invoice"
+    const char* Detail;   // "InvoiceDetail"
+};
+const std::vector<TReferenceKind>& ReferenceKinds();
+
+// Reads the lines of document `docNo` of kind `kind` (a position of
+// ReferenceKinds()) into `query`, which is closed first; the number is
+// bound, never spliced.
+void OpenReferenceLines(db::DataSet& query, db::Connection& company, int kind, qint64 docNo);
+
+// What the tab shows about the document found: whether its first line is
+// voided, and its contact ("Vendor ID : V1", "Customer ID : C1"), empty
+// when no line or no header was found.
+struct TReferenceFound {
+    bool Voided = false;
+    QString Target;
+};
+TReferenceFound DescribeReference(db::Connection& company, int kind, qint64 docNo,
+                                  const db::DataSet& lines);
+
+// The item facts a copied line takes when the item is one the look-ups
+// offer (its serial flag and stock type); false for an item they hide.
+using TItemFacts = std::function<bool(const QString& itemId, bool* serialized, int* stkType)>;
+
+// Appends one buffer line per line of `source`, in order, with the
+// buffer's field handlers detached so that nothing is priced or totalled
+// meanwhile (they are attached again whatever happens). `source` is left on
+// the row it was on. A failure leaves the lines copied so far. Returns the
+// number of lines copied.
+int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFacts& facts);
+
+// The sum of the buffer lines' extended amounts, each rounded to four
+// decimals: the footer total after a copy.
+db::Currency BufferLinesTotal(const db::DataSet& buffer);

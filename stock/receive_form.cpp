@@ -1,0 +1,391 @@
+#include "stock/receive_form.h"
+
+#include "app/icon_table.h"
+#include "data/app_context.h"
+#include "data/document_numbering.h"
+#include "data/tdm.h"
+#include "master/master_widgets.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_types.h"
+#include "platform/widgets/anchors.h"
+#include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/money_edit.h"
+#include "stock/lines/reference_copy.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using db::Currency;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+TStockDocumentFormSpec receiveSpec() {
+    TStockDocumentFormSpec spec;
+    spec.Kind = stock::StockDocumentKind::Receive;
+    spec.FormName = S("frmReceive");
+    spec.WindowCaption = S("Receive Goods");
+    spec.HeaderImage = picture::Receive;
+    spec.ListGridName = S("dxdbgReceive");
+    spec.LinesGridName = S("dxdbgReceiveDetail");
+    spec.TypedLines = true;
+    return spec;
+}
+
+// The company's name for a tax, or "Tax 1" when it has none.
+QString taxName(const char* column, const char* fallback) {
+    const QString name = dm().tblCompany.asString(S(column)).trimmed();
+    return name.isEmpty() ? S(fallback) : name;
+}
+
+}  // namespace
+
+TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switcher, receiveSpec()) {
+    QWidget* header = HeaderGrid->parentWidget();
+    edRecNo = NewEdit(header, "edRecNo", 12);
+    edRecNo->setReadOnly(true);
+    edRecNo->setEnabled(false);
+    edRecNo->setAlignment(Qt::AlignRight);
+    lblRecNo = NewLabel(header, "lblRecNo", S("Receipt N&o :"), edRecNo);
+    HeaderGrid->addWidget(lblRecNo, 0, 6);
+    HeaderGrid->addWidget(edRecNo, 0, 7);
+
+    const QString money = CurrencyFormat();
+    auto* box = new QWidget(pnlFooter);
+    box->setObjectName(S("pnlTotals"));
+    ceGrossTotal = NewMoneyEdit(box, "ceGrossTotal", money);
+    ceGrossTotal->setReadOnly(true);
+    lblGrossTotal = NewLabel(box, "lblGrossTotal", S("Gross Total :"), ceGrossTotal);
+    ceDisc = NewMoneyEdit(box, "ceDisc", PercentFormat);
+    lblDisc = NewLabel(box, "lblDisc", S("Discount &% :"), ceDisc);
+    ceDiscount = NewMoneyEdit(box, "ceDiscount", money);
+    lblDiscount = NewLabel(box, "lblDiscount", S("Discount :"), ceDiscount);
+    chkTax1 = new QCheckBox(S("Tax 1"), box);
+    chkTax1->setObjectName(S("chkTax1"));
+    ceTax1 = NewMoneyEdit(box, "ceTax1", PercentFormat);
+    lblTax1 = NewLabel(box, "lblTax1", S("Tax 1 :"), ceTax1);
+    chkTax2 = new QCheckBox(S("Tax 2"), box);
+    chkTax2->setObjectName(S("chkTax2"));
+    ceTax2 = NewMoneyEdit(box, "ceTax2", PercentFormat);
+    lblTax2 = NewLabel(box, "lblTax2", S("Tax 2 :"), ceTax2);
+    ceShpCost = NewMoneyEdit(box, "ceShpCost", money);
+    lblShpCost = NewLabel(box, "lblShpCost", S("Shipment && Handling :"), ceShpCost);
+    ceNetTotal = NewMoneyEdit(box, "ceNetTotal", money);
+    ceNetTotal->setReadOnly(true);
+    lblNetTotal = NewLabel(box, "lblNetTotal", S("Net Total :"), ceNetTotal);
+    for (widgets::MoneyEdit* e : {ceGrossTotal, ceNetTotal}) {
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(lblGrossTotal, 0, 0);
+    grid->addWidget(ceGrossTotal, 0, 1);
+    grid->addWidget(lblDisc, 0, 2);
+    grid->addWidget(ceDisc, 0, 3);
+    grid->addWidget(lblDiscount, 0, 4);
+    grid->addWidget(ceDiscount, 0, 5);
+    grid->addWidget(chkTax1, 1, 0);
+    grid->addWidget(lblTax1, 1, 2);
+    grid->addWidget(ceTax1, 1, 3);
+    grid->addWidget(lblShpCost, 1, 4);
+    grid->addWidget(ceShpCost, 1, 5);
+    grid->addWidget(chkTax2, 2, 0);
+    grid->addWidget(lblTax2, 2, 2);
+    grid->addWidget(ceTax2, 2, 3);
+    grid->addWidget(lblNetTotal, 2, 4);
+    grid->addWidget(ceNetTotal, 2, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    FooterLayout->addWidget(box);
+    setTabOrder(dxdbgDetail->view(), ceDisc);
+    setTabOrder(ceDisc, ceDiscount);
+    setTabOrder(ceDiscount, chkTax1);
+    setTabOrder(chkTax1, ceTax1);
+    setTabOrder(ceTax1, ceShpCost);
+    setTabOrder(ceShpCost, chkTax2);
+    setTabOrder(chkTax2, ceTax2);
+
+    connect(ceDisc, &widgets::MoneyEdit::valueChanged, this, [this] { ceDiscChange(); });
+    connect(ceDiscount, &widgets::MoneyEdit::valueChanged, this, &TfrmReceive::ceDiscountChange);
+    for (widgets::MoneyEdit* e : {ceTax1, ceTax2, ceShpCost}) {
+        connect(e, &widgets::MoneyEdit::valueChanged, this, &TfrmReceive::ceTax1Change);
+    }
+    connect(chkTax1, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax1); });
+    connect(chkTax2, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax2); });
+    setRateEditable(ceTax1, false);
+    setRateEditable(ceTax2, false);
+
+    if (AppContext::current() != nullptr) {
+        BindTables();
+    }
+    RefreshBackground();
+}
+
+// ------------------------------------------------------------ footer
+
+Currency TfrmReceive::grossTotal() const {
+    return ceGrossTotal->value();
+}
+void TfrmReceive::setGrossTotal(Currency value) {
+    ceGrossTotal->setValue(value);
+}
+Currency TfrmReceive::discount() const {
+    return ceDiscount->value();
+}
+Currency TfrmReceive::tax1() const {
+    return ceTax1->value();
+}
+Currency TfrmReceive::tax2() const {
+    return ceTax2->value();
+}
+Currency TfrmReceive::shippingCost() const {
+    return ceShpCost->value();
+}
+Currency TfrmReceive::netTotal() const {
+    return ceNetTotal->value();
+}
+void TfrmReceive::setNetTotal(Currency value) {
+    ceNetTotal->setValue(value);
+}
+Currency TfrmReceive::discountPercent() const {
+    return ceDisc->value();
+}
+
+void TfrmReceive::showNet() {
+    ceNetTotal->setValue(FooterNet(grossTotal(), discount(), tax1(), tax2(), shippingCost()));
+}
+
+void TfrmReceive::ceDiscChange() {
+    const std::optional<DiscChange> change =
+        ComputeDiscChange(grossTotal(), discountPercent(), tax1(), tax2(), shippingCost());
+    if (!change) {
+        return;
+    }
+    {
+        // The amount is rounded: the percent must not be worked back from it.
+        const QSignalBlocker quiet(ceDiscount);
+        ceDiscount->setValue(change->discount);
+    }
+    ceNetTotal->setValue(change->net);
+}
+
+void TfrmReceive::ceDiscountChange() {
+    const Currency gross = grossTotal();
+    if (gross.isZero()) {
+        return;
+    }
+    {
+        const QSignalBlocker quiet(ceDisc);
+        ceDisc->setValue(
+            Currency::fromLongDouble(-discount().toLongDouble() / gross.toLongDouble() * 100.0L));
+    }
+    showNet();
+}
+
+void TfrmReceive::ceTax1Change() {
+    showNet();
+}
+
+void TfrmReceive::setRateEditable(widgets::MoneyEdit* rate, bool editable) {
+    rate->setReadOnly(!editable);
+    rate->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = rate->palette();
+    palette.setColor(QPalette::Base, editable ? QApplication::palette().color(QPalette::Base)
+                                              : QColor(192, 192, 192));
+    rate->setPalette(palette);
+}
+
+void TfrmReceive::chkTax1Click(QCheckBox* box) {
+    widgets::MoneyEdit* rate = box == chkTax1 ? ceTax1 : ceTax2;
+    const char* column = box == chkTax1 ? "Tax1%" : "Tax2%";
+    setRateEditable(rate, box->isChecked());
+    {
+        const QSignalBlocker quiet(rate);
+        rate->setValue(box->isChecked() ? dm().tblCompany.asCurrency(S(column)) : Currency());
+    }
+    if (!grossTotal().isZero()) {
+        showNet();
+    }
+}
+
+void TfrmReceive::showTaxNames() {
+    const QString tax1 = taxName("Tax1", "Tax 1");
+    const QString tax2 = taxName("Tax2", "Tax 2");
+    chkTax1->setText(tax1);
+    lblTax1->setText(tax1 + S(" :"));
+    chkTax2->setText(tax2);
+    lblTax2->setText(tax2 + S(" :"));
+}
+
+void TfrmReceive::ClearTotals() {
+    dtpDate->setDate(QDate::currentDate());
+    for (widgets::MoneyEdit* e :
+         {ceGrossTotal, ceDiscount, ceTax1, ceTax2, ceShpCost, ceNetTotal}) {
+        const QSignalBlocker quiet(e);
+        e->setValue(Currency());
+    }
+}
+
+// ------------------------------------------------------------ the frame's hooks
+
+db::DataSet& TfrmReceive::Header() {
+    return dm().tblReceive;
+}
+
+db::DataSet& TfrmReceive::Detail() {
+    return dm().tblReceiveDetail;
+}
+
+void TfrmReceive::OpenTables() {
+    dm().OpenReceiveTables();
+}
+
+std::vector<grid::GridColumn> TfrmReceive::ListColumns() const {
+    std::vector<grid::GridColumn> columns =
+        ListGridColumns({{"DocNo", "Receipt No"},
+                         {"Type", ""},
+                         {"ID", ""},
+                         {"TranDate", "Date"},
+                         {"Status", ""},
+                         {"RefNo", "Ref No"},
+                         {"GrossTotal", "Gross"},
+                         {"NetTotal", "Net"},
+                         {"Discount", "Discount %", false},
+                         {"Discount$", "Discount", false},
+                         {"ShpCost", "Shipment & Handling", false},
+                         {"ApplyTax1", "Apply Tax 1", false},
+                         {"Tax1", "Tax 1", false},
+                         {"Tax1%", "Tax 1 %", false},
+                         {"ApplyTax2", "Apply Tax 2", false},
+                         {"Tax2", "Tax 2", false},
+                         {"Tax2%", "Tax 2 %", false},
+                         {"CreatedBy", "Created By", false},
+                         {"CreatedAt", "Created At", false}});
+    columns.front().displayFormat = S(",0;(0)");
+    return columns;
+}
+
+void TfrmReceive::NewHeader() {
+    Tdm& d = dm();
+    edRecNo->setText(QString::number(NewDocumentCounter(d.InvDatabase, kReceiveNumbering)));
+    d.tblCompany.requery();
+    ClearTotals();
+    {
+        const QSignalBlocker quiet(ceDisc);
+        ceDisc->setValue(Currency());
+    }
+    showTaxNames();
+    chkTax1->setChecked(d.tblCompany.asBool(S("ApplyTax1")));
+    chkTax1Click(chkTax1);
+    chkTax2->setChecked(d.tblCompany.asBool(S("ApplyTax2")));
+    chkTax1Click(chkTax2);
+    TfrmContactDocument::NewHeader();
+}
+
+void TfrmReceive::ShowHeader() {
+    TfrmContactDocument::ShowHeader();
+    db::DataSet& header = Header();
+    edRecNo->setText(QString::number(header.asInt(S("DocNo"))));
+    const QString tax1 = header.asString(S("Tax1")).trimmed();
+    const QString tax2 = header.asString(S("Tax2")).trimmed();
+    chkTax1->setText(tax1.isEmpty() ? S("Tax 1") : tax1);
+    chkTax2->setText(tax2.isEmpty() ? S("Tax 2") : tax2);
+    lblTax1->setText(chkTax1->text() + S(" :"));
+    lblTax2->setText(chkTax2->text() + S(" :"));
+    chkTax1->setChecked(header.asBool(S("ApplyTax1")));
+    chkTax2->setChecked(header.asBool(S("ApplyTax2")));
+    const std::pair<widgets::MoneyEdit*, const char*> shown[] = {
+        {ceTax1, "Tax1%"},       {ceTax2, "Tax2%"},         {ceShpCost, "ShpCost"},
+        {ceDisc, "Discount"},    {ceDiscount, "Discount$"}, {ceGrossTotal, "GrossTotal"},
+        {ceNetTotal, "NetTotal"}};
+    for (const auto& [edit, column] : shown) {
+        const QSignalBlocker quiet(edit);
+        edit->setValue(header.asCurrency(S(column)));
+    }
+}
+
+bool TfrmReceive::CheckHeader() {
+    if (cbType->currentIndex() < 0) {
+        ShowInfoMessage(S("Please select a proper target."));
+        cbType->setFocus();
+        cbType->showPopup();
+        return false;
+    }
+    if (rxdblkContact->keyValue().isNull()) {
+        ShowInfoMessage(ContactType() == QLatin1String("V")
+                            ? S("Please select a valid vendor ID.")
+                            : S("Please select a valid customer ID."));
+        rxdblkContact->setFocus();
+        return false;
+    }
+    return true;
+}
+
+std::vector<QWidget*> TfrmReceive::HeaderInputs() const {
+    std::vector<QWidget*> inputs = TfrmContactDocument::HeaderInputs();
+    inputs.insert(inputs.end(), {ceDisc, ceGrossTotal, ceNetTotal, ceDiscount, chkTax1, ceTax1,
+                                 chkTax2, ceTax2, ceShpCost});
+    return inputs;
+}
+
+void TfrmReceive::CollectHeader(stock::StockDocumentHeader& header) const {
+    TfrmContactDocument::CollectHeader(header);
+    header.DocNo = edRecNo->text().toLongLong();
+    header.Discount = ceDisc->value();
+    header.DiscountAmount = ceDiscount->value();
+    header.ApplyTax1 = chkTax1->isChecked();
+    header.ApplyTax2 = chkTax2->isChecked();
+    header.Tax1 = dm().tblCompany.asString(S("Tax1"));
+    header.Tax2 = dm().tblCompany.asString(S("Tax2"));
+    header.Tax1Pct = chkTax1->isChecked() ? ceTax1->value() : Currency();
+    header.Tax2Pct = chkTax2->isChecked() ? ceTax2->value() : Currency();
+    header.ShpCost = ceShpCost->value();
+}
+
+void TfrmReceive::FocusField(stock::StockField field) {
+    switch (field) {
+        case stock::StockField::Tax1:
+            ceTax1->setFocus();
+            break;
+        case stock::StockField::Tax2:
+            ceTax2->setFocus();
+            break;
+        default:
+            TfrmContactDocument::FocusField(field);
+            break;
+    }
+}
+
+db::DataSet* TfrmReceive::ReportHeaderQuery() const {
+    return &dm().dmReport.queReceive;
+}
+
+void TfrmReceive::ContactChosen() {
+    // The vendor's or customer's own discount becomes the document's.
+    const QVariant discount = rxdblkContact->value(S("Discount"));
+    ceDisc->setValue(discount.userType() == qMetaTypeId<Currency>()
+                         ? discount.value<Currency>()
+                         : Currency::fromDouble(discount.toDouble()));
+}
+
+void TfrmReceive::AfterSearchAdd() {
+    ceDiscChange();
+}
+
+void TfrmReceive::AfterReferenceAdd() {
+    setGrossTotal(BufferLinesTotal(dm().tblDocDetails));
+    showNet();
+    ceDiscChange();
+}

@@ -1,0 +1,903 @@
+#include "stock/stock_document_form.h"
+
+#include "app/icon_table.h"
+#include "app/lookup_form.h"
+#include "app/module_host.h"
+#include "app/module_switcher.h"
+#include "data/app_context.h"
+#include "data/messages.h"
+#include "data/pick_lists.h"
+#include "data/tdm.h"
+#include "data/users.h"
+#include "master/maintenance_form.h"
+#include "master/master_widgets.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+#include "platform/widgets/fill_panel.h"
+#include "platform/widgets/wait_cursor.h"
+#include "stock/item_search_tabs.h"
+#include "stock/lines/item_display_filter.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString L1(const char* text) {
+    return text == nullptr ? QString() : QString::fromUtf8(text);
+}
+
+grid::GridColumn column(const char* field, const char* caption, grid::EditorKind editor,
+                        const char* name = "") {
+    grid::GridColumn c;
+    c.field = S(field);
+    c.caption = S(caption);
+    c.name = S(name);
+    c.editor = editor;
+    return c;
+}
+
+}  // namespace
+
+// The units the current buffer line's item can be entered in, as the line
+// engine has read them, for the unit look-up of the lines grid.
+class TUnitChoiceModel : public QAbstractTableModel {
+  public:
+    explicit TUnitChoiceModel(const TLineEngine& engine) : engine_(engine) {}
+
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(engine_.unitChoices().size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : 1;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() ||
+            (role != Qt::DisplayRole && role != Qt::EditRole && role != grid::ValueRole)) {
+            return {};
+        }
+        return engine_.unitChoices().at(std::size_t(index.row())).uom;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && section == 0 &&
+            (role == Qt::DisplayRole || role == grid::FieldNameRole)) {
+            return S("UOM");
+        }
+        return {};
+    }
+
+  private:
+    const TLineEngine& engine_;
+};
+
+TfrmStockDocument::TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec)
+    : switcher_(switcher), spec_(std::move(spec)) {
+    setObjectName(spec_.FormName);
+    setWindowTitle(spec_.WindowCaption);
+
+    const TFramePages pages = NewFramePages(this, ModuleInfo(Kind().module).PanelName());
+    pnlDocument = pages.panel;
+    nbMain = pages.nbMain;
+    pgDisplay = pages.pgDisplay;
+    pgDetails = pages.pgDetails;
+
+    navigation_ = NewNavigationMenus(this);
+    pmenuPrevious = navigation_.pmenuPrevious;
+    miPrevious = navigation_.miPrevious;
+    miFirst = navigation_.miFirst;
+    pmenuNext = navigation_.pmenuNext;
+    miNext = navigation_.miNext;
+    miLast = navigation_.miLast;
+
+    buildDisplayPage();
+    buildDetailsPage();
+    resize(760, 520);
+
+    connect(miPrevious, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
+    connect(miFirst, &QAction::triggered, this, &TfrmStockDocument::miFirstClick);
+    connect(miNext, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
+    connect(miLast, &QAction::triggered, this, &TfrmStockDocument::miLastClick);
+    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+}
+
+TfrmStockDocument::~TfrmStockDocument() {
+    dxdbgList->setModel(nullptr);
+    dxdbgDetail->setModel(nullptr);
+}
+
+void TfrmStockDocument::buildDisplayPage() {
+    tbarModule = NewFrameToolBar(pgDisplay, "tbarModule");
+    tbNew = AddFrameButton(tbarModule, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
+                           FormIcon(TFormIcon::New));
+    tbEdit = AddFrameButton(tbarModule, pgDisplay, "tbEdit", S("Detai&ls"),
+                            S("Details|View record details"), FormIcon(TFormIcon::Edit));
+    tbDelete = AddFrameButton(tbarModule, pgDisplay, "tbDelete", S("Delete"),
+                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+    tbUp = AddFrameButton(tbarModule, pgDisplay, "tbUp", S("Previous"),
+                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDown = AddFrameButton(tbarModule, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
+                            FormIcon(TFormIcon::Next));
+    AttachNavigationMenus(tbarModule, tbUp, tbDown, navigation_);
+
+    dxdbgList = new grid::DataGrid(pgDisplay);
+    dxdbgList->setObjectName(spec_.ListGridName);
+    dxdbgList->setEditable(false);
+    dxdbgList->setMultiSelect(false);
+    dxdbgList->setRowSelect(true);
+    // Voided documents stand out in red, except where the selection is.
+    dxdbgList->setCellStyler([this](const grid::CellInfo& info, grid::CellStyle& style) {
+        if (info.kind != grid::RowKind::Record || info.selected || info.sourceRow < 0) {
+            return;
+        }
+        const db::DataSet& header = Header();
+        const int voided = header.fieldIndex(S("Voided"));
+        if (voided >= 0 && header.valueAt(info.sourceRow, voided).toBool()) {
+            style.background = QColor(255, 0, 0);
+            style.foreground = Qt::white;
+        }
+    });
+
+    auto* column = new QVBoxLayout(pgDisplay);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarModule);
+    column->addWidget(dxdbgList, 1);
+
+    connect(tbNew, &QAction::triggered, this, &TfrmStockDocument::tbNewClick);
+    connect(tbEdit, &QAction::triggered, this, &TfrmStockDocument::tbEditClick);
+    connect(tbDelete, &QAction::triggered, this, &TfrmStockDocument::tbDeleteClick);
+    connect(tbUp, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
+    connect(tbDown, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
+    connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TfrmStockDocument::listDoubleClicked);
+    dxdbgList->setKeyHandler([this](QKeyEvent* event) {
+        if (event->modifiers() != Qt::NoModifier) {
+            return false;
+        }
+        if (event->key() == Qt::Key_Delete) {
+            tbDeleteClick();
+            return true;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            listDoubleClicked();
+            return true;
+        }
+        return false;
+    });
+}
+
+void TfrmStockDocument::buildDetailsPage() {
+    tbarMain = NewFrameToolBar(pgDetails, "tbarMain");
+    tbNew1 = AddFrameButton(tbarMain, pgDetails, "tbNew1", S("&New"), S("New|Create a new record"),
+                            FormIcon(TFormIcon::New));
+    tbSaveClose = AddFrameButton(tbarMain, pgDetails, "tbSaveClose", S("&Save"),
+                                 S("Save|Save current transaction"), FormIcon(TFormIcon::Save));
+    tbSaveNew = AddFrameButton(tbarMain, pgDetails, "tbSaveNew", S("Save && New"),
+                               S("Save & New|Save current record and create a new record"),
+                               FormIcon(TFormIcon::SaveNew));
+    tbDelete1 = AddFrameButton(tbarMain, pgDetails, "tbDelete1", S("Delete"),
+                               S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+    tbUp1 = AddFrameButton(tbarMain, pgDetails, "tbUp1", S("Previous"),
+                           S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDown1 = AddFrameButton(tbarMain, pgDetails, "tbDown1", S("Next"), S("Next|Goto next record"),
+                             FormIcon(TFormIcon::Next));
+    tbCloseFile = AddFrameButton(tbarMain, pgDetails, "tbCloseFile", S("List"),
+                                 S("List|List all transactions"), FormIcon(TFormIcon::List));
+    AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
+
+    pnlHeader = new widgets::FillPanel(pgDetails);
+    pnlHeader->setObjectName(S("pnlHeader"));
+    HeaderLayout = new QVBoxLayout(pnlHeader);
+    HeaderLayout->setContentsMargins(8, 8, 8, 4);
+    rxlblStatus = NewLabel(pnlHeader, "rxlblStatus", S("Status :"));
+    cbStatus = NewPickList(pnlHeader, "cbStatus", 20);
+    rxlblStatus->setBuddy(cbStatus);
+    HookPickList(cbStatus, Kind().statusPickList, rxlblStatus);
+    lblDocVoided = new QLabel(S("*Voided*"), pnlHeader);
+    lblDocVoided->setObjectName(S("lblDocVoided"));
+    QFont bold = lblDocVoided->font();
+    bold.setBold(true);
+    lblDocVoided->setFont(bold);
+    QPalette red = lblDocVoided->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblDocVoided->setPalette(red);
+    lblDocVoided->hide();
+
+    pcDisplay = new QTabWidget(pgDetails);
+    pcDisplay->setObjectName(S("pcDisplay"));
+    tsDetail = new QWidget(pcDisplay);
+    tsDetail->setObjectName(S("tsDetail"));
+    dxdbgDetail = new grid::DataGrid(tsDetail);
+    dxdbgDetail->setObjectName(spec_.LinesGridName);
+    dxdbgDetail->setMultiSelect(false);
+    // The extended amount is computed: grey, except where the cursor is.
+    dxdbgDetail->setCellStyler([](const grid::CellInfo& info, grid::CellStyle& style) {
+        if (info.kind == grid::RowKind::Record && info.column == S("Extended") && !info.selected &&
+            !info.focused) {
+            style.background = QColor(128, 128, 128);
+            style.foreground = Qt::white;
+        }
+    });
+    dxdbgDetail->setKeyHandler([this](QKeyEvent* event) {
+        return event->modifiers() == Qt::NoModifier && linesKey(event->key());
+    });
+    auto* lines = new QVBoxLayout(tsDetail);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(dxdbgDetail);
+    pcDisplay->addTab(tsDetail, S("Detail"));
+    if (spec_.TypedLines) {
+        tsReference = new TfrmReferenceTab(*this, pcDisplay);
+        tsSearch = new TfrmItemSearchTab(*this, pcDisplay);
+        pcDisplay->addTab(tsReference, S("Reference"));
+        pcDisplay->addTab(tsSearch, S("Search"));
+    }
+
+    pnlFooter = new widgets::FillPanel(pgDetails);
+    pnlFooter->setObjectName(S("pnlFooter"));
+    FooterLayout = new QVBoxLayout(pnlFooter);
+    FooterLayout->setContentsMargins(8, 4, 8, 8);
+
+    auto* column = new QVBoxLayout(pgDetails);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarMain);
+    column->addWidget(pnlHeader);
+    column->addWidget(pcDisplay, 1);
+    column->addWidget(pnlFooter);
+
+    connect(tbNew1, &QAction::triggered, this, &TfrmStockDocument::tbNewClick);
+    connect(tbSaveClose, &QAction::triggered, this, &TfrmStockDocument::tbSaveCloseClick);
+    connect(tbSaveNew, &QAction::triggered, this, &TfrmStockDocument::tbSaveNewClick);
+    connect(tbDelete1, &QAction::triggered, this, &TfrmStockDocument::tbDeleteClick);
+    connect(tbUp1, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
+    connect(tbDown1, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
+    connect(tbCloseFile, &QAction::triggered, this, &TfrmStockDocument::tbCloseFileClick);
+}
+
+void TfrmStockDocument::BindTables() {
+    Tdm& d = dm();
+    listModel_ = std::make_unique<db::DataSetModel>(&Header());
+    dxdbgList->setModel(listModel_.get());
+    dxdbgList->setColumns(ListColumns());
+    bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
+    detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
+    itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
+    locationModel_ = std::make_unique<db::DataSetModel>(&d.tblLocation);
+    unitModel_ = std::make_unique<TUnitChoiceModel>(d.lineEngine);
+    // The units offered follow the line the cursor is on.
+    const auto reloadUnits = [this] { unitModel_->reload(); };
+    connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
+    connect(&d.tblDocDetails, &db::DataSet::rowChanged, this, reloadUnits);
+    connect(&d.tblDocDetails, &db::DataSet::wasReset, this, reloadUnits);
+    connect(bufferModel_.get(), &db::DataSetModel::writeFailed, this,
+            [](const QString& text) { ShowErrorMessage(text); });
+    bindLines(false);
+}
+
+IMainWindow& TfrmStockDocument::MainWindow() const {
+    return switcher_.MainWindow();
+}
+
+std::uint8_t TfrmStockDocument::RecordMode() const {
+    return MainWindow().RecordMode;
+}
+
+void TfrmStockDocument::SetRecordMode(std::uint8_t mode) {
+    MainWindow().RecordMode = mode;
+}
+
+bool TfrmStockDocument::DetailsShown() const {
+    return nbMain->currentWidget() == pgDetails;
+}
+
+qint64 TfrmStockDocument::CurrentDocNo() const {
+    db::DataSet& header = const_cast<TfrmStockDocument*>(this)->Header();
+    return header.isEmpty() ? 0 : header.asInt(header.field(0).name);
+}
+
+void TfrmStockDocument::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    ApplyBackgroundFill(pnlHeader);
+    ApplyBackgroundFill(pnlFooter);
+    if (tsSearch != nullptr) {
+        ApplyBackgroundFill(tsSearch->pnlSearch);
+        ApplyBackgroundFill(tsReference->pnlDocHeader);
+    }
+}
+
+// ------------------------------------------------------------ the lines grid
+
+void TfrmStockDocument::bindLines(bool buffer) {
+    using grid::EditorKind;
+    std::vector<grid::GridColumn> columns;
+    grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, "ProductID");
+    item.lookup.model = itemModel_.get();
+    item.lookup.keyField = S("ItemID");
+    item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
+    item.maxLength = 20;
+    columns.push_back(item);
+    grid::GridColumn desc = column("ItemDesc", "Description", EditorKind::Text, "ProductDesc");
+    desc.maxLength = 50;
+    columns.push_back(desc);
+    grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, "ProductLocation");
+    loc.lookup.model = locationModel_.get();
+    loc.lookup.keyField = S("LocID");
+    loc.lookup.listFields = {S("LocID"), S("LocDesc")};
+    columns.push_back(loc);
+    columns.push_back(column("Notes", "Notes", EditorKind::Memo));
+    grid::GridColumn batch = column("Batch", "Batch", EditorKind::PickList);
+    batch.pickItems = batches_;
+    batch.maxLength = 20;
+    columns.push_back(batch);
+    grid::GridColumn serial = column("SerialNo", "Serial No", EditorKind::Text);
+    serial.maxLength = 20;
+    columns.push_back(serial);
+    columns.push_back(column("ExpDate", "Expiry Date", EditorKind::Date));
+    columns.push_back(column("Qty", "Qty", EditorKind::Number));
+    grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, "ProductUOM");
+    unit.lookup.model = unitModel_.get();
+    unit.lookup.keyField = S("UOM");
+    columns.push_back(unit);
+    grid::GridColumn cost =
+        column(buffer ? "UPrice" : "UCost", "Unit Cost", EditorKind::Money, "UnitCost");
+    cost.displayFormat = DisplayFormats().Amount4DisplayFormat;
+    columns.push_back(cost);
+    for (const auto& [field, caption] :
+         {std::pair{"Discount", "Discount %"}, std::pair{"Tax", "Tax %"}}) {
+        grid::GridColumn c = column(field, caption, EditorKind::Money);
+        c.displayFormat = DisplayFormats().AmountDisplayFormat;
+        columns.push_back(c);
+    }
+    grid::GridColumn ext =
+        column(buffer ? "ExtPrice" : "ExtCost", "Extended", EditorKind::Money, "Extended");
+    ext.displayFormat = CurrencyFormat();
+    columns.push_back(ext);
+    if (!buffer) {
+        for (grid::GridColumn& c : columns) {
+            c.readOnly = true;
+            c.editor = EditorKind::None;
+        }
+    }
+    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
+                                 : detailModel_.get());
+    dxdbgDetail->setColumns(columns);
+    dxdbgDetail->setEditable(buffer);
+    dxdbgDetail->setRowSelect(!buffer);
+    dxdbgDetail->setAllowAppend(buffer);
+}
+
+bool TfrmStockDocument::linesKey(int key) {
+    if (key != Qt::Key_Delete) {
+        return false;
+    }
+    db::DataSet& buffer = dm().tblDocDetails;
+    if (RecordMode() != rmNew || dxdbgDetail->isEditing()) {
+        return RecordMode() != rmNew;
+    }
+    if (!buffer.isOpen() || buffer.isEmpty()) {
+        return true;
+    }
+    if (AskYesNo(S("Do you want to delete this item?")) == MessageResult::Yes) {
+        if (buffer.state() != db::DataSetState::Browse) {
+            buffer.cancel();
+        }
+        if (!buffer.isEmpty()) {
+            buffer.remove();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+stock::StockDocumentLine lineOf(const db::DataSet& buffer) {
+    stock::StockDocumentLine l;
+    l.ItemID = buffer.asString(S("ItemID"));
+    l.LocID = buffer.asString(S("LocID"));
+    l.ItemDesc = buffer.asString(S("ItemDesc"));
+    l.Notes = buffer.asString(S("Notes"));
+    l.Batch = buffer.asString(S("Batch"));
+    l.SerialNo = buffer.asString(S("SerialNo"));
+    l.UOM = buffer.asString(S("UOM"));
+    l.ExpDate = buffer.asDate(S("ExpDate"));
+    l.Qty = buffer.asDouble(S("Qty"));
+    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
+    l.UCost = buffer.asCurrency(S("UPrice"));
+    l.Original_Cost = buffer.asCurrency(S("Original_Price"));
+    l.Discount = buffer.asCurrency(S("Discount"));
+    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
+    l.Tax = buffer.asCurrency(S("Tax"));
+    l.ExtCost = buffer.asCurrency(S("ExtPrice"));
+    l.StkType = int(buffer.asInt(S("StkType")));
+    l.Serialized = buffer.asBool(S("Serialized"));
+    return l;
+}
+
+}  // namespace
+
+bool TfrmStockDocument::cleanUpLines() {
+    db::DataSet& buffer = dm().tblDocDetails;
+    {
+        const db::ControlsDisabled quiet(buffer);
+        buffer.first();
+        while (!buffer.eof()) {
+            if (stock::KeepsLine(Kind(), lineOf(buffer))) {
+                buffer.next();
+            } else {
+                buffer.remove();
+            }
+        }
+        buffer.first();
+    }
+    if (buffer.isEmpty()) {
+        noLines();
+        return false;
+    }
+    return true;
+}
+
+std::vector<stock::StockDocumentLine> TfrmStockDocument::bufferLines() const {
+    db::DataSet& buffer = dm().tblDocDetails;
+    std::vector<stock::StockDocumentLine> lines;
+    const db::ControlsDisabled quiet(buffer);
+    const db::DataSet::Bookmark was = buffer.bookmark();
+    for (buffer.first(); !buffer.eof(); buffer.next()) {
+        lines.push_back(lineOf(buffer));
+    }
+    buffer.gotoBookmark(was);
+    return lines;
+}
+
+bool TfrmStockDocument::writeNewDocument() {
+    stock::StockDocumentHeader header;
+    CollectHeader(header);
+    header.Status = cbStatus->currentText();
+    const std::vector<stock::StockDocumentLine> lines = bufferLines();
+    stock::StockDocumentResult result =
+        stock::SaveStockDocument(stock::StockDocumentContext::Current(), spec_.Kind, header, lines);
+    if (result.ok) {
+        SavedDocNo = result.DocNo;
+        result.messages.ShowCommitted();
+        return true;
+    }
+    result.messages.ShowFailed();
+    if (result.focus == stock::StockField::Lines && result.line >= 0) {
+        pcDisplay->setCurrentIndex(0);
+        dxdbgDetail->setCurrentSourceRow(result.line);
+        if (!result.column.isEmpty()) {
+            static const std::pair<const char*, const char*> columns[] = {
+                {"ItemID", "ProductID"}, {"ItemDesc", "ProductDesc"}, {"LocID", "ProductLocation"},
+                {"UOM", "ProductUOM"},   {"UCost", "UnitCost"},       {"ExtCost", "Extended"}};
+            QString id = result.column;
+            for (const auto& [field, column] : columns) {
+                if (result.column.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+                    id = QLatin1String(column);
+                }
+            }
+            dxdbgDetail->setCurrentColumn(id);
+        }
+        dxdbgDetail->setFocus();
+    } else {
+        FocusField(result.focus);
+    }
+    return false;
+}
+
+void TfrmStockDocument::FocusField(stock::StockField field) {
+    if (field == stock::StockField::Status) {
+        cbStatus->setFocus();
+    }
+}
+
+void TfrmStockDocument::noLines() {
+    ShowInfoMessage(L1(Kind().noLinesText));
+    pcDisplay->setCurrentIndex(0);
+    dxdbgDetail->setFocus();
+}
+
+// ------------------------------------------------------------ module protocol
+
+void TfrmStockDocument::ActivateModule() {
+    IMainWindow& main = MainWindow();
+    main.BindGrid(dxdbgList, L1(Kind().layoutKey));
+    main.SetGridReportTitle(L1(Kind().title));
+    main.SetHeaderCaption(L1(Kind().title));
+    main.SetHeaderImage(spec_.HeaderImage);
+    main.EnableGridMenus(true, true);
+    OpenTables();
+    main.EnableQuickReport(!Header().isEmpty());
+    Tdm& d = dm();
+    d.PriceLevel = 0;
+    d.PriceContactType.clear();
+    d.PriceContactID.clear();
+    d.OffsetMode = false;
+    applyItemDisplayFilter();
+    nbMain->setCurrentWidget(pgDisplay);
+    d.queSearch.close();
+    fillBatchPickList();
+    if (tsSearch != nullptr) {
+        tsSearch->Reset();
+    }
+    OnActivate();
+    UpdateButtons();
+}
+
+void TfrmStockDocument::DeactivateModule() {
+    IMainWindow& main = MainWindow();
+    CurrentUser().EndGrant(L1(Kind().right));
+    main.EnableQuickReport(false);
+    main.EnableGridMenus(false, false);
+    main.UnbindGrid();
+    Tdm& d = dm();
+    d.tblItem.clearFilter();
+    d.tblContact.clearFilter();
+    d.queSearch.close();
+    d.queReference.close();
+    OnDeactivate();
+}
+
+void TfrmStockDocument::applyItemDisplayFilter() {
+    db::DataSet& items = dm().tblItem;
+    const db::DataSet::Predicate shown = ItemDisplayPredicate(CurrentItemDisplayFlags());
+    if (shown) {
+        items.setFilter(shown);
+        items.setFiltered(true);
+    } else {
+        items.clearFilter();
+    }
+}
+
+void TfrmStockDocument::fillBatchPickList() {
+    batches_.clear();
+    db::Connection& company = dm().InvDatabase;
+    if (company.isOpen()) {
+        db::Statement st(company,
+                         S("SELECT Lookup FROM Lookup WHERE \"Group\" = ? ORDER BY rowid"));
+        st.bind(1, PickListGroup::Batch);
+        while (st.next()) {
+            batches_ << st.value(0).toString();
+        }
+    }
+    dxdbgDetail->setColumnPickItems(S("Batch"), batches_);
+}
+
+void TfrmStockDocument::PrepareReport() {
+    const widgets::WaitCursor wait;
+    db::DataSet* header = ReportHeaderQuery();
+    if (header == nullptr) {
+        return;
+    }
+    header->close();
+    header->setSql(QStringLiteral("SELECT * FROM %1 WHERE DocNo = ?")
+                       .arg(db::quoteIdentifier(Header().tableName())));
+    header->setParameters({CurrentDocNo()});
+    header->open();
+    if (db::DataSet* detail = dm().dmReport.find(header->objectName() + S("Detail"))) {
+        if (detail->isOpen()) {
+            detail->requery();
+        } else {
+            detail->open();
+        }
+    }
+}
+
+// ------------------------------------------------------------ operations
+
+void TfrmStockDocument::UpdateButtons() {
+    IMainWindow& main = MainWindow();
+    const bool any = !Header().isEmpty();
+    for (QAction* a : {tbDelete, tbEdit, tbUp, tbDown, tbDelete1, tbUp1, tbDown1}) {
+        a->setEnabled(any);
+    }
+    if (!DetailsShown()) {
+        main.EnableGridMenus(true, true);
+        return;
+    }
+    main.CloseFieldChooser();
+    main.EnableGridMenus(false, false);
+    const bool isNew = RecordMode() == rmNew;
+    if (isNew) {
+        tbDelete->setEnabled(false);
+        tbDelete1->setEnabled(false);
+    }
+    tbSaveClose->setEnabled(isNew);
+    tbSaveNew->setEnabled(isNew);
+}
+
+void TfrmStockDocument::EnableHeader(bool Enabled) {
+    for (QWidget* w : HeaderInputs()) {
+        w->setEnabled(Enabled);
+    }
+    cbStatus->setEnabled(Enabled);
+    if (Enabled) {
+        lblDocVoided->hide();
+    } else {
+        db::DataSet& header = Header();
+        lblDocVoided->setVisible(!header.isEmpty() && header.asBool(S("Voided")));
+    }
+}
+
+void TfrmStockDocument::EnableLookupLabels(bool Enabled) {
+    rxlblStatus->setEnabled(Enabled);
+    rxlblStatus->setToolTip(Enabled ? S("Click here to edit the status list") : QString());
+}
+
+bool TfrmStockDocument::SaveDocument() {
+    if (RecordMode() != rmNew) {
+        return false;
+    }
+    db::DataSet& buffer = dm().tblDocDetails;
+    if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {
+        try {
+            buffer.post();
+        } catch (const db::Abort&) {
+            buffer.cancel();
+        }
+    }
+    if (!CheckHeader()) {
+        pcDisplay->setCurrentIndex(0);
+        return false;
+    }
+    if (buffer.isEmpty()) {
+        noLines();
+        return false;
+    }
+    if (!cleanUpLines()) {
+        return false;
+    }
+    bool saved = false;
+    {
+        const widgets::WaitCursor wait;
+        saved = writeNewDocument();
+    }
+    if (saved) {
+        dm().lineEngine.clear();
+        dm().NextLineNo = 1;
+        ClearTotals();
+    }
+    // A failed save keeps the header, the footer and every line entered,
+    // so that the user can mend what was refused and save again.
+    pcDisplay->setCurrentIndex(0);
+    FocusAfterSave();
+    return saved;
+}
+
+void TfrmStockDocument::refreshList() {
+    db::DataSet& header = Header();
+    const qint64 was = CurrentDocNo();
+    const int row = header.recNo();
+    header.requery();
+    if (header.isEmpty()) {
+        return;
+    }
+    const QString key = header.field(0).name;
+    if (!header.locate(key, {was})) {
+        header.moveTo(std::min(std::max(row, 0), header.recordCount() - 1));
+    }
+}
+
+namespace {
+
+// Runs a void or an erase under the hourglass and shows what the engine
+// has to say once its transaction has ended.
+void runShowing(const std::function<stock::StockDocumentResult()>& work) {
+    stock::StockDocumentResult result;
+    {
+        const widgets::WaitCursor wait;
+        result = work();
+    }
+    if (result.ok) {
+        result.messages.ShowCommitted();
+    } else {
+        result.messages.ShowFailed();
+    }
+}
+
+}  // namespace
+
+void TfrmStockDocument::VoidDocument() {
+    runShowing([this] {
+        return stock::VoidStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
+                                        CurrentDocNo());
+    });
+    // Whatever happened, the rows shown are read again, so that nothing
+    // of a failed void stays on screen.
+    refreshList();
+    if (DetailsShown() && !Header().isEmpty()) {
+        tbEditClick();
+    }
+}
+
+void TfrmStockDocument::EraseDocument() {
+    runShowing([this] {
+        return stock::EraseStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
+                                         CurrentDocNo());
+    });
+    refreshList();
+    if (Header().isEmpty()) {
+        // Nothing is left to show on the details page.
+        tbCloseFileClick();
+        return;
+    }
+    if (DetailsShown()) {
+        tbEditClick();
+    } else {
+        dxdbgList->setFocus();
+    }
+}
+
+// ------------------------------------------------------------ handlers
+
+void TfrmStockDocument::tbNewClick() {
+    SetRecordMode(rmNew);
+    IMainWindow& main = MainWindow();
+    main.EnableQuickReport(false);
+    EnableLookupLabels(true);
+    nbMain->setCurrentWidget(pgDetails);
+    pcDisplay->setCurrentIndex(0);
+    if (tsReference != nullptr) {
+        pcDisplay->setTabVisible(pcDisplay->indexOf(tsReference), true);
+        pcDisplay->setTabVisible(pcDisplay->indexOf(tsSearch), true);
+        tsReference->Reset();
+    }
+    UpdateButtons();
+    EnableHeader(true);
+    Tdm& d = dm();
+    d.NextLineNo = 1;
+    d.lineEngine.clear();
+    bindLines(true);
+    d.PriceLevel = 0;
+    d.PriceContactType.clear();
+    d.PriceContactID.clear();
+    cbStatus->setCurrentText(QString());
+    NewHeader();
+}
+
+void TfrmStockDocument::tbEditClick() {
+    if (Header().isEmpty()) {
+        return;
+    }
+    SetRecordMode(rmDetails);
+    MainWindow().EnableQuickReport(true);
+    EnableLookupLabels(false);
+    pcDisplay->setCurrentIndex(0);
+    if (tsReference != nullptr) {
+        pcDisplay->setTabVisible(pcDisplay->indexOf(tsReference), false);
+        pcDisplay->setTabVisible(pcDisplay->indexOf(tsSearch), false);
+    }
+    bindLines(false);
+    nbMain->setCurrentWidget(pgDetails);
+    cbStatus->setCurrentText(Header().asString(S("Status")));
+    ShowHeader();
+    EnableHeader(false);
+    UpdateButtons();
+}
+
+void TfrmStockDocument::tbSaveCloseClick() {
+    UpdateButtons();
+    if (!SaveDocument()) {
+        return;
+    }
+    refreshList();
+    db::DataSet& header = Header();
+    header.locate(header.field(0).name, {SavedDocNo});
+    MainWindow().RefreshGridNodes(dxdbgList);
+    tbEditClick();
+    UpdateButtons();
+}
+
+void TfrmStockDocument::tbSaveNewClick() {
+    UpdateButtons();
+    if (!SaveDocument()) {
+        return;
+    }
+    refreshList();
+    MainWindow().RefreshGridNodes(dxdbgList);
+    tbNewClick();
+}
+
+void TfrmStockDocument::tbDeleteClick() {
+    db::DataSet& header = Header();
+    if (header.isEmpty()) {
+        return;
+    }
+    const stock::StockDocumentKindInfo& kind = Kind();
+    // Another workstation may have voided or erased the document since the
+    // list was read: ask about it as it stands in the file now.
+    const stock::StockDocumentState state = stock::ReadStockDocumentState(
+        stock::StockDocumentContext::Current(), spec_.Kind, CurrentDocNo());
+    switch (state) {
+        case stock::StockDocumentState::Missing:
+            refreshList();
+            ShowInfoMessage(stock::DeletedElsewhereText());
+            break;
+        case stock::StockDocumentState::AssemblyMade:
+            ShowInfoMessage(L1(kind.assemblyRefusal));
+            return;
+        case stock::StockDocumentState::Voided:
+            if (AskYesNo(L1(kind.eraseQuestion)) == MessageResult::Yes) {
+                const TRightGuard right(CurrentUser(), S("EraseTransaction"));
+                if (right) {
+                    EraseDocument();
+                }
+            }
+            break;
+        case stock::StockDocumentState::Live:
+            if (AskYesNo(L1(kind.voidQuestion)) == MessageResult::Yes) {
+                const TRightGuard right(CurrentUser(), S("VoidTransaction"));
+                if (right) {
+                    VoidDocument();
+                }
+            }
+            break;
+    }
+    UpdateButtons();
+    EnableHeader(false);
+    MainWindow().EnableQuickReport(!header.isEmpty());
+    if (!DetailsShown()) {
+        dxdbgList->setFocus();
+    }
+}
+
+void TfrmStockDocument::moveTo(void (db::DataSet::*move)()) {
+    SetRecordMode(rmBrowse);
+    UpdateButtons();
+    (Header().*move)();
+    if (DetailsShown()) {
+        tbEditClick();
+    } else {
+        dxdbgList->setFocus();
+    }
+    MainWindow().RefreshGridNodes(dxdbgList);
+}
+
+void TfrmStockDocument::tbUpClick() {
+    moveTo(&db::DataSet::prior);
+}
+
+void TfrmStockDocument::tbDownClick() {
+    moveTo(&db::DataSet::next);
+}
+
+void TfrmStockDocument::miFirstClick() {
+    moveTo(&db::DataSet::first);
+}
+
+void TfrmStockDocument::miLastClick() {
+    moveTo(&db::DataSet::last);
+}
+
+void TfrmStockDocument::tbCloseFileClick() {
+    SetRecordMode(rmList);
+    UpdateButtons();
+    MainWindow().EnableQuickReport(!Header().isEmpty());
+    nbMain->setCurrentWidget(pgDisplay);
+    dxdbgList->setFocus();
+}
+
+void TfrmStockDocument::listDoubleClicked() {
+    if (Header().isEmpty()) {
+        tbNewClick();
+    } else {
+        tbEditClick();
+    }
+}

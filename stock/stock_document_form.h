@@ -1,0 +1,225 @@
+#pragma once
+
+// The frame every stock document form is built on: a page "Display" with
+// the list of the kind's saved documents and a page "Details" with the
+// document itself (its header, its lines and its footer), each with its
+// toolbar; New, Save, "Save & New", Details, Previous/First, Next/Last,
+// List and Delete (void, or erase a voided one); the record mode on the
+// main window; the list grid bound to the main window's grid commands and
+// voided documents drawn red; the print hook.
+//
+// The lines of a new document are entered in the line buffer (dm's
+// tblDocDetails, priced by the line engine); a saved document's lines are
+// the detail rows of its header row, read by key when the header row
+// becomes current. Saving, voiding and erasing are the stock engine's: a
+// kind form collects its header and the buffer lines, hands them over and
+// shows what the engine says.
+
+#include "app/zqv_form.h"
+#include "master/maintenance_form.h"
+#include "stock/engine/stock_document_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QIcon;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+class IMainWindow;
+class TModuleSwitcher;
+class TfrmItemSearchTab;
+class TfrmReferenceTab;
+namespace db {
+class DataSet;
+class DataSetModel;
+}  // namespace db
+namespace grid {
+class DataGrid;
+struct GridColumn;
+}  // namespace grid
+namespace widgets {
+class FillPanel;
+}
+class TUnitChoiceModel;
+
+struct TStockDocumentFormSpec {
+    // The kind: its tables, texts, right, layout key and pick list come
+    // from the engine's table of kinds.
+    stock::StockDocumentKind Kind = stock::StockDocumentKind::Receive;
+    QString FormName;       // "frmReceive"
+    QString WindowCaption;  // "Receive Goods"
+    int HeaderImage = -1;
+    QString ListGridName;     // "dxdbgReceive"
+    QString LinesGridName;    // "dxdbgReceiveDetail"
+    bool TypedLines = false;  // the Search and Reference tabs
+};
+
+class TfrmStockDocument : public TzqvForm {
+    Q_OBJECT
+  public:
+    TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec);
+    ~TfrmStockDocument() override;
+
+    // ----- module protocol
+    void ActivateModule() override;
+    void DeactivateModule() override;
+    void PrepareReport() override;
+    void RefreshBackground() override;
+
+    // ----- the frame's operations
+    // True when a new document was saved and committed.
+    bool SaveDocument();
+    // Act on the current header row; each reports its own failure.
+    void VoidDocument();
+    void EraseDocument();
+    void UpdateButtons();
+    void EnableHeader(bool Enabled);
+    void EnableLookupLabels(bool Enabled);
+
+    // ----- handlers
+    void tbNewClick();
+    void tbEditClick();
+    void tbSaveCloseClick();
+    void tbSaveNewClick();
+    void tbDeleteClick();
+    void tbUpClick();
+    void tbDownClick();
+    void miFirstClick();
+    void miLastClick();
+    void tbCloseFileClick();
+
+    bool DetailsShown() const;
+    const TStockDocumentFormSpec& Spec() const { return spec_; }
+    const stock::StockDocumentKindInfo& Kind() const { return stock::StockKind(spec_.Kind); }
+
+    // ----- parts
+    QWidget* pnlDocument;
+    QStackedWidget* nbMain;
+    QWidget* pgDisplay;
+    QWidget* pgDetails;
+    // Page "Display".
+    QToolBar* tbarModule;
+    QAction* tbNew;
+    QAction* tbEdit;
+    QAction* tbDelete;
+    QAction* tbUp;
+    QAction* tbDown;
+    grid::DataGrid* dxdbgList;
+    // Page "Details".
+    QToolBar* tbarMain;
+    QAction* tbNew1;
+    QAction* tbSaveClose;
+    QAction* tbSaveNew;
+    QAction* tbDelete1;
+    QAction* tbUp1;
+    QAction* tbDown1;
+    QAction* tbCloseFile;
+    widgets::FillPanel* pnlHeader;
+    QLabel* rxlblStatus;
+    QComboBox* cbStatus;
+    QLabel* lblDocVoided;
+    QTabWidget* pcDisplay;
+    QWidget* tsDetail;
+    grid::DataGrid* dxdbgDetail;
+    TfrmReferenceTab* tsReference = nullptr;
+    TfrmItemSearchTab* tsSearch = nullptr;
+    widgets::FillPanel* pnlFooter;
+    // The drop-downs of Previous and Next, shared by both toolbars.
+    QMenu* pmenuPrevious;
+    QAction* miPrevious;
+    QAction* miFirst;
+    QMenu* pmenuNext;
+    QAction* miNext;
+    QAction* miLast;
+
+  protected:
+    // The kind's header and detail tables (dm's).
+    virtual db::DataSet& Header() = 0;
+    virtual db::DataSet& Detail() = 0;
+    // Opens or requeries them (Tdm's routine for the kind).
+    virtual void OpenTables() = 0;
+    virtual std::vector<grid::GridColumn> ListColumns() const = 0;
+    // The kind's own steps of New, after the frame's.
+    virtual void NewHeader() = 0;
+    // The header and footer from the current header row (Details).
+    virtual void ShowHeader() = 0;
+    // The header's checks before anything is written: on a failure shows
+    // its box, focuses the control and returns false.
+    virtual bool CheckHeader() { return true; }
+    // The header and footer inputs EnableHeader switches.
+    virtual std::vector<QWidget*> HeaderInputs() const = 0;
+    // The header of the new document as the controls show it (the frame
+    // adds the status).
+    virtual void CollectHeader(stock::StockDocumentHeader& header) const = 0;
+    // Focuses the control a refusal of the engine is about.
+    virtual void FocusField(stock::StockField field);
+    // The report data module's header query of the print view.
+    virtual db::DataSet* ReportHeaderQuery() const = 0;
+    // Clears the footer totals after a save.
+    virtual void ClearTotals() = 0;
+    // Focus after a save (the contact look-up); the first tab by default.
+    virtual void FocusAfterSave() {}
+    // Kind steps of entering and leaving the module.
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    // After Search Add and Reference Add: the footer as the kind keeps it.
+    virtual void AfterSearchAdd() {}
+    virtual void AfterReferenceAdd() {}
+
+    // The header panel's layout, into which the kind puts its controls,
+    // and the footer's.
+    QVBoxLayout* HeaderLayout;
+    QVBoxLayout* FooterLayout;
+
+    IMainWindow& MainWindow() const;
+    std::uint8_t RecordMode() const;
+    void SetRecordMode(std::uint8_t mode);
+    // Builds the grid models; kinds call it at the end of their constructor.
+    void BindTables();
+    // The number the last successful save gave its document.
+    qint64 SavedDocNo = 0;
+    // The number of the current header row.
+    qint64 CurrentDocNo() const;
+
+  private:
+    friend class TfrmItemSearchTab;
+    friend class TfrmReferenceTab;
+    void buildDisplayPage();
+    void buildDetailsPage();
+    void moveTo(void (db::DataSet::*move)());
+    void listDoubleClicked();
+    bool linesKey(int key);
+    // The lines grid over the buffer (true) or over the detail table.
+    void bindLines(bool buffer);
+    // Drops the buffer lines the kind does not save; false (and the
+    // no-lines box) when none is left.
+    bool cleanUpLines();
+    // The buffer's lines as the engine takes them, in order.
+    std::vector<stock::StockDocumentLine> bufferLines() const;
+    bool writeNewDocument();
+    void noLines();
+    void applyItemDisplayFilter();
+    void fillBatchPickList();
+    void refreshList();
+
+    TModuleSwitcher& switcher_;
+    TStockDocumentFormSpec spec_;
+    TNavigationMenus navigation_;
+    std::unique_ptr<db::DataSetModel> listModel_;
+    std::unique_ptr<db::DataSetModel> bufferModel_;
+    std::unique_ptr<db::DataSetModel> detailModel_;
+    std::unique_ptr<db::DataSetModel> itemModel_;
+    std::unique_ptr<db::DataSetModel> locationModel_;
+    std::unique_ptr<TUnitChoiceModel> unitModel_;
+    QStringList batches_;
+};
