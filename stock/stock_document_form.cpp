@@ -168,6 +168,8 @@ void TfrmStockDocument::buildDisplayPage() {
     connect(tbDelete, &QAction::triggered, this, &TfrmStockDocument::tbDeleteClick);
     connect(tbUp, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
     connect(tbDown, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
+    connect(dxdbgList, &grid::DataGrid::fieldChooserClosed, this,
+            [this] { MainWindow().ResetFieldChooserMenu(); });
     connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TfrmStockDocument::listDoubleClicked);
     dxdbgList->setKeyHandler([this](QKeyEvent* event) {
         if (event->modifiers() != Qt::NoModifier) {
@@ -311,7 +313,7 @@ bool TfrmStockDocument::DetailsShown() const {
 
 qint64 TfrmStockDocument::CurrentDocNo() const {
     db::DataSet& header = const_cast<TfrmStockDocument*>(this)->Header();
-    return header.isEmpty() ? 0 : header.asInt(header.field(0).name);
+    return header.isEmpty() ? 0 : header.asInt(L1(Kind().keyColumn));
 }
 
 void TfrmStockDocument::RefreshBackground() {
@@ -587,8 +589,10 @@ void TfrmStockDocument::PrepareReport() {
         return;
     }
     header->close();
-    header->setSql(QStringLiteral("SELECT * FROM %1 WHERE DocNo = ?")
-                       .arg(db::quoteIdentifier(Header().tableName())));
+    // The number is bound, never spliced into the text.
+    header->setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                       .arg(db::quoteIdentifier(L1(Kind().headerTable)),
+                            db::quoteIdentifier(L1(Kind().keyColumn))));
     header->setParameters({CurrentDocNo()});
     header->open();
     if (db::DataSet* detail = dm().dmReport.find(header->objectName() + S("Detail"))) {
@@ -689,8 +693,7 @@ void TfrmStockDocument::refreshList() {
     if (header.isEmpty()) {
         return;
     }
-    const QString key = header.field(0).name;
-    if (!header.locate(key, {was})) {
+    if (!header.locate(L1(Kind().keyColumn), {was})) {
         header.moveTo(std::min(std::max(row, 0), header.recordCount() - 1));
     }
 }
@@ -799,7 +802,7 @@ void TfrmStockDocument::tbSaveCloseClick() {
     }
     refreshList();
     db::DataSet& header = Header();
-    header.locate(header.field(0).name, {SavedDocNo});
+    header.locate(L1(Kind().keyColumn), {SavedDocNo});
     MainWindow().RefreshGridNodes(dxdbgList);
     tbEditClick();
     UpdateButtons();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -290,10 +291,56 @@ TEST_F(StockFormsTest, QuickReportOnlyWhileThePrintViewExists) {
     TfrmReceive* form = receive();
     newReceipt(*form);
     form->tbSaveClose->trigger();
+    newReceipt(*form, 5);
+    typeLine(1);
+    form->tbSaveClose->trigger();
     frm->UpdateCommands();
     EXPECT_FALSE(action("miQuickReport")->isEnabled());
     fake({68});
     EXPECT_TRUE(action("miQuickReport")->isEnabled());
+
+    // The print-out holds the receipt shown, and only its lines.
+    form->miFirstClick();
+    form->PrepareReport();
+    db::DataSet& header = dm().dmReport.queReceive;
+    ASSERT_EQ(header.recordCount(), 1);
+    EXPECT_EQ(header.asInt(S("DocNo")), 1);
+    EXPECT_EQ(dm().dmReport.queReceiveDetail.recordCount(), 1);
+    form->miLastClick();
+    form->PrepareReport();
+    EXPECT_EQ(header.asInt(S("DocNo")), 2);
+    EXPECT_EQ(dm().dmReport.queReceiveDetail.recordCount(), 2);
+}
+
+TEST_F(StockFormsTest, ReferenceCopyFillsTheLinesAndTotalsTheFooter) {
+    logOn("clerk");
+    dm().InvDatabase.exec(
+        S("INSERT INTO Invoice (DocNo, Type, ID, TranDate) VALUES (7, 'V', "
+          "'V1', '2026-01-05')"));
+    dm().InvDatabase.exec(
+        S("INSERT INTO InvoiceDetail (DocNo, Num, LocID, ItemID, ItemDesc, Qty, UOM, Factor, "
+          "UPrice, Original_Price, Discount, \"Discount$\", Tax, ExtPrice, Voided) VALUES "
+          "(7, 1, 'L1', 'A1', 'first', 3, 'PC', 1, 12.5, 13, 10, -3.75, 5, 35.4375, 0), "
+          "(7, 2, 'L1', 'OLD', 'second', 2, 'PC', 1, 4, 4, 0, 0, 0, 8, 0)"));
+    TfrmReceive* form = receive();
+    newReceipt(*form, 2);
+    TfrmReferenceTab* reference = form->tsReference;
+
+    reference->bbtnFind->click();
+    EXPECT_EQ(boxes.last().text, S("Please select a document type."));
+    reference->cbDocType->setCurrentIndex(4);
+    reference->ceDocNo->setValue(7);
+    reference->bbtnFind->click();
+    EXPECT_EQ(reference->lblTarget->text(), S("Vendor ID : V1"));
+    EXPECT_EQ(reference->dxdbgDocDetail->recordCount(), 2);
+
+    reference->bbtnAdd->click();
+    ASSERT_EQ(buffer().recordCount(), 3);
+    buffer().last();
+    EXPECT_EQ(buffer().asCurrency(S("UPrice")), money("4"));
+    // 2 x 2.50 typed, 35.4375 and 8 copied.
+    EXPECT_EQ(form->ceGrossTotal->value(), money("48.4375"));
+    EXPECT_EQ(form->ceNetTotal->value(), money("48.4375"));
 }
 
 }  // namespace
