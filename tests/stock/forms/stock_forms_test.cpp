@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -195,6 +196,42 @@ TEST_F(StockFormsTest, ErasingTheLastDocumentShowsTheEmptyList) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
     EXPECT_FALSE(action("miQuickReport")->isEnabled());
+}
+
+TEST_F(StockFormsTest, DeleteOfADocumentErasedElsewhereRefreshesTheList) {
+    logOn("boss");
+    TfrmReceive* form = receive();
+    newReceipt(*form);
+    form->tbSaveClose->trigger();
+    form->tbCloseFile->trigger();
+    {
+        db::Connection other;
+        other.open(path);
+        other.exec(S("DELETE FROM ReceiveDetail"));
+        other.exec(S("DELETE FROM Receive"));
+    }
+    form->tbDelete->trigger();
+    EXPECT_EQ(boxes.last().text,
+              S("Some records have already been permanently deleted by some network users since "
+                "you opened this database. Your display will now be updated."));
+    EXPECT_TRUE(dm().tblReceive.isEmpty());
+    EXPECT_FALSE(form->tbDelete->isEnabled());
+}
+
+TEST_F(StockFormsTest, DeleteKeyOnALineAsksFirst) {
+    logOn("clerk");
+    TfrmReceive* form = receive();
+    newReceipt(*form);
+    typeLine(2);
+    form->dxdbgDetail->setFocus();
+    boxes.answer(MessageResult::No);
+    QTest::keyClick(form->dxdbgDetail->view(), Qt::Key_Delete);
+    EXPECT_EQ(boxes.last().text, S("Do you want to delete this item?"));
+    EXPECT_EQ(buffer().recordCount(), 2);
+    boxes.answer(MessageResult::Yes);
+    QTest::keyClick(form->dxdbgDetail->view(), Qt::Key_Delete);
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(form->ceGrossTotal->value(), money("7.5"));
 }
 
 // The toolbar in each state the user reaches, with and without documents.
