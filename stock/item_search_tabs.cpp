@@ -269,6 +269,7 @@ TfrmReferenceTab::TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent)
 
     cbDocType = new QComboBox(pnlDocHeader);
     cbDocType->setObjectName(S("cbDocType"));
+    cbDocType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const TReferenceKind& kind : ReferenceKinds()) {
         cbDocType->addItem(S(kind.Caption));
     }

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -648,6 +649,11 @@ void TfrmStockDocument::EnableLookupLabels(bool Enabled) {
 bool TfrmStockDocument::SaveDocument() {
     if (RecordMode() != rmNew) {
         return false;
+    }
+    // A cell still being typed in counts: its editor hands its text over
+    // when it loses the focus.
+    if (dxdbgDetail->isEditing()) {
+        dxdbgDetail->view()->setFocus();
     }
     db::DataSet& buffer = dm().tblDocDetails;
     if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {
