@@ -267,7 +267,14 @@ TEST_F(ShellCommandsTest, CommandsWaitForTheirModuleAndACompanyFile) {
     }
     fake({7});
     EXPECT_TRUE(action("miIssue")->isEnabled());
+    // Quick Report is offered only while the shown module's print view
+    // exists.
     frm->EnableQuickReport(true);
+    EXPECT_FALSE(action("miQuickReport")->isEnabled());
+    frm->ShowModule(6);
+    frm->EnableQuickReport(true);
+    EXPECT_FALSE(action("miQuickReport")->isEnabled());
+    fake({68});
     EXPECT_TRUE(action("miQuickReport")->isEnabled());
 
     // A quick entry dialog, once given, runs under its right with the
