@@ -153,6 +153,14 @@ void CreateDataModules(AppContext& context, TfrmMain& frmMain) {
     frmMain.AttachDataModule();
 }
 
+void SetApplicationLook() {
+    // Every window names the product in its own title; a display name would
+    // make Qt append it to each title once more ("Valdermok Tallivex 2001 -
+    // x.zqv - Valdermok Tallivex 2001"), so none is set.
+    InstallIconTheme();
+    QApplication::setWindowIcon(ApplicationIcon());
+}
+
 int RunProgram(QApplication& application, const TStartupParts& parts) {
     QApplication::setApplicationName(QStringLiteral("Tallivex"));
     QApplication::setOrganizationName(QStringLiteral("Valdermok"));
@@ -162,11 +170,8 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     if (!instance) {
         return 0;
     }
-    // 2. The application's title. Every window names the product in its
-    // own title; a display name would make Qt append it to each title once
-    // more ("Valdermok Tallivex 2001 - x.zqv - Valdermok Tallivex 2001").
-    InstallIconTheme();
-    QApplication::setWindowIcon(ApplicationIcon());
+    // 2. The application's title and pictures.
+    SetApplicationLook();
     widgets::MessageBoxService messageBoxes;
 
     // 3. The splash time runs from here, on a clock that never jumps.

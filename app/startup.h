@@ -25,6 +25,10 @@ struct TStartupParts {
     std::function<void(TfrmMain&)> CreateLongLivedWindows;
 };
 
+// The icon theme and the program's icon for every window. No application
+// display name: the windows' titles name the product themselves.
+void SetApplicationLook();
+
 // Runs the program and returns its exit code. `application` is the one
 // QApplication, made by main().
 int RunProgram(QApplication& application, const TStartupParts& parts);

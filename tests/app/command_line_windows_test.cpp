@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -75,8 +76,10 @@ TEST_F(CommandLineWindowsTest, ABackupFileFillsTheRestoreWindowAndEnds) {
 
     frm->show();
     QString source;
+    QPoint offCentre;
     whenShown<TfrmRestore>([&](TfrmRestore& window) {
         source = window.edSourceFile->text();
+        offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
         window.edDestDir->setText(out);
         window.lblRestore->Click();
     });
@@ -84,6 +87,8 @@ TEST_F(CommandLineWindowsTest, ABackupFileFillsTheRestoreWindowAndEnds) {
     const TStartupState state = run(archive.split(QLatin1Char(' ')));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(source, archive);
+    // In the middle of the screen, though the main window is not shown.
+    EXPECT_LE(offCentre.manhattanLength(), 2);
     EXPECT_TRUE(state.StartupAborted);
     EXPECT_FALSE(frm->isVisible());
     EXPECT_TRUE(QFileInfo::exists(out + S("/company.zqv")));

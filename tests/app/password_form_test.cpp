@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/os/message_service.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/window_frame.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
@@ -84,6 +85,8 @@ TEST_F(PasswordDialogs, EachModeHasItsCaptionTextsAndMasks) {
         form.edtUserID->setText(S("typed"));
         form.SetMode(tc.mode);
         EXPECT_EQ(form.windowTitle(), S(tc.caption));
+        // Wide enough for the title bar to show the caption whole.
+        EXPECT_GE(form.minimumWidth(), widgets::widthForTitle(form.windowTitle()));
         EXPECT_EQ(form.lblDescription->text(), S(tc.description));
         EXPECT_EQ(form.lblUserID->text(), S(tc.first));
         EXPECT_EQ(form.lblPassword->text(), S(tc.second));

@@ -1,7 +1,9 @@
 #include "app/startup.h"
 #include "tests/app/shell_fixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 namespace {
 
@@ -237,6 +239,19 @@ TEST_F(StartupTest, TheFileMenusWindows) {
                      QStringLiteral("welcome %1 %2").arg(int(TWelcomeMode::NewCompany)).arg(path),
                      S("backup menu open")}));
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Qt appends an application display name to every window title, which
+// would name the product twice; the program's windows get its icon.
+TEST(ApplicationLook, NoDisplayNameAndTheProgramsIcon) {
+    SetApplicationLook();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_FALSE(QIcon::themeName().isEmpty());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 }  // namespace
