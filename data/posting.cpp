@@ -94,6 +94,15 @@ struct Statements {
         "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
         "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")};
+    const PreparedSql kInventoryTransferOut{QStringLiteral(
+        "UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = ROUND(PtdTrnOV + ?, 4), OnHand = "
+        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryTransferIn{QStringLiteral(
+        "UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = ROUND(PtdTrnIV + ?, 4), OnHand = "
+        "OnHand + ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryAdjustment{QStringLiteral(
+        "UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = ROUND(PtdAdjV + ?, 4), OnHand = "
+        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kInventoryReceipt{QStringLiteral(
         "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, 4) WHERE LocID = "
         "? AND ItemID = ?")};
@@ -160,6 +169,27 @@ void PostIssueLine(db::Connection& c, const QString& ItemID, const QString& LocI
                         HasExpDate ? dateOnly(ExpDate) : QDate(), Qty, Factor, UOM, UCost, UCost,
                         Qty)
             .exec();
+    });
+}
+
+void PostTransferLine(db::Connection& c, const QString& ItemID, const QString& LocFrom,
+                      const QString& LocTo, Currency Value, double Factor, double Qty) {
+    guarded("There is an error updating transfer for Item ID : ", ItemID, [&] {
+        const double q = Qty / Factor;
+        updateOne(c, sql().kInventoryTransferOut, inventoryMissing(ItemID, LocFrom), q, Value, q,
+                  LocFrom, ItemID);
+        updateOne(c, sql().kInventoryTransferIn, inventoryMissing(ItemID, LocTo), q, Value, q,
+                  LocTo, ItemID);
+    });
+}
+
+void PostAdjustmentLine(db::Connection& c, const QString& ItemID, const QString& LocID, double Qty,
+                        double Factor, Currency Value) {
+    guarded("There is an error updating adjustment for Item ID : ", ItemID, [&] {
+        const double q = Qty / Factor;
+        updateOne(c, sql().kInventoryAdjustment, inventoryMissing(ItemID, LocID), q, Value, q,
+                  LocID, ItemID);
+        updateOne(c, sql().kItemIssue, itemMissing(ItemID), q, ItemID);
     });
 }
 

@@ -55,6 +55,18 @@ void PostIssueLine(db::Connection& connection, const QString& ItemID, const QStr
                    db::Currency UCost, db::Currency Value, qint64 DocNo, int Num,
                    const QDateTime& TranDate, const QDateTime& ExpDate, bool HasExpDate);
 
+// Moves a transfer line's base quantity and value between the running
+// totals of two locations; BalQty and contacts stay as they are. A void
+// calls it with the quantity and value negated.
+void PostTransferLine(db::Connection& connection, const QString& ItemID, const QString& LocFrom,
+                      const QString& LocTo, db::Currency Value, double Factor, double Qty);
+
+// Takes an adjustment line out of stock: the location's adjustment
+// totals count it as a positive quantity and value. A void calls it with
+// both negated.
+void PostAdjustmentLine(db::Connection& connection, const QString& ItemID, const QString& LocID,
+                        double Qty, double Factor, db::Currency Value);
+
 // `recHisPrice` is the company's Rec_HisPrice preference: keep the purchase
 // price history of PriceSchedule.
 void PostReceiptTotals(db::Connection& connection, const QString& ItemID, const QString& LocID,

@@ -1,5 +1,7 @@
 #include "stock/engine/stock_document_engine.h"
 
+#include "stock/engine/stock_out_documents.h"
+
 #include "data/app_context.h"
 #include "data/document_numbering.h"
 #include "data/footer.h"
@@ -85,23 +87,11 @@ int widthOf(const char* tableName, const char* column) {
 }
 
 QDateTime nowOf(const StockDocumentContext& ctx) {
-    if (ctx.now.isValid()) {
-        return ctx.now;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(),
-                     QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return ctx.Stamp();
 }
 
 // A refusal of bad input: nothing was written; the message names the field.
-struct Refusal {
-    Refusal(QString text, StockField focus, int line = -1, QString column = QString())
-        : text(std::move(text)), focus(focus), line(line), column(std::move(column)) {}
-    QString text;
-    StockField focus;
-    int line;
-    QString column;
-};
+using Refusal = StockRefusal;
 
 bool exists(db::Connection& c, const QString& sql, const QVariantList& params) {
     return c.scalar(sql, params).isValid();
@@ -114,6 +104,9 @@ StockDocumentHeader trimmed(StockDocumentHeader h) {
     h.Status = h.Status.trimmed();
     h.Tax1 = h.Tax1.trimmed();
     h.Tax2 = h.Tax2.trimmed();
+    h.LocFrom = h.LocFrom.trimmed();
+    h.LocTo = h.LocTo.trimmed();
+    h.Remarks = h.Remarks.trimmed();
     return h;
 }
 
@@ -302,7 +295,13 @@ const KindSql& sqlOf(const StockDocumentKindInfo& kind) {
     s.voidHeader =
         QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Voided = 0").arg(h, key);
     s.voidLine = QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Num = ?").arg(d, key);
-    s.readHeader = QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE %2 = ?").arg(h, key);
+    // Transfers and adjustments name no contact.
+    const schema::Table* headerTable =
+        schema::findTable(schema::companyTables(), QLatin1String(kind.headerTable));
+    const bool hasContact = headerTable && headerTable->column(QStringLiteral("Type"));
+    s.readHeader =
+        QStringLiteral("SELECT %3, Voided FROM %1 WHERE %2 = ?")
+            .arg(h, key, hasContact ? QStringLiteral("Type, ID") : QStringLiteral("'', ''"));
     s.readLines = QStringLiteral(
                       "SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM %1 WHERE %2 = ? AND "
                       "Voided = 0 ORDER BY Num")
@@ -372,8 +371,8 @@ void addFailure(StockDocumentResult& r, const std::exception& e, const QString& 
     r.messages.AddOnFailure(MessageKind::Error, QString::fromUtf8(e.what()));
 }
 
-void requireKind(const StockDocumentKindInfo& kind) {
-    if (!kind.lotType) {
+void requireKind(const StockDocumentKindInfo& kind, bool takingFromLots = false) {
+    if (!kind.lotType && !(takingFromLots && TakesFromLots(kind.kind))) {
         throw EInvException(QStringLiteral("%1 documents are not saved by this routine.")
                                 .arg(QLatin1String(kind.title)));
     }
@@ -505,9 +504,12 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
         return std::move(r);
     };
     try {
-        requireKind(kind);
+        requireKind(kind, true);
         const StockDocumentHeader h = trimmed(header);
         if (auto refusal = checkHeader(c, kind, h)) {
+            return refuse(*refusal);
+        }
+        if (auto refusal = CheckStockOutHeader(c, kind, h)) {
             return refuse(*refusal);
         }
         std::vector<int> indexes;
@@ -520,6 +522,15 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
                 return refuse(*refusal);
             }
         }
+        if (!kind.lotType) {
+            if (auto refusal = CheckStockOutLines(c, kind, h, kept, indexes)) {
+                return refuse(*refusal);
+            }
+        }
+        const auto write = [&](qint64 docNo) {
+            return kind.lotType ? WriteStockInDocument(ctx, kindId, h, kept, docNo)
+                                : WriteStockOutDocument(ctx, kind, h, kept, docNo);
+        };
 
         db::TransactionGuard guard(c);
         DocumentNumber number;
@@ -528,8 +539,7 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
                                                   kind.numberNoun};
             number = DocumentNumbering(c, numbering, h.DocNo);
             try {
-                const WrittenStockDocument w =
-                    WriteStockInDocument(ctx, kindId, h, kept, number.DocNo);
+                const WrittenStockDocument w = write(number.DocNo);
                 r.DocNo = w.DocNo;
                 r.GrossTotal = w.GrossTotal;
                 r.NetTotal = w.NetTotal;
@@ -540,7 +550,7 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
                 throw;
             }
         } else {
-            const WrittenStockDocument w = WriteStockInDocument(ctx, kindId, h, kept, 0);
+            const WrittenStockDocument w = write(0);
             r.DocNo = w.DocNo;
             r.GrossTotal = w.GrossTotal;
             r.NetTotal = w.NetTotal;
@@ -564,7 +574,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
     r.DocNo = docNo;
     db::Connection& c = *ctx.company;
     try {
-        requireKind(kind);
+        requireKind(kind, true);
         db::TransactionGuard guard(c);
         const std::optional<HeaderRow> row = headerToChange(c, kind, docNo, r);
         if (!row) {
@@ -579,6 +589,12 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
                 MessageKind::Information,
                 QStringLiteral("This document has already been voided by another user. Your "
                                "display will now be updated."));
+            return r;
+        }
+        if (!kind.lotType) {
+            ReverseStockOutDocument(ctx, kind, docNo, row->Type, row->ID);
+            guard.commit();
+            r.ok = true;
             return r;
         }
         struct Line {

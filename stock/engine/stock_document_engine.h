@@ -27,8 +27,9 @@
 // One that joined the caller's transaction leaves it open: on a false
 // result the caller must roll back (some statements may have run).
 //
-// Built for receive and opening balance; the table of kinds already names
-// the other five so that their tables, keys and texts live in one place.
+// Built for receive, opening balance, issue, transfer and adjustment (the
+// last three in stock_out_documents.h); the table of kinds names the other
+// two as well so that their tables, keys and texts live in one place.
 // What the forms get here and what they keep: the engine validates header
 // and lines, numbers, writes, posts and reverses; the forms keep the line
 // buffer, the footer edits, the record modes, the Delete questions and the
@@ -115,6 +116,10 @@ struct StockDocumentHeader {
     db::Currency Tax1Pct;  // column Tax1%: the rate when ApplyTax1, else 0
     db::Currency Tax2Pct;  // column Tax2%
     db::Currency ShpCost;
+    // Transfer: the two locations. Adjustment: its remarks.
+    QString LocFrom;
+    QString LocTo;
+    QString Remarks;
 };
 
 // One buffer line (DocumentDetails), as the form hands it over.
@@ -137,6 +142,13 @@ struct StockDocumentLine {
     db::Currency ExtCost;  // buffer ExtPrice
     int StkType = 0;       // the item's stock type, for the lot
     bool Serialized = false;
+    // The pick of a line that takes from a lot (issue, transfer,
+    // adjustment): the lot's AutoKey, its Balance and New_Cost as the
+    // offset page read them, and lot units per unit of the line.
+    qint64 StockInKey = 0;
+    double Balance = 0;
+    db::Currency New_Cost;
+    double ConvertedFactor = 1;
 };
 
 // Line cleanup: whether a buffer line is saved at all (an item, and a
@@ -150,6 +162,10 @@ struct StockDocumentContext {
     QString UserID;  // the logged-on user: CreatedBy, ModifiedBy
     PriceHistoryPreferences preferences;
     QDateTime now;  // CreatedAt / ModifiedAt; invalid: the clock's
+
+    // CreatedAt / ModifiedAt of what is written now: `now`, else the
+    // clock's to the second.
+    QDateTime Stamp() const;
 
     // The running program's: dm's company connection, CurrentUser().UserID,
     // the RegSettings() copies of the preferences.
@@ -167,6 +183,18 @@ enum class StockField {
     Lines,  // the lines grid; `line` and `column` say where
     Tax1,
     Tax2,
+    LocFrom,  // a transfer's from-location
+    LocTo,
+};
+
+// A refusal of bad input: the message and the control it is about.
+struct StockRefusal {
+    StockRefusal(QString text, StockField focus, int line = -1, QString column = QString())
+        : text(std::move(text)), focus(focus), line(line), column(std::move(column)) {}
+    QString text;
+    StockField focus;
+    int line;  // index into the lines passed, for StockField::Lines
+    QString column;
 };
 
 struct StockDocumentResult {
