@@ -384,6 +384,25 @@ std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
     return lines;
 }
 
+void ReapplyPicks(db::DataSet& page, const std::vector<StockDocumentLine>& lines) {
+    for (const StockDocumentLine& l : lines) {
+        if (!page.locate(QStringLiteral("AutoKey"), {l.StockInKey})) {
+            continue;
+        }
+        // The unit first: its handler sets the factors the quantity is
+        // then clamped by.
+        for (const auto& [field, value] :
+             {std::pair{QStringLiteral("ProposedUOM"), QVariant(l.UOM)},
+              std::pair{QStringLiteral("Proposed"), QVariant(l.Qty)}}) {
+            page.edit();
+            page.setValue(field, value);
+            if (page.state() != db::DataSetState::Browse) {
+                page.post();
+            }
+        }
+    }
+}
+
 std::optional<StockRefusal> CheckStockOutHeader(db::Connection& c,
                                                 const StockDocumentKindInfo& kind,
                                                 const StockDocumentHeader& h) {

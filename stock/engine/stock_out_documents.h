@@ -32,6 +32,13 @@ namespace stock {
 // picks stay as they are.
 std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page);
 
+// After a save failed on a lot another workstation changed: the user's
+// earlier picks put back on the freshly re-read offset page, each within
+// its lot's new balance (the page's own handlers clamp them), for the user
+// to confirm again. Lots no longer open are left out. `page` is open, with
+// the quantity handlers of TLotPicks attached.
+void ReapplyPicks(db::DataSet& page, const std::vector<StockDocumentLine>& lines);
+
 // The writing step of an issue, for the saves that issue stock as part of
 // their own unit of work (the assembly, the trade documents' issue mode):
 // inside the caller's transaction, with the number already taken, writes

@@ -107,6 +107,17 @@ TEST_F(StockOutRefusals, TheSecondSaveFromOneLotFailsWholeWithTheStaleLotMessage
     EXPECT_EQ(snapshot(c), before);
     EXPECT_EQ(value("SELECT count(*) FROM Adjustment"), 0);
     EXPECT_EQ(lotValue(mainLot, "Balance"), 6);
+
+    // Picked again on the re-read page, within the 6 left, the lines save.
+    std::vector<stock::StockDocumentLine> again = theirs;
+    again[0].Qty = 8;
+    again = repick(again, &other);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].Qty, 6);
+    EXPECT_EQ(again[0].Balance, 6);
+    auto retried = stock::SaveStockDocument(otherCtx, StockDocumentKind::Adjustment, h, again);
+    EXPECT_TRUE(retried.ok) << boxesOf(retried).join('|').toStdString();
+    EXPECT_EQ(lotValue(mainLot, "Balance"), 0);
 }
 
 }  // namespace

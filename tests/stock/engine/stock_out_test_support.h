@@ -49,6 +49,21 @@ class StockOutTest : public EngineTest {
     // Picks on a freshly opened offset page of `conn` and confirms.
     std::vector<stock::StockDocumentLine> pick(const std::vector<Pick>& picks,
                                                db::Connection* conn = nullptr) {
+        std::vector<stock::StockDocumentLine> wanted;
+        for (const Pick& p : picks) {
+            stock::StockDocumentLine l;
+            l.StockInKey = p.lot;
+            l.UOM = QLatin1String(p.uom);
+            l.Qty = p.qty;
+            wanted.push_back(l);
+        }
+        return repick(wanted, conn);
+    }
+
+    // The lines the offset page confirms once `lines` are picked again on
+    // it, freshly read.
+    std::vector<stock::StockDocumentLine> repick(const std::vector<stock::StockDocumentLine>& lines,
+                                                 db::Connection* conn = nullptr) {
         db::Connection& on = conn ? *conn : c;
         TLotPicks handlers;
         handlers.setConnection(&on);
@@ -57,19 +72,7 @@ class StockOutTest : public EngineTest {
         handlers.attachQuantityPage(page);
         page.setSql(TLotPicks::baseSql());
         page.open();
-        for (const Pick& p : picks) {
-            EXPECT_TRUE(page.locate(QStringLiteral("AutoKey"), {p.lot})) << p.lot;
-            page.edit();
-            page.setValue(QStringLiteral("ProposedUOM"), QLatin1String(p.uom));
-            if (page.state() != db::DataSetState::Browse) {
-                page.post();
-            }
-            page.edit();
-            page.setValue(QStringLiteral("Proposed"), p.qty);
-            if (page.state() != db::DataSetState::Browse) {
-                page.post();
-            }
-        }
+        stock::ReapplyPicks(page, lines);
         return stock::ConfirmPicks(page);
     }
 
