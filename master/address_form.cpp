@@ -3,6 +3,7 @@
 #include "app/icon_table.h"
 #include "app/lookup_form.h"
 #include "master/master_widgets.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -127,5 +128,6 @@ TfrmAddress& AddressDialog(QWidget* parent) {
     if (!dialog) {
         dialog = new TfrmAddress(parent != nullptr ? parent->window() : nullptr);
     }
+    widgets::centreOnParent(dialog);
     return *dialog;
 }

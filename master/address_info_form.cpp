@@ -299,7 +299,7 @@ void TfrmAddressInfo::btnAddressClick() {
     if (shownType().isEmpty() || Owner().Type.isEmpty()) {
         return;
     }
-    TfrmAddress& dialog = AddressDialog(this);
+    TfrmAddress& dialog = AddressDialog(pnlAddressInfo);
     dialog.LoadFields(addressExists_ ? FindAddress(dm().InvDatabase, Owner(), shownType())
                                      : std::nullopt);
     const TAddressOwner owner = Owner();

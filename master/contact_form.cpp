@@ -156,11 +156,27 @@ TfrmContactMtn::TfrmContactMtn(TModuleSwitcher& switcher, const TContactFormKind
     pnlContactInfo = NewTabPanel(pcDetails, &tsContactInfo, "tsContactInfo", "pnlContactInfo",
                                  S("Contact Info"));
     gbContactInfo = new TContactInfoBox(pnlContactInfo);
+    gbContactInfo->setTitle(QString());
+    gbContactInfo->setFlat(true);
     gbContactInfo->FocusAfterName =
         kind_.FocusIdAfterName ? static_cast<QWidget*>(edID) : gbContactInfo->edContact;
     auto* contact = new QVBoxLayout(pnlContactInfo);
     contact->addWidget(gbContactInfo);
     buildSearch();
+    // Tab follows the card: the header's ID and name (then the hold box at
+    // its right), the billing column on the left before the one on the right.
+    std::vector<QWidget*> chain{edID, edName};
+    if (chkHold != nullptr) {
+        chain.push_back(chkHold);
+    }
+    chain.insert(chain.end(), {ceCreditLimit, ceDiscount, cbPriceSchedule});
+    if (edBankID != nullptr) {
+        chain.push_back(edBankID);
+    }
+    chain.insert(chain.end(), {cbTerms, cbBussType, cbSalesPerson, cbRegion, cbShipment});
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
     BindTables();
     RefreshBackground();
 }
@@ -193,8 +209,8 @@ void TfrmContactMtn::buildHeader() {
 void TfrmContactMtn::buildBilling() {
     pnlBillingInfo = NewTabPanel(pcDetails, &tsBillingInfo, "tsBillingInfo", "pnlBillingInfo",
                                  S("Billing Info"));
-    auto* gbBilling = new QGroupBox(S("Billing Info"), pnlBillingInfo);
-    gbBilling->setObjectName(S("gbBillingInfo"));
+    // The tab names the page; a box of the same name inside would repeat it.
+    QWidget* gbBilling = pnlBillingInfo;
     ceCreditLimit = NewMoneyEdit(gbBilling, "ceCreditLimit", CurrencyFormat());
     ceDiscount = NewMoneyEdit(gbBilling, "ceDiscount", PercentFormat);
     cbPriceSchedule = new QComboBox(gbBilling);
@@ -242,8 +258,6 @@ void TfrmContactMtn::buildBilling() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);
-    auto* layout = new QVBoxLayout(pnlBillingInfo);
-    layout->addWidget(gbBilling);
 }
 
 void TfrmContactMtn::buildSearch() {

@@ -58,6 +58,12 @@ TContactInfoBox::TContactInfoBox(QWidget* parent) : QGroupBox(S("Contact Info"),
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(5, 1);
 
+    // Tab follows the rows: the button stands before its edit.
+    QWidget* chain[] = {edPhone1, edPhone2, edFax, btnContact, edContact, edEmail, edWeb};
+    for (std::size_t i = 1; i < std::size(chain); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
+
     connect(btnContact, &QPushButton::clicked, this, &TContactInfoBox::btnContactClick);
     connect(rxlblEmail, &TLinkLabel::clicked, this, &TContactInfoBox::rxlblEmailClick);
     connect(rxlblWeb, &TLinkLabel::clicked, this, &TContactInfoBox::rxlblWebClick);

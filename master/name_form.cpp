@@ -3,6 +3,7 @@
 #include "app/icon_table.h"
 #include "app/lookup_form.h"
 #include "master/master_widgets.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,5 +110,6 @@ TfrmName& NameDialog(QWidget* parent) {
     if (!dialog) {
         dialog = new TfrmName(parent != nullptr ? parent->window() : nullptr);
     }
+    widgets::centreOnParent(dialog);
     return *dialog;
 }

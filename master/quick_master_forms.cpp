@@ -7,6 +7,7 @@
 #include "master/master_widgets.h"
 #include "master/rules/contact_rules.h"
 #include "master/rules/location_rules.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +126,9 @@ TfrmQuickMaster::TfrmQuickMaster(const TQuickMasterSpec& spec, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pnlQuick);
-    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
+    setMinimumWidth(std::max(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30,
+                             widgets::widthForTitle(spec_.Caption)));
+    widgets::centreOnParent(this);
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmQuickMaster::btnAddClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -66,14 +66,9 @@ void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
         const QSignalBlocker quiet(this);
         setModel(model != nullptr ? model : empty_);
     }
-    keyColumn_ = std::max(0, columnOf(keyField));
-    listColumns_.clear();
-    for (const QString& f : listFields.isEmpty() ? QStringList{keyField} : listFields) {
-        if (const int c = columnOf(f); c >= 0) {
-            listColumns_ << c;
-        }
-    }
-    setModelColumn(keyColumn_);
+    keyField_ = keyField;
+    listFields_ = listFields.isEmpty() ? QStringList{keyField} : listFields;
+    resolveColumns();
     attach();
     const QVariant before = key_;
     key_ = QVariant();
@@ -87,25 +82,39 @@ void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
     }
 }
 
-void LookupCombo::attach() {
-    if (model_ == nullptr) {
-        return;
+void LookupCombo::resolveColumns() {
+    keyColumn_ = std::max(0, columnOf(keyField_));
+    listColumns_.clear();
+    for (const QString& f : listFields_) {
+        if (const int c = columnOf(f); c >= 0) {
+            listColumns_ << c;
+        }
     }
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        list_->setColumnHidden(c, !listColumns_.contains(c));
+    {
+        const QSignalBlocker quiet(this);
+        setModelColumn(keyColumn_);
+    }
+    if (model_ != nullptr) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            list_->setColumnHidden(c, !listColumns_.contains(c));
+        }
     }
     if (completer() != nullptr) {
         completer()->setCaseSensitivity(Qt::CaseInsensitive);
         completer()->setCompletionColumn(keyColumn_);
         completer()->setCompletionMode(QCompleter::InlineCompletion);
     }
+}
+
+void LookupCombo::attach() {
+    if (model_ == nullptr) {
+        return;
+    }
     // A requery keeps the chosen key when it is still there.
     connections_ << connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
                             [this] { quiet_ = true; });
     connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            list_->setColumnHidden(c, !listColumns_.contains(c));
-        }
+        resolveColumns();
         quiet_ = false;
         const QVariant before = key_;
         const int row = findKey(before);

@@ -66,11 +66,16 @@ class LookupCombo : public QComboBox {
     int findKey(const QVariant& key) const;
     void choose(int row);
     void attach();
+    // The columns of the fields asked for, found again whenever the model's
+    // columns may have changed (a data set opened after setLookup).
+    void resolveColumns();
 
     QTreeView* list_;
     QAbstractItemModel* empty_;
     QPointer<QAbstractItemModel> model_;
     QList<QMetaObject::Connection> connections_;
+    QString keyField_;
+    QStringList listFields_;
     int keyColumn_ = 0;
     QList<int> listColumns_;
     QVariant key_;

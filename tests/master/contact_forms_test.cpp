@@ -202,6 +202,27 @@ TEST_F(ContactFormsTest, TheCardsChecksStopTheSaveAtTheirField) {
     EXPECT_EQ(f->edID->text(), S("v1"));  // kept for correction
 }
 
+TEST_F(ContactFormsTest, TabFollowsTheCardsLayout) {
+    TfrmVendMtn* f = module<TfrmVendMtn>("miVendor", 3);
+    f->tbNewClick();
+    const std::vector<QWidget*> billing{f->edID,       f->edName,          f->ceCreditLimit,
+                                        f->ceDiscount, f->cbPriceSchedule, f->edBankID,
+                                        f->cbTerms,    f->cbBussType};
+    f->edID->setFocus();
+    for (std::size_t i = 1; i < billing.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), billing[i]) << i;
+    }
+    f->pcDetails->setCurrentWidget(f->tsContactInfo);
+    TContactInfoBox* box = f->gbContactInfo;
+    const std::vector<QWidget*> contact{box->edFax, box->btnContact, box->edContact, box->edEmail};
+    box->edFax->setFocus();
+    for (std::size_t i = 1; i < contact.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), contact[i]) << i;
+    }
+}
+
 TEST_F(ContactFormsTest, TheNameDialogFillsTheContactPersonAndTheFocusFollowsTheKind) {
     for (const bool vendor : {false, true}) {
         SCOPED_TRACE(vendor ? "vendor" : "customer");

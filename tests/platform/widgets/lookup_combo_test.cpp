@@ -142,6 +142,21 @@ TEST(LookupComboOverADataSet, ARequeryKeepsTheKeyWhileItIsThere) {
     EXPECT_TRUE(combo.keyValue().isNull());
     EXPECT_EQ(combo.currentText(), QString());
     EXPECT_EQ(changed.size(), 2);
+
+    // Set up while the data set is closed (it has no fields yet), then
+    // opened with another text: the fields are found once they are there.
+    owners.close();
+    owners.setSql(S("SELECT Name, ID FROM Owner ORDER BY ID"));
+    widgets::LookupCombo later;
+    later.setLookup(&model, S("ID"), {S("ID"), S("Name")});
+    owners.open();
+    ASSERT_TRUE(later.setKeyValue(S("a1")));
+    EXPECT_EQ(later.currentText(), S("A1"));
+    EXPECT_EQ(later.value(S("Name")), S("First"));
+    auto* list = qobject_cast<QTreeView*>(later.view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isColumnHidden(0));
+    EXPECT_FALSE(list->isColumnHidden(1));
 }
 
 }  // namespace
