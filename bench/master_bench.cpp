@@ -10,8 +10,10 @@
 #include "data/query_texts.h"
 #include "data/schema.h"
 #include "data/users.h"
+#include "master/rules/contact_rules.h"
 #include "master/rules/dense_rows.h"
 #include "master/rules/item_rules.h"
+#include "master/rules/location_rules.h"
 #include "master/rules/maintenance_frame.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -185,14 +187,6 @@ void floorLocation(db::Connection& c, const QString& id) {
     logEvent(c, LogEvent::LocationAdded);
 }
 
-TMasterRecord location(const QString& id, bool isNew) {
-    TMasterRecord r;
-    r.New = isNew;
-    r.Columns = {{S("LocID"), id}, {S("LocDesc"), S("New place")}, {S("Report"), false}};
-    r.NewColumns = {{S("Default"), false}, {S("Voided"), false}};
-    return r;
-}
-
 // The restriction checks of a location, as the frame runs them before a
 // key change or a delete.
 bool floorHeld(db::Connection& c, const QString& id) {
@@ -215,7 +209,39 @@ bool floorHeld(db::Connection& c, const QString& id) {
     return false;
 }
 
+// What the location delete checks first: the default location and the
+// rows that hold a location are refused.
+bool floorMayDelete(db::Connection& c, const QString& id) {
+    return !c.scalar(S("SELECT \"Default\" FROM Location WHERE LocID = ?"), {id}).toBool() &&
+           !floorHeld(c, id);
+}
+
+// A location's own rows, which a key change moves and a delete takes before
+// the location itself: its dense rows and its addresses. `statement` has
+// the table (%1), the key column (%2) and the rest of the condition (%3).
+void floorLocationChildren(db::Connection& c, const QString& statement,
+                           const QVariantList& values) {
+    const struct {
+        const char* table;
+        const char* column;
+        const char* only;
+    } children[] = {{"Inventory", "LocID", ""},
+                    {"PriceSchedule", "LocID", ""},
+                    {"Address", "ID", " AND Type = 'L'"}};
+    for (const auto& child : children) {
+        c.exec(statement.arg(S(child.table), S(child.column), S(child.only)), values);
+    }
+}
+
 // ----- the measures
+
+// Runs `step` timed on the new location `id`, saved untimed first by the
+// quick location add in the same transaction.
+qint64 onNewLocation(Company& co, const QString& id, const std::function<void()>& step) {
+    return rolledBack(co.c, step, [&] {
+        SaveLocation(co.work(), co.locations, QuickLocationCard(id, S("New place")), true);
+    });
+}
 
 void BM_NewItem(benchmark::State& state) {
     Company co;
@@ -253,12 +279,9 @@ void BM_NewCustomer(benchmark::State& state) {
     inTurns(
         state,
         [&] {
-            TMasterRecord r;
-            r.Columns = {{S("Type"), S("C")},
-                         {S("ID"), S("NEWC%1").arg(++n)},
-                         {S("Name"), S("New customer")}};
+            const TContactCard card = QuickContactCard(S("NEWC%1").arg(++n), S("New customer"), 0);
             return rolledBack(co.c, [&] {
-                SaveMasterRecord(MaintenanceMember::Customer(), co.contacts, r, co.work());
+                SaveContact(co.work(), ContactKind::Customer(), co.contacts, card, true);
             });
         },
         [&] {
@@ -281,10 +304,10 @@ void BM_NewLocation(benchmark::State& state) {
     inTurns(
         state,
         [&] {
-            const TMasterRecord r = location(S("NEWL%1").arg(++n), true);
-            return rolledBack(co.c, [&] {
-                SaveMasterRecord(MaintenanceMember::Location(), co.locations, r, co.work());
-            });
+            // The quick location add: the location save with the ID and
+            // description alone.
+            const TLocationCard card = QuickLocationCard(S("NEWL%1").arg(++n), S("New place"));
+            return rolledBack(co.c, [&] { SaveLocation(co.work(), co.locations, card, true); });
         },
         [&] {
             const QString id = S("NEWL%1").arg(++n);
@@ -299,16 +322,10 @@ void BM_NewLocationIDChange(benchmark::State& state) {
         state,
         [&] {
             const QString id = S("NEWL%1").arg(++n);
-            return rolledBack(
-                co.c,
-                [&] {
-                    SaveMasterRecord(MaintenanceMember::Location(), co.locations,
-                                     location(id + S("X"), false), co.work());
-                },
-                [&] {
-                    SaveMasterRecord(MaintenanceMember::Location(), co.locations,
-                                     location(id, true), co.work());
-                });
+            return onNewLocation(co, id, [&] {
+                SaveLocation(co.work(), co.locations,
+                             QuickLocationCard(id + S("X"), S("New place")), false);
+            });
         },
         [&] {
             const QString id = S("NEWL%1").arg(++n);
@@ -322,12 +339,8 @@ void BM_NewLocationIDChange(benchmark::State& state) {
                             .toBool()) {
                         return;
                     }
-                    for (const char* table : {"Inventory", "PriceSchedule"}) {
-                        co.c.exec(S("UPDATE %1 SET LocID = ? WHERE LocID = ?").arg(S(table)),
-                                  {renamed, id});
-                    }
-                    co.c.exec(S("UPDATE Address SET ID = ? WHERE ID = ? AND Type = 'L'"),
-                              {renamed, id});
+                    floorLocationChildren(co.c, S("UPDATE %1 SET %2 = ? WHERE %2 = ?%3"),
+                                          {renamed, id});
                     co.c.exec(S("UPDATE Location SET LocID = ?, ModifiedAt = ? WHERE LocID = ?"),
                               {renamed, QDateTime::currentDateTime(), id});
                     logEvent(co.c, LogEvent::LocationEdited);
@@ -338,13 +351,14 @@ void BM_NewLocationIDChange(benchmark::State& state) {
 
 void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
     Company co;
-    co.locations.locate(S("LocID"), {S("L1")});
+    // Lots hold every location; L1, the default, would be refused before them.
+    co.locations.locate(S("LocID"), {S("L2")});
     inTurns(
         state,
         [&] {
             return rolledBack(co.c, [&] {
                 try {
-                    DeleteMasterRecord(MaintenanceMember::Location(), co.locations, co.work());
+                    DeleteLocation(co.work(), co.locations);
                 } catch (const db::DbError& e) {
                     if (e.kind() != db::ErrorKind::RelatedRecords) {
                         throw;
@@ -353,7 +367,33 @@ void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
             });
         },
         [&] {
-            return rolledBack(co.c, [&] { benchmark::DoNotOptimize(floorHeld(co.c, S("L1"))); });
+            return rolledBack(co.c,
+                              [&] { benchmark::DoNotOptimize(floorMayDelete(co.c, S("L2"))); });
+        });
+}
+
+void BM_DeleteOfAnUnusedLocation(benchmark::State& state) {
+    Company co;
+    int n = 0;
+    inTurns(
+        state,
+        [&] {
+            const QString id = S("NEWL%1").arg(++n);
+            return onNewLocation(co, id, [&] { DeleteLocation(co.work(), co.locations); });
+        },
+        [&] {
+            const QString id = S("NEWL%1").arg(++n);
+            return rolledBack(
+                co.c,
+                [&] {
+                    if (!floorMayDelete(co.c, id)) {
+                        return;
+                    }
+                    floorLocationChildren(co.c, S("DELETE FROM %1 WHERE %2 = ?%3"), {id});
+                    co.c.exec(S("DELETE FROM Location WHERE LocID = ?"), {id});
+                    logEvent(co.c, LogEvent::LocationDeleted);
+                },
+                [&] { floorLocation(co.c, id); });
         });
 }
 
@@ -361,6 +401,7 @@ BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeleteOfAnUnusedLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }  // namespace
