@@ -18,7 +18,10 @@
 #include "app/restore_form.h"
 #include "app/user_management_form.h"
 #include "app/welcome_form.h"
+#include "master/address_form.h"
+#include "master/name_form.h"
 #include "master/quick_item_form.h"
+#include "master/quick_master_forms.h"
 #include "module_forms.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
@@ -27,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -164,6 +168,21 @@ std::function<void(QWidget&)> newDocument(int tab) {
     };
 }
 
+// A new record on a contact module's card, its Contact Info tab shown.
+void newRecordContactInfo(QWidget& scope) {
+    newRecord(scope);
+    auto* tabs = scope.findChild<QTabWidget*>(S("pcDetails"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(scope.findChild<QWidget*>(S("tsContactInfo")));
+}
+
+// The address book with the kind of owner chosen, so that its ID is open.
+void ownerKind(QWidget& scope) {
+    auto* type = scope.findChild<QComboBox*>(S("cbType"));
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(0);
+}
+
 // A user ID and a password typed, so that OK can be used.
 void typed(QWidget& window) {
     for (const char* name : {"edtUserID", "edtPassword"}) {
@@ -255,6 +274,66 @@ const std::vector<WindowCase>& windows() {
          .prepare = newDocument(0),
          .tabs = {S("cbType"), S("rxdblkContact"), S("dtpDate"), S("edRefNo"), S("cbStatus"),
                   S("grid::GridView")}},
+        {.name = "Customer, the card",
+         .module = 2,
+         .prepare = newRecord,
+         .tabs = {S("edID"), S("edName"), S("chkHold"), S("ceCreditLimit"), S("ceDiscount"),
+                  S("cbPriceSchedule"), S("cbTerms"), S("cbBussType"), S("cbSalesPerson"),
+                  S("cbRegion"), S("cbShipment")},
+         .enter = {{S("edName"), S("tbSaveCloseButton")},
+                   {S("ceCreditLimit"), S("tbSaveCloseButton")}}},
+        {.name = "Customer, the contact info",
+         .module = 2,
+         .prepare = newRecordContactInfo,
+         .tabs = {S("edPhone1"), S("edPhone2"), S("edFax"), S("btnContact"), S("edContact"),
+                  S("edEmail"), S("edWeb")},
+         .enter = {{S("edEmail"), S("tbSaveCloseButton")}}},
+        {.name = "Customer, the search",
+         .module = 2,
+         .prepare = searchTab,
+         .tabs = {S("cbSearchBussType"), S("cbSearchRegion"), S("cbSearchTerms"),
+                  S("cbSearchSalesPerson"), S("edSearchID"), S("cbSearchPriceSchedule"),
+                  S("dxfcbtnQuery")},
+         .enter = {{S("edSearchID"), S("dxfcbtnQuery")}}},
+        {.name = "Vendor, the card",
+         .module = 3,
+         .prepare = newRecord,
+         .tabs = {S("edID"), S("edName"), S("ceCreditLimit"), S("ceDiscount"), S("cbPriceSchedule"),
+                  S("edBankID"), S("cbTerms"), S("cbBussType"), S("cbSalesPerson"), S("cbRegion"),
+                  S("cbShipment")},
+         .enter = {{S("edBankID"), S("tbSaveCloseButton")}}},
+        {.name = "Location, the card",
+         .module = 4,
+         .prepare = newRecord,
+         .tabs = {S("edLocID"), S("edLocDesc"), S("edPhone1"), S("edPhone2"), S("edFax"),
+                  S("btnContact"), S("edContact"), S("edEmail"), S("edWeb")},
+         .enter = {{S("edLocDesc"), S("tbSaveCloseButton")}, {S("edWeb"), S("tbSaveCloseButton")}}},
+        {.name = "Address book",
+         .module = 18,
+         .prepare = ownerKind,
+         .tabs = {S("cbType"), S("rxdblkID"), S("memAddress")}},
+        {.name = "Address",
+         .make = dialog<TfrmAddress>(),
+         .tabs = {S("edStreet"), S("edStreet2"), S("cbCity"), S("cbState"), S("edZip"),
+                  S("cbCountry"), S("btnOK"), S("btnCancel")},
+         .defaultButton = S("btnOK")},
+        {.name = "Name",
+         .make = dialog<TfrmName>(),
+         .tabs = {S("cbTitle"), S("edFirst"), S("edMiddle"), S("edLast"), S("cbSuffix"), S("btnOK"),
+                  S("btnCancel")},
+         .defaultButton = S("btnOK")},
+        {.name = "Customer quick entry",
+         .make = dialog<TfrmQCustomer>(),
+         .tabs = {S("edID"), S("edName"), S("cbPriceSchedule"), S("btnAdd"), S("btnCancel")},
+         .defaultButton = S("btnAdd")},
+        {.name = "Vendor quick entry",
+         .make = dialog<TfrmQVendor>(),
+         .tabs = {S("edID"), S("edName"), S("cbPriceSchedule"), S("btnAdd"), S("btnCancel")},
+         .defaultButton = S("btnAdd")},
+        {.name = "Location quick entry",
+         .make = dialog<TfrmQLoc>(),
+         .tabs = {S("edID"), S("edName"), S("btnAdd"), S("btnCancel")},
+         .defaultButton = S("btnAdd")},
         {.name = "Log-on",
          .make = dialog<TfrmPassword>(),
          .prepare = typed,
