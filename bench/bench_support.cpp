@@ -44,6 +44,13 @@ int environmentInt(const char* name, int fallback) {
     return value ? std::atoi(value) : fallback;
 }
 
+CompanySize companySizeFromEnvironment() {
+    CompanySize s;
+    s.items = environmentInt("BENCH_ITEMS", s.items);
+    s.contacts = environmentInt("BENCH_CONTACTS", s.contacts);
+    return s;
+}
+
 QString freshCopy(const QString& source, const QString& name) {
     const QString folder = QDir(dataFolder()).filePath(QStringLiteral("run"));
     QDir().mkpath(folder);

@@ -5,6 +5,8 @@
 // file from the page cache for the cold figures, and min and median over
 // repetitions.
 
+#include "bench/company_generator.h"
+
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,10 @@ QString dataFolder();
 
 // An integer from the environment, or `fallback` when it is not set.
 int environmentInt(const char* name, int fallback);
+
+// The generated company's default size with the items and contacts that
+// BENCH_ITEMS and BENCH_CONTACTS ask for, when set.
+CompanySize companySizeFromEnvironment();
 
 // A copy of `source` under `name` in the run folder (inside dataFolder()),
 // replacing an earlier one, with the file and its folder fsynced: a run

@@ -33,10 +33,7 @@ namespace {
 using db::Currency;
 
 bench::CompanySize companySize() {
-    bench::CompanySize s;
-    s.items = bench::environmentInt("BENCH_ITEMS", s.items);
-    s.contacts = bench::environmentInt("BENCH_CONTACTS", s.contacts);
-    return s;
+    return bench::companySizeFromEnvironment();
 }
 
 QString generatedFile() {

@@ -162,7 +162,7 @@ void TLotPicks::queStockInProposedUOMChange(db::DataSet& q) {
         if (st.next()) {
             const double factor = st.value(0).toDouble();
             q.setValue(QStringLiteral("ConvertedFactor"),
-                       q.asDouble(QStringLiteral("Factor")) / factor);
+                       ConvertedFactor(q.asDouble(QStringLiteral("Factor")), factor));
             q.setValue(QStringLiteral("ProposedFactor"), factor);
         }
         st.reset();

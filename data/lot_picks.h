@@ -103,6 +103,17 @@ std::vector<PickedLot> PickedLots(db::DataSet& page);
 // the number of lots written.
 int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& picks, LotTake take);
 
+// Lot units per unit of a line: a lot of `lotFactor` units per base unit
+// against a line of `lineFactor`. Saves take lots and voids give them back
+// by this one conversion, so that what comes back is what was taken.
+inline double ConvertedFactor(double lotFactor, double lineFactor) {
+    return lotFactor / lineFactor;
+}
+// A line's quantity in its lot's units.
+inline double LotUnits(double quantity, double lineFactor, double lotFactor) {
+    return quantity * ConvertedFactor(lotFactor, lineFactor);
+}
+
 // True when a taken quantity equals the balance within what the stored
 // values can tell apart.
 bool takesWholeBalance(double balance, double taken);

@@ -1,11 +1,14 @@
 // Random sequences of receipts, opening balances and issues from random
-// lots, posted the way the documents post them, some failing midway: the
-// lots and the running totals must agree after every step, and a failed
-// save must leave the file exactly as it was.
+// lots, posted the way the documents post them, and of receipts, opening
+// balances and voids through the stock document engine, some failing
+// midway: the lots and the running totals must agree after every step, a
+// failed save or refused void must leave the file exactly as it was, and a
+// void right after its save must give back every total.
 
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
+#include "stock/engine/stock_document_engine.h"
 #include "tests/data/stock_invariants.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
@@ -35,10 +38,14 @@ struct Pick {
 };
 
 struct Step {
-    int kind;  // 0 receipt, 1 opening balance, 2 issue
+    // 0 receipt, 1 opening balance, 2 issue, posted by hand; 3 receipt,
+    // 4 opening balance through the engine, 5 void of an engine document
+    int kind;
     std::vector<StockLine> lines;
     std::vector<Pick> picks;
-    int failAt;  // a line index at which the save fails, or -1
+    int failAt;       // a line index at which the save fails, or -1
+    int target;       // kind 5: which of the engine's documents, modulo their number
+    bool voidAtOnce;  // kinds 3, 4: void the document right after saving it
 };
 
 const char* kItems[] = {"NUT", "BOLT"};
@@ -56,10 +63,14 @@ QString templateFile() {
             .conversion(QStringLiteral("BOX"), QStringLiteral("PC"), 12)
             .location(QStringLiteral("MAIN"), true)
             .location(QStringLiteral("SHOP"))
+            // A location whose BOLT inventory row went missing: an engine
+            // save of BOLT there fails inside its posting, midway.
+            .location(QStringLiteral("ATTIC"))
             .item(QStringLiteral("NUT"), QStringLiteral("BOX"))
             .item(QStringLiteral("BOLT"), QStringLiteral("PC"))
             .contact(QStringLiteral("V"), QStringLiteral("ACME"))
             .contact(QStringLiteral("C"), QStringLiteral("JOE"));
+        c.exec(QStringLiteral("DELETE FROM Inventory WHERE LocID = 'ATTIC' AND ItemID = 'BOLT'"));
         return p;
     }();
     return path;
@@ -69,7 +80,8 @@ QString templateFile() {
 QString snapshot(db::Connection& c) {
     QString all;
     for (const char* table :
-         {"StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule", "Receive"}) {
+         {"StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule", "Receive",
+          "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail", "Company"}) {
         db::Statement st(c, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         while (st.next()) {
             for (int i = 0; i < st.columnCount(); ++i) {
@@ -182,6 +194,66 @@ class Company {
         }
     }
 
+    // Receipt (kind 3) or opening balance (kind 4) through the engine. A
+    // failing step puts a BOLT line at the attic, where its posting fails.
+    // Returns false when the save failed.
+    bool engineSave(const Step& s) {
+        stock::StockDocumentHeader h;
+        h.Type = QStringLiteral("V");
+        h.ID = QStringLiteral("ACME");
+        h.TranDate = QDate(2024, 2, 1).addDays(int(engineDocs.size()));
+        h.DocNo = c.scalar(QStringLiteral("SELECT RecDocNo FROM Company")).toLongLong();
+        std::vector<stock::StockDocumentLine> lines;
+        for (std::size_t i = 0; i < s.lines.size(); ++i) {
+            const StockLine& l = s.lines[i];
+            const bool fails = int(i) == s.failAt;
+            const bool pieces = l.item == 0 && l.small && !fails;
+            stock::StockDocumentLine line;
+            line.ItemID = fails ? QStringLiteral("BOLT") : QLatin1String(kItems[l.item]);
+            line.LocID = fails ? QStringLiteral("ATTIC") : QLatin1String(kLocs[l.loc]);
+            line.UOM = l.item == 0 && !fails ? (pieces ? "PC" : "BOX") : "PC";
+            line.Factor = pieces ? 12 : 1;
+            line.Qty = l.qty;
+            line.UCost = Currency::fromRaw(l.cents * 100);
+            line.Original_Cost = line.UCost;
+            line.ExtCost = line.UCost.times(l.qty);
+            lines.push_back(line);
+        }
+        const auto kind = s.kind == 3 ? stock::StockDocumentKind::Receive
+                                      : stock::StockDocumentKind::OpeningBalance;
+        const auto r = stock::SaveStockDocument(engine, kind, h, lines);
+        if (r.ok) {
+            engineDocs.push_back({kind, r.DocNo});
+        }
+        return r.ok;
+    }
+
+    // Voids one of the engine's documents; false when refused (a later
+    // issue took from its lots, or it is voided already).
+    bool engineVoid(std::size_t index) {
+        const auto [kind, docNo] = engineDocs.at(index);
+        return stock::VoidStockDocument(engine, kind, docNo).ok;
+    }
+
+    // The running totals a stock-in document moves, and the lots.
+    std::vector<double> totals() {
+        std::vector<double> all;
+        for (const char* sql :
+             {"SELECT OnHand, PtdRecQ, PtdRecV, OpenBal, OpenCost FROM Inventory ORDER BY rowid",
+              "SELECT BalQty, OpenBal, OpenCost FROM Item ORDER BY rowid",
+              "SELECT PtdRecV FROM Contact ORDER BY rowid",
+              "SELECT AutoKey, Balance, Qty, New_Cost FROM StockIn ORDER BY AutoKey"}) {
+            db::Statement st(c, QLatin1String(sql));
+            while (st.next()) {
+                for (int i = 0; i < st.columnCount(); ++i) {
+                    all.push_back(st.value(i).toDouble());
+                }
+            }
+            all.push_back(-1);  // keeps the tables apart
+        }
+        return all;
+    }
+
     void checkInvariants() {
         const QStringList faults = stocktest::lotFaults(c);
         RC_LOG() << faults.join(QLatin1Char('\n')).toStdString();
@@ -191,8 +263,30 @@ class Company {
     db::Connection c;
     TLotPicks picks;
     db::DataSet query{QStringLiteral("queStockIn")};
-    qint64 docNo = 0;
+    // The hand-posted documents number far above the engine's receipts,
+    // which share their header table and lot numbers.
+    qint64 docNo = 100000;
+    stock::StockDocumentContext engine = [this] {
+        stock::StockDocumentContext ctx;
+        ctx.company = &c;
+        ctx.UserID = QStringLiteral("PROP");
+        ctx.preferences.Rec_HisPrice = true;
+        return ctx;
+    }();
+    std::vector<std::pair<stock::StockDocumentKind, qint64>> engineDocs;
 };
+
+bool agree(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!stocktest::near(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 rc::Gen<StockLine> genLine() {
     return rc::gen::build<StockLine>(rc::gen::set(&StockLine::item, rc::gen::inRange(0, 2)),
@@ -210,13 +304,15 @@ rc::Gen<Pick> genPick() {
 
 rc::Gen<Step> genStep() {
     return rc::gen::build<Step>(
-        rc::gen::set(&Step::kind, rc::gen::inRange(0, 3)),
+        rc::gen::set(&Step::kind, rc::gen::inRange(0, 6)),
         rc::gen::set(&Step::lines, rc::gen::container<std::vector<StockLine>>(
                                        *rc::gen::inRange(1, 4), genLine())),
         rc::gen::set(&Step::picks,
                      rc::gen::container<std::vector<Pick>>(*rc::gen::inRange(1, 4), genPick())),
         rc::gen::set(&Step::failAt, rc::gen::weightedOneOf<int>(
-                                        {{4, rc::gen::just(-1)}, {1, rc::gen::inRange(0, 4)}})));
+                                        {{4, rc::gen::just(-1)}, {1, rc::gen::inRange(0, 4)}})),
+        rc::gen::set(&Step::target, rc::gen::inRange(0, 100)),
+        rc::gen::set(&Step::voidAtOnce, rc::gen::arbitrary<bool>()));
 }
 
 }  // namespace
@@ -230,14 +326,31 @@ RC_GTEST_PROP(StockModel, LotsAndTotalsAgreeAfterEveryDocument, ()) {
     for (const Step& s : steps) {
         const QString before = snapshot(company.c);
         bool failed = false;
-        try {
-            if (s.kind == 2) {
-                company.issue(s);
-            } else {
-                company.stockIn(s);
+        if (s.kind == 3 || s.kind == 4) {
+            const std::vector<double> totalsBefore = company.totals();
+            failed = !company.engineSave(s);
+            RC_ASSERT(failed == (s.failAt >= 0 && s.failAt < int(s.lines.size())));
+            if (!failed && s.voidAtOnce) {
+                company.checkInvariants();
+                RC_ASSERT(company.engineVoid(company.engineDocs.size() - 1));
+                // Lot keys are not reused, so the lots are compared by
+                // what is left: the same rows as before the save.
+                RC_ASSERT(agree(company.totals(), totalsBefore));
             }
-        } catch (const InjectedFailure&) {
-            failed = true;
+        } else if (s.kind == 5) {
+            if (!company.engineDocs.empty()) {
+                failed = !company.engineVoid(std::size_t(s.target) % company.engineDocs.size());
+            }
+        } else {
+            try {
+                if (s.kind == 2) {
+                    company.issue(s);
+                } else {
+                    company.stockIn(s);
+                }
+            } catch (const InjectedFailure&) {
+                failed = true;
+            }
         }
         RC_ASSERT(!company.c.inTransaction());
         if (failed) {
