@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,13 +31,36 @@ constexpr Source kSources[] = {
     {"DNDetail", "DN", "UPrice", &PriceHistoryPreferences::DN_HisPrice},
 };
 
-QString linesSql(const Source& s) {
-    return QStringLiteral(
-               "SELECT d.%1, d.Factor FROM %2 AS d JOIN %3 AS h ON h.DocNo = d.DocNo WHERE "
-               "d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 AND h.Type = ? AND h.ID = ?")
-        .arg(db::quoteIdentifier(QLatin1String(s.price)),
-             db::quoteIdentifier(QLatin1String(s.detail)),
-             db::quoteIdentifier(QLatin1String(s.header)));
+constexpr std::size_t kSourceCount = sizeof kSources / sizeof kSources[0];
+
+// The statements, prepared once per connection: every line of a void runs them.
+struct Statements {
+    const db::PreparedSql key{
+        QStringLiteral("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID = "
+                       "? AND ItemID = ?")};
+    const db::PreparedSql write{
+        QStringLiteral("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?")};
+    const db::PreparedSql restart{
+        QStringLiteral("UPDATE PriceSchedule SET \"Max\" = 0, \"Min\" = 0, \"Last\" = 0, "
+                       "\"New\" = 1 WHERE AutoKey = ?")};
+    std::vector<db::PreparedSql> lines;  // per source, in the order of kSources
+
+    Statements() {
+        for (const Source& s : kSources) {
+            lines.emplace_back(
+                QStringLiteral("SELECT d.%1, d.Factor FROM %2 AS d JOIN %3 AS h ON h.DocNo = "
+                               "d.DocNo WHERE d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 AND "
+                               "h.Type = ? AND h.ID = ?")
+                    .arg(db::quoteIdentifier(QLatin1String(s.price)),
+                         db::quoteIdentifier(QLatin1String(s.detail)),
+                         db::quoteIdentifier(QLatin1String(s.header))));
+        }
+    }
+};
+
+const Statements& sql() {
+    static const Statements statements;
+    return statements;
 }
 
 }  // namespace
@@ -44,23 +68,22 @@ QString linesSql(const Source& s) {
 void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& preferences,
                            const QString& Type, const QString& ID, const QString& LocID,
                            const QString& ItemID) {
-    const QVariant key = c.scalar(
-        QStringLiteral("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID = "
-                       "? AND ItemID = ?"),
-        {Type, ID, LocID, ItemID});
-    if (!key.isValid()) {
+    db::Statement& read = c.prepared(sql().key).bindValues(Type, ID, LocID, ItemID);
+    if (!read.next()) {
+        read.reset();
         throw EInvException(QStringLiteral("A record in price schedule is missing."));
     }
+    const qint64 key = read.value(0).toLongLong();
+    read.reset();
     // The price of one base unit is computed as the saves compute it, so
     // that a recomputed Max equals what the save had written.
     std::optional<Currency> max;
     std::optional<Currency> min;
-    for (const Source& s : kSources) {
-        if (!(preferences.*s.enabled)) {
+    for (std::size_t i = 0; i < kSourceCount; ++i) {
+        if (!(preferences.*kSources[i].enabled)) {
             continue;
         }
-        db::Statement& st = c.cached(linesSql(s));
-        st.bindValues(ItemID, LocID, Type, ID);
+        db::Statement& st = c.prepared(sql().lines[i]).bindValues(ItemID, LocID, Type, ID);
         while (st.next()) {
             const Currency cost =
                 Currency::fromDouble(st.value(0).toDouble()).times(st.value(1).toDouble());
@@ -74,12 +97,8 @@ void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& pre
         st.reset();
     }
     if (max) {
-        c.exec(
-            QStringLiteral("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?"),
-            {QVariant::fromValue(*max), QVariant::fromValue(*min), key});
+        c.prepared(sql().write).bindValues(*max, *min, key).exec();
     } else {
-        c.exec(QStringLiteral("UPDATE PriceSchedule SET \"Max\" = 0, \"Min\" = 0, \"Last\" = 0, "
-                              "\"New\" = 1 WHERE AutoKey = ?"),
-               {key});
+        c.prepared(sql().restart).bindValues(key).exec();
     }
 }

@@ -12,8 +12,7 @@
 #include "data/users.h"
 #include "platform/db/connection.h"
 
-#include <QHash>
-
+#include <memory>
 #include <optional>
 
 namespace stock {
@@ -93,8 +92,27 @@ QDateTime nowOf(const StockDocumentContext& ctx) {
 // A refusal of bad input: nothing was written; the message names the field.
 using Refusal = StockRefusal;
 
-bool exists(db::Connection& c, const QString& sql, const QVariantList& params) {
-    return c.scalar(sql, params).isValid();
+// Whether the statement finds a row; checks run once per line, so their
+// statements are prepared once per connection.
+template <typename... Values>
+bool exists(db::Connection& c, const db::PreparedSql& sql, const Values&... values) {
+    db::Statement& st = c.prepared(sql).bindValues(values...);
+    const bool found = st.next();
+    st.reset();
+    return found;
+}
+
+struct CheckSql {
+    const db::PreparedSql contact{
+        QStringLiteral("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?")};
+    const db::PreparedSql item{QStringLiteral("SELECT 1 FROM Item WHERE ItemID = ?")};
+    const db::PreparedSql location{QStringLiteral("SELECT 1 FROM Location WHERE LocID = ?")};
+    const db::PreparedSql unit{QStringLiteral("SELECT 1 FROM UOM WHERE UOMID = ?")};
+};
+
+const CheckSql& checkSql() {
+    static const CheckSql statements;
+    return statements;
 }
 
 StockDocumentHeader trimmed(StockDocumentHeader h) {
@@ -171,9 +189,7 @@ std::optional<Refusal> checkHeader(db::Connection& c, const StockDocumentKindInf
     } else if (!h.Type.isEmpty() && !knownType) {
         return Refusal{QStringLiteral("Please select a proper target."), StockField::ContactType};
     }
-    if (!h.ID.isEmpty() &&
-        !exists(c, QStringLiteral("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?"),
-                {h.Type, h.ID})) {
+    if (!h.ID.isEmpty() && !exists(c, checkSql().contact, h.Type, h.ID)) {
         return Refusal{QStringLiteral("The %1 ID \"%2\" is not on file. Please select a valid %1 "
                                       "ID.")
                            .arg(contactNoun(h.Type), h.ID),
@@ -223,18 +239,17 @@ std::optional<Refusal> checkLine(db::Connection& c, const StockDocumentKindInfo&
             return refusal;
         }
     }
-    if (!exists(c, QStringLiteral("SELECT 1 FROM Item WHERE ItemID = ?"), {l.ItemID})) {
+    if (!exists(c, checkSql().item, l.ItemID)) {
         return missing(QStringLiteral("Item ID"), l.ItemID, "ItemID");
     }
     if (l.LocID.isEmpty()) {
         return Refusal{QStringLiteral("Line %1: please choose a location.").arg(index + 1),
                        StockField::Lines, index, QStringLiteral("LocID")};
     }
-    if (!exists(c, QStringLiteral("SELECT 1 FROM Location WHERE LocID = ?"), {l.LocID})) {
+    if (!exists(c, checkSql().location, l.LocID)) {
         return missing(QStringLiteral("Location"), l.LocID, "LocID");
     }
-    if (!l.UOM.isEmpty() &&
-        !exists(c, QStringLiteral("SELECT 1 FROM UOM WHERE UOMID = ?"), {l.UOM})) {
+    if (!l.UOM.isEmpty() && !exists(c, checkSql().unit, l.UOM)) {
         return missing(QStringLiteral("Unit"), l.UOM, "UOM");
     }
     if (!(l.Factor > 0)) {
@@ -244,28 +259,23 @@ std::optional<Refusal> checkLine(db::Connection& c, const StockDocumentKindInfo&
     return std::nullopt;
 }
 
-// Statements whose text depends on the kind's tables, made once per kind.
+// Statements whose text depends on the kind's tables, prepared once per
+// connection like the posting routines' own.
 struct KindSql {
-    QString insertHeader;
-    QString insertLine;
-    QString voidHeader;
-    QString voidLine;
-    QString readHeader;
-    QString readLines;
-    QString deleteLines;
-    QString deleteHeader;
+    db::PreparedSql insertHeader;
+    db::PreparedSql insertLine;
+    db::PreparedSql voidHeader;
+    db::PreparedSql voidLine;
+    db::PreparedSql readHeader;
+    db::PreparedSql readLines;
+    db::PreparedSql deleteLines;
+    db::PreparedSql deleteHeader;
 };
 
-const KindSql& sqlOf(const StockDocumentKindInfo& kind) {
-    static QHash<int, KindSql> made;
-    auto it = made.find(int(kind.kind));
-    if (it != made.end()) {
-        return *it;
-    }
+std::unique_ptr<KindSql> makeKindSql(const StockDocumentKindInfo& kind) {
     const QString h = table(kind.headerTable);
     const QString d = table(kind.detailTable);
     const QString key = table(kind.keyColumn);
-    KindSql s;
     QStringList columns{
         QStringLiteral("DocNo"),      QStringLiteral("Type"),      QStringLiteral("ID"),
         QStringLiteral("TranDate"),   QStringLiteral("RefNo"),     QStringLiteral("Status"),
@@ -281,34 +291,48 @@ const KindSql& sqlOf(const StockDocumentKindInfo& kind) {
     for (const QString& c : columns) {
         quoted << db::quoteIdentifier(c);
     }
-    // Voided, Printed, Posted and Report take their default, false.
-    s.insertHeader =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(h, quoted.join(QStringLiteral(", ")),
-                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    s.insertLine = QStringLiteral(
-                       "INSERT INTO %1 (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-                       "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
-                       "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, 0)")
-                       .arg(d);
-    s.voidHeader =
-        QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Voided = 0").arg(h, key);
-    s.voidLine = QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Num = ?").arg(d, key);
     // Transfers and adjustments name no contact.
     const schema::Table* headerTable =
         schema::findTable(schema::companyTables(), QLatin1String(kind.headerTable));
     const bool hasContact = headerTable && headerTable->column(QStringLiteral("Type"));
-    s.readHeader =
-        QStringLiteral("SELECT %3, Voided FROM %1 WHERE %2 = ?")
-            .arg(h, key, hasContact ? QStringLiteral("Type, ID") : QStringLiteral("'', ''"));
-    s.readLines = QStringLiteral(
-                      "SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM %1 WHERE %2 = ? AND "
-                      "Voided = 0 ORDER BY Num")
-                      .arg(d, key);
-    s.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d, key);
-    s.deleteHeader = QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Voided = 1").arg(h, key);
-    return *made.insert(int(kind.kind), s);
+    return std::make_unique<KindSql>(KindSql{
+        // Voided, Printed, Posted and Report take their default, false.
+        db::PreparedSql(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(h, quoted.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))),
+        db::PreparedSql(
+            QStringLiteral("INSERT INTO %1 (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+                           "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
+                           "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                .arg(d)),
+        db::PreparedSql(
+            QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Voided = 0").arg(h, key)),
+        db::PreparedSql(
+            QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Num = ?").arg(d, key)),
+        db::PreparedSql(
+            QStringLiteral("SELECT %3, Voided FROM %1 WHERE %2 = ?")
+                .arg(h, key, hasContact ? QStringLiteral("Type, ID") : QStringLiteral("'', ''"))),
+        db::PreparedSql(QStringLiteral("SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM %1 "
+                                       "WHERE %2 = ? AND Voided = 0 ORDER BY Num")
+                            .arg(d, key)),
+        db::PreparedSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d, key)),
+        db::PreparedSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Voided = 1").arg(h, key)),
+    });
+}
+
+const KindSql& sqlOf(const StockDocumentKindInfo& kind) {
+    // Made all at once, the first time any is asked for, so that two
+    // threads voiding at once find them made.
+    static const std::vector<std::unique_ptr<KindSql>> made = [] {
+        std::vector<std::unique_ptr<KindSql>> all;
+        for (const StockDocumentKindInfo& k : kKinds) {
+            all.push_back(makeKindSql(k));
+        }
+        return all;
+    }();
+    return *made.at(std::size_t(&kind - kKinds));
 }
 
 struct HeaderRow {
@@ -319,7 +343,7 @@ struct HeaderRow {
 
 std::optional<HeaderRow> readHeader(db::Connection& c, const StockDocumentKindInfo& kind,
                                     qint64 docNo) {
-    db::Statement& st = c.cached(sqlOf(kind).readHeader);
+    db::Statement& st = c.prepared(sqlOf(kind).readHeader);
     st.bindValues(docNo);
     std::optional<HeaderRow> row;
     if (st.next()) {
@@ -465,11 +489,11 @@ WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, Stock
                << h.ApplyTax1 << h.Tax1 << QVariant::fromValue(tax1) << h.ApplyTax2 << h.Tax2
                << QVariant::fromValue(tax2) << true << QVariant::fromValue(h.ShpCost);
     }
-    c.cached(s.insertHeader).bindAll(values).exec();
+    c.prepared(s.insertHeader).bindAll(values).exec();
     written.DocNo = docNo > 0 ? docNo : c.lastInsertId();
 
     const QDateTime tranDate(h.TranDate, QTime());
-    db::Statement& insertLine = c.cached(s.insertLine);
+    db::Statement& insertLine = c.prepared(s.insertLine);
     int num = 0;
     for (const StockDocumentLine& l : kept) {
         ++num;
@@ -583,7 +607,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
         const KindSql& s = sqlOf(kind);
         // Only a live header turns voided: of two workstations voiding one
         // document, the second changes nothing and is told so.
-        if (c.cached(s.voidHeader).bindValues(docNo).exec() != 1) {
+        if (c.prepared(s.voidHeader).bindValues(docNo).exec() != 1) {
             r.stale = true;
             r.messages.AddOnFailure(
                 MessageKind::Information,
@@ -605,7 +629,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
         };
         std::vector<Line> voided;
         {
-            db::Statement& st = c.cached(s.readLines);
+            db::Statement& st = c.prepared(s.readLines);
             st.bindValues(docNo);
             while (st.next()) {
                 voided.push_back({st.value(0).toInt(), st.value(1).toString(),
@@ -620,7 +644,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
             ReverseReceiptLine(c, lotType, kind.transferredType, {l.ItemID, docNo, l.Num, l.Qty});
             ReverseStockInTotals(c, kind.lotAction, l.ItemID, l.LocID, row->Type, row->ID, l.Qty,
                                  l.Factor, l.ExtCost);
-            c.cached(s.voidLine).bindValues(docNo, l.Num).exec();
+            c.prepared(s.voidLine).bindValues(docNo, l.Num).exec();
             if (kind.receiptTotals && ctx.preferences.Rec_HisPrice) {
                 RecomputePriceHistory(c, ctx.preferences, row->Type, row->ID, l.LocID, l.ItemID);
             }
@@ -656,8 +680,8 @@ StockDocumentResult EraseStockDocument(const StockDocumentContext& ctx, StockDoc
             return r;
         }
         const KindSql& s = sqlOf(kind);
-        c.cached(s.deleteLines).bindValues(docNo).exec();
-        if (c.cached(s.deleteHeader).bindValues(docNo).exec() != 1) {
+        c.prepared(s.deleteLines).bindValues(docNo).exec();
+        if (c.prepared(s.deleteHeader).bindValues(docNo).exec() != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
         guard.commit();
