@@ -86,12 +86,6 @@ QVariantList valuesOf(const QStringList& columns, const QHash<QString, QVariant>
     return list;
 }
 
-// A line's quantity in its lot's units: the one conversion that saves
-// take by and voids give back by, so that what comes back is what went.
-double lotUnits(double quantity, double lineFactor, double lotFactor) {
-    return quantity * (lotFactor / lineFactor);
-}
-
 // The lot as the file holds it now.
 struct Lot {
     qint64 AutoKey = 0;
@@ -657,7 +651,7 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
                                    "Somebody might have already deleted it."));
             }
             const Lot lot = requireLot(c, l.StockInKey);
-            giveBack(c, lot, lotUnits(l.Qty, l.Factor, lot.Factor), Changed::Balance);
+            giveBack(c, lot, LotUnits(l.Qty, l.Factor, lot.Factor), Changed::Balance);
             // The totals, taken back.
             if (c.cached(QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = "
                                         "ROUND(PtdIssV - ?, 4), OnHand = OnHand + ? WHERE LocID = "
@@ -680,7 +674,7 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             }
         } else if (k.take == LotTake::Adjustment) {
             const Lot lot = requireLot(c, l.StockInKey);
-            giveBack(c, lot, lotUnits(l.Qty, l.Factor, lot.Factor), Changed::QtyAndBalance);
+            giveBack(c, lot, LotUnits(l.Qty, l.Factor, lot.Factor), Changed::QtyAndBalance);
             PostAdjustmentLine(c, l.ItemID, l.LocID, -l.Qty, l.Factor, -l.ExtCost);
         } else {
             const Lot s = requireLot(c, l.StockInKey);
@@ -696,7 +690,7 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
                 throw EInvException(QStringLiteral("An entry in stock-in database is missing."));
             }
             // Compared in the destination's units, as a whole balance is.
-            const double back = lotUnits(l.Qty, l.Factor, d->Factor);
+            const double back = LotUnits(l.Qty, l.Factor, d->Factor);
             if (back > d->Balance && !takesWholeBalance(d->Balance, back)) {
                 throw EInvException(QStringLiteral(
                     "There is insufficient quantity at this location to be voided. Some records "
@@ -705,7 +699,7 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             }
             giveBack(c, *d, -back, Changed::All);
             const Lot again = requireLot(c, l.StockInKey);
-            giveBack(c, again, lotUnits(l.Qty, l.Factor, again.Factor), Changed::All);
+            giveBack(c, again, LotUnits(l.Qty, l.Factor, again.Factor), Changed::All);
             PostTransferLine(c, l.ItemID, locFrom, locTo, -l.ExtCost, l.Factor, -l.Qty);
         }
         voidLine.bindValues(docNo, l.Num).exec();
