@@ -1,29 +1,61 @@
 #include "data/footer.h"
 
 using db::Currency;
-using db::roundHalfEven;
 
-std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPercent, Currency tax1,
-                                            Currency tax2, Currency shippingCost) {
-    if (gross.isZero()) {
-        return std::nullopt;
+namespace {
+
+// Every percentage of the footer is held in ten-thousandths, so 100 % is
+// a million of them.
+constexpr std::int64_t kHundredPercent = 100 * Currency::kScale;
+
+// num / den rounded half to even, worked in whole numbers so that a tie
+// in the fifth decimal is a tie, not a binary near-miss either side.
+std::int64_t divideHalfEven(__int128 num, __int128 den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
     }
-    // Worked in ten-thousandths: d is the discount, gross x percent / 100.
-    const long double g = static_cast<long double>(gross.raw());
-    const std::int64_t d = roundHalfEven(g * discountPercent.toLongDouble() / 100.0L);
-    const long double taxes = tax1.toLongDouble() + 100.0L + tax2.toLongDouble();
-    const long double net = taxes * static_cast<long double>(gross.raw() - d) / 100.0L +
-                            static_cast<long double>(shippingCost.raw());
-    return DiscChange{Currency::fromRaw(-d), Currency::fromRaw(roundHalfEven(net))};
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) {  // floor division, so the remainder counts up from q
+        q -= 1;
+        r += den;
+    }
+    if (2 * r > den || (2 * r == den && (q % 2) != 0)) {
+        q += 1;
+    }
+    return static_cast<std::int64_t>(q);
 }
+
+}  // namespace
 
 Currency FooterNet(Currency gross, Currency discount, Currency tax1, Currency tax2,
                    Currency shippingCost) {
-    const Currency b = gross + discount;
-    const long double net =
-        shippingCost.toLongDouble() +
-        b.toLongDouble() * (100.0L + tax1.toLongDouble() + tax2.toLongDouble()) / 100.0L;
-    return Currency::fromLongDouble(net);
+    // net = shipping + (100 + tax 1 + tax 2) % of the discounted gross, the
+    // one rounding on the taxed product: shipping is a whole number of
+    // ten-thousandths already.
+    const __int128 m = (gross + discount).raw();
+    const __int128 taxes = __int128(tax1.raw()) + kHundredPercent + tax2.raw();
+    return Currency::fromRaw(shippingCost.raw() + divideHalfEven(taxes * m, kHundredPercent));
+}
+
+std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPercent, Currency tax1,
+                                            Currency tax2, Currency shippingCost) {
+    // d = gross x percent / 100. A zero gross gives a zero discount, so a
+    // document whose lines all went (or are all priced 0) cannot keep an
+    // old discount that would make its net negative.
+    const std::int64_t d =
+        divideHalfEven(__int128(gross.raw()) * discountPercent.raw(), kHundredPercent);
+    const Currency discount = Currency::fromRaw(-d);
+    return DiscChange{discount, FooterNet(gross, discount, tax1, tax2, shippingCost)};
+}
+
+std::optional<Currency> DiscountPercentOf(Currency gross, Currency discount) {
+    if (gross.isZero()) {
+        return std::nullopt;
+    }
+    return Currency::fromRaw(
+        divideHalfEven(-__int128(discount.raw()) * kHundredPercent, gross.raw()));
 }
 
 void ApplyFooterRule(IDocumentFooter& footer, Currency linesTotal) {

@@ -26,10 +26,11 @@ class IDocumentFooter {
     virtual void ceDiscChange() = 0;
 };
 
-// What ceDiscChange writes for a non-zero gross: the discount amount taken
-// from the percentage (rounded half to even to four decimals, stored
-// negative) and the net after discount, taxes and shipping. Empty for a
-// zero gross, where the footer is left as it is.
+// What ceDiscChange writes: the discount amount taken from the percentage
+// (gross x percent / 100, stored negative) and the net after discount,
+// taxes and shipping. A zero gross gives a zero amount and the net of
+// shipping alone. Always holds a value; optional for the callers written
+// when a zero gross left the footer as it was.
 struct DiscChange {
     db::Currency discount;
     db::Currency net;
@@ -38,11 +39,17 @@ std::optional<DiscChange> ComputeDiscChange(db::Currency gross, db::Currency dis
                                             db::Currency tax1, db::Currency tax2,
                                             db::Currency shippingCost);
 
+// What ceDiscountChange writes into the percentage: -discount / gross x
+// 100. Empty for a zero gross, where the percentage keeps its value.
+std::optional<db::Currency> DiscountPercentOf(db::Currency gross, db::Currency discount);
+
 // The net of the footer rule: shipping + (gross + discount) x (100 +
-// tax1 + tax2) / 100, rounded once. The forms and the saves use this one.
+// tax1 + tax2) / 100. The forms, the line engine and the saves all use
+// this one routine; it works in whole ten-thousandths and rounds once, half
+// to even, so screen, file and print-out hold the same value.
 db::Currency FooterNet(db::Currency gross, db::Currency discount, db::Currency tax1,
                        db::Currency tax2, db::Currency shippingCost);
 
 // The footer rule after the lines' amounts changed: gross := the lines'
-// sum, net := shipping + (gross + discount) x (100 + tax1 + tax2) / 100.
+// sum, net := FooterNet of it.
 void ApplyFooterRule(IDocumentFooter& footer, db::Currency linesTotal);

@@ -179,16 +179,20 @@ TEST_F(LineEngine, PriceLevelsUseTheScheduleRowOfTheLinesLocation) {
 }
 
 TEST_F(LineEngine, DeletingLinesUpdatesTheFooterByModule) {
-    // Invoice: deleting the last line leaves shipping and the discount.
+    // Invoice: deleting the last line leaves shipping alone; the old
+    // discount amount goes with the gross instead of turning the net
+    // negative.
     footer.t1 = money("5");
     footer.shipping = money("2");
     newLine(QStringLiteral("NUT"));
     engine.tblDocDetails.post();
-    footer.disc = money("-1");
-    footer.discPercent = Currency();
+    footer.disc = money("-4");
+    footer.discPercent = money("10");
     engine.tblDocDetails.remove();
     EXPECT_EQ(footer.gross, Currency());
-    EXPECT_EQ(footer.net, money("0.95"));
+    EXPECT_EQ(footer.disc, Currency());
+    EXPECT_EQ(footer.discPercent, money("10"));
+    EXPECT_EQ(footer.net, money("2"));
 
     // Transfer: a changed amount leaves the form's gross, a deletion sets it.
     module = 8;
@@ -262,7 +266,12 @@ TEST(DiscChange, DiscountFromThePercentageAndNetFromThat) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->discount, money("-12.5"));
     EXPECT_EQ(r->net, money("97.125"));
-    EXPECT_FALSE(ComputeDiscChange(Currency(), money("10"), money("5"), Currency(), Currency()));
+    // A zero gross: no discount, the net is the shipping alone.
+    const auto zero =
+        ComputeDiscChange(Currency(), money("10"), money("5"), Currency(), money("3"));
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->discount, Currency());
+    EXPECT_EQ(zero->net, money("3"));
     // Half to even on the discount: 0.0005 x 50% = 0.00025.
     EXPECT_EQ(ComputeDiscChange(money("0.0005"), money("50"), Currency(), Currency(), Currency())
                   ->discount,
