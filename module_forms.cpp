@@ -11,6 +11,7 @@
 #include "app/preferences_form.h"
 #include "app/user_management_form.h"
 #include "master/address_info_form.h"
+#include "master/company_form.h"
 #include "master/contact_form.h"
 #include "master/item_form.h"
 #include "master/location_form.h"
@@ -32,6 +33,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmUomMtn>(5);
     frmMain.Registry().Register<TfrmReceive>(6);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
+    frmMain.Registry().Register<TfrmCompanyInfo>(11);
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
