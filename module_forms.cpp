@@ -13,6 +13,7 @@
 #include "master/address_info_form.h"
 #include "master/company_form.h"
 #include "master/contact_form.h"
+#include "master/global_cost_form.h"
 #include "master/item_form.h"
 #include "master/location_form.h"
 #include "master/quick_item_form.h"
@@ -44,6 +45,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmReportStockLedgerWA>(54);
     frmMain.Registry().Register<TfrmReportStockValuation>(80);
     frmMain.Registry().Register<TfrmReportDesigner>(107);
+    frmMain.Registry().Register<TfrmGlobalCost>(109);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
     RegisterCrossTabForms(frmMain.Registry());
 }

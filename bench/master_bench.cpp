@@ -12,6 +12,7 @@
 #include "data/users.h"
 #include "master/rules/contact_rules.h"
 #include "master/rules/dense_rows.h"
+#include "master/rules/global_change.h"
 #include "master/rules/item_rules.h"
 #include "master/rules/location_rules.h"
 #include "master/rules/maintenance_frame.h"
@@ -397,12 +398,58 @@ void BM_DeleteOfAnUnusedLocation(benchmark::State& state) {
         });
 }
 
+// ----- the global cost and price change
+
+// Price1 x 0.9 on every price-schedule row: the change, a run of keys at a
+// time with its progress steps, beside the same single UPDATE.
+void BM_PriceScheduleChangeAllRows(benchmark::State& state) {
+    Company co;
+    TPriceScheduleChange change;
+    change.Ticked[0] = true;
+    change.Changes[0] = {TChangeOperation::Multiply, db::Currency::fromRaw(9000)};
+    qint64 rows = 0;
+    inTurns(
+        state,
+        [&] {
+            return rolledBack(co.c,
+                              [&] { rows = ApplyPriceScheduleChange(co.c, change, nullptr); });
+        },
+        [&] {
+            return rolledBack(co.c, [&] {
+                co.c.exec(S("UPDATE PriceSchedule SET Price1 = RoundMoney(Price1 * ?)"), {0.9});
+            });
+        });
+    state.counters["rows"] = double(rows);
+}
+
+// Every item's cost x 1.1 with its price recomputed, beside the two
+// statements bare.
+void BM_ItemChangeAllItems(benchmark::State& state) {
+    Company co;
+    TItemChange change;
+    change.Changed = TCostField::UCost;
+    change.Change = {TChangeOperation::Multiply, db::Currency::fromRaw(11000)};
+    change.Dependent = TCostField::UPrice;
+    inTurns(
+        state, [&] { return rolledBack(co.c, [&] { ApplyItemChange(co.c, change); }); },
+        [&] {
+            return rolledBack(co.c, [&] {
+                co.c.exec(S("UPDATE Item SET UCost = RoundMoney(UCost * ?)"), {1.1});
+                co.c.exec(
+                    S("UPDATE Item SET UPrice = RoundMoney(UCost * (1 + ProfitMargin / "
+                      "100))"));
+            });
+        });
+}
+
 BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeleteOfAnUnusedLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_ItemChangeAllItems)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

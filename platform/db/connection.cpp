@@ -359,6 +359,7 @@ void Connection::open(const QString& path, OpenMode mode) {
                                // a save's index pages in memory.
                                "PRAGMA cache_size = -32768;"));
         }
+        registerMoneyRounding();
         for (auto& f : functions_) {
             registerFunction(f.name, f.argCount, f.function.get());
         }
@@ -622,6 +623,37 @@ void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 }  // namespace
+
+namespace {
+
+// RoundMoney(x): x rounded to four decimals, ties to even, as money is
+// stored. Native, for updates that round millions of values.
+void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_numeric_type(argv[0])) {
+        case SQLITE_NULL:
+            sqlite3_result_null(context);
+            return;
+        case SQLITE_INTEGER:
+            sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+            return;
+        default: {
+            const long double x = sqlite3_value_double(argv[0]);
+            sqlite3_result_double(
+                context, double(roundHalfEven(x * Currency::kScale)) / double(Currency::kScale));
+        }
+    }
+}
+
+}  // namespace
+
+void Connection::registerMoneyRounding() {
+    const int rc =
+        sqlite3_create_function_v2(db_, "RoundMoney", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &roundMoney, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw errorFromSqlite(db_, rc);
+    }
+}
 
 void Connection::createFunction(const QString& name, int argCount, SqlFunction function) {
     functions_.push_back({name, argCount, std::make_unique<SqlFunction>(std::move(function))});

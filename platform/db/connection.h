@@ -185,6 +185,8 @@ class Connection : public QObject {
     void onRollback(std::function<void()> callback);
 
     // Registered on this connection now and again on every later open.
+    // Every open connection also has RoundMoney(x): x rounded to four
+    // decimals, ties to even, as money is stored (NULL stays NULL).
     void createFunction(const QString& name, int argCount, SqlFunction function);
 
     // From now on (and again on every later open) statements may only read
@@ -204,6 +206,7 @@ class Connection : public QObject {
 
   private:
     void registerFunction(const QString& name, int argCount, SqlFunction* function);
+    void registerMoneyRounding();
     void applyReadRestriction();
     void runEndCallbacks(bool committed);
 
