@@ -11,6 +11,7 @@
 #include "app/preferences_form.h"
 #include "app/user_management_form.h"
 #include "master/address_info_form.h"
+#include "master/barcode_setup_form.h"
 #include "master/company_form.h"
 #include "master/contact_form.h"
 #include "master/global_cost_form.h"
@@ -46,6 +47,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmReportStockValuation>(80);
     frmMain.Registry().Register<TfrmReportDesigner>(107);
     frmMain.Registry().Register<TfrmGlobalCost>(109);
+    frmMain.Registry().Register<TfrmBarcodeSetup>(110);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
     RegisterCrossTabForms(frmMain.Registry());
 }

@@ -974,12 +974,21 @@ void TfrmMain::updateScannerCommand() {
 }
 
 void TfrmMain::ToggleScannerPort() {
+    reopenScannerPort(!ComPort->isOpen());
+}
+
+void TfrmMain::ReconnectScannerPort() {
+    if (ComPort->isOpen()) {
+        reopenScannerPort(true);
+    }
+}
+
+void TfrmMain::reopenScannerPort(bool open) {
     QString error;
     {
         widgets::WaitCursor wait;
-        if (ComPort->isOpen()) {
-            ComPort->close();
-        } else {
+        ComPort->close();
+        if (open) {
             ComPort->setSettings(ScannerSettingsFromRegistry(RegSettings()));
             if (!ComPort->open()) {
                 error = ComPort->errorString();

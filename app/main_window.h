@@ -132,6 +132,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     void RefreshDatabase();
     void RestoreDefaultInterfaceSettings();
     void ToggleScannerPort();
+    serial::ScannerPort* ScannerPortObject() override { return ComPort; }
+    void ReconnectScannerPort() override;
     void CustomizeToolbar();
     // A scan from the port: a line for the scanned item, only while a
     // document module enters a new document outside offset mode.
@@ -177,6 +179,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     void saveSideBarLayout();
     void updateStatusPanelWidth();
     void updateScannerCommand();
+    // Closes the port, and opens it with the stored settings when `open`.
+    void reopenScannerPort(bool open);
 
     void runCommand(const TMainCommand& command);
     void runModuleCommand(const TMainCommand& command);

@@ -8,6 +8,9 @@
 
 class QWidget;
 
+namespace serial {
+class ScannerPort;
+}
 namespace grid {
 class DataGrid;
 }
@@ -83,6 +86,13 @@ class IMainWindow {
     virtual void CloseFieldChooser() {}
     // Clears the Field Chooser check without touching the grid.
     virtual void ResetFieldChooserMenu() {}
+
+    // ---- the barcode scanner's port object (ComPort); null without one.
+    virtual serial::ScannerPort* ScannerPortObject() { return nullptr; }
+    // A connected port is closed and opened again with the stored
+    // settings (a failure is told with the port's reason); a port that is
+    // not connected stays so.
+    virtual void ReconnectScannerPort() {}
 };
 
 // The shared report host (frmReport) as the switcher uses it: its panel

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString read(const TRegEdit& settings, const char* name) {
@@ -105,4 +108,133 @@ bool AddScannedLine(Tdm& dm, const QString& scanned, bool useBarcodeNo) {
     dm.tblDocDetails.append();
     dm.tblDocDetails.setValue(QStringLiteral("ItemID"), itemId);
     return true;
+}
+
+// ----- the scanner settings module's values
+
+const QStringList& ScannerBaudRates() {
+    static const QStringList rates{
+        QStringLiteral("Custom"), QStringLiteral("110"),    QStringLiteral("300"),
+        QStringLiteral("600"),    QStringLiteral("1200"),   QStringLiteral("2400"),
+        QStringLiteral("4800"),   QStringLiteral("9600"),   QStringLiteral("14400"),
+        QStringLiteral("19200"),  QStringLiteral("38400"),  QStringLiteral("56000"),
+        QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("128000"),
+        QStringLiteral("256000")};
+    return rates;
+}
+
+const QStringList& ScannerDataBits() {
+    static const QStringList bits{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                  QStringLiteral("8")};
+    return bits;
+}
+
+const QStringList& ScannerStopBits() {
+    static const QStringList bits{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
+    return bits;
+}
+
+const QStringList& ScannerParities() {
+    static const QStringList parities{QStringLiteral("None"), QStringLiteral("Odd"),
+                                      QStringLiteral("Even"), QStringLiteral("Mark"),
+                                      QStringLiteral("Space")};
+    return parities;
+}
+
+namespace {
+
+// The stored text as the list spells it; `fallback` when it is none of them.
+QString listed(const QStringList& texts, const QString& stored, const QString& fallback) {
+    for (const QString& t : texts) {
+        if (t.compare(stored, Qt::CaseInsensitive) == 0) {
+            return t;
+        }
+    }
+    return fallback;
+}
+
+}  // namespace
+
+TScannerChoices ScannerChoicesFromRegistry(const TRegEdit& settings) {
+    TScannerChoices c;
+    c.Port = ScannerSettingsFromRegistry(settings).portName;
+    c.BaudRate = listed(ScannerBaudRates(), read(settings, "BaudRate"), c.BaudRate);
+    const int custom = settings.ReadIntValue(TRegRoot::CurrentUser, ScannerSettingsKey(),
+                                             QStringLiteral("CustomBaudRate"));
+    c.CustomBaudRate = custom >= 2 ? custom : DefaultCustomBaudRate;
+    c.DataBits = listed(ScannerDataBits(), read(settings, "DataBits"), c.DataBits);
+    c.StopBits = listed(ScannerStopBits(), read(settings, "StopBits"), c.StopBits);
+    c.Parity = listed(ScannerParities(), read(settings, "Parity"), c.Parity);
+    c.FlowControl = listed({QStringLiteral("Hardware"), QStringLiteral("Software")},
+                           read(settings, "FlowControl"), c.FlowControl);
+    return c;
+}
+
+TScannerChoices DefaultScannerChoices(const TScannerChoices& keep) {
+    TScannerChoices c;
+    c.Port = keep.Port;
+    c.CustomBaudRate = keep.CustomBaudRate;
+    return c;
+}
+
+QString CheckScannerChoices(const TScannerChoices& choices) {
+    if (choices.DataBits == QLatin1String("5") && choices.StopBits == QLatin1String("2")) {
+        return QStringLiteral("The use of 5 data bits with 2 stop bits is an invalid combination.");
+    }
+    return {};
+}
+
+bool StoreScannerChoices(TRegEdit& settings, TScannerChoices c) {
+    if (!CheckScannerChoices(c).isEmpty()) {
+        return false;
+    }
+    if (c.CustomBaudRate < 2) {
+        c.CustomBaudRate = DefaultCustomBaudRate;
+    }
+    const QString key = ScannerSettingsKey();
+    const bool custom = c.BaudRate == ScannerBaudRates().first();
+    // The key is written whole, so that no CustomBaudRate of an earlier
+    // custom rate outlives a fixed one.
+    settings.DeleteKeyIfExists(TRegRoot::CurrentUser, key);
+    const std::pair<const char*, QString> values[] = {
+        {"Port", c.Port},
+        {"BaudRate", c.BaudRate},
+        {"StopBits", c.StopBits},
+        {"DataBits", c.DataBits},
+        {"Parity", c.Parity},
+        {"FlowControl", c.FlowControl},
+        {"RxDoneChar", QStringLiteral("#13")},
+    };
+    bool written = true;
+    for (const auto& [name, value] : values) {
+        written = settings.WriteStringValue(TRegRoot::CurrentUser, key, QString::fromLatin1(name),
+                                            value) &&
+                  written;
+    }
+    if (custom) {
+        written = settings.WriteIntValue(TRegRoot::CurrentUser, key,
+                                         QStringLiteral("CustomBaudRate"), c.CustomBaudRate) &&
+                  written;
+    }
+    return written;
+}
+
+serial::ScannerPortSettings ScannerPortSettingsOf(const TScannerChoices& c) {
+    serial::ScannerPortSettings s;
+    s.portName = c.Port;
+    s.baudRate = c.BaudRate == ScannerBaudRates().first() ? std::max(2, c.CustomBaudRate)
+                                                          : c.BaudRate.toInt();
+    s.dataBits = QSerialPort::DataBits(c.DataBits.toInt());
+    s.stopBits = c.StopBits == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop
+                 : c.StopBits == QLatin1String("2") ? QSerialPort::TwoStop
+                                                    : QSerialPort::OneStop;
+    const qsizetype parity = ScannerParities().indexOf(c.Parity);
+    static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                   QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                   QSerialPort::SpaceParity};
+    s.parity = parity >= 0 ? parities[parity] : QSerialPort::NoParity;
+    s.flowControl = c.FlowControl == QLatin1String("Hardware")   ? QSerialPort::HardwareControl
+                    : c.FlowControl == QLatin1String("Software") ? QSerialPort::SoftwareControl
+                                                                 : QSerialPort::NoFlowControl;
+    return s;
 }

@@ -1,6 +1,7 @@
 #include "platform/serial/scanner_port.h"
 
 #include <QPointer>
+#include <QSerialPortInfo>
 #include <QStringDecoder>
 
 #include <utility>
@@ -39,6 +40,7 @@ QString openFailureText(const QString& portName, QSerialPort::SerialPortError er
 ScannerPort::ScannerPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
     connect(port_, &QSerialPort::readyRead, this, &ScannerPort::readAvailable);
     connect(port_, &QSerialPort::errorOccurred, this, &ScannerPort::handleError);
+    connect(port_, &QSerialPort::bytesWritten, this, &ScannerPort::txActivity);
 }
 
 ScannerPort::~ScannerPort() {
@@ -98,9 +100,39 @@ bool ScannerPort::canOpen(const ScannerPortSettings& settings, QString* error) {
     return ok;
 }
 
+QStringList ScannerPort::availablePorts() {
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        ports << info.systemLocation();
+    }
+    ports.sort();
+    return ports;
+}
+
+LineStates ScannerPort::lineStates() {
+    LineStates lines;
+    if (!port_->isOpen()) {
+        return lines;
+    }
+    const QSerialPort::PinoutSignals pins = port_->pinoutSignals();
+    // Devices without modem lines (pseudo-terminals) refuse the question;
+    // that is no failure of the port.
+    port_->clearError();
+    lines.cts = pins.testFlag(QSerialPort::ClearToSendSignal);
+    lines.dsr = pins.testFlag(QSerialPort::DataSetReadySignal);
+    lines.rlsd = pins.testFlag(QSerialPort::DataCarrierDetectSignal);
+    return lines;
+}
+
 void ScannerPort::readAvailable() {
     const QByteArray data = port_->readAll();
     QPointer<ScannerPort> self(this);
+    if (!data.isEmpty()) {
+        emit rxActivity();
+        if (!self) {
+            return;
+        }
+    }
     for (char c : data) {
         // CR, LF and CRLF all end a code: the LF of a CRLF merely ends an
         // empty line, and empty lines are not codes.

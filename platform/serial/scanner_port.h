@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 namespace serial {
 
@@ -19,6 +20,14 @@ struct ScannerPortSettings {
     QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
 
     bool operator==(const ScannerPortSettings&) const = default;
+};
+
+// The modem lines a port reports (all down while it is closed, or where
+// the device has no such lines).
+struct LineStates {
+    bool cts = false;   // clear to send
+    bool dsr = false;   // data set ready
+    bool rlsd = false;  // receive line signal detect (carrier)
 };
 
 // The serial port a barcode scanner sends its codes through. Each code
@@ -46,6 +55,16 @@ class ScannerPort : public QObject {
     // on failure `error` (when given) receives the reason. A port that is
     // already open, here or in another program, counts as unusable.
     static bool canOpen(const ScannerPortSettings& settings, QString* error = nullptr);
+
+    // The device paths of the serial ports present on this computer.
+    static QStringList availablePorts();
+    // The modem lines now; read again each time (the caller polls).
+    LineStates lineStates();
+
+  signals:
+    // Bytes came in, or went out: for activity lights.
+    void rxActivity();
+    void txActivity();
 
   signals:
     // One scanned code, without its line end. Empty lines are not reported.
