@@ -17,6 +17,7 @@
 #include "master/global_cost_form.h"
 #include "master/item_form.h"
 #include "master/location_form.h"
+#include "master/price_schedule_form.h"
 #include "master/quick_item_form.h"
 #include "master/quick_master_forms.h"
 #include "master/unit_form.h"
@@ -39,6 +40,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmUserManagement>(12);
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
+    frmMain.Registry().Register<TfrmPriceSchedule>(27);
     frmMain.Registry().Register<TfrmOpeningBalance>(29);
     frmMain.Registry().Register<TfrmInterfaceStockLedger>(30);
     frmMain.Registry().Register<TfrmInterfaceStockValuation>(51);

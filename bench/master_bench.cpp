@@ -16,6 +16,7 @@
 #include "master/rules/item_rules.h"
 #include "master/rules/location_rules.h"
 #include "master/rules/maintenance_frame.h"
+#include "master/rules/price_schedule_grid.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
@@ -442,6 +443,70 @@ void BM_ItemChangeAllItems(benchmark::State& state) {
         });
 }
 
+// ----- the price-schedule grid
+
+// Entering the grid: the location groups from the key index.
+void BM_PriceScheduleGridEnter(benchmark::State& state) {
+    Company co;
+    for (auto _ : state) {
+        TPriceScheduleModel model(co.c);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+// Opening one location (its item groups) and one item (its contact types
+// and their rows).
+void BM_PriceScheduleGridOpenLocation(benchmark::State& state) {
+    Company co;
+    TPriceScheduleModel model(co.c);
+    for (auto _ : state) {
+        model.Reload();
+        model.fetchMore(model.index(0, 0));
+        benchmark::DoNotOptimize(model.rowCount(model.index(0, 0)));
+    }
+}
+
+void BM_PriceScheduleGridOpenItem(benchmark::State& state) {
+    Company co;
+    TPriceScheduleModel model(co.c);
+    model.fetchMore(model.index(0, 0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.Reload();
+        model.fetchMore(model.index(0, 0));
+        const QModelIndex item = model.index(500, 0, model.index(0, 0));
+        state.ResumeTiming();
+        model.fetchMore(item);
+        for (int t = 0; t < model.rowCount(item); ++t) {
+            model.fetchMore(model.index(t, 0, item));
+        }
+    }
+}
+
+// Save of 1,000 edited prices (the time before the commit).
+void BM_PriceScheduleGridSave1000(benchmark::State& state) {
+    Company co;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPriceScheduleModel model(co.c);
+        model.fetchMore(model.index(0, 0));
+        int edits = 0;
+        for (int i = 0; edits < 1000 && i < model.rowCount(model.index(0, 0)); ++i) {
+            const QModelIndex item = model.index(i, 0, model.index(0, 0));
+            model.fetchMore(item);
+            const QModelIndex type = model.index(0, 0, item);
+            model.fetchMore(type);
+            for (int r = 0; edits < 1000 && r < model.rowCount(type); r += 20, ++edits) {
+                model.setData(model.index(r, TPriceScheduleModel::colPrice2, type), 1.5 + edits);
+            }
+        }
+        ns += rolledBack(co.c, [&] { model.SaveEdits(); });
+        state.ResumeTiming();
+    }
+    state.counters["save_ms"] = double(ns) / 1e6 / double(state.iterations());
+}
+
 BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -449,6 +514,10 @@ BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeleteOfAnUnusedLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(BM_ItemChangeAllItems)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PriceScheduleGridEnter)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PriceScheduleGridOpenLocation)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PriceScheduleGridOpenItem)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PriceScheduleGridSave1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

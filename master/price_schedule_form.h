@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/zqv_form.h"
+
+#include <memory>
+
+class QAction;
+class QToolBar;
+class QTreeView;
+class TModuleSwitcher;
+class TPriceScheduleModel;
+
+// Module 27: every price-schedule row in groups of location, item and
+// contact type, opened as the user opens them. Only the money columns are
+// edited; Save writes the edits in one transaction; leaving the module
+// drops edits not saved. New dense rows added meanwhile (a quick
+// customer) are shown again with the edits kept.
+class TfrmPriceSchedule : public TzqvForm {
+    Q_OBJECT
+  public:
+    explicit TfrmPriceSchedule(TModuleSwitcher& switcher);
+    ~TfrmPriceSchedule() override;
+
+    void ActivateModule() override;
+    void DeactivateModule() override;
+
+    void tbSaveClick();
+    void tbExpandAllClick();
+    void tbCollapseAllClick();
+
+    TPriceScheduleModel* Model() const { return model_.get(); }
+
+    // Up to this many rows, Expand All opens every group; beyond, the
+    // contact groups stay closed and are read as they are opened.
+    static constexpr qint64 ExpandAllRows = 250000;
+
+    QWidget* pnlPriceSchedule;
+    QToolBar* tbPriceSchedule;
+    QAction* tbSave;
+    QAction* tbExpandAll;
+    QAction* tbCollapseAll;
+    QTreeView* dxdbgPriceSchedule;
+
+  private:
+    TModuleSwitcher& switcher_;
+    std::unique_ptr<TPriceScheduleModel> model_;
+    QMetaObject::Connection notice_;
+};
