@@ -289,6 +289,20 @@ bool TStockHistory::UntouchedLot(qint64 key) const {
            lot.New_Cost == lot.Original_Cost;
 }
 
+bool TStockHistory::HeldByLiveDocument(qint64 lot, qint64 except) const {
+    for (const auto& [number, doc] : docs_) {
+        if (number == except || doc.voided) {
+            continue;
+        }
+        for (const TLine& line : doc.lines) {
+            if (line.lot == lot || line.lot2 == lot) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TStockHistory::VoidIssueLines(const TDocument& doc, qint64 number) {
     for (const TLine& line : doc.lines) {
         const TLotRow lot = ReadLot(c_, line.lot);
@@ -331,7 +345,10 @@ bool TStockHistory::Void(qint64 number) {
         case TKind::Receive:
         case TKind::Opening:
         case TKind::Assembly: {
-            if (!UntouchedLot(doc.lot)) {
+            // A live document that moved stock in or out of the lot holds it,
+            // even when its moves left the lot's quantities where they began
+            // (there and back again by two transfers).
+            if (!UntouchedLot(doc.lot) || HeldByLiveDocument(doc.lot, number)) {
                 return false;
             }
             const TLotRow lot = ReadLot(c_, doc.lot);

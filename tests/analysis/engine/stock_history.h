@@ -99,6 +99,8 @@ class TStockHistory {
                     const QString& type, const QString& id);
     void MoveOnHand(const QString& item, const QString& loc, double baseQty, bool itemToo);
     bool UntouchedLot(qint64 lot) const;
+    // Whether a live document other than `except` names the lot.
+    bool HeldByLiveDocument(qint64 lot, qint64 except) const;
     void VoidIssueLines(const TDocument& doc, qint64 number);
     bool VoidWriteOff(qint64 number, const TDocument& doc);
 
