@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/app_context.h"
@@ -36,32 +37,11 @@ QString generatedFile() {
     return path;
 }
 
-// The program's objects as the start-up makes them, over a private user
-// folder and settings file; the log-on lets the user straight in.
-struct Program {
-    Program() {
-        context.paths = std::make_unique<TPaths>(QStringLiteral(TALLIVEX_BENCH_PROGRAM),
-                                                 folder.filePath(QStringLiteral("user")));
-        QDir().mkpath(context.paths->UserDataFolder);
-        context.settings = std::make_unique<TRegEdit>(
-            folder.filePath(QStringLiteral("Tallivex.ini")), *context.paths);
-        frm = std::make_unique<TfrmMain>();
-        CreateDataModules(context, *frm);
-        frm->Registry().Register<TfrmReceive>(6);
-        dm().openSteps.LogOn = [](Tdm&) { return 0; };
-    }
-    ~Program() { frm.reset(); }
-
-    QTemporaryDir folder;
-    os::ScriptedMessages boxes;
-    AppContext context;
-    std::unique_ptr<TfrmMain> frm;
-};
-
 void BM_EnterReceiveAndShowOne(benchmark::State& state) {
     const int repetitions = bench::environmentInt("BENCH_REPETITIONS", 10);
     const QString file = bench::freshCopy(generatedFile(), QStringLiteral("receive.zqv"));
-    Program program;
+    bench::Program program;
+    program.frm->Registry().Register<TfrmReceive>(6);
     if (!program.frm->OpenCompanyFile(file)) {
         state.SkipWithError("the company did not open");
         return;
