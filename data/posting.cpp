@@ -1,5 +1,6 @@
 #include "data/posting.h"
 
+#include "data/price_history.h"
 #include "platform/db/connection.h"
 
 namespace {
@@ -108,14 +109,6 @@ struct Statements {
         "? AND ItemID = ?")};
     const PreparedSql kContactReceipt{QStringLiteral(
         "UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")};
-    const PreparedSql kPriceHistoryRead{QStringLiteral(
-        "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND "
-        "ID = ? AND LocID = ? AND ItemID = ?")};
-    const PreparedSql kLatestReceipt{
-        QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM Receive WHERE Voided = 0")};
-    const PreparedSql kPriceHistoryWrite{QStringLiteral(
-        "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
-        "AutoKey = ?")};
 };
 
 const Statements& sql() {
@@ -206,39 +199,11 @@ void PostReceiptTotals(db::Connection& c, const QString& ItemID, const QString& 
         if (!recHisPrice) {
             return;
         }
-        db::Statement& read =
-            c.prepared(sql().kPriceHistoryRead).bindValues(Type, ID, LocID, ItemID);
-        if (!read.next()) {
-            throw EInvException(QStringLiteral("A record in price schedule is missing."));
-        }
-        const qint64 key = read.value(0).toLongLong();
-        Currency max = read.value(1).value<Currency>();
-        Currency min = read.value(2).value<Currency>();
-        Currency last = read.value(3).value<Currency>();
-        bool isNew = read.value(4).toBool();
-        read.reset();
-
-        // The cost of one base unit.
-        const Currency cost = UCost.times(Factor);
-        if (max < cost) {
-            max = cost;
-        }
-        if (isNew) {
-            min = cost;
-            isNew = false;
-        }
-        if (cost < min) {
-            min = cost;
-        }
         // A receipt dated before the latest one on file is history, not
         // the last price. The caller's own header already counts.
-        db::Statement& latestQuery = c.prepared(sql().kLatestReceipt);
-        const QVariant latest = latestQuery.next() ? latestQuery.value(0) : QVariant();
-        latestQuery.reset();
-        const QDate latestDate = latest.isNull() ? QDate() : db::dateFromSql(latest.toString());
-        if (!latestDate.isValid() || !(TranDate.date() < latestDate)) {
-            last = cost;
-        }
-        c.prepared(sql().kPriceHistoryWrite).bindValues(max, min, last, isNew, key).exec();
+        // The Receive table's index on (Voided, TranDate) answers it at once.
+        static const QString receipts = QStringLiteral("Receive");
+        PostPriceHistory(c, Type, ID, LocID, ItemID, UCost, Factor, TranDate.date(),
+                         LatestDocumentDate(c, receipts));
     });
 }

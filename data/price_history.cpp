@@ -63,7 +63,65 @@ const Statements& sql() {
     return statements;
 }
 
+struct PostStatements {
+    const db::PreparedSql read{QStringLiteral(
+        "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND "
+        "ID = ? AND LocID = ? AND ItemID = ?")};
+    const db::PreparedSql write{QStringLiteral(
+        "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
+        "AutoKey = ?")};
+};
+
+const PostStatements& postSql() {
+    static const PostStatements statements;
+    return statements;
+}
+
 }  // namespace
+
+QDate LatestDocumentDate(db::Connection& c, const QString& headerTable) {
+    db::Statement& st =
+        c.cached(QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM %1 WHERE Voided = 0")
+                     .arg(db::quoteIdentifier(headerTable)));
+    const QVariant latest = st.next() ? st.value(0) : QVariant();
+    st.reset();
+    return latest.isNull() || !latest.isValid() ? QDate() : db::dateFromSql(latest.toString());
+}
+
+void PostPriceHistory(db::Connection& c, const QString& Type, const QString& ID,
+                      const QString& LocID, const QString& ItemID, Currency price, double Factor,
+                      const QDate& tranDate, const QDate& latest) {
+    db::Statement& read = c.prepared(postSql().read).bindValues(Type, ID, LocID, ItemID);
+    if (!read.next()) {
+        read.reset();
+        throw EInvException(QStringLiteral("A record in price schedule is missing."));
+    }
+    const qint64 key = read.value(0).toLongLong();
+    Currency max = read.value(1).value<Currency>();
+    Currency min = read.value(2).value<Currency>();
+    Currency last = read.value(3).value<Currency>();
+    bool isNew = read.value(4).toBool();
+    read.reset();
+
+    // The price of one base unit.
+    const Currency p = price.times(Factor);
+    if (max < p) {
+        max = p;
+    }
+    if (isNew) {
+        min = p;
+        isNew = false;
+    }
+    if (p < min) {
+        min = p;
+    }
+    // A line dated before the latest document of its kind is history, not
+    // the last price.
+    if (!latest.isValid() || !(tranDate < latest)) {
+        last = p;
+    }
+    c.prepared(postSql().write).bindValues(max, min, last, isNew, key).exec();
+}
 
 void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& preferences,
                            const QString& Type, const QString& ID, const QString& LocID,

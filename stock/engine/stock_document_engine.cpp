@@ -422,6 +422,12 @@ const StockDocumentKindInfo* StockKindOfModule(int module) {
     return nullptr;
 }
 
+std::optional<StockRefusal> CheckDocumentLine(db::Connection& company,
+                                              const StockDocumentKindInfo& kind,
+                                              const StockDocumentLine& line, int index) {
+    return checkLine(company, kind, line, index);
+}
+
 bool KeepsLine(const StockDocumentKindInfo& kind, const StockDocumentLine& line) {
     if (line.ItemID.trimmed().isEmpty()) {
         return false;

@@ -44,6 +44,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -196,6 +197,16 @@ struct StockRefusal {
     int line;  // index into the lines passed, for StockField::Lines
     QString column;
 };
+
+// The checks of one kept line before a save's transaction, in the form's
+// order: text widths of the kind's detail table, an item on file, a
+// location chosen and on file, a unit on file, a factor above 0. `index`
+// is the line's position among those the form passed. For the saves that
+// write their lines through these kinds' tables or tables of the same
+// widths (the trade documents).
+std::optional<StockRefusal> CheckDocumentLine(db::Connection& company,
+                                              const StockDocumentKindInfo& kind,
+                                              const StockDocumentLine& line, int index);
 
 struct StockDocumentResult {
     bool ok = false;

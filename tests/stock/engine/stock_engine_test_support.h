@@ -77,8 +77,10 @@ inline QString snapshot(db::Connection& c) {
     return all;
 }
 
-// The texts of the boxes a result shows for how it ended, in order.
-inline QStringList boxesOf(stock::StockDocumentResult& r) {
+// The texts of the boxes a result shows for how it ended, in order (of a
+// stock or a trade document's routine).
+template <typename Result>
+QStringList boxesOf(Result& r) {
     os::ScriptedMessages boxes;
     if (r.ok) {
         r.messages.ShowCommitted();

@@ -1,0 +1,323 @@
+#include "tests/trade/engine/trade_engine_test_support.h"
+
+#include <functional>
+
+using stock::StockDocumentKind;
+using trade::TradeDocumentLine;
+using trade::TradeField;
+using namespace tradetest;
+
+namespace {
+
+using K = TradeDocumentKind;
+
+// What a kind generates in the table below, when its preferences are on.
+enum class Gen { Issue, Receive };
+
+struct KindCase {
+    K kind;
+    const char* type;  // the contact's type
+    const char* id;
+    Gen gen;
+};
+
+const KindCase kKindCases[] = {
+    {K::Quotation, "C", "JOE", Gen::Issue},     {K::SalesOrder, "C", "JOE", Gen::Issue},
+    {K::DeliveryOrder, "C", "JOE", Gen::Issue}, {K::CashOrder, "C", "JOE", Gen::Issue},
+    {K::Invoice, "C", "JOE", Gen::Issue},       {K::PurchaseOrder, "V", "ACME", Gen::Receive},
+    {K::CreditNote, "V", "ACME", Gen::Receive}, {K::DebitNote, "C", "JOE", Gen::Issue},
+};
+
+class EveryKind : public TradeTest,
+                  public ::testing::WithParamInterface<std::tuple<KindCase, bool>> {};
+
+std::string kindName(const ::testing::TestParamInfo<std::tuple<KindCase, bool>>& info) {
+    QString name = QLatin1String(TradeKind(std::get<0>(info.param).kind).caption);
+    name.remove(QLatin1Char(' '));
+    return (name + (std::get<1>(info.param) ? QStringLiteral("_On") : QStringLiteral("_Off")))
+        .toStdString();
+}
+
+// A save posts the kind's own period columns for the right party, the
+// price history when the kind keeps one, and the generated document with
+// the prefix and number as its reference; the void takes back the totals
+// and the history but leaves the generated document and its lots; the
+// erase then removes the document.
+TEST_P(EveryKind, SaveVoidAndEraseKeepTheKindsColumnsAndParty) {
+    const auto& [k, on] = GetParam();
+    const TradeDocumentKindInfo& kind = TradeKind(k.kind);
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    c.exec(QStringLiteral("UPDATE Item SET UPrice = 5, UCost = 5"));
+    c.exec(QStringLiteral("UPDATE Company SET %1 = 'X #: ', %2 = 12, IssDocNo = 40, RecDocNo = 7")
+               .arg(db::quoteIdentifier(QLatin1String(kind.prefixColumn)),
+                    db::quoteIdentifier(QLatin1String(kind.counterColumn))));
+    const std::size_t i = std::size_t(k.kind);
+    const bool keepsHistory = on && kind.historyPreference;
+    tctx.preferences.HisPrice[i] = keepsHistory;
+    tctx.preferences.Issue[i] = on && k.gen == Gen::Issue;
+    tctx.preferences.Receive[i] = on && k.gen == Gen::Receive;
+
+    trade::TradeDocumentHeader h = tradeHeader(k.kind, k.type, k.id);
+    h.Footer.shipping = testsupport::money("1.50");
+    std::vector<TradeDocumentLine> lines;
+    if (tctx.preferences.Issue[i]) {
+        lines = tradePick({{lot, 2, "BOX"}},
+                          trade::TradePricing::For(kind, 0, QLatin1String(k.type), h.ID));
+    } else {
+        lines = {typed("NUT", "MAIN", 2, "5.00")};
+    }
+    auto r = saveTrade(k.kind, h, lines);
+    ASSERT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+    EXPECT_EQ(r.DocNo, 12);
+    const QString header = db::quoteIdentifier(QLatin1String(kind.headerTable));
+    const QString qty = QLatin1String(kind.periodQtyColumn);
+    const QString val = QLatin1String(kind.periodValueColumn);
+    const QVariantList contact{QLatin1String(k.type), QLatin1String(k.id)};
+    const auto inventory = [&](const QString& column) {
+        return value(QStringLiteral("SELECT %1 FROM Inventory WHERE LocID = 'MAIN' AND ItemID = "
+                                    "'NUT'")
+                         .arg(column));
+    };
+    const auto contactValue = [&] {
+        return value(QStringLiteral("SELECT %1 FROM Contact WHERE Type = ? AND ID = ?").arg(val),
+                     contact);
+    };
+    const auto history = [&](const char* column) {
+        return value(QStringLiteral("SELECT \"%1\" FROM PriceSchedule WHERE Type = ? AND ID = ? "
+                                    "AND LocID = 'MAIN' AND ItemID = 'NUT'")
+                         .arg(QLatin1String(column)),
+                     contact);
+    };
+    EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM Company")
+                        .arg(db::quoteIdentifier(QLatin1String(kind.counterColumn)))),
+              13);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT Type || '/' || ID FROM %1 WHERE DocNo = 12").arg(header))
+            .toString(),
+        QStringLiteral("%1/%2").arg(QLatin1String(k.type), QLatin1String(k.id)));
+    if (kind.money) {
+        EXPECT_EQ(value(QStringLiteral("SELECT NetTotal FROM %1").arg(header)), 11.5);
+    }
+    EXPECT_EQ(inventory(qty), 2);
+    EXPECT_EQ(inventory(val), 10);
+    EXPECT_EQ(contactValue(), 10);
+    EXPECT_EQ(history("Max"), keepsHistory ? 5 : 0);
+    EXPECT_EQ(history("Last"), keepsHistory ? 5 : 0);
+    EXPECT_EQ(history("New"), keepsHistory ? 0 : 1);
+
+    // The generated document and what it did to the stock.
+    const bool issued = tctx.preferences.Issue[i];
+    const bool received = tctx.preferences.Receive[i];
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Issue WHERE DocNo = 40 AND RefNo = "
+                                   "'X #: 12' AND Type = ? AND ID = ?"),
+                    contact),
+              issued ? 1 : 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Receive WHERE DocNo = 7 AND RefNo = "
+                                   "'X #: 12' AND Type = ? AND ID = ?"),
+                    contact),
+              received ? 1 : 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT IssDocNo FROM Company")), issued ? 41 : 40);
+    EXPECT_EQ(value(QStringLiteral("SELECT RecDocNo FROM Company")), received ? 8 : 7);
+    const double onHand = issued ? 8 : (received ? 12 : 10);
+    EXPECT_EQ(inventory(QStringLiteral("OnHand")), onHand);
+    EXPECT_EQ(r.Generated.has_value(), issued || received);
+    EXPECT_TRUE(stocktest::lotFaults(c).isEmpty())
+        << stocktest::lotFaults(c).join('\n').toStdString();
+
+    auto v = trade::VoidDocument(tctx, k.kind, 12);
+    ASSERT_TRUE(v.ok) << boxesOf(v).join('|').toStdString();
+    EXPECT_EQ(inventory(qty), 0);
+    EXPECT_EQ(inventory(val), 0);
+    EXPECT_EQ(contactValue(), 0);
+    EXPECT_EQ(history("Max"), 0);
+    EXPECT_EQ(history("New"), 1);
+    // The generated document stays; it is voided in its own module.
+    EXPECT_EQ(inventory(QStringLiteral("OnHand")), onHand);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1 WHERE Voided = 0")
+                        .arg(db::quoteIdentifier(QLatin1String(kind.detailTable)))),
+              0);
+
+    auto again = trade::VoidDocument(tctx, k.kind, 12);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.stale);
+    EXPECT_EQ(contactValue(), 0);
+
+    auto e = trade::EraseDocument(tctx, k.kind, 12);
+    ASSERT_TRUE(e.ok) << boxesOf(e).join('|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(header)), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1")
+                        .arg(db::quoteIdentifier(QLatin1String(kind.detailTable)))),
+              0);
+    EXPECT_EQ(trade::ReadDocumentState(tctx, k.kind, 12), stock::StockDocumentState::Missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trade, EveryKind,
+                         ::testing::Combine(::testing::ValuesIn(kKindCases), ::testing::Bool()),
+                         kindName);
+
+// Every refusal and every failure inside the transaction leaves the file
+// byte for byte as it was, names what to fix, and takes the lines passed
+// as they are.
+TEST_F(TradeTest, RefusalsAndFailuresLeaveTheFileAsItWas) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    trade::TradeDocumentHeader inv = tradeHeader(K::Invoice);
+    trade::TradeDocumentHeader cn = tradeHeader(K::CreditNote);
+    NewDocumentCounter(c, kIssueNumbering);
+    const std::vector<TradeDocumentLine> picked = tradePick({{lot, 2, "BOX"}});
+    struct Case {
+        const char* what;
+        K kind;
+        std::function<void(trade::TradeDocumentHeader&, std::vector<TradeDocumentLine>&)> spoil;
+        bool issueMode;
+        QStringList texts;
+        TradeField focus;
+    };
+    using H = trade::TradeDocumentHeader;
+    using L = std::vector<TradeDocumentLine>;
+    const Case cases[] = {
+        {"no contact",
+         K::Invoice,
+         [](H& h, L&) { h.ID = QStringLiteral("  "); },
+         false,
+         {"Please select a valid customer ID."},
+         TradeField::Contact},
+        {"no target",
+         K::CreditNote,
+         [](H& h, L&) { h.Type.clear(); },
+         false,
+         {"Please select a proper target."},
+         TradeField::ContactType},
+        {"no vendor on a credit note to a vendor",
+         K::CreditNote,
+         [](H& h, L&) {
+             h.Type = QStringLiteral("V");
+             h.ID.clear();
+         },
+         false,
+         {"Please select a valid vendor ID."},
+         TradeField::Contact},
+        {"no lines",
+         K::Invoice,
+         [](H&, L& l) { l.clear(); },
+         false,
+         {"There is no detail items yet."},
+         TradeField::Lines},
+        {"no lines in issue mode",
+         K::Invoice,
+         [](H&, L& l) { l.clear(); },
+         true,
+         {"There is no detail items yet."},
+         TradeField::Offset},
+        {"blank lines only",
+         K::Invoice,
+         [](H&, L& l) {
+             l[0].ItemID = QStringLiteral(" ");
+             l.push_back(typed("NUT", "MAIN", 0, "5.00"));
+         },
+         false,
+         {"There is no detail items yet."},
+         TradeField::Lines},
+        {"a line without location",
+         K::Invoice,
+         [](H&, L& l) {
+             l.insert(l.begin(), typed("", "", 0, "1.00"));
+             l[1].LocID.clear();
+         },
+         false,
+         {"Line 2: please choose a location."},
+         TradeField::Lines},
+        {"a factor not above 0",
+         K::Invoice,
+         [](H&, L& l) { l[0].Factor = 0; },
+         false,
+         {"Line 1: the unit's factor must be above 0."},
+         TradeField::Lines},
+        {"the generated number taken",
+         K::Invoice,
+         [](H&, L&) {},
+         true,
+         {"This Issue no has already been used. Please set the Issue no to a new value in "
+          "Company Info."},
+         TradeField::None},
+        {"a line without its pick",
+         K::Invoice,
+         [](H&, L& l) { l[0].StockInKey = 0; },
+         true,
+         {"Line 1: NUT takes from no lot. Please pick it on the offset page."},
+         TradeField::Lines},
+        {"a missing price-schedule row",
+         K::Invoice,
+         [](H&, L&) {},
+         false,
+         {"There is an error updating invoice for Item ID : NUT",
+          "A record in price schedule is missing."},
+         TradeField::None},
+    };
+    setHistory(K::Invoice, true);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        H h = k.kind == K::CreditNote ? cn : inv;
+        L lines = picked;
+        k.spoil(h, lines);
+        const L given = lines;
+        tctx.preferences.Issue[std::size_t(K::Invoice)] = k.issueMode;
+        // The two failures inside the transaction are staged by hand: an
+        // Issue already bearing the number the counter hands out, and the
+        // price-schedule row gone (the last case, so nothing is put back).
+        const bool taken = QLatin1String(k.what) == QLatin1String("the generated number taken");
+        if (taken) {
+            c.exec(QStringLiteral("INSERT INTO Issue (DocNo, Type, ID) VALUES (1, 'C', 'JOE')"));
+        }
+        if (QLatin1String(k.what) == QLatin1String("a missing price-schedule row")) {
+            c.exec(
+                QStringLiteral("DELETE FROM PriceSchedule WHERE Type = 'C' AND ID = 'JOE' AND "
+                               "LocID = 'MAIN' AND ItemID = 'NUT'"));
+        }
+        const QByteArray before = fileBytes();
+        auto r = saveTrade(k.kind, h, lines);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.focus, k.focus);
+        EXPECT_EQ(boxesOf(r), k.texts);
+        ASSERT_EQ(lines.size(), given.size());
+        EXPECT_EQ(fileBytes(), before);
+        if (taken) {
+            c.exec(QStringLiteral("DELETE FROM Issue"));
+        }
+    }
+}
+
+// A number another workstation took is replaced by one above the kind's
+// own highest, the generated document's by one above its own table's, and
+// the user is told after the commit; a counter never set numbers from 1.
+TEST_F(TradeTest, TakenNumbersAreRecoveredFromEachTableAlone) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    tctx.preferences.Issue[std::size_t(K::Invoice)] = true;
+    // Another workstation saved invoice 1 and issue 5 since New.
+    trade::TradeDocumentHeader h = tradeHeader(K::Invoice);
+    ASSERT_EQ(h.DocNo, 1);
+    c.exec(QStringLiteral("INSERT INTO Invoice (DocNo, Type, ID) VALUES (1, 'C', 'JOE')"));
+    c.exec(QStringLiteral("INSERT INTO Issue (DocNo, Type, ID) VALUES (5, 'C', 'JOE')"));
+    c.exec(QStringLiteral("UPDATE Company SET InvDocNo = 2, IssDocNo = 6"));
+    auto r = saveTrade(K::Invoice, h, tradePick({{lot, 1, "BOX"}}));
+    ASSERT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+    EXPECT_EQ(r.DocNo, 2);
+    EXPECT_EQ(r.GeneratedDocNo, 6);
+    EXPECT_EQ(boxesOf(r), QStringList{"Invoice no 1 has just been taken. New Invoice no is 2."});
+    EXPECT_EQ(value(QStringLiteral("SELECT InvDocNo FROM Company")), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT IssDocNo FROM Company")), 7);
+
+    // A kind whose counter was never set and whose table is empty.
+    trade::TradeDocumentHeader q = tradeHeader(K::Quotation);
+    q.DocNo = 0;
+    c.exec(QStringLiteral("UPDATE Company SET QuoDocNo = 0"));
+    auto first = saveTrade(K::Quotation, q, {typed("NUT", "MAIN", 1, "1.00")});
+    ASSERT_TRUE(first.ok) << boxesOf(first).join('|').toStdString();
+    EXPECT_EQ(first.DocNo, 1);
+    EXPECT_TRUE(boxesOf(first).isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT QuoDocNo FROM Company")), 2);
+}
+
+}  // namespace
