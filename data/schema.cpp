@@ -37,6 +37,12 @@ const Table* findTable(const std::vector<Table>& tables, const QString& name) {
     return nullptr;
 }
 
+int companyTextWidth(const QString& table, const QString& column) {
+    const Table* t = findTable(companyTables(), table);
+    const Column* c = t != nullptr ? t->column(column) : nullptr;
+    return c != nullptr && c->type == Type::Text ? c->width : 0;
+}
+
 namespace {
 
 QString quotedList(const QStringList& names) {

@@ -83,6 +83,9 @@ const std::vector<Table>& companyTables();
 const std::vector<Table>& systemTables();
 const std::vector<Restriction>& companyRestrictions();
 const Table* findTable(const std::vector<Table>& tables, const QString& name);
+// The width of a TEXT(n) column of the company file's `table`: what an
+// edit of it may take. 0 for a column of open width or none of that name.
+int companyTextWidth(const QString& table, const QString& column);
 
 // Rights of the users table: those of the earlier versions and those that
 // version 3.00 added, in column order.

@@ -13,7 +13,6 @@
 #include "platform/widgets/money_edit.h"
 #include "stock/lines/reference_copy.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -124,8 +123,8 @@ TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switch
     }
     connect(chkTax1, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax1); });
     connect(chkTax2, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax2); });
-    setRateEditable(ceTax1, false);
-    setRateEditable(ceTax2, false);
+    ceTax1->setLocked(true);
+    ceTax2->setLocked(true);
 
     if (AppContext::current() != nullptr) {
         BindTables();
@@ -182,14 +181,14 @@ void TfrmReceive::ceDiscChange() {
 }
 
 void TfrmReceive::ceDiscountChange() {
-    const Currency gross = grossTotal();
-    if (gross.isZero()) {
+    // With a zero gross there is nothing to take a percentage of.
+    const std::optional<Currency> percent = DiscountPercentOf(grossTotal(), discount());
+    if (!percent) {
         return;
     }
     {
         const QSignalBlocker quiet(ceDisc);
-        ceDisc->setValue(
-            Currency::fromLongDouble(-discount().toLongDouble() / gross.toLongDouble() * 100.0L));
+        ceDisc->setValue(*percent);
     }
     showNet();
 }
@@ -198,19 +197,10 @@ void TfrmReceive::ceTax1Change() {
     showNet();
 }
 
-void TfrmReceive::setRateEditable(widgets::MoneyEdit* rate, bool editable) {
-    rate->setReadOnly(!editable);
-    rate->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = rate->palette();
-    palette.setColor(QPalette::Base, editable ? QApplication::palette().color(QPalette::Base)
-                                              : QColor(192, 192, 192));
-    rate->setPalette(palette);
-}
-
 void TfrmReceive::chkTax1Click(QCheckBox* box) {
     widgets::MoneyEdit* rate = box == chkTax1 ? ceTax1 : ceTax2;
     const char* column = box == chkTax1 ? "Tax1%" : "Tax2%";
-    setRateEditable(rate, box->isChecked());
+    rate->setLocked(!box->isChecked());
     {
         const QSignalBlocker quiet(rate);
         rate->setValue(box->isChecked() ? dm().tblCompany.asCurrency(S(column)) : Currency());

@@ -74,6 +74,5 @@ class TfrmReceive : public TfrmContactDocument, public IDocumentFooter {
 
   private:
     void showNet();
-    void setRateEditable(widgets::MoneyEdit* rate, bool editable);
     void showTaxNames();
 };

@@ -2,6 +2,7 @@
 
 #include "platform/format/display_format.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QTimer>
 #include <QValidator>
@@ -102,6 +103,17 @@ void MoneyEdit::showValue() {
     // Setting the text programmatically sends no textEdited, so the value
     // stays as given.
     setText(hasFocus() && !isReadOnly() ? plainText() : displayText());
+}
+
+void MoneyEdit::setLocked(bool locked) {
+    locked_ = locked;
+    setReadOnly(locked);
+    setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, locked ? QColor(192, 192, 192)
+                                            : QApplication::palette(this).color(QPalette::Base));
+    setPalette(colours);
+    showValue();
 }
 
 bool MoneyEdit::parseTyped(const QString& text, db::Currency* out) const {

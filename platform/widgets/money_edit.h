@@ -14,6 +14,9 @@ namespace widgets {
 // the focus it shows the value in its display format (",0.00;(,0.00)",
 // the program's currency format).
 //
+// A value set by code is shown as it is (it already holds four decimals);
+// typed text can hold no more than four, so nothing typed is rounded.
+//
 // valueChanged is sent whenever the value changes, by typing or by
 // setValue. Code that sets one edit from another's change (a price from a
 // cost) keeps the target's handler from running by blocking the target's
@@ -40,6 +43,13 @@ class MoneyEdit : public QLineEdit {
     // The text as the edit shows it without the focus.
     QString displayText() const;
 
+    // Locked: read-only, silver (192, 192, 192) and out of the tab order,
+    // as a rate edit whose box is clear. Unlocked: editable, the window's
+    // white and a tab stop again. setReadOnly alone changes neither the
+    // colour nor the tab order.
+    void setLocked(bool locked);
+    bool isLocked() const { return locked_; }
+
   signals:
     void valueChanged(db::Currency value);
 
@@ -57,6 +67,7 @@ class MoneyEdit : public QLineEdit {
     db::Currency value_;
     QString format_;
     QLocale locale_;
+    bool locked_ = false;
 };
 
 }  // namespace widgets

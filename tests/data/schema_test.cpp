@@ -65,6 +65,25 @@ TEST_F(CompanySchema, OverLongTextIsRefusedWithTheFieldNamed) {
               {QString(120, 'h')});
 }
 
+// What an edit may take is what the column holds: a text's width, nothing
+// for money or a name that is no column.
+TEST(CompanyTextWidth, IsTheTextColumnsWidth) {
+    struct Case {
+        const char* table;
+        const char* column;
+        int width;
+    };
+    const Case cases[] = {{"Invoice", "RefNo", 20},       {"invoice", "terms", 30},
+                          {"Purchase", "YourQuoNo", 20},  {"Invoice", "GrossTotal", 0},
+                          {"Invoice", "NoSuchColumn", 0}, {"NoSuchTable", "RefNo", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            schema::companyTextWidth(QString::fromLatin1(c.table), QString::fromLatin1(c.column)),
+            c.width)
+            << c.table << "." << c.column;
+    }
+}
+
 TEST_F(CompanySchema, MasterRowsStillNamedCannotBeDeletedOrRenamed) {
     conn.exec(QStringLiteral("INSERT INTO Contact (Type, ID, Name) VALUES ('C', 'CUST', 'X')"));
     conn.exec(QStringLiteral(

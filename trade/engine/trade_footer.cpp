@@ -2,11 +2,7 @@
 
 using db::Currency;
 
-void TradeFooter::changed() const {
-    if (onChanged) {
-        onChanged();
-    }
-}
+TradeFooter::TradeFooter(QObject* parent) : QObject(parent) {}
 
 void TradeFooter::setCompanyRates(Currency tax1, Currency tax2) {
     companyTax1_ = tax1;
@@ -15,40 +11,38 @@ void TradeFooter::setCompanyRates(Currency tax1, Currency tax2) {
 
 void TradeFooter::newDocument(bool applyTax1, bool applyTax2) {
     v_ = Values();
-    setTaxApplied(1, applyTax1);
-    setTaxApplied(2, applyTax2);
-    changed();
+    applyTax(1, applyTax1);
+    applyTax(2, applyTax2);
+    emit changed();
 }
 
 void TradeFooter::load(const Values& stored) {
     v_ = stored;
-    changed();
+    emit changed();
 }
 
 void TradeFooter::recomputeNet() {
     v_.net = FooterNet(v_.gross, v_.discount, v_.tax1, v_.tax2, v_.shipping);
 }
 
-// Taxes and shipping only move the net, also while the gross is 0.
-void TradeFooter::setNetTerm(Currency Values::*term, Currency value) {
-    v_.*term = value;
-    recomputeNet();
-    changed();
-}
-
-void TradeFooter::ceDiscChange() {
+void TradeFooter::discChange() {
     // The percentage leads: the amount follows it, and with a zero gross
     // the amount is zero too (ComputeDiscChange).
     if (const auto r = ComputeDiscChange(v_.gross, v_.discPercent, v_.tax1, v_.tax2, v_.shipping)) {
         v_.discount = r->discount;
         v_.net = r->net;
     }
-    changed();
+}
+
+void TradeFooter::ceDiscChange() {
+    discChange();
+    emit changed();
 }
 
 void TradeFooter::setDiscountPercent(Currency percent) {
     v_.discPercent = percent;
-    ceDiscChange();
+    discChange();
+    emit changed();
 }
 
 void TradeFooter::setDiscountAmount(Currency amount) {
@@ -59,40 +53,55 @@ void TradeFooter::setDiscountAmount(Currency amount) {
         v_.discPercent = *p;
         recomputeNet();
     }
-    changed();
+    emit changed();
 }
 
 void TradeFooter::setTax1(Currency rate) {
-    setNetTerm(&Values::tax1, rate);
+    v_.tax1 = rate;
+    recomputeNet();
+    emit changed();
 }
 
 void TradeFooter::setTax2(Currency rate) {
-    setNetTerm(&Values::tax2, rate);
+    v_.tax2 = rate;
+    recomputeNet();
+    emit changed();
 }
 
 void TradeFooter::setShippingCost(Currency amount) {
-    setNetTerm(&Values::shipping, amount);
+    v_.shipping = amount;
+    recomputeNet();
+    emit changed();
+}
+
+void TradeFooter::applyTax(int box, bool ticked) {
+    if (box == 1) {
+        v_.applyTax1 = ticked;
+        v_.tax1 = ticked ? companyTax1_ : Currency();
+    } else if (box == 2) {
+        v_.applyTax2 = ticked;
+        v_.tax2 = ticked ? companyTax2_ : Currency();
+    }
+    // Taxes move the net whatever the gross, and a sender that is neither
+    // box only recomputes it.
+    recomputeNet();
 }
 
 void TradeFooter::setTaxApplied(int box, bool ticked) {
-    if (box == 1) {
-        v_.applyTax1 = ticked;
-        setTax1(ticked ? companyTax1_ : Currency());
-    } else if (box == 2) {
-        v_.applyTax2 = ticked;
-        setTax2(ticked ? companyTax2_ : Currency());
-    } else {
-        recomputeNet();
-        changed();
-    }
+    applyTax(box, ticked);
+    emit changed();
+}
+
+bool TradeFooter::taxRateEditable(int box) const {
+    return box == 1 ? v_.applyTax1 : box == 2 ? v_.applyTax2 : false;
 }
 
 void TradeFooter::setGrossTotal(Currency value) {
     v_.gross = value;
-    changed();
+    emit changed();
 }
 
 void TradeFooter::setNetTotal(Currency value) {
     v_.net = value;
-    changed();
+    emit changed();
 }

@@ -3,14 +3,33 @@
 // The footer of a trade document without its edits: gross, discount as a
 // percentage and as an amount, two taxes, shipping and net, with the rules
 // that keep them consistent while the user or the line engine changes one.
-// The form's edits show these values and call the setters; the line engine
-// reaches it as the IDocumentFooter of the active document.
+//
+// How a form binds it:
+//   - each edit's valueChanged calls the setter of its value below
+//     (ceDisc -> setDiscountPercent, ceDiscount -> setDiscountAmount,
+//     ceTax1/ceTax2/ceShpCost -> setTax1/setTax2/setShippingCost, a tax
+//     box's click -> setTaxApplied);
+//   - changed() tells the form to show values() again: it writes every
+//     edit with the edit's own signal blocked, so showing a value never
+//     runs a rule a second time, and it gives the rate edits the state of
+//     taxRateEditable();
+//   - the form is the line engine's IDocumentFooter by forwarding the
+//     interface to this object (or hands this object out where the engine
+//     asks for the footer).
+// Every value the model computes is rounded once, half to even, to whole
+// ten-thousandths (data/footer.h); the edits show it unchanged.
+//
+// Details loads a stored footer through load(), which derives nothing;
+// code that must write several values without the form refreshing in
+// between blocks this object's signals (QSignalBlocker) and refreshes once
+// afterwards.
 
 #include "data/footer.h"
 
-#include <functional>
+#include <QObject>
 
-class TradeFooter : public IDocumentFooter {
+class TradeFooter : public QObject, public IDocumentFooter {
+    Q_OBJECT
   public:
     // What a document stores of its footer and what showing it writes back.
     struct Values {
@@ -26,8 +45,7 @@ class TradeFooter : public IDocumentFooter {
         bool operator==(const Values&) const = default;
     };
 
-    // Called after any value changed; the edits refresh from values().
-    std::function<void()> onChanged;
+    explicit TradeFooter(QObject* parent = nullptr);
 
     const Values& values() const { return v_; }
 
@@ -38,19 +56,32 @@ class TradeFooter : public IDocumentFooter {
     // taking its rate.
     void newDocument(bool applyTax1, bool applyTax2);
     // Showing a saved document: the stored values exactly, nothing derived
-    // from whatever was shown before.
+    // from whatever was shown before (the handlers stay detached).
     void load(const Values& stored);
 
-    // The edits' changes.
-    void setDiscountPercent(db::Currency percent);  // the percentage leads
-    void setDiscountAmount(db::Currency amount);    // the amount sets the percentage
+    // ---- the four handlers
+    // ceDiscChange: the percentage leads; the amount and the net follow it
+    // (a zero gross gives a zero amount and the net of shipping alone).
+    void setDiscountPercent(db::Currency percent);
+    // ceDiscountChange: the typed amount sets the percentage, which leads
+    // from then on; at a zero gross the amount stands and nothing else
+    // moves until the next line change.
+    void setDiscountAmount(db::Currency amount);
+    // ceTax1Change: a rate or the shipping moves the net, also at gross 0.
     void setTax1(db::Currency rate);
     void setTax2(db::Currency rate);
     void setShippingCost(db::Currency amount);
-    // A tax box ticked or cleared (box 1 or 2).
+    // chkTax1Click for box 1 or 2: ticked takes the company's rate,
+    // cleared sets 0; either way the net follows. Any other box only
+    // recomputes the net.
     void setTaxApplied(int box, bool ticked);
 
-    // IDocumentFooter, for the line engine.
+    // The tax box rule for the rate edits: editable, white and a tab stop
+    // while the box (1 or 2) is ticked; read-only, silver and out of the
+    // tab order while it is clear.
+    bool taxRateEditable(int box) const;
+
+    // ---- IDocumentFooter, for the line engine
     db::Currency grossTotal() const override { return v_.gross; }
     void setGrossTotal(db::Currency value) override;
     db::Currency discount() const override { return v_.discount; }
@@ -62,10 +93,14 @@ class TradeFooter : public IDocumentFooter {
     db::Currency discountPercent() const override { return v_.discPercent; }
     void ceDiscChange() override;
 
+  signals:
+    // Sent once after each call above that may have changed a value.
+    void changed();
+
   private:
     void recomputeNet();
-    void changed() const;
-    void setNetTerm(db::Currency Values::*term, db::Currency value);
+    void discChange();
+    void applyTax(int box, bool ticked);
 
     Values v_;
     db::Currency companyTax1_, companyTax2_;

@@ -1,8 +1,10 @@
 #include "platform/widgets/money_edit.h"
+#include "platform/widgets/text_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
@@ -88,6 +90,70 @@ TEST(MoneyEdit, SignalsEachChangeOnceAndNotWhenBlocked) {
     }
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(edit.value(), money("10"));
+}
+
+// A rate edit whose tax box is clear: the user can neither type into it
+// nor tab to it, and it shows silver; unlocked it is an ordinary edit.
+TEST(MoneyEdit, LockedRefusesTypingAndTheTabAndShowsSilver) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* edit = new MoneyEdit(&window);
+    auto* after = new QLineEdit(&window);
+    QWidget::setTabOrder(before, edit);
+    QWidget::setTabOrder(edit, after);
+    edit->setNumberLocale(QLocale(QStringLiteral("en_US")));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QColor white = edit->palette().color(QPalette::Base);
+
+    struct Step {
+        bool locked;
+        const char* keys;
+        const char* value;  // after the keys
+    };
+    const Step steps[] = {{true, "5", "0"}, {false, "5", "5"}, {true, "9", "5"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.locked);
+        edit->setLocked(s.locked);
+        EXPECT_EQ(edit->isLocked(), s.locked);
+        EXPECT_EQ(edit->isReadOnly(), s.locked);
+        EXPECT_EQ(edit->palette().color(QPalette::Base), s.locked ? QColor(192, 192, 192) : white);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), s.locked ? static_cast<QWidget*>(after) : edit);
+        QTest::keyClicks(edit, QString::fromLatin1(s.keys));
+        EXPECT_EQ(edit->value(), money(s.value));
+    }
+}
+
+// Text boxes and editable combo boxes stop at their column's width; 0
+// (a column of open width) lifts the limit.
+TEST(TextLimit, StopsTypingAtTheColumnsWidth) {
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(true);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        int width;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {{5, "ABCDEFG", "ABCDE"}, {0, "ABCDEFG", "ABCDEFG"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(combo)}) {
+            widgets::SetTextLimit(w, c.width);
+            QLineEdit* edit = w == line ? line : combo->lineEdit();
+            edit->clear();
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+        }
+    }
 }
 
 }  // namespace

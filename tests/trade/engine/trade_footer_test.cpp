@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalBlocker>
+
+#include <functional>
+
 namespace {
 
 using db::Currency;
@@ -117,9 +121,12 @@ TEST(TradeFooter, TaxBoxesTakeTheCompanyRateAlsoAtGrossZero) {
     EXPECT_EQ(f.values().net, money("14.6"));
     f.setTaxApplied(1, false);
     EXPECT_EQ(f.values().net, money("14"));
+    EXPECT_FALSE(f.taxRateEditable(1));
+    EXPECT_FALSE(f.taxRateEditable(2));
 
     // A typed rate counts as well.
     f.setTaxApplied(1, true);
+    EXPECT_TRUE(f.taxRateEditable(1));
     f.setTax1(money("7.25"));
     EXPECT_EQ(f.values().net, money("14.725"));
 }
@@ -143,7 +150,7 @@ TEST(TradeFooter, ShowingASavedDocumentKeepsItsStoredValues) {
     stored.shipping = money("1.5");
     stored.net = money("306");
     int changes = 0;
-    f.onChanged = [&changes] { ++changes; };
+    QObject::connect(&f, &TradeFooter::changed, [&changes] { ++changes; });
     f.load(stored);
     EXPECT_EQ(f.values(), stored);
     EXPECT_EQ(changes, 1);
@@ -154,6 +161,43 @@ TEST(TradeFooter, ShowingASavedDocumentKeepsItsStoredValues) {
     other.net = money("12");
     f.load(other);
     EXPECT_EQ(f.values(), other);
+}
+
+// The form refreshes its edits on changed(): once per handler, so one
+// refresh shows a consistent footer, and never while code holds the
+// signals back to write several values.
+TEST(TradeFooter, TellsEachChangeOnceAndNothingWhileBlocked) {
+    TradeFooter f;
+    f.setCompanyRates(money("6"), Currency());
+    int changes = 0;
+    QObject::connect(&f, &TradeFooter::changed, [&changes] { ++changes; });
+    const std::function<void()> edits[] = {
+        [&f] { f.newDocument(true, true); },
+        [&f] { f.setDiscountPercent(money("10")); },
+        // The engine writes gross and net, then calls the percentage handler.
+        [&f] { lineChange(f, money("300")); },
+        [&f] { f.setDiscountAmount(money("-12")); },
+        [&f] { f.setTaxApplied(1, false); },
+        [&f] { f.setShippingCost(money("2")); },
+    };
+    const int expected[] = {1, 1, 3, 1, 1, 1};
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(i);
+        changes = 0;
+        edits[i]();
+        EXPECT_EQ(changes, expected[i]);
+    }
+    EXPECT_EQ(f.values().discPercent, money("4"));
+    EXPECT_EQ(f.values().net, money("290"));
+
+    changes = 0;
+    {
+        const QSignalBlocker quiet(&f);
+        f.setTax1(money("5"));
+        f.setShippingCost(money("3"));
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.values().net, money("305.4"));
 }
 
 }  // namespace
