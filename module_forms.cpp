@@ -25,6 +25,7 @@
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
+#include "stock/issue_form.h"
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
 
@@ -35,6 +36,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmLocMtn>(4);
     frmMain.Registry().Register<TfrmUomMtn>(5);
     frmMain.Registry().Register<TfrmReceive>(6);
+    frmMain.Registry().Register<TfrmIssue>(7);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmCompanyInfo>(11);
     frmMain.Registry().Register<TfrmUserManagement>(12);

@@ -90,6 +90,12 @@ enum class TFormIcon : std::uint8_t {
     Copy,
     MoveUp,
     MoveDown,
+    // The offset pages of the documents that take stock from lots.
+    Offset,
+    Confirm,
+    AutoPreview,
+    ExpandAll,
+    CollapseAll,
     Password,
     User,
     Warning,

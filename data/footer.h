@@ -26,6 +26,18 @@ class IDocumentFooter {
     virtual void ceDiscChange() = 0;
 };
 
+// The footer of a document without discount, taxes or shipping (issue,
+// opening balance): a gross and a net total, the rest always 0.
+class IGrossNetFooter : public IDocumentFooter {
+  public:
+    db::Currency discount() const override { return {}; }
+    db::Currency tax1() const override { return {}; }
+    db::Currency tax2() const override { return {}; }
+    db::Currency shippingCost() const override { return {}; }
+    db::Currency discountPercent() const override { return {}; }
+    void ceDiscChange() override {}
+};
+
 // What ceDiscChange writes: the discount amount taken from the percentage
 // (gross x percent / 100, stored negative) and the net after discount,
 // taxes and shipping. A zero gross gives a zero amount and the net of

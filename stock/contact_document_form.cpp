@@ -1,6 +1,7 @@
 #include "stock/contact_document_form.h"
 
 #include "data/app_context.h"
+#include "data/messages.h"
 #include "data/tdm.h"
 #include "master/master_widgets.h"
 #include "platform/db/dataset.h"
@@ -102,7 +103,8 @@ void TfrmContactDocument::FillTypes(bool withInternal) {
     const QSignalBlocker quiet(cbType);
     const QString was = cbType->currentText();
     cbType->clear();
-    cbType->addItems({kVendor, kCustomer});
+    cbType->addItems(CustomerFirst ? QStringList{kCustomer, kVendor}
+                                   : QStringList{kVendor, kCustomer});
     if (withInternal) {
         cbType->addItem(kInternal);
     }
@@ -132,7 +134,7 @@ void TfrmContactDocument::rxdblkContactChange() {
     }
     const QString type = ContactType();
     if (type == QLatin1String("I")) {
-        lblTargetName->setText(S("Bill Of Materials Receipt"));
+        lblTargetName->setText(InternalTargetName);
     } else {
         d.PriceContactType = type;
         lblTargetName->setText(rxdblkContact->value(S("Name")).toString());
@@ -160,10 +162,11 @@ void TfrmContactDocument::ShowHeader() {
     db::DataSet& header = Header();
     FillTypes(true);
     const QString type = header.asString(S("Type"));
-    const int index = type == QLatin1String("V")   ? 0
-                      : type == QLatin1String("C") ? 1
-                      : type == QLatin1String("I") ? 2
-                                                   : cbType->currentIndex();
+    const int found = cbType->findText(type == QLatin1String("V")   ? kVendor
+                                       : type == QLatin1String("C") ? kCustomer
+                                       : type == QLatin1String("I") ? kInternal
+                                                                    : QString());
+    const int index = found >= 0 ? found : cbType->currentIndex();
     {
         const QSignalBlocker quiet(cbType);
         cbType->setCurrentIndex(index);
@@ -172,6 +175,23 @@ void TfrmContactDocument::ShowHeader() {
     rxdblkContact->setKeyValue(header.asString(S("ID")));
     dtpDate->setDate(header.asDate(S("TranDate")));
     edRefNo->setText(header.asString(S("RefNo")));
+}
+
+bool TfrmContactDocument::CheckContact() {
+    if (cbType->currentIndex() < 0) {
+        ShowInfoMessage(S("Please select a proper target."));
+        cbType->setFocus();
+        cbType->showPopup();
+        return false;
+    }
+    if (rxdblkContact->keyValue().isNull()) {
+        ShowInfoMessage(ContactType() == QLatin1String("V")
+                            ? S("Please select a valid vendor ID.")
+                            : S("Please select a valid customer ID."));
+        rxdblkContact->setFocus();
+        return false;
+    }
+    return true;
 }
 
 std::vector<QWidget*> TfrmContactDocument::HeaderInputs() const {

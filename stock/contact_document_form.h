@@ -44,6 +44,14 @@ class TfrmContactDocument : public TfrmStockDocument {
     // The contact chosen: the kind's own reaction (receive takes over the
     // contact's discount).
     virtual void ContactChosen() {}
+    // The type and the contact are chosen; otherwise says which is missing,
+    // focuses it and returns false.
+    bool CheckContact();
+
+    // "Customer" before "Vendor" in the type box (the order).
+    bool CustomerFirst = false;
+    // What the name label says of the internal party of an assembly.
+    QString InternalTargetName = QStringLiteral("Bill Of Materials Receipt");
 
     void NewHeader() override;
     void ShowHeader() override;

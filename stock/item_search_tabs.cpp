@@ -262,7 +262,12 @@ void TfrmItemSearchTab::btnAddClick() {
 // ------------------------------------------------------------ Reference
 
 TfrmReferenceTab::TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent)
-    : QWidget(parent), form_(form) {
+    : TfrmReferenceTab(parent) {
+    form_ = &form;
+    bbtnAdd->show();
+}
+
+TfrmReferenceTab::TfrmReferenceTab(QWidget* parent) : QWidget(parent), form_(nullptr) {
     setObjectName(S("tsReference"));
     pnlDocHeader = new widgets::FillPanel(this);
     pnlDocHeader->setObjectName(S("pnlDocHeader"));
@@ -291,6 +296,8 @@ TfrmReferenceTab::TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent)
     red.setColor(QPalette::WindowText, Qt::red);
     lblVoided->setPalette(red);
     lblVoided->hide();
+    // Without a form to copy into, Find takes the place of Add.
+    bbtnAdd->hide();
 
     auto* row = new QHBoxLayout(pnlDocHeader);
     row->setContentsMargins(8, 8, 8, 8);
@@ -379,7 +386,7 @@ void TfrmReferenceTab::bbtnFindClick() {
 
 void TfrmReferenceTab::bbtnAddClick() {
     Tdm& d = dm();
-    if (!d.queReference.isOpen()) {
+    if (form_ == nullptr || !d.queReference.isOpen()) {
         return;
     }
     const widgets::WaitCursor wait;
@@ -406,5 +413,5 @@ void TfrmReferenceTab::bbtnAddClick() {
         // The lines copied so far stay; the footer below counts them.
         ShowErrorMessage(QString::fromUtf8(e.what()));
     }
-    form_.AfterReferenceAdd();
+    form_->AfterReferenceAdd();
 }

@@ -4,7 +4,8 @@
 // into a new document besides typing them: "Search" finds items by
 // category, class, group or ID and adds the chosen one as a line;
 // "Reference" finds a saved trade document by kind and number and copies
-// all its lines. Both are shown by New and hidden by Details.
+// all its lines. Both are shown by New and hidden by Details. The offset
+// pages show the Reference tab for looking only.
 
 #include <QWidget>
 
@@ -63,6 +64,9 @@ class TfrmReferenceTab : public QWidget {
     Q_OBJECT
   public:
     TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent);
+    // A look at a trade document's lines that copies nothing (Find only),
+    // beside the offset pages.
+    explicit TfrmReferenceTab(QWidget* parent);
     ~TfrmReferenceTab() override;
 
     // New: no query, no kind, number 0, labels cleared.
@@ -86,7 +90,7 @@ class TfrmReferenceTab : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    TfrmStockDocument& form_;
+    TfrmStockDocument* form_;
     std::unique_ptr<db::DataSetModel> model_;
 };
 

@@ -12,7 +12,7 @@ namespace widgets {
 class MoneyEdit;
 }
 
-class TfrmOpeningBalance : public TfrmContactDocument, public IDocumentFooter {
+class TfrmOpeningBalance : public TfrmContactDocument, public IGrossNetFooter {
     Q_OBJECT
   public:
     explicit TfrmOpeningBalance(TModuleSwitcher& switcher);
@@ -20,14 +20,8 @@ class TfrmOpeningBalance : public TfrmContactDocument, public IDocumentFooter {
     // ----- IDocumentFooter: only the net total is kept here.
     db::Currency grossTotal() const override;
     void setGrossTotal(db::Currency value) override;
-    db::Currency discount() const override { return {}; }
-    db::Currency tax1() const override { return {}; }
-    db::Currency tax2() const override { return {}; }
-    db::Currency shippingCost() const override { return {}; }
     db::Currency netTotal() const override;
     void setNetTotal(db::Currency value) override;
-    db::Currency discountPercent() const override { return {}; }
-    void ceDiscChange() override {}
 
     QLabel* lblNetTotal;
     widgets::MoneyEdit* ceNetTotal;

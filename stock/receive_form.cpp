@@ -307,20 +307,7 @@ void TfrmReceive::ShowHeader() {
 }
 
 bool TfrmReceive::CheckHeader() {
-    if (cbType->currentIndex() < 0) {
-        ShowInfoMessage(S("Please select a proper target."));
-        cbType->setFocus();
-        cbType->showPopup();
-        return false;
-    }
-    if (rxdblkContact->keyValue().isNull()) {
-        ShowInfoMessage(ContactType() == QLatin1String("V")
-                            ? S("Please select a valid vendor ID.")
-                            : S("Please select a valid customer ID."));
-        rxdblkContact->setFocus();
-        return false;
-    }
-    return true;
+    return CheckContact();
 }
 
 std::vector<QWidget*> TfrmReceive::HeaderInputs() const {

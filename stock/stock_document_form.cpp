@@ -5,6 +5,7 @@
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
+#include "data/lot_picks.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
 #include "data/tdm.h"
@@ -17,10 +18,13 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/wait_cursor.h"
+#include "stock/engine/stock_out_documents.h"
 #include "stock/item_search_tabs.h"
 #include "stock/lines/item_display_filter.h"
+#include "stock/lines/stale_picks.h"
+#include "stock/offset_page.h"
+#include "stock/unit_choice_model.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,41 +59,6 @@ grid::GridColumn column(const char* field, const char* caption, grid::EditorKind
 }
 
 }  // namespace
-
-// The units the current buffer line's item can be entered in, as the line
-// engine has read them, for the unit look-up of the lines grid.
-class TUnitChoiceModel : public QAbstractTableModel {
-  public:
-    explicit TUnitChoiceModel(const TLineEngine& engine) : engine_(engine) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(engine_.unitChoices().size());
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : 1;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() ||
-            (role != Qt::DisplayRole && role != Qt::EditRole && role != grid::ValueRole)) {
-            return {};
-        }
-        return engine_.unitChoices().at(std::size_t(index.row())).uom;
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && section == 0 &&
-            (role == Qt::DisplayRole || role == grid::FieldNameRole)) {
-            return S("UOM");
-        }
-        return {};
-    }
-
-  private:
-    const TLineEngine& engine_;
-};
 
 TfrmStockDocument::TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec)
     : switcher_(switcher), spec_(std::move(spec)) {
@@ -189,25 +158,42 @@ void TfrmStockDocument::buildDisplayPage() {
 }
 
 void TfrmStockDocument::buildDetailsPage() {
-    tbarMain = NewFrameToolBar(pgDetails, "tbarMain");
-    tbNew1 = AddFrameButton(tbarMain, pgDetails, "tbNew1", S("&New"), S("New|Create a new record"),
+    // Kinds with an offset page hold the document on its own page beside
+    // the offset page; the document's toolbar keys act on that page only,
+    // so that they cannot reach past the offset page's Confirm and Clear.
+    QWidget* host = pgDetails;
+    if (spec_.OffsetPage) {
+        nbOffset = new QStackedWidget(pgDetails);
+        nbOffset->setObjectName(S("nbOffset"));
+        pgDefault = new QWidget(nbOffset);
+        pgDefault->setObjectName(S("pgDefault"));
+        nbOffset->addWidget(pgDefault);
+        host = pgDefault;
+    }
+    tbarMain = NewFrameToolBar(host, "tbarMain");
+    tbNew1 = AddFrameButton(tbarMain, host, "tbNew1", S("&New"), S("New|Create a new record"),
                             FormIcon(TFormIcon::New));
-    tbSaveClose = AddFrameButton(tbarMain, pgDetails, "tbSaveClose", S("&Save"),
+    tbSaveClose = AddFrameButton(tbarMain, host, "tbSaveClose", S("&Save"),
                                  S("Save|Save current transaction"), FormIcon(TFormIcon::Save));
-    tbSaveNew = AddFrameButton(tbarMain, pgDetails, "tbSaveNew", S("Save && New"),
+    tbSaveNew = AddFrameButton(tbarMain, host, "tbSaveNew", S("Save && New"),
                                S("Save & New|Save current record and create a new record"),
                                FormIcon(TFormIcon::SaveNew));
-    tbDelete1 = AddFrameButton(tbarMain, pgDetails, "tbDelete1", S("Delete"),
+    if (spec_.OffsetPage) {
+        tbOffset = AddFrameButton(tbarMain, host, "tbOffset", S("&Offset"),
+                                  S("Offset|Display and offset available inventory items"),
+                                  FormIcon(TFormIcon::Offset));
+    }
+    tbDelete1 = AddFrameButton(tbarMain, host, "tbDelete1", S("Delete"),
                                S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp1 = AddFrameButton(tbarMain, pgDetails, "tbUp1", S("Previous"),
+    tbUp1 = AddFrameButton(tbarMain, host, "tbUp1", S("Previous"),
                            S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDown1 = AddFrameButton(tbarMain, pgDetails, "tbDown1", S("Next"), S("Next|Goto next record"),
+    tbDown1 = AddFrameButton(tbarMain, host, "tbDown1", S("Next"), S("Next|Goto next record"),
                              FormIcon(TFormIcon::Next));
-    tbCloseFile = AddFrameButton(tbarMain, pgDetails, "tbCloseFile", S("List"),
+    tbCloseFile = AddFrameButton(tbarMain, host, "tbCloseFile", S("List"),
                                  S("List|List all transactions"), FormIcon(TFormIcon::List));
     AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
 
-    pnlHeader = new widgets::FillPanel(pgDetails);
+    pnlHeader = new widgets::FillPanel(host);
     pnlHeader->setObjectName(S("pnlHeader"));
     HeaderLayout = new QVBoxLayout(pnlHeader);
     HeaderLayout->setContentsMargins(8, 8, 8, 4);
@@ -225,17 +211,24 @@ void TfrmStockDocument::buildDetailsPage() {
     lblDocVoided->setPalette(red);
     lblDocVoided->hide();
 
-    pcDisplay = new QTabWidget(pgDetails);
+    pcDisplay = new QTabWidget(host);
     pcDisplay->setObjectName(S("pcDisplay"));
     tsDetail = new QWidget(pcDisplay);
     tsDetail->setObjectName(S("tsDetail"));
     dxdbgDetail = new grid::DataGrid(tsDetail);
     dxdbgDetail->setObjectName(spec_.LinesGridName);
     dxdbgDetail->setMultiSelect(false);
-    // The extended amount is computed: grey, except where the cursor is.
-    dxdbgDetail->setCellStyler([](const grid::CellInfo& info, grid::CellStyle& style) {
-        if (info.kind == grid::RowKind::Record && info.column == S("Extended") && !info.selected &&
-            !info.focused) {
+    // Computed and read-only columns are grey, except where the cursor is:
+    // the extended amount of typed lines, and everything but the notes,
+    // batch, serial number and expiry of lines made from picked lots (those
+    // too while they cannot be edited).
+    dxdbgDetail->setCellStyler([this](const grid::CellInfo& info, grid::CellStyle& style) {
+        if (info.kind != grid::RowKind::Record || info.selected || info.focused) {
+            return;
+        }
+        const bool grey = spec_.OffsetPage ? !(lineEditing_ && editableLineColumn(info.column))
+                                           : info.column == S("Extended");
+        if (grey) {
             style.background = QColor(128, 128, 128);
             style.foreground = Qt::white;
         }
@@ -254,18 +247,30 @@ void TfrmStockDocument::buildDetailsPage() {
         pcDisplay->addTab(tsSearch, S("Search"));
     }
 
-    pnlFooter = new widgets::FillPanel(pgDetails);
+    pnlFooter = new widgets::FillPanel(host);
     pnlFooter->setObjectName(S("pnlFooter"));
     FooterLayout = new QVBoxLayout(pnlFooter);
     FooterLayout->setContentsMargins(8, 4, 8, 8);
 
-    auto* column = new QVBoxLayout(pgDetails);
+    auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(tbarMain);
     column->addWidget(pnlHeader);
     column->addWidget(pcDisplay, 1);
     column->addWidget(pnlFooter);
+    if (spec_.OffsetPage) {
+        auto* pages = new QVBoxLayout(pgDetails);
+        pages->setContentsMargins(0, 0, 0, 0);
+        pages->addWidget(nbOffset);
+        connect(tbOffset, &QAction::triggered, this, &TfrmStockDocument::tbOffsetClick);
+        // A double click on the lines of a new document opens the offset page.
+        connect(dxdbgDetail, &grid::DataGrid::doubleClicked, this, [this] {
+            if (RecordMode() == rmNew) {
+                tbOffsetClick();
+            }
+        });
+    }
 
     connect(tbNew1, &QAction::triggered, this, &TfrmStockDocument::tbNewClick);
     connect(tbSaveClose, &QAction::triggered, this, &TfrmStockDocument::tbSaveCloseClick);
@@ -285,7 +290,10 @@ void TfrmStockDocument::BindTables() {
     detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
     itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
     locationModel_ = std::make_unique<db::DataSetModel>(&d.tblLocation);
-    unitModel_ = std::make_unique<TUnitChoiceModel>(d.lineEngine);
+    unitModel_ = std::make_unique<TUnitChoiceModel>(
+        [&engine = d.lineEngine]() -> const std::vector<UnitChoice>& {
+            return engine.unitChoices();
+        });
     // The units offered follow the line the cursor is on.
     const auto reloadUnits = [this] { unitModel_->reload(); };
     connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
@@ -329,9 +337,72 @@ void TfrmStockDocument::RefreshBackground() {
 
 // ------------------------------------------------------------ the lines grid
 
+bool TfrmStockDocument::editableLineColumn(const QString& field) const {
+    for (const char* f : {"Notes", "Batch", "SerialNo", "ExpDate"}) {
+        if (field.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<TListColumn> TfrmStockDocument::OffsetLineColumns() const {
+    return {{"ItemID", "Item ID"},
+            {"ItemDesc", "Description"},
+            {"LocID", "Location"},
+            {"UOM", "Unit"},
+            {"ExpDate", "Expiration Date"},
+            {"Qty", "Qty"},
+            {"Notes", "Notes"},
+            {"Batch", "Batch"},
+            {"SerialNo", "Serial No"}};
+}
+
 void TfrmStockDocument::bindLines(bool buffer) {
     using grid::EditorKind;
     std::vector<grid::GridColumn> columns;
+    if (spec_.OffsetPage) {
+        // The cost columns are kept, hidden, for the field chooser.
+        std::vector<TListColumn> fields = OffsetLineColumns();
+        fields.push_back({buffer ? "UPrice" : "UCost", "Unit Cost", false});
+        fields.push_back({buffer ? "ExtPrice" : "ExtCost", "Extended", false});
+        fields.push_back({buffer ? "Original_Price" : "Original_Cost", "Original Cost", false});
+        columns = ListGridColumns(fields);
+        for (grid::GridColumn& c : columns) {
+            if (c.field == QLatin1String("Qty")) {
+                c.displayFormat = QStringLiteral(",0.####");
+            } else if (c.field.startsWith(QLatin1String("U")) ||
+                       c.field.startsWith(QLatin1String("Ext")) ||
+                       c.field.startsWith(QLatin1String("Original"))) {
+                c.displayFormat = DisplayFormats().Amount4DisplayFormat;
+            }
+            if (!buffer || !lineEditing_ || !editableLineColumn(c.field)) {
+                continue;
+            }
+            c.readOnly = false;
+            c.editor = c.field == QLatin1String("Notes")     ? EditorKind::Memo
+                       : c.field == QLatin1String("ExpDate") ? EditorKind::Date
+                       : c.field == QLatin1String("Batch")   ? EditorKind::PickList
+                                                             : EditorKind::Text;
+            if (c.field == QLatin1String("Batch")) {
+                c.pickItems = batches_;
+            }
+            if (c.field == QLatin1String("Batch") || c.field == QLatin1String("SerialNo")) {
+                c.maxLength = 20;
+            }
+        }
+        dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
+                                     : detailModel_.get());
+        dxdbgDetail->setColumns(columns);
+        dxdbgDetail->setEditable(buffer && lineEditing_);
+        dxdbgDetail->setRowSelect(!buffer);
+        // Lines come from picks only: none is typed below them.
+        dxdbgDetail->setAllowAppend(false);
+        dxdbgDetail->setToolTip(
+            buffer ? S("Double click on the grid to display and offset available inventory items.")
+                   : QString());
+        return;
+    }
     grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, "ProductID");
     item.lookup.model = itemModel_.get();
     item.lookup.keyField = S("ItemID");
@@ -392,6 +463,11 @@ bool TfrmStockDocument::linesKey(int key) {
     if (key != Qt::Key_Delete) {
         return false;
     }
+    if (spec_.OffsetPage) {
+        // Lines made from picks leave only by Confirm and Clear, so that
+        // the lines and the picks behind them stay one.
+        return true;
+    }
     db::DataSet& buffer = dm().tblDocDetails;
     if (RecordMode() != rmNew || dxdbgDetail->isEditing()) {
         return RecordMode() != rmNew;
@@ -432,6 +508,7 @@ stock::StockDocumentLine lineOf(const db::DataSet& buffer) {
     l.ExtCost = buffer.asCurrency(S("ExtPrice"));
     l.StkType = int(buffer.asInt(S("StkType")));
     l.Serialized = buffer.asBool(S("Serialized"));
+    l.StockInKey = buffer.asInt(S("StockInKey"));
     return l;
 }
 
@@ -467,6 +544,18 @@ std::vector<stock::StockDocumentLine> TfrmStockDocument::bufferLines() const {
         lines.push_back(lineOf(buffer));
     }
     buffer.gotoBookmark(was);
+    // A line made from a pick takes the lot as the offset page read it;
+    // the save fails whole when the lot no longer is so.
+    for (stock::StockDocumentLine& l : lines) {
+        for (const stock::StockDocumentLine& c : confirmed_) {
+            if (l.StockInKey != 0 && c.StockInKey == l.StockInKey) {
+                l.Balance = c.Balance;
+                l.New_Cost = c.New_Cost;
+                l.ConvertedFactor = c.ConvertedFactor;
+                break;
+            }
+        }
+    }
     return lines;
 }
 
@@ -515,6 +604,9 @@ void TfrmStockDocument::noLines() {
     ShowInfoMessage(L1(Kind().noLinesText));
     pcDisplay->setCurrentIndex(0);
     dxdbgDetail->setFocus();
+    if (spec_.OffsetPage) {
+        tbOffsetClick();
+    }
 }
 
 // ------------------------------------------------------------ module protocol
@@ -532,9 +624,13 @@ void TfrmStockDocument::ActivateModule() {
     d.PriceLevel = 0;
     d.PriceContactType.clear();
     d.PriceContactID.clear();
-    d.OffsetMode = false;
+    // Scans are ignored while lines come from picked lots.
+    d.OffsetMode = spec_.OffsetPage;
     applyItemDisplayFilter();
     nbMain->setCurrentWidget(pgDisplay);
+    if (nbOffset != nullptr) {
+        nbOffset->setCurrentWidget(pgDefault);
+    }
     d.queSearch.close();
     fillBatchPickList();
     if (tsSearch != nullptr) {
@@ -555,6 +651,12 @@ void TfrmStockDocument::DeactivateModule() {
     d.tblContact.clearFilter();
     d.queSearch.close();
     d.queReference.close();
+    if (pgOffset != nullptr) {
+        // Leaving drops the new document, and with it the picks.
+        main.SetStatusText({});
+        confirmed_.clear();
+        pgOffset->Close();
+    }
     OnDeactivate();
 }
 
@@ -613,6 +715,9 @@ void TfrmStockDocument::UpdateButtons() {
     for (QAction* a : {tbDelete, tbEdit, tbUp, tbDown, tbDelete1, tbUp1, tbDown1}) {
         a->setEnabled(any);
     }
+    if (tbOffset != nullptr) {
+        tbOffset->setEnabled(DetailsShown() && RecordMode() == rmNew);
+    }
     if (!DetailsShown()) {
         main.EnableGridMenus(true, true);
         return;
@@ -626,6 +731,9 @@ void TfrmStockDocument::UpdateButtons() {
     }
     tbSaveClose->setEnabled(isNew);
     tbSaveNew->setEnabled(isNew);
+    if (tbOffset != nullptr) {
+        tbOffset->setEnabled(isNew);
+    }
 }
 
 void TfrmStockDocument::EnableHeader(bool Enabled) {
@@ -683,12 +791,173 @@ bool TfrmStockDocument::SaveDocument() {
         dm().lineEngine.clear();
         dm().NextLineNo = 1;
         ClearTotals();
+        if (spec_.OffsetPage) {
+            // The picks are in the file now; the next Offset reads the lots
+            // again.
+            confirmed_.clear();
+            pgOffset->Close();
+            EnableLineEditing(false);
+        }
+    } else if (spec_.OffsetPage && rereadStalePicks()) {
+        return false;
     }
     // A failed save keeps the header, the footer and every line entered,
     // so that the user can mend what was refused and save again.
     pcDisplay->setCurrentIndex(0);
     FocusAfterSave();
     return saved;
+}
+
+bool TfrmStockDocument::rereadStalePicks() {
+    std::vector<PickedLot> picks;
+    for (const stock::StockDocumentLine& l : confirmed_) {
+        PickedLot p;
+        p.StockInKey = l.StockInKey;
+        p.Balance = l.Balance;
+        p.New_Cost = l.New_Cost;
+        picks.push_back(p);
+    }
+    if (!PickedLotsChanged(dm().InvDatabase, picks)) {
+        return false;
+    }
+    // The lines stay until the user confirms the picks again: the offset
+    // page is left only by Confirm or Clear.
+    if (pgOffset->Rebuild(offsetSql_, offsetParameters_)) {
+        stock::ReapplyPicks(pgOffset->Query(), confirmed_);
+    }
+    nbOffset->setCurrentWidget(pgOffset);
+    pgOffset->ShowOffsetTab();
+    return true;
+}
+
+// ------------------------------------------------------------ the offset page
+
+void TfrmStockDocument::BuildOffsetPage(db::DataSet& query, TOffsetPageSpec spec) {
+    pgOffset = new TOffsetPage(query, std::move(spec), nbOffset);
+    nbOffset->addWidget(pgOffset);
+    pgOffset->OnConfirm = [this] { tbConfirmClick(); };
+    pgOffset->OnClear = [this] { tbClearClick(); };
+}
+
+bool TfrmStockDocument::OffsetShown() const {
+    return nbOffset != nullptr && nbOffset->currentWidget() == pgOffset;
+}
+
+bool TfrmStockDocument::OffsetQuery(QString& sql, QVariantList& parameters) {
+    sql = TLotPicks::baseSql();
+    parameters.clear();
+    return true;
+}
+
+std::vector<stock::StockDocumentLine> TfrmStockDocument::ConfirmLines() {
+    return stock::ConfirmPicks(pgOffset->Query());
+}
+
+void TfrmStockDocument::tbOffsetClick() {
+    if (pgOffset == nullptr || RecordMode() != rmNew) {
+        return;
+    }
+    QString sql;
+    QVariantList parameters;
+    if (!OffsetQuery(sql, parameters)) {
+        return;
+    }
+    // Picks confirmed into lines are kept: the page is read again only
+    // while the document has none.
+    db::DataSet& buffer = dm().tblDocDetails;
+    if (buffer.isEmpty() || !pgOffset->Query().isOpen()) {
+        offsetSql_ = sql;
+        offsetParameters_ = parameters;
+        if (!pgOffset->Rebuild(sql, parameters)) {
+            return;
+        }
+    }
+    nbOffset->setCurrentWidget(pgOffset);
+    pgOffset->ShowOffsetTab();
+}
+
+void TfrmStockDocument::fillBuffer(const std::vector<stock::StockDocumentLine>& lines) {
+    Tdm& d = dm();
+    db::DataSet& buffer = d.tblDocDetails;
+    // The lines are priced from their lots, not by the line engine.
+    const db::FieldHandlerDetach detached(buffer, TLineEngine::handlerFields());
+    const db::ControlsDisabled quiet(buffer);
+    d.lineEngine.clear();
+    int num = 0;
+    for (const stock::StockDocumentLine& l : lines) {
+        buffer.append();
+        const std::pair<const char*, QVariant> values[] = {
+            {"Num", ++num},
+            {"ItemID", l.ItemID},
+            {"ItemDesc", l.ItemDesc},
+            {"LocID", l.LocID},
+            {"Notes", l.Notes},
+            {"Batch", l.Batch},
+            {"SerialNo", l.SerialNo},
+            {"ExpDate", l.ExpDate.isValid() ? QVariant(l.ExpDate) : QVariant()},
+            {"Qty", l.Qty},
+            {"Factor", l.Factor},
+            {"UOM", l.UOM},
+            {"Serialized", l.Serialized},
+            {"StkType", l.StkType},
+            {"UPrice", QVariant::fromValue(l.UCost)},
+            {"Original_Price", QVariant::fromValue(l.Original_Cost)},
+            {"Discount", QVariant::fromValue(db::Currency())},
+            {"Tax", QVariant::fromValue(db::Currency())},
+            {"Discount$", QVariant::fromValue(db::Currency())},
+            {"Voided", false},
+            {"StockInKey", l.StockInKey},
+            {"ExtPrice", QVariant::fromValue(l.ExtCost)}};
+        for (const auto& [field, value] : values) {
+            buffer.setValue(S(field), value);
+        }
+        buffer.post();
+    }
+    d.NextLineNo = num + 1;
+    buffer.first();
+}
+
+void TfrmStockDocument::tbConfirmClick() {
+    std::vector<stock::StockDocumentLine> lines;
+    try {
+        const widgets::WaitCursor wait;
+        lines = ConfirmLines();
+        fillBuffer(lines);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    confirmed_ = std::move(lines);
+    db::Currency total;
+    for (const stock::StockDocumentLine& l : confirmed_) {
+        total += l.ExtCost;
+    }
+    ShowLinesTotal(total);
+    EnableLineEditing(!confirmed_.empty());
+    nbOffset->setCurrentWidget(pgDefault);
+    dxdbgDetail->setFocus();
+}
+
+void TfrmStockDocument::tbClearClick() {
+    DropLinesAndPicks();
+    nbOffset->setCurrentWidget(pgDefault);
+}
+
+void TfrmStockDocument::DropLinesAndPicks() {
+    Tdm& d = dm();
+    if (!d.tblDocDetails.isEmpty()) {
+        d.lineEngine.clear();
+        d.NextLineNo = 1;
+    }
+    confirmed_.clear();
+    EnableLineEditing(false);
+    pgOffset->DiscardPicks();
+    ShowLinesTotal(db::Currency());
+}
+
+void TfrmStockDocument::EnableLineEditing(bool Enabled) {
+    lineEditing_ = Enabled;
+    bindLines(RecordMode() == rmNew);
 }
 
 void TfrmStockDocument::refreshList() {
@@ -761,6 +1030,14 @@ void TfrmStockDocument::tbNewClick() {
     IMainWindow& main = MainWindow();
     main.EnableQuickReport(false);
     EnableLookupLabels(true);
+    if (pgOffset != nullptr) {
+        main.SetStatusText(S("OFFSET"));
+        nbOffset->setCurrentWidget(pgDefault);
+        pgOffset->ResetReference();
+        pgOffset->ShowOffsetTab();
+        confirmed_.clear();
+        lineEditing_ = false;
+    }
     nbMain->setCurrentWidget(pgDetails);
     pcDisplay->setCurrentIndex(0);
     if (tsReference != nullptr) {
@@ -789,6 +1066,11 @@ void TfrmStockDocument::tbEditClick() {
     MainWindow().EnableQuickReport(true);
     EnableLookupLabels(false);
     pcDisplay->setCurrentIndex(0);
+    if (pgOffset != nullptr) {
+        MainWindow().SetStatusText({});
+        nbOffset->setCurrentWidget(pgDefault);
+        lineEditing_ = false;
+    }
     if (tsReference != nullptr) {
         pcDisplay->setTabVisible(pcDisplay->indexOf(tsReference), false);
         pcDisplay->setTabVisible(pcDisplay->indexOf(tsSearch), false);
@@ -897,6 +1179,9 @@ void TfrmStockDocument::miLastClick() {
 
 void TfrmStockDocument::tbCloseFileClick() {
     SetRecordMode(rmList);
+    if (pgOffset != nullptr) {
+        MainWindow().SetStatusText({});
+    }
     UpdateButtons();
     MainWindow().EnableQuickReport(!Header().isEmpty());
     nbMain->setCurrentWidget(pgDisplay);

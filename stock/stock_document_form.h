@@ -17,10 +17,12 @@
 
 #include "app/zqv_form.h"
 #include "master/maintenance_form.h"
+#include "master/master_widgets.h"
 #include "stock/engine/stock_document_engine.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,8 @@ namespace widgets {
 class FillPanel;
 }
 class TUnitChoiceModel;
+class TOffsetPage;
+struct TOffsetPageSpec;
 
 struct TStockDocumentFormSpec {
     // The kind: its tables, texts, right, layout key and pick list come
@@ -62,6 +66,12 @@ struct TStockDocumentFormSpec {
     QString ListGridName;     // "dxdbgReceive"
     QString LinesGridName;    // "dxdbgReceiveDetail"
     bool TypedLines = false;  // the Search and Reference tabs
+    // Lines come only from lots picked on an offset page (issue, transfer,
+    // adjustment, ...): the page beside the document, "OFFSET" in the
+    // status bar while a new document is entered, the line engine in
+    // offset mode, and lines whose notes, batch, serial number and expiry
+    // are all that can be edited.
+    bool OffsetPage = false;
 };
 
 class TfrmStockDocument : public TzqvForm {
@@ -97,8 +107,17 @@ class TfrmStockDocument : public TzqvForm {
     void miFirstClick();
     void miLastClick();
     void tbCloseFileClick();
+    // The offset page (kinds with OffsetPage).
+    void tbOffsetClick();
+    void tbConfirmClick();
+    void tbClearClick();
+    // Whether the lines' notes, batch, serial number and expiry can be
+    // edited (after Confirm of a new document).
+    void EnableLineEditing(bool Enabled);
 
     bool DetailsShown() const;
+    // The offset page in front of the document.
+    bool OffsetShown() const;
     const TStockDocumentFormSpec& Spec() const { return spec_; }
     const stock::StockDocumentKindInfo& Kind() const { return stock::StockKind(spec_.Kind); }
 
@@ -134,6 +153,12 @@ class TfrmStockDocument : public TzqvForm {
     TfrmReferenceTab* tsReference = nullptr;
     TfrmItemSearchTab* tsSearch = nullptr;
     widgets::FillPanel* pnlFooter;
+    // Kinds with an offset page: the document ("Default") and the offset
+    // page in nbOffset, and the toolbar's Offset button.
+    QStackedWidget* nbOffset = nullptr;
+    QWidget* pgDefault = nullptr;
+    TOffsetPage* pgOffset = nullptr;
+    QAction* tbOffset = nullptr;
     // The drop-downs of Previous and Next, shared by both toolbars.
     QMenu* pmenuPrevious;
     QAction* miPrevious;
@@ -176,6 +201,24 @@ class TfrmStockDocument : public TzqvForm {
     virtual void AfterSearchAdd() {}
     virtual void AfterReferenceAdd() {}
 
+    // ----- kinds with an offset page
+    // Puts the offset page over `query` beside the document; the kind calls
+    // it in its constructor, before BindTables.
+    void BuildOffsetPage(db::DataSet& query, TOffsetPageSpec spec);
+    // The text and parameters of the offset query; false (after telling
+    // the user why) when the page cannot be built yet.
+    virtual bool OffsetQuery(QString& sql, QVariantList& parameters);
+    // Confirm: the lines the picks make.
+    virtual std::vector<stock::StockDocumentLine> ConfirmLines();
+    // The lines' total after Confirm or Clear, for the kind's footer.
+    virtual void ShowLinesTotal(db::Currency total) { (void)total; }
+    // The lines grid's columns (read-only but for the notes, batch, serial
+    // number and expiry while line editing is on).
+    virtual std::vector<TListColumn> OffsetLineColumns() const;
+    // Drops the lines and the picks behind them (a transfer whose
+    // from-location changed).
+    void DropLinesAndPicks();
+
     // The header panel's layout, into which the kind puts its controls,
     // and the footer's.
     QVBoxLayout* HeaderLayout;
@@ -211,6 +254,12 @@ class TfrmStockDocument : public TzqvForm {
     void applyItemDisplayFilter();
     void fillBatchPickList();
     void refreshList();
+    bool editableLineColumn(const QString& field) const;
+    // Confirmed lines into the buffer, without repricing them.
+    void fillBuffer(const std::vector<stock::StockDocumentLine>& lines);
+    // After a failed save: when a picked lot changed meanwhile, the page is
+    // read again with the earlier picks within the new balances.
+    bool rereadStalePicks();
 
     TModuleSwitcher& switcher_;
     TStockDocumentFormSpec spec_;
@@ -222,4 +271,10 @@ class TfrmStockDocument : public TzqvForm {
     std::unique_ptr<db::DataSetModel> locationModel_;
     std::unique_ptr<TUnitChoiceModel> unitModel_;
     QStringList batches_;
+    // The lines of the last Confirm with the lots as the page read them,
+    // and the query the page was built with.
+    std::vector<stock::StockDocumentLine> confirmed_;
+    QString offsetSql_;
+    QVariantList offsetParameters_;
+    bool lineEditing_ = false;
 };

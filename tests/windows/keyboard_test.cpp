@@ -168,6 +168,20 @@ std::function<void(QWidget&)> newDocument(int tab) {
     };
 }
 
+// A lot-taking stock document on a new document, its offset page shown
+// with `tab` of its tabs in front.
+std::function<void(QWidget&)> offsetPage(int tab) {
+    return [tab](QWidget& display) {
+        newRecord(display);
+        auto* offset = display.findChild<QAction*>(S("tbOffset"));
+        ASSERT_NE(offset, nullptr);
+        offset->trigger();
+        auto* tabs = display.findChild<QTabWidget*>(S("pcOffset"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(tab);
+    };
+}
+
 // A new record on a contact module's card, its Contact Info tab shown.
 void newRecordContactInfo(QWidget& scope) {
     newRecord(scope);
@@ -268,6 +282,20 @@ const std::vector<WindowCase>& windows() {
          .module = 6,
          .prepare = newDocument(1),
          .tabs = {S("cbDocType"), S("ceDocNo"), S("bbtnFind"), S("bbtnAdd")},
+         .enter = {{S("ceDocNo"), S("bbtnFind")}}},
+        {.name = "Issue, a new issue",
+         .module = 7,
+         .prepare = newDocument(0),
+         .tabs = {S("cbType"), S("rxdblkContact"), S("dtpDate"), S("edRefNo"), S("cbStatus"),
+                  S("grid::GridView")}},
+        {.name = "Issue, the offset page",
+         .module = 7,
+         .prepare = offsetPage(0),
+         .tabs = {S("qt_tabwidget_tabbar"), S("grid::GridView")}},
+        {.name = "Issue, the reference look-up",
+         .module = 7,
+         .prepare = offsetPage(1),
+         .tabs = {S("cbDocType"), S("ceDocNo"), S("bbtnFind")},
          .enter = {{S("ceDocNo"), S("bbtnFind")}}},
         {.name = "Opening Balance, a new document",
          .module = 29,

@@ -1,0 +1,276 @@
+#include "stock/offset_page.h"
+
+#include "app/grid_binding.h"
+#include "app/icon_table.h"
+#include "data/app_context.h"
+#include "data/messages.h"
+#include "data/tdm.h"
+#include "master/maintenance_form.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/widgets/wait_cursor.h"
+#include "stock/item_search_tabs.h"
+#include "stock/unit_choice_model.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Quantities went through divisions by unit factors: four decimals say
+// what any user counts, without a tail of binary dust.
+const QString kQuantity = QStringLiteral(",0.####");
+
+grid::GridColumn column(const char* field, const char* caption, int band, bool visible = true,
+                        const char* name = "") {
+    grid::GridColumn c;
+    c.field = S(field);
+    c.caption = S(caption);
+    c.name = S(name);
+    c.band = band;
+    c.visible = visible;
+    c.readOnly = true;
+    c.editor = grid::EditorKind::None;
+    return c;
+}
+
+}  // namespace
+
+TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const QString& groupBy) {
+    TOffsetPageSpec spec;
+    spec.Bands = {grid::GridBand(S("Proposed")), grid::GridBand(S("Info"))};
+    std::vector<grid::GridColumn>& c = spec.Columns;
+    grid::GridColumn all = column("All", "All", 0);
+    all.editor = grid::EditorKind::Check;
+    all.readOnly = false;
+    c.push_back(all);
+    grid::GridColumn proposed = column("Proposed", "", 0);
+    proposed.caption = proposedCaption;
+    proposed.editor = grid::EditorKind::Number;
+    proposed.readOnly = false;
+    proposed.displayFormat = kQuantity;
+    c.push_back(proposed);
+    // The unit the quantity is taken in, among the lot item's units; a
+    // unit that is not among them still shows.
+    grid::GridColumn unit = column("ProposedUOM", "Unit", 0, true, "ProductUOM");
+    unit.editor = grid::EditorKind::Lookup;
+    unit.readOnly = false;
+    unit.lookup.keyField = S("UOM");
+    unit.getText = [](const QVariant& value, const QModelIndex&, const QString& text) {
+        return text.trimmed().isEmpty() ? value.toString() : text;
+    };
+    c.push_back(unit);
+    for (grid::GridColumn q : {column("Balance", "Balance", 1), column("Qty", "Qty", 1)}) {
+        q.displayFormat = kQuantity;
+        c.push_back(q);
+    }
+    c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
+    c.push_back(column("LocID", "Location", 1));
+    c.push_back(column("ItemID", "Item ID", 1));
+    c.push_back(column("ItemDesc", "Description", 1));
+    c.push_back(column("Category", "Category", 1));
+    c.push_back(column("Class", "Class", 1));
+    c.push_back(column("ProductGroup", "Group", 1));
+    c.push_back(column("TranDate", "Date", 1));
+    c.push_back(column("Batch", "Batch", 1));
+    c.push_back(column("SerialNo", "Serial No", 1));
+    c.push_back(column("ExpDate", "Expiration Date", 1));
+    c.push_back(column("Type", "Type", 1, false));
+    c.push_back(column("DocNo", "Doc No", 1, false));
+    c.push_back(column("Num", "Num", 1, false));
+    c.push_back(column("AutoKey", "AutoKey", 1, false));
+    grid::GridColumn original = column("Original_Qty", "Original Qty", 1, false);
+    original.displayFormat = kQuantity;
+    c.push_back(original);
+    c.push_back(column("Factor", "Factor", 1, false));
+    for (grid::GridColumn cost : {column("Original_Cost", "Original Cost", 1, false),
+                                  column("New_Cost", "Cost", 1, false)}) {
+        cost.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        c.push_back(cost);
+    }
+    c.push_back(column("Action", "Action", 1, false));
+    c.push_back(column("Notes", "Notes", 1, false));
+    c.push_back(column("ConvertedFactor", "Converted Factor", 1, false));
+    c.push_back(column("ProposedFactor", "Proposed Factor", 1, false));
+    if (!groupBy.isEmpty()) {
+        spec.Grouping = {{groupBy, Qt::AscendingOrder}};
+    }
+    spec.Summaries = {
+        grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
+        grid::SummaryItem(S("Proposed"), grid::SummaryKind::Sum, kQuantity),
+        grid::SummaryItem(S("Balance"), grid::SummaryKind::Sum, kQuantity),
+        grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, kQuantity),
+    };
+    return spec;
+}
+
+TOffsetPage::TOffsetPage(db::DataSet& query, TOffsetPageSpec spec, QWidget* parent)
+    : QWidget(parent), query_(query), spec_(std::move(spec)) {
+    setObjectName(S("pgOffset"));
+    tbarOffset = NewFrameToolBar(this, "tbarOffset");
+    tbConfirm = AddFrameButton(tbarOffset, this, "tbConfirm", S("Conf&irm"), spec_.ConfirmHint,
+                               FormIcon(TFormIcon::Confirm));
+    tbAutoPrev =
+        AddFrameButton(tbarOffset, this, "tbAutoPrev", S("&AutoPreview"),
+                       S("Auto Preview|Enable auto preview to display notes for each item, if any"),
+                       FormIcon(TFormIcon::AutoPreview));
+    tbAutoPrev->setCheckable(true);
+    tbClear =
+        AddFrameButton(tbarOffset, this, "tbClear", S("Clear"),
+                       S("Clear|Close and clear all selected content"), FormIcon(TFormIcon::Clear));
+    tbExpandAll = AddFrameButton(tbarOffset, this, "tbExpandAll", S("E&xpand All"),
+                                 S("Expand All|Show the lots of every group"),
+                                 FormIcon(TFormIcon::ExpandAll));
+    tbCollapseAll =
+        AddFrameButton(tbarOffset, this, "tbCollapseAll", S("Collapse All"),
+                       S("Collapse All|Show the groups only"), FormIcon(TFormIcon::CollapseAll));
+
+    pcOffset = new QTabWidget(this);
+    pcOffset->setObjectName(S("pcOffset"));
+    tsOffset = new QWidget(pcOffset);
+    tsOffset->setObjectName(spec_.OffsetTabName);
+    dxdbgOffset = new grid::DataGrid(tsOffset);
+    dxdbgOffset->setObjectName(S("dxdbgOffset"));
+    dxdbgOffset->setMultiSelect(false);
+    dxdbgOffset->setRowSelect(false);
+    dxdbgOffset->setEditable(true);
+    auto* lots = new QVBoxLayout(tsOffset);
+    lots->setContentsMargins(0, 0, 0, 0);
+    lots->addWidget(dxdbgOffset);
+    tsRef = new TfrmReferenceTab(pcOffset);
+    tsRef->setObjectName(spec_.ReferenceTabName);
+    pcOffset->addTab(tsOffset, S("Offset"));
+    pcOffset->addTab(tsRef, S("Reference"));
+
+    model_ = std::make_unique<db::DataSetModel>(&query_);
+    units_ = std::make_unique<TUnitChoiceModel>(
+        []() -> const std::vector<UnitChoice>& { return dm().lotPicks.unitChoices(); });
+    // The units offered follow the lot the cursor is on.
+    connect(&query_, &db::DataSet::currentRowChanged, this, [this] { units_->reload(); });
+    connect(&query_, &db::DataSet::wasReset, this, [this] { units_->reload(); });
+    connect(model_.get(), &db::DataSetModel::writeFailed, this,
+            [](const QString& text) { ShowErrorMessage(text); });
+    for (grid::GridColumn& c : spec_.Columns) {
+        if (c.id() == QLatin1String("ProductUOM")) {
+            c.lookup.model = units_.get();
+        }
+    }
+    dxdbgOffset->setModel(model_.get());
+    dxdbgOffset->setBands(spec_.Bands);
+    dxdbgOffset->setColumns(spec_.Columns);
+    dxdbgOffset->setGrouping(spec_.Grouping);
+    dxdbgOffset->setSortOrder(spec_.Sorting);
+    dxdbgOffset->setSummaries(spec_.Summaries);
+    dxdbgOffset->setFooterVisible(true);
+    dxdbgOffset->setGroupFootersVisible(!spec_.Grouping.empty());
+    dxdbgOffset->setPreviewField(S("Notes"), 3, 250);
+    dxdbgOffset->setPreviewVisible(false);
+    KeepGridLayout(dxdbgOffset, spec_.LayoutKey);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(tbarOffset);
+    page->addWidget(pcOffset, 1);
+
+    connect(tbConfirm, &QAction::triggered, this, &TOffsetPage::tbConfirmClick);
+    connect(tbClear, &QAction::triggered, this, &TOffsetPage::tbClearClick);
+    connect(tbAutoPrev, &QAction::triggered, this, &TOffsetPage::tbAutoPrevClick);
+    connect(tbExpandAll, &QAction::triggered, this, &TOffsetPage::tbExpandAllClick);
+    connect(tbCollapseAll, &QAction::triggered, this, &TOffsetPage::tbCollapseAllClick);
+    connect(pcOffset, &QTabWidget::currentChanged, this, &TOffsetPage::tabShown);
+}
+
+TOffsetPage::~TOffsetPage() {
+    dxdbgOffset->setModel(nullptr);
+}
+
+bool TOffsetPage::Rebuild(const QString& sql, const QVariantList& parameters) {
+    const widgets::WaitCursor wait;
+    try {
+        query_.close();
+        query_.setSql(sql);
+        query_.setParameters(parameters);
+        query_.open();
+    } catch (const std::exception& e) {
+        query_.close();
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    dxdbgOffset->setColumns(spec_.Columns);
+    if (!spec_.Grouping.empty()) {
+        dxdbgOffset->expandAll();
+    }
+    return true;
+}
+
+void TOffsetPage::DiscardPicks() {
+    if (!query_.isOpen()) {
+        return;
+    }
+    if (query_.state() != db::DataSetState::Browse) {
+        query_.cancel();
+    }
+    query_.cancelBatch();
+}
+
+void TOffsetPage::Close() {
+    DiscardPicks();
+    query_.close();
+}
+
+void TOffsetPage::ShowOffsetTab() {
+    pcOffset->setCurrentWidget(tsOffset);
+    tabShown();
+    dxdbgOffset->setFocus();
+}
+
+void TOffsetPage::ResetReference() {
+    tsRef->Reset();
+}
+
+void TOffsetPage::tbConfirmClick() {
+    // A quantity still being typed counts: its editor hands it over when
+    // it loses the focus.
+    if (dxdbgOffset->isEditing()) {
+        dxdbgOffset->view()->setFocus();
+    }
+    if (OnConfirm) {
+        OnConfirm();
+    }
+}
+
+void TOffsetPage::tbClearClick() {
+    if (dxdbgOffset->isEditing()) {
+        dxdbgOffset->view()->setFocus();
+    }
+    if (OnClear) {
+        OnClear();
+    }
+}
+
+void TOffsetPage::tbAutoPrevClick() {
+    dxdbgOffset->setPreviewVisible(tbAutoPrev->isChecked());
+}
+
+void TOffsetPage::tbExpandAllClick() {
+    dxdbgOffset->expandAll();
+}
+
+void TOffsetPage::tbCollapseAllClick() {
+    dxdbgOffset->collapseAll();
+}
+
+void TOffsetPage::tabShown() {
+    // The picks are confirmed from the lots, not from a document looked at.
+    const bool lots = pcOffset->currentWidget() == tsOffset;
+    tbConfirm->setEnabled(lots);
+    tbAutoPrev->setEnabled(lots);
+}
