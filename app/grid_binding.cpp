@@ -531,6 +531,28 @@ void TGridCommands::ExportGrid(grid::ExportFormat Format, bool SelectedOnly) {
     bool written = false;
     {
         const widgets::WaitCursor wait;
+        // A grid whose model reads its groups as they are opened reads every
+        // group now: the progress window shows how far, a step a percent.
+        struct THide {
+            TfrmProgressAni* window = nullptr;
+            ~THide() {
+                if (window != nullptr) {
+                    window->hide();
+                }
+            }
+        } hide;
+        if (grid->hasModelGroups()) {
+            hide.window = &frmProgressAni();
+            hide.window->Restart(100);
+            hide.window->ShowNow();
+            exporter.setProgressHandler([&hide, shown = 0](double done) mutable {
+                const int percent = int(done * 100);
+                if (percent != shown) {
+                    shown = percent;
+                    hide.window->SetProgress(percent);
+                }
+            });
+        }
         written = exporter.exportTo(Format, file, &error);
     }
     if (!written) {

@@ -5,6 +5,7 @@
 // the commit; the two take turns going first. The "ratio" counter is frame
 // time over floor time.
 
+#include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/audit_log.h"
 #include "data/query_texts.h"
@@ -19,12 +20,15 @@
 #include "master/rules/price_schedule_grid.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <functional>
@@ -477,10 +481,95 @@ void BM_PriceScheduleGridOpenItem(benchmark::State& state) {
         const QModelIndex item = model.index(500, 0, model.index(0, 0));
         state.ResumeTiming();
         model.fetchMore(item);
+        // Each contact type's rows are read as they are first shown.
         for (int t = 0; t < model.rowCount(item); ++t) {
-            model.fetchMore(model.index(t, 0, item));
+            const QModelIndex type = model.index(t, 0, item);
+            for (int r = 0; r < model.rowCount(type); ++r) {
+                benchmark::DoNotOptimize(
+                    model.index(r, TPriceScheduleModel::colPrice1, type).data());
+            }
         }
     }
+}
+
+// Expand All in the grid widget, shown and painted: every group opens,
+// the rows of the contact types are read only as they come into sight.
+// `rows` the rows the grid lays out, `kept_rows` those the model holds
+// read, `heap_MB` the heap the grid and its model hold after it and
+// `peak_MB` the process's peak so far.
+double residentPeakMB() {
+    QFile status(S("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void expandAll(benchmark::State& state, const QString& file, qint64 limit) {
+    db::Connection c;
+    c.open(file);
+    double rows = 0;
+    double kept = 0;
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long long before = bench::heapBytes();
+        {
+            auto model = std::make_unique<TPriceScheduleModel>(c);
+            grid::DataGrid grid;
+            grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
+            grid.setExpandAllLimit(limit);
+            grid.setModel(model.get());
+            grid.resize(1200, 800);
+            grid.show();
+            QApplication::processEvents();
+            state.ResumeTiming();
+            grid.expandAll();
+            grid.repaint();
+            state.PauseTiming();
+            heap = double(bench::heapBytes() - before) / 1e6;
+            kept = model->CachedRowCount();
+            int laid = 0;
+            for (QModelIndex i = grid.view()->indexAt(QPoint(0, 0)); i.isValid();
+                 i = grid.view()->indexBelow(i)) {
+                ++laid;
+            }
+            rows = laid;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["kept_rows"] = kept;
+    state.counters["heap_MB"] = heap;
+    state.counters["peak_MB"] = residentPeakMB();
+}
+
+// 2,000 items, 3 locations and 100 contacts: 600,000 rows.
+void BM_PriceScheduleGridExpandAll(benchmark::State& state) {
+    static const QString file = [] {
+        bench::CompanySize size;
+        size.items = 2000;
+        size.locations = 3;
+        size.contacts = 100;
+        const char* folder = std::getenv("BENCH_DATA");
+        return bench::companyFile(folder ? QString::fromLocal8Bit(folder) : S("bench-data"), size);
+    }();
+    expandAll(state, file, TPriceScheduleModel::ExpandAllRows);
+}
+
+// The benchmark company: 10,000,000 rows. As the module does it (the
+// contact groups stay closed beyond its limit), and every row opened.
+void BM_PriceScheduleGridExpandAllBenchmarkCompany(benchmark::State& state) {
+    expandAll(state, benchFile(), TPriceScheduleModel::ExpandAllRows);
+}
+
+void BM_PriceScheduleGridExpandAllBenchmarkCompanyUnbounded(benchmark::State& state) {
+    expandAll(state, benchFile(), -1);
 }
 
 // Save of 1,000 edited prices (the time before the commit).
@@ -518,12 +607,23 @@ BENCHMARK(BM_PriceScheduleGridEnter)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_PriceScheduleGridOpenLocation)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PriceScheduleGridOpenItem)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PriceScheduleGridSave1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PriceScheduleGridExpandAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompany)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompanyUnbounded)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The grid benchmarks need widgets; they draw off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchFile();  // generated before any timing starts
     benchmark::RunSpecifiedBenchmarks();

@@ -10,15 +10,10 @@
 #include "data/users.h"
 #include "master/maintenance_form.h"
 #include "master/rules/price_schedule_grid.h"
-#include "platform/db/currency.h"
-#include "platform/format/display_format.h"
-#include "platform/widgets/money_edit.h"
+#include "platform/grid/data_grid.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -35,47 +30,37 @@ QString currencyFormat() {
     return AppContext::current() != nullptr ? DisplayFormats().CurrencyDisplayFormat : QString();
 }
 
-// Money shown as currency and edited with four decimals; the key columns
-// of a row grey with white text, as they cannot be edited.
-class PriceScheduleDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(TPriceScheduleModel::LevelRole).toInt() != 3) {
-            option->font.setBold(true);
-            return;
+// The grid's columns in the order of the model; the keys grey with white
+// text, as they cannot be edited; the prices shown as currency; the
+// names and descriptions hidden until the field chooser brings them.
+std::vector<grid::GridColumn> priceScheduleColumns() {
+    using M = TPriceScheduleModel;
+    std::vector<grid::GridColumn> columns;
+    for (int col = 0; col < M::ColumnCount; ++col) {
+        grid::GridColumn c;
+        c.field = M::FieldName(col);
+        if (M::IsMoneyColumn(col)) {
+            c.editor = grid::EditorKind::Money;
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            const bool discount = (col - M::colPrice1) % 2 == 1 && col > M::colPrice1;
+            c.displayFormat = discount ? S(",0.0000") : currencyFormat();
+            c.width = 90;
+        } else {
+            c.readOnly = true;
+            c.editor = grid::EditorKind::None;
+            c.background = QColor(Qt::gray);
+            c.foreground = QColor(Qt::white);
+            c.visible = col != M::colName && col != M::colItemDesc && col != M::colLocDesc;
+            c.width = col == M::colName || col == M::colItemDesc ? 180 : 90;
         }
-        const int column = index.column();
-        if (TPriceScheduleModel::IsMoneyColumn(column)) {
-            option->text =
-                display::formatValue(index.data(TPriceScheduleModel::ValueRole), currencyFormat());
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        } else if (column <= TPriceScheduleModel::colItemID) {
-            option->backgroundBrush = QColor(Qt::gray);
-            option->palette.setColor(QPalette::Text, Qt::white);
-        }
+        columns.push_back(c);
     }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        auto* edit = new widgets::MoneyEdit(parent);
-        edit->setDisplayFormat(S(",0.0000"));
-        return edit;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        static_cast<widgets::MoneyEdit*>(editor)->setValue(
-            db::Currency::fromDouble(index.data(TPriceScheduleModel::ValueRole).toDouble()));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        model->setData(index,
-                       QVariant::fromValue(static_cast<widgets::MoneyEdit*>(editor)->value()));
-    }
-};
+    return columns;
+}
 
 }  // namespace
+
+const QString TfrmPriceSchedule::LayoutKey = S("Maintenance\\Price Schedule");
 
 TfrmPriceSchedule::TfrmPriceSchedule(TModuleSwitcher& switcher) : switcher_(switcher) {
     setObjectName(S("frmPriceSchedule"));
@@ -114,15 +99,25 @@ TfrmPriceSchedule::TfrmPriceSchedule(TModuleSwitcher& switcher) : switcher_(swit
     connect(tbExpandAll, &QAction::triggered, this, &TfrmPriceSchedule::tbExpandAllClick);
     connect(tbCollapseAll, &QAction::triggered, this, &TfrmPriceSchedule::tbCollapseAllClick);
 
-    dxdbgPriceSchedule = new QTreeView(pnlPriceSchedule);
+    dxdbgPriceSchedule = new grid::DataGrid(pnlPriceSchedule);
     dxdbgPriceSchedule->setObjectName(S("dxdbgPriceSchedule"));
-    dxdbgPriceSchedule->setItemDelegate(new PriceScheduleDelegate(dxdbgPriceSchedule));
-    dxdbgPriceSchedule->setUniformRowHeights(true);
-    dxdbgPriceSchedule->setAlternatingRowColors(true);
-    dxdbgPriceSchedule->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                        QAbstractItemView::EditKeyPressed |
-                                        QAbstractItemView::AnyKeyPressed);
-    dxdbgPriceSchedule->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dxdbgPriceSchedule->setEditable(true);
+    dxdbgPriceSchedule->setRowSelect(false);
+    dxdbgPriceSchedule->setMultiSelect(false);
+    dxdbgPriceSchedule->setColumns(priceScheduleColumns());
+    // The model groups by location, item and contact type itself: ten
+    // million rows would not fit the grid's own grouping.
+    dxdbgPriceSchedule->setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
+    dxdbgPriceSchedule->setGroupPanelVisible(true);
+    dxdbgPriceSchedule->setExpandAllLimit(TPriceScheduleModel::ExpandAllRows);
+    dxdbgPriceSchedule->captureDefaultLayout();
+    connect(dxdbgPriceSchedule, &grid::DataGrid::expandAllLimited, this, [this](qint64 rows) {
+        switcher_.MainWindow().SetStatusText(
+            S("The price schedule holds %L1 rows: open a contact group to see its rows.")
+                .arg(rows));
+    });
+    connect(dxdbgPriceSchedule, &grid::DataGrid::fieldChooserClosed, this,
+            [this] { switcher_.MainWindow().ResetFieldChooserMenu(); });
 
     auto* v = new QVBoxLayout(pnlPriceSchedule);
     v->setContentsMargins(0, 0, 0, 0);
@@ -141,16 +136,14 @@ TfrmPriceSchedule::~TfrmPriceSchedule() {
 
 void TfrmPriceSchedule::ActivateModule() {
     IMainWindow& main = switcher_.MainWindow();
-    main.SetHeaderCaption(S("Price Schedule"));
-    main.SetHeaderImage(20);
     dxdbgPriceSchedule->setModel(nullptr);
     model_ = std::make_unique<TPriceScheduleModel>(dm().InvDatabase);
     dxdbgPriceSchedule->setModel(model_.get());
-    for (int column : {int(TPriceScheduleModel::colName), int(TPriceScheduleModel::colItemDesc),
-                       int(TPriceScheduleModel::colLocDesc)}) {
-        dxdbgPriceSchedule->setColumnHidden(column, true);
-    }
-    dxdbgPriceSchedule->header()->resizeSection(0, 260);
+    main.BindGrid(dxdbgPriceSchedule, LayoutKey);
+    main.SetGridReportTitle(S("Price Schedule"));
+    main.SetHeaderCaption(S("Price Schedule"));
+    main.SetHeaderImage(20);
+    main.EnableGridMenus(true, true);
     // A new customer, vendor, item or location adds rows: the groups are
     // read again and the edits stay.
     notice_ = connect(&dm().DenseRowsNotice, &TDenseRowsNotice::DenseRowsChanged, this, [this] {
@@ -161,8 +154,11 @@ void TfrmPriceSchedule::ActivateModule() {
 }
 
 void TfrmPriceSchedule::DeactivateModule() {
+    IMainWindow& main = switcher_.MainWindow();
     CurrentUser().EndGrant(kRight);
     disconnect(notice_);
+    main.EnableGridMenus(false, false);
+    main.UnbindGrid();
     // Leaving drops what was not saved.
     dxdbgPriceSchedule->setModel(nullptr);
     model_.reset();
@@ -172,7 +168,8 @@ void TfrmPriceSchedule::tbSaveClick() {
     if (!model_) {
         return;
     }
-    dxdbgPriceSchedule->setFocus();  // an open editor hands its value over first
+    // An open editor hands its value over first.
+    dxdbgPriceSchedule->view()->setFocus();
     QString error;
     {
         const widgets::WaitCursor hourglass;
@@ -191,22 +188,11 @@ void TfrmPriceSchedule::tbExpandAllClick() {
     if (!model_) {
         return;
     }
+    // Every group opens (the contact groups up to ExpandAllRows rows of the model); the
+    // rows of a contact type are read only as they come into sight, so the
+    // model never holds them all.
     const widgets::WaitCursor hourglass;
-    if (model_->RowTotal() <= ExpandAllRows) {
-        dxdbgPriceSchedule->expandAll();
-        for (int i = 0; i < model_->rowCount(); ++i) {
-            dxdbgPriceSchedule->expandRecursively(model_->index(i, 0));
-        }
-        return;
-    }
-    // Millions of rows would not fit in memory: the locations and items
-    // open, each contact group is read when the user opens it.
-    for (int i = 0; i < model_->rowCount(); ++i) {
-        dxdbgPriceSchedule->expandRecursively(model_->index(i, 0), 1);
-    }
-    switcher_.MainWindow().SetStatusText(
-        S("The price schedule holds %L1 rows: open a contact group to see its rows.")
-            .arg(model_->RowTotal()));
+    dxdbgPriceSchedule->expandAll();
 }
 
 void TfrmPriceSchedule::tbCollapseAllClick() {

@@ -6,15 +6,19 @@
 
 class QAction;
 class QToolBar;
-class QTreeView;
 class TModuleSwitcher;
+namespace grid {
+class DataGrid;
+}
 class TPriceScheduleModel;
 
 // Module 27: every price-schedule row in groups of location, item and
-// contact type, opened as the user opens them. Only the money columns are
-// edited; Save writes the edits in one transaction; leaving the module
-// drops edits not saved. New dense rows added meanwhile (a quick
-// customer) are shown again with the edits kept.
+// contact type, opened as the user opens them, in a grid the main window's
+// grid commands act on (field chooser, export, print preview, layout kept
+// under "Maintenance\Price Schedule"). Only the money columns are edited;
+// Save writes the edits in one transaction; leaving the module drops edits
+// not saved. New dense rows added meanwhile (a quick customer) are shown
+// again with the edits kept.
 class TfrmPriceSchedule : public TzqvForm {
     Q_OBJECT
   public:
@@ -30,16 +34,14 @@ class TfrmPriceSchedule : public TzqvForm {
 
     TPriceScheduleModel* Model() const { return model_.get(); }
 
-    // Up to this many rows, Expand All opens every group; beyond, the
-    // contact groups stay closed and are read as they are opened.
-    static constexpr qint64 ExpandAllRows = 250000;
+    static const QString LayoutKey;  // "Maintenance\Price Schedule"
 
     QWidget* pnlPriceSchedule;
     QToolBar* tbPriceSchedule;
     QAction* tbSave;
     QAction* tbExpandAll;
     QAction* tbCollapseAll;
-    QTreeView* dxdbgPriceSchedule;
+    grid::DataGrid* dxdbgPriceSchedule;
 
   private:
     TModuleSwitcher& switcher_;

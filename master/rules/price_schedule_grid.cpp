@@ -21,18 +21,30 @@ const char* const kCaptions[] = {
 
 }  // namespace
 
+// A row of prices as read: the money columns Max .. Discount4 in order.
+struct TPriceScheduleModel::Row {
+    qint64 autoKey = 0;
+    QString id;
+    QString name;
+    double money[colDiscount4 - colMax + 1] = {};
+};
+
+// A group row (or the root). Rows of prices are no nodes: a contact-type
+// group knows how many it holds and reads them when one is asked for.
 struct TPriceScheduleModel::Node {
-    int level = -1;  // -1 the root
+    int level = -1;  // -1 the root, 0 location, 1 item, 2 contact type
     Node* parent = nullptr;
     int row = 0;   // in the parent
     QString key;   // LocID, ItemID or Type of a group
     QString text;  // the location's or item's description
     bool fetched = false;
     std::vector<std::unique_ptr<Node>> children;
-    // A row: its AutoKey, and its values by column (the group columns and
-    // the descriptions come from its groups).
-    qint64 autoKey = 0;
-    std::vector<QVariant> values;
+    // A contact-type group: its rows counted when its item was opened, and
+    // the rows themselves while they are kept.
+    int count = 0;
+    bool loaded = false;
+    std::vector<Row> rows;
+    std::list<Node*>::iterator kept;
 
     const Node* ancestor(int lvl) const {
         const Node* n = this;
@@ -56,6 +68,8 @@ QString TPriceScheduleModel::FieldName(int column) {
 
 void TPriceScheduleModel::Reload() {
     beginResetModel();
+    kept_.clear();
+    cachedRows_ = 0;
     root_ = std::make_unique<Node>();
     readChildren(root_.get());
     endResetModel();
@@ -65,14 +79,24 @@ qint64 TPriceScheduleModel::RowTotal() const {
     return c_.scalar(S("SELECT count(*) FROM PriceSchedule WHERE Type <> 'I'")).toLongLong();
 }
 
-TPriceScheduleModel::Node* TPriceScheduleModel::nodeOf(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : root_.get();
+TPriceScheduleModel::Node* TPriceScheduleModel::containerOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+TPriceScheduleModel::Node* TPriceScheduleModel::groupOf(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return root_.get();
+    }
+    Node* c = containerOf(index);
+    if (c == nullptr || c->level >= 2 || index.row() >= int(c->children.size())) {
+        return nullptr;
+    }
+    return c->children[std::size_t(index.row())].get();
 }
 
 void TPriceScheduleModel::readChildren(Node* node) {
     node->fetched = true;
     const Node* loc = node->ancestor(0);
-    const Node* item = node->ancestor(1);
     std::unique_ptr<db::Statement> st;
     switch (node->level) {
         case -1:
@@ -90,18 +114,12 @@ void TPriceScheduleModel::readChildren(Node* node) {
             st->bind(1, node->key);
             break;
         case 1:
+            // The contact types and how many rows each holds, from the same
+            // run of the key index; the rows wait until they are shown.
             st = std::make_unique<db::Statement>(
-                c_, S("SELECT DISTINCT Type, '' FROM PriceSchedule WHERE LocID = ? AND ItemID = ? "
-                      "AND Type <> 'I' ORDER BY Type"));
+                c_, S("SELECT Type, '', count(*) FROM PriceSchedule WHERE LocID = ? AND ItemID "
+                      "= ? AND Type <> 'I' GROUP BY Type ORDER BY Type"));
             st->bind(1, loc->key).bind(2, node->key);
-            break;
-        case 2:
-            st = std::make_unique<db::Statement>(
-                c_, S("SELECT p.AutoKey, p.ID, p.Max, p.Min, p.Last, p.Price1, p.Discount1, "
-                      "p.Price2, p.Discount2, p.Price3, p.Discount3, p.Price4, p.Discount4, "
-                      "c.Name FROM PriceSchedule p JOIN Contact c ON c.Type = p.Type AND c.ID = "
-                      "p.ID WHERE p.LocID = ? AND p.ItemID = ? AND p.Type = ? ORDER BY p.ID"));
-            st->bind(1, loc->key).bind(2, item->key).bind(3, node->key);
             break;
         default:
             return;
@@ -111,44 +129,82 @@ void TPriceScheduleModel::readChildren(Node* node) {
         child->level = node->level + 1;
         child->parent = node;
         child->row = int(node->children.size());
-        if (child->level == 3) {
+        child->key = st->value(0).toString();
+        child->text = st->value(1).toString();
+        if (child->level == 2) {
             child->fetched = true;
-            child->autoKey = st->value(0).toLongLong();
-            child->values.assign(ColumnCount, QVariant());
-            child->values[colID] = st->value(1);
-            for (int col = colMax; col <= colDiscount4; ++col) {
-                child->values[std::size_t(col)] = st->value(col - colMax + 2).toDouble();
-            }
-            child->values[colName] = st->value(13);
-        } else {
-            child->key = st->value(0).toString();
-            child->text = st->value(1).toString();
+            child->count = st->value(2).toInt();
         }
         node->children.push_back(std::move(child));
     }
 }
 
+const TPriceScheduleModel::Row* TPriceScheduleModel::rowAt(Node* group, int row) const {
+    if (group == nullptr || group->level != 2 || row < 0 || row >= group->count) {
+        return nullptr;
+    }
+    if (group->loaded) {
+        kept_.splice(kept_.begin(), kept_, group->kept);  // used last
+    } else {
+        db::Statement st(
+            c_, S("SELECT p.AutoKey, p.ID, p.Max, p.Min, p.Last, p.Price1, p.Discount1, "
+                  "p.Price2, p.Discount2, p.Price3, p.Discount3, p.Price4, p.Discount4, "
+                  "c.Name FROM PriceSchedule p JOIN Contact c ON c.Type = p.Type AND c.ID = "
+                  "p.ID WHERE p.LocID = ? AND p.ItemID = ? AND p.Type = ? ORDER BY p.ID"));
+        st.bind(1, group->ancestor(0)->key).bind(2, group->ancestor(1)->key).bind(3, group->key);
+        // As many as were counted: rows added meanwhile elsewhere wait for
+        // the next re-read of the groups.
+        group->rows.reserve(std::size_t(group->count));
+        while (int(group->rows.size()) < group->count && st.next()) {
+            Row r;
+            r.autoKey = st.value(0).toLongLong();
+            r.id = st.value(1).toString();
+            for (int col = colMax; col <= colDiscount4; ++col) {
+                r.money[col - colMax] = st.value(col - colMax + 2).toDouble();
+            }
+            r.name = st.value(13).toString();
+            group->rows.push_back(std::move(r));
+        }
+        group->loaded = true;
+        kept_.push_front(group);
+        group->kept = kept_.begin();
+        cachedRows_ += int(group->rows.size());
+        // The groups used longest ago go, the one just read stays.
+        while (cachedRows_ > CachedRows && kept_.size() > 1) {
+            Node* old = kept_.back();
+            kept_.pop_back();
+            cachedRows_ -= int(old->rows.size());
+            old->rows = {};
+            old->loaded = false;
+        }
+    }
+    return row < int(group->rows.size()) ? &group->rows[std::size_t(row)] : nullptr;
+}
+
 QModelIndex TPriceScheduleModel::index(int row, int column, const QModelIndex& parent) const {
-    const Node* p = nodeOf(parent);
-    if (row < 0 || row >= int(p->children.size()) || column < 0 || column >= ColumnCount) {
+    Node* p = groupOf(parent);
+    if (p == nullptr || (parent.isValid() && parent.column() != 0) || row < 0 || column < 0 ||
+        column >= ColumnCount) {
         return {};
     }
-    return createIndex(row, column, p->children[std::size_t(row)].get());
+    const int n = p->level == 2 ? p->count : int(p->children.size());
+    return row < n ? createIndex(row, column, p) : QModelIndex();
 }
 
 QModelIndex TPriceScheduleModel::parent(const QModelIndex& child) const {
-    const Node* n = nodeOf(child);
-    if (!child.isValid() || n->parent == nullptr || n->parent == root_.get()) {
+    const Node* c = containerOf(child);
+    if (c == nullptr || c == root_.get()) {
         return {};
     }
-    return createIndex(n->parent->row, 0, n->parent);
+    return createIndex(c->row, 0, c->parent);
 }
 
 int TPriceScheduleModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0) {
+    const Node* g = groupOf(parent);
+    if (g == nullptr || (parent.isValid() && parent.column() != 0)) {
         return 0;
     }
-    return int(nodeOf(parent)->children.size());
+    return g->level == 2 ? g->count : int(g->children.size());
 }
 
 int TPriceScheduleModel::columnCount(const QModelIndex&) const {
@@ -156,21 +212,21 @@ int TPriceScheduleModel::columnCount(const QModelIndex&) const {
 }
 
 bool TPriceScheduleModel::hasChildren(const QModelIndex& parent) const {
-    const Node* n = nodeOf(parent);
-    if (parent.isValid() && parent.column() != 0) {
+    const Node* g = groupOf(parent);
+    if (g == nullptr || (parent.isValid() && parent.column() != 0)) {
         return false;
     }
-    return n->level < 3 && (!n->fetched || !n->children.empty());
+    return g->level == 2 ? g->count > 0 : (!g->fetched || !g->children.empty());
 }
 
 bool TPriceScheduleModel::canFetchMore(const QModelIndex& parent) const {
-    const Node* n = nodeOf(parent);
-    return n->level < 3 && !n->fetched;
+    const Node* g = groupOf(parent);
+    return g != nullptr && !g->fetched;
 }
 
 void TPriceScheduleModel::fetchMore(const QModelIndex& parent) {
-    Node* n = nodeOf(parent);
-    if (n->fetched || n->level >= 3) {
+    Node* n = groupOf(parent);
+    if (n == nullptr || n->fetched) {
         return;
     }
     Node scratch;
@@ -190,11 +246,20 @@ void TPriceScheduleModel::fetchMore(const QModelIndex& parent) {
     endInsertRows();
 }
 
-QVariant TPriceScheduleModel::cell(const Node* n, int column) const {
-    if (n->level < 3) {
-        // A group row names its group in the first column.
-        if (column != 0) {
+QVariant TPriceScheduleModel::money(const Row& row, int column) {
+    return row.money[column - colMax];
+}
+
+QVariant TPriceScheduleModel::cell(const Node* n, const Row* row, int column, bool value) const {
+    if (row == nullptr) {
+        // A group row names its group in the first column and holds the
+        // key it groups by in its own column.
+        if (n == nullptr || n->level < 0) {
             return {};
+        }
+        const int own = n->level == 0 ? colLocID : n->level == 1 ? colItemID : colType;
+        if (column != 0 || value) {
+            return column == own ? QVariant(n->key) : QVariant();
         }
         switch (n->level) {
             case 0:
@@ -207,7 +272,7 @@ QVariant TPriceScheduleModel::cell(const Node* n, int column) const {
     }
     switch (column) {
         case colType:
-            return n->ancestor(2)->key;
+            return n->key;
         case colLocID:
             return n->ancestor(0)->key;
         case colLocDesc:
@@ -216,35 +281,46 @@ QVariant TPriceScheduleModel::cell(const Node* n, int column) const {
             return n->ancestor(1)->key;
         case colItemDesc:
             return n->ancestor(1)->text;
+        case colID:
+            return row->id;
+        case colName:
+            return row->name;
         default:
             break;
     }
     if (IsMoneyColumn(column)) {
-        const auto row = edits_.constFind(n->autoKey);
-        if (row != edits_.cend()) {
-            const auto edit = row->constFind(column);
-            if (edit != row->cend()) {
+        const auto edited = edits_.constFind(row->autoKey);
+        if (edited != edits_.cend()) {
+            const auto edit = edited->constFind(column);
+            if (edit != edited->cend()) {
                 return edit->value;
             }
         }
+        return money(*row, column);
     }
-    return n->values[std::size_t(column)];
+    return {};
 }
 
 QVariant TPriceScheduleModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const Node* n = nodeOf(index);
+    Node* c = containerOf(index);
+    const bool isRow = c->level == 2;
     switch (role) {
         case LevelRole:
-            return n->level;
+            return c->level + 1;
         case Qt::DisplayRole:
         case Qt::EditRole:
-        case ValueRole:
-            return cell(n, index.column());
+        case ValueRole: {
+            if (!isRow) {
+                return cell(groupOf(index), nullptr, index.column(), role == ValueRole);
+            }
+            const Row* row = rowAt(c, index.row());
+            return row != nullptr ? cell(c, row, index.column(), false) : QVariant();
+        }
         case Qt::TextAlignmentRole:
-            return n->level == 3 && IsMoneyColumn(index.column())
+            return isRow && IsMoneyColumn(index.column())
                        ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                        : QVariant();
         default:
@@ -253,9 +329,13 @@ QVariant TPriceScheduleModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TPriceScheduleModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    const Node* n = nodeOf(index);
-    if (role != Qt::EditRole || !index.isValid() || n->level != 3 ||
+    Node* c = containerOf(index);
+    if (role != Qt::EditRole || !index.isValid() || c->level != 2 ||
         !IsMoneyColumn(index.column())) {
+        return false;
+    }
+    const Row* r = rowAt(c, index.row());
+    if (r == nullptr) {
         return false;
     }
     bool ok = false;
@@ -267,12 +347,12 @@ bool TPriceScheduleModel::setData(const QModelIndex& index, const QVariant& valu
     }
     // Stored as money is: four decimals, ties to even.
     const QVariant stored = db::Currency::fromDouble(typed).toDouble();
-    const QVariant read = n->values[std::size_t(index.column())];
-    QHash<int, Edit>& row = edits_[n->autoKey];
+    const QVariant read = money(*r, index.column());
+    QHash<int, Edit>& row = edits_[r->autoKey];
     if (stored == read) {
         row.remove(index.column());
         if (row.isEmpty()) {
-            edits_.remove(n->autoKey);
+            edits_.remove(r->autoKey);
         }
     } else {
         row[index.column()] = Edit{read, stored};
@@ -286,11 +366,12 @@ Qt::ItemFlags TPriceScheduleModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (nodeOf(index)->level == 3 && IsMoneyColumn(index.column())) {
-        f |= Qt::ItemIsEditable;
-    }
-    if (nodeOf(index)->level == 3) {
+    // Told without reading the row: the view asks for every row it lays out.
+    if (containerOf(index)->level == 2) {
         f |= Qt::ItemNeverHasChildren;
+        if (IsMoneyColumn(index.column())) {
+            f |= Qt::ItemIsEditable;
+        }
     }
     return f;
 }
@@ -302,7 +383,8 @@ QVariant TPriceScheduleModel::headerData(int section, Qt::Orientation orientatio
     if (role == Qt::DisplayRole) {
         return S(kCaptions[section]);
     }
-    if (role == Qt::UserRole) {
+    // The field name, for grids that find their columns by it.
+    if (role == Qt::UserRole || role == FieldNameRole) {
         return FieldName(section);
     }
     return {};
@@ -348,24 +430,18 @@ void TPriceScheduleModel::SaveEdits() {
         }
     }
     transaction.commit();
-    // What was written now counts as read: the rows shown take the values.
+    // What was written now counts as read: the rows kept take the values.
     QHash<qint64, QHash<int, Edit>> written = std::move(edits_);
     edits_.clear();
-    std::vector<Node*> pending{root_.get()};
-    while (!pending.empty()) {
-        Node* n = pending.back();
-        pending.pop_back();
-        if (n->level == 3) {
-            const auto row = written.constFind(n->autoKey);
-            if (row != written.cend()) {
-                for (auto edit = row->cbegin(); edit != row->cend(); ++edit) {
-                    n->values[std::size_t(edit.key())] = edit->value;
-                }
+    for (Node* group : kept_) {
+        for (Row& r : group->rows) {
+            const auto row = written.constFind(r.autoKey);
+            if (row == written.cend()) {
+                continue;
             }
-            continue;
-        }
-        for (auto& child : n->children) {
-            pending.push_back(child.get());
+            for (auto edit = row->cbegin(); edit != row->cend(); ++edit) {
+                r.money[edit.key() - colMax] = edit->value.toDouble();
+            }
         }
     }
 }

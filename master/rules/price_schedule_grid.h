@@ -1,8 +1,11 @@
 #pragma once
 
 // The price-schedule grid's rows, read as the user opens them: the groups
-// (location, item, contact type) come from the key index, a group's rows
-// when it is opened. Ten million dense rows are never read at once.
+// (location, item, contact type) come from the key index, an item's
+// contact types with the number of their rows when the item is opened, and
+// a contact type's rows only when one of them is asked for (shown,
+// edited, exported), a bounded number of groups' rows kept at a time. Ten
+// million dense rows are never read at once, and every group may be open.
 // Edits are kept by AutoKey with the values read, across re-reads of the
 // rows, until Save writes them in one transaction that checks only the
 // edited columns: a document posted meanwhile at another workstation
@@ -13,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -50,6 +54,18 @@ class TPriceScheduleModel : public QAbstractItemModel {
     static constexpr int ValueRole = Qt::UserRole + 1;
     // 0 a location group, 1 an item group, 2 a contact-type group, 3 a row.
     static constexpr int LevelRole = Qt::UserRole + 2;
+    // Header role of the column's field name, the role a grid finds its
+    // columns by (ValueRole is the grid's value role as well).
+    static constexpr int FieldNameRole = Qt::UserRole + 2;
+    // Up to this many rows Expand All opens every group; beyond, the
+    // contact groups stay closed and open one by one. The rows themselves
+    // are read only as they come into sight, but a grid lays out every row
+    // it opens (some 64 bytes each): a million stays well within the memory
+    // the module may take, ten million would not.
+    static constexpr qint64 ExpandAllRows = 1000000;
+    // Rows of contact-type groups kept read at most (the groups read
+    // last; a group's rows are read whole, so one big group may exceed it).
+    static constexpr int CachedRows = 20000;
 
     explicit TPriceScheduleModel(db::Connection& connection, QObject* parent = nullptr);
     ~TPriceScheduleModel() override;
@@ -62,6 +78,8 @@ class TPriceScheduleModel : public QAbstractItemModel {
     void Reload();
     // How many rows the grid shows, all groups open.
     qint64 RowTotal() const;
+    // Rows read and kept now (the contact-type groups' cache).
+    int CachedRowCount() const { return cachedRows_; }
 
     // ----- edits
     bool HasEdits() const { return !edits_.isEmpty(); }
@@ -90,16 +108,29 @@ class TPriceScheduleModel : public QAbstractItemModel {
 
   private:
     struct Node;
+    struct Row;
     struct Edit {
         QVariant read;
         QVariant value;
     };
-    Node* nodeOf(const QModelIndex& index) const;
+    // The group an index lies in (the root for the top rows).
+    Node* containerOf(const QModelIndex& index) const;
+    // The group row an index stands for; null for a row of prices.
+    Node* groupOf(const QModelIndex& index) const;
     void readChildren(Node* node);
-    QVariant cell(const Node* node, int column) const;
+    // A contact-type group's rows, read when not kept; null past their end.
+    const Row* rowAt(Node* group, int row) const;
+    // A row's cell, or a group row's (`row` null): its text in the first
+    // column, the key it groups by in its own column (only that with
+    // `value`).
+    QVariant cell(const Node* group, const Row* row, int column, bool value) const;
+    static QVariant money(const Row& row, int column);
 
     db::Connection& c_;
     std::unique_ptr<Node> root_;
+    // Contact-type groups whose rows are kept, the one used last first.
+    mutable std::list<Node*> kept_;
+    mutable int cachedRows_ = 0;
     // AutoKey -> column -> the value read and the value typed.
     QHash<qint64, QHash<int, Edit>> edits_;
 };

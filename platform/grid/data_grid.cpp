@@ -282,6 +282,20 @@ void DataGrid::buildAutoColumns() {
 QAbstractItemModel* DataGrid::model() const {
     return model_;
 }
+
+void DataGrid::setModelGroups(const std::vector<ColumnOrder>& groups) {
+    modelGroups_ = groups;
+    groups_ = groups;
+    sort_.clear();
+    filters_.clear();
+    applyFilter();
+    applySort();
+    applyGrouping();
+    applyColumnsToView();
+    if (chooser_) {
+        chooser_->refill();
+    }
+}
 GroupingProxyModel* DataGrid::proxy() const {
     return proxy_;
 }
@@ -301,6 +315,9 @@ void DataGrid::refresh() {
 }
 
 bool DataGrid::hasData() const {
+    if (hasModelGroups()) {
+        return proxy_->rowCount() > 0;
+    }
     return proxy_->recordCount() > 0;
 }
 int DataGrid::recordCount() const {
@@ -896,6 +913,17 @@ void DataGrid::applySort() {
 
 void DataGrid::applyGrouping() {
     std::vector<GroupingProxyModel::SortColumn> groups;
+    if (hasModelGroups()) {
+        // Every level counts, found or not: the model's depth is fixed.
+        groups_ = modelGroups_;
+        for (const ColumnOrder& s : modelGroups_) {
+            const int i = indexOf(s.column);
+            groups.push_back({i >= 0 ? columns_[std::size_t(i)].source : -1, s.order});
+        }
+        proxy_->setSourceGroups(groups);
+        return;
+    }
+    proxy_->setSourceGroups({});
     for (const ColumnOrder& s : groups_) {
         const int i = indexOf(s.column);
         if (i >= 0 && columns_[std::size_t(i)].source >= 0) {
@@ -906,6 +934,9 @@ void DataGrid::applyGrouping() {
 }
 
 void DataGrid::setSortOrder(const std::vector<ColumnOrder>& sort) {
+    if (hasModelGroups()) {
+        return;  // the model's order
+    }
     sort_.clear();
     for (const ColumnOrder& s : sort) {
         if (indexOf(s.column) >= 0) {
@@ -917,7 +948,7 @@ void DataGrid::setSortOrder(const std::vector<ColumnOrder>& sort) {
 }
 
 void DataGrid::sortBy(const QString& id, Qt::SortOrder order, bool add) {
-    if (indexOf(id) < 0) {
+    if (indexOf(id) < 0 || hasModelGroups()) {
         return;
     }
     // A grouped column sorts its groups.
@@ -947,6 +978,9 @@ void DataGrid::clearSort() {
 }
 
 void DataGrid::setGrouping(const std::vector<ColumnOrder>& groups) {
+    if (hasModelGroups()) {
+        return;  // the model's groups
+    }
     groups_.clear();
     for (const ColumnOrder& g : groups) {
         const int i = indexOf(g.column);
@@ -992,7 +1026,10 @@ void DataGrid::clearGrouping() {
 }
 
 void DataGrid::expandAll() {
-    view_->expandGroups();
+    qint64 records = 0;
+    if (!view_->expandGroups(expandLimit_, &records)) {
+        emit expandAllLimited(records);
+    }
 }
 void DataGrid::collapseAll() {
     view_->collapseAll();
@@ -1134,6 +1171,12 @@ void DataGrid::setAutoWidth(bool on) {
 }
 
 void DataGrid::setAutoFilter(bool on) {
+    if (on && hasModelGroups()) {
+        // Filtering needs every record: the filter row stays off, and the
+        // menu that asked is told so.
+        emit viewOptionsChanged();
+        return;
+    }
     if (on == autoFilter_) {
         return;
     }
@@ -1250,7 +1293,7 @@ void DataGrid::clearFilters() {
 }
 
 void DataGrid::applyFilter() {
-    if (!autoFilter_ || filters_.empty()) {
+    if (!autoFilter_ || filters_.empty() || hasModelGroups()) {
         if (proxy_->hasRowFilter()) {
             proxy_->setRowFilter(nullptr);
         }
@@ -1326,7 +1369,7 @@ void DataGrid::applyFilter() {
 QStringList DataGrid::filterValues(const QString& id) const {
     const int i = indexOf(id);
     QStringList values{QString(), kBlanks, kNonBlanks};
-    if (i < 0 || !model_) {
+    if (i < 0 || !model_ || hasModelGroups()) {
         return values;
     }
     QSet<QString> seen;
@@ -1380,7 +1423,7 @@ std::vector<int> DataGrid::selectedSourceRows() const {
             for (int r = range.top(); r <= range.bottom(); ++r) {
                 const QModelIndex i = proxy_->index(r, 0, range.parent());
                 if (proxy_->rowKind(i) == RowKind::Record) {
-                    rows.insert(proxy_->mapToSource(i).row());
+                    rows.insert(proxy_->recordOf(i));
                 }
             }
         }
@@ -1402,7 +1445,7 @@ int DataGrid::currentSourceRow() const {
     if (!c.isValid() || proxy_->rowKind(c) != RowKind::Record) {
         return -1;
     }
-    return proxy_->mapToSource(c).row();
+    return proxy_->recordOf(c);
 }
 
 void DataGrid::setCurrentSourceRow(int sourceRow) {
@@ -1456,7 +1499,7 @@ void DataGrid::clearSelection() {
 
 void DataGrid::onCurrentChanged(const QModelIndex& current) {
     const int row = current.isValid() && proxy_->rowKind(current) == RowKind::Record
-                        ? proxy_->mapToSource(current).row()
+                        ? proxy_->recordOf(current)
                         : -1;
     indicator_->update();
     emit currentRowChanged(row);
@@ -1574,7 +1617,7 @@ QVariant DataGrid::sourceValue(int sourceRow, int column) const {
     if (!model_ || c.source < 0) {
         return QVariant();
     }
-    const QModelIndex idx = model_->index(sourceRow, c.source);
+    const QModelIndex idx = proxy_->sourceIndexOfRecord(sourceRow, c.source);
     QVariant v = model_->data(idx, ValueRole);
     if (!v.isValid()) {
         v = model_->data(idx, Qt::EditRole);
@@ -1584,7 +1627,7 @@ QVariant DataGrid::sourceValue(int sourceRow, int column) const {
 
 QVariant DataGrid::cellValue(int sourceRow, const QString& id) const {
     const int i = indexOf(id);
-    if (i < 0 || !model_ || sourceRow < 0 || sourceRow >= model_->rowCount()) {
+    if (i < 0 || !model_ || !proxy_->sourceIndexOfRecord(sourceRow, 0).isValid()) {
         return QVariant();
     }
     return sourceValue(sourceRow, i);
@@ -1662,14 +1705,15 @@ QString DataGrid::formatValue(const QVariant& value, int column, int sourceRow) 
         text = c.format.format(value);
     }
     if (text.isNull() && model_ && c.source >= 0) {
-        text = model_->data(model_->index(sourceRow, c.source), Qt::DisplayRole).toString();
+        text = model_->data(proxy_->sourceIndexOfRecord(sourceRow, c.source), Qt::DisplayRole)
+                   .toString();
     }
     return text;
 }
 
 QString DataGrid::cellText(int sourceRow, const QString& id) const {
     const int i = indexOf(id);
-    if (i < 0 || !model_ || sourceRow < 0 || sourceRow >= model_->rowCount()) {
+    if (i < 0 || !model_ || !proxy_->sourceIndexOfRecord(sourceRow, 0).isValid()) {
         return QString();
     }
     const Column& c = columns_[std::size_t(i)];
@@ -1682,8 +1726,9 @@ QString DataGrid::cellText(int sourceRow, const QString& id) const {
         QVariant key = value;
         if (!c.def.lookup.rowKeyField.isEmpty()) {
             const int keyCol = findField(model_, c.def.lookup.rowKeyField);
-            key = keyCol >= 0 ? model_->data(model_->index(sourceRow, keyCol), Qt::EditRole)
-                              : QVariant();
+            key = keyCol >= 0
+                      ? model_->data(proxy_->sourceIndexOfRecord(sourceRow, keyCol), Qt::EditRole)
+                      : QVariant();
         }
         text = lookupText(i, key);
         if (text.isEmpty()) {
@@ -1695,7 +1740,7 @@ QString DataGrid::cellText(int sourceRow, const QString& id) const {
         text = formatValue(value, i, sourceRow);
     }
     if (c.def.getText) {
-        text = c.def.getText(value, model_->index(sourceRow, c.source), text);
+        text = c.def.getText(value, proxy_->sourceIndexOfRecord(sourceRow, c.source), text);
     }
     return text;
 }
@@ -1710,7 +1755,8 @@ QString DataGrid::previewText(int sourceRow) const {
         text = cellText(sourceRow, columns_[std::size_t(i)].def.id());
     } else {
         const int column = findModelField(model_, previewField_);
-        text = column >= 0 ? model_->index(sourceRow, column).data().toString() : QString();
+        text = column >= 0 ? proxy_->sourceIndexOfRecord(sourceRow, column).data().toString()
+                           : QString();
     }
     return text.left(previewMaxChars_);
 }
@@ -1873,14 +1919,17 @@ void DataGrid::applyState(const LayoutState& s) {
         }
     }
     groups_.clear();
+    sort_.clear();
+    if (hasModelGroups()) {
+        groups_ = modelGroups_;  // a stored layout keeps the model's groups
+    }
     for (const ColumnOrder& g : s.groups) {
-        if (indexOf(g.column) >= 0 && !isGroupedId(groups_, g.column)) {
+        if (!hasModelGroups() && indexOf(g.column) >= 0 && !isGroupedId(groups_, g.column)) {
             groups_.push_back(g);
         }
     }
-    sort_.clear();
     for (const ColumnOrder& o : s.sort) {
-        if (indexOf(o.column) >= 0 && !isGroupedId(groups_, o.column)) {
+        if (!hasModelGroups() && indexOf(o.column) >= 0 && !isGroupedId(groups_, o.column)) {
             sort_.push_back(o);
         }
     }

@@ -58,14 +58,25 @@ class DataGrid : public QWidget {
     // appends through the data set.
     void setModel(QAbstractItemModel* model);
     QAbstractItemModel* model() const;
+    // Shows a model that carries its own group rows: a tree whose rows are
+    // groups by these columns, level by level, and whose leaves are records,
+    // read as its groups are opened (canFetchMore/fetchMore). For data too
+    // big for the grid's own grouping, which needs every record. Such a
+    // grid keeps these groups and the model's order: it neither regroups,
+    // sorts, filters nor totals; Expand All, export and printing read its
+    // groups as they go. Empty: a flat model that the grid groups.
+    void setModelGroups(const std::vector<ColumnOrder>& groups);
+    bool hasModelGroups() const { return !modelGroups_.empty(); }
     GroupingProxyModel* proxy() const;
     QTreeView* view() const;
     // Drops and builds again every node from the model, keeping the focused
     // record.
     void refresh();
     // Whether the grid shows at least one record (print preview refuses an
-    // empty grid).
+    // empty grid). A model with its own groups shows groups only above
+    // records: it has data when it shows a group.
     bool hasData() const;
+    // Records shown; with a model's own groups, those of the groups read.
     int recordCount() const;
 
     // ----- columns and bands
@@ -113,6 +124,13 @@ class DataGrid : public QWidget {
     void clearGrouping();
     void expandAll();
     void collapseAll();
+    // With a model's own groups: Expand All opens the groups of the last
+    // level only while the records they hold (as the model counts them,
+    // without reading them) stay within `records`; beyond, those groups
+    // stay closed, to be opened one by one, and expandAllLimited() tells
+    // how many records they hold. -1 (the default): no limit.
+    void setExpandAllLimit(qint64 records) { expandLimit_ = records; }
+    qint64 expandAllLimit() const { return expandLimit_; }
 
     // ----- totals
     void setSummaries(const std::vector<SummaryItem>& summaries);
@@ -243,6 +261,9 @@ class DataGrid : public QWidget {
     void doubleClicked();
     // A cell edit the model refused, with its reason.
     void editFailed(const QString& text);
+    // Expand All left the last groups closed: they hold `records` records,
+    // more than the limit (setExpandAllLimit).
+    void expandAllLimited(qint64 records);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -360,6 +381,7 @@ class DataGrid : public QWidget {
     std::vector<GridBand> bands_;
     std::vector<ColumnOrder> sort_;
     std::vector<ColumnOrder> groups_;
+    std::vector<ColumnOrder> modelGroups_;
     std::vector<SummaryItem> summaries_;
     std::map<QString, QString> filters_;  // column id -> condition
 
@@ -382,6 +404,7 @@ class DataGrid : public QWidget {
     bool multiSelect_ = true;
     bool editable_ = false;
     bool allowAppend_ = false;
+    qint64 expandLimit_ = -1;
     QString searchText_;
 
     CellStyler styler_;

@@ -16,15 +16,24 @@ namespace grid {
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+// Writes through `write` into a file that replaces `path` only when all
+// of it was written.
+bool writeFile(const QString& path, const std::function<void(QIODevice&)>& write, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
+    if (file.open(QIODevice::WriteOnly)) {
+        write(file);
+        if (file.error() == QFileDevice::NoError && file.commit()) {
+            return true;
         }
-        return false;
     }
-    return true;
+    if (error) {
+        *error = file.errorString();
+    }
+    return false;
+}
+
+void put(QIODevice& out, const QString& text) {
+    out.write(text.toUtf8());
 }
 
 // XML 1.0 cannot carry most control characters.
@@ -104,12 +113,34 @@ QString GridExporter::shownText(int row, const QString& id) const {
     return text;
 }
 
-std::vector<int> GridExporter::rows() const {
-    return selectedOnly_ ? grid_->selectedSourceRows() : grid_->proxy()->recordsInOrder();
+void GridExporter::forEachRow(const std::function<void(int)>& visit) const {
+    if (selectedOnly_) {
+        for (int row : grid_->selectedSourceRows()) {
+            visit(row);
+        }
+        return;
+    }
+    grid_->proxy()->forEachRecord(
+        [&visit](int row) {
+            visit(row);
+            return true;
+        },
+        progress_);
 }
 
 QStringList GridExporter::columns() const {
-    return grid_->visibleColumns();
+    QStringList cols = grid_->visibleColumns();
+    if (grid_->hasModelGroups()) {
+        // The file has no group rows: each record names its groups first.
+        QStringList keys;
+        for (const DataGrid::ColumnOrder& g : grid_->grouping()) {
+            if (grid_->column(g.column) != nullptr && !cols.contains(g.column)) {
+                keys << g.column;
+            }
+        }
+        cols = keys + cols;
+    }
+    return cols;
 }
 
 bool GridExporter::exportTo(ExportFormat format, const QString& path, QString* error) const {
@@ -119,13 +150,16 @@ bool GridExporter::exportTo(ExportFormat format, const QString& path, QString* e
             ok = xls(path, error);
             break;
         case ExportFormat::Html:
-            ok = writeFile(path, html(), error);
+            ok = writeFile(
+                path, [this](QIODevice& out) { html(out); }, error);
             break;
         case ExportFormat::Xml:
-            ok = writeFile(path, xml(), error);
+            ok = writeFile(
+                path, [this](QIODevice& out) { xml(out); }, error);
             break;
         case ExportFormat::Text:
-            ok = writeFile(path, text(), error);
+            ok = writeFile(
+                path, [this](QIODevice& out) { text(out); }, error);
             break;
     }
     if (ok && launchViewer_ && opener_) {
@@ -134,7 +168,7 @@ bool GridExporter::exportTo(ExportFormat format, const QString& path, QString* e
     return ok;
 }
 
-QByteArray GridExporter::html() const {
+void GridExporter::html(QIODevice& device) const {
     const QStringList cols = columns();
     QString out;
     const QString title = title_.toHtmlEscaped();
@@ -150,13 +184,14 @@ QByteArray GridExporter::html() const {
             QStringLiteral("<th>") + grid_->caption(id).toHtmlEscaped() + QStringLiteral("</th>");
     }
     out += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    put(device, out);
     std::vector<bool> numeric;
     for (const QString& id : cols) {
         const GridColumn* c = grid_->column(id);
         numeric.push_back(c && (c->alignment & Qt::AlignRight));
     }
-    for (int row : rows()) {
-        out += QStringLiteral("<tr>");
+    forEachRow([&](int row) {
+        out = QStringLiteral("<tr>");
         for (int k = 0; k < cols.size(); ++k) {
             const QString text = shownText(row, cols[k]).toHtmlEscaped();
             out += numeric[std::size_t(k)] ? QStringLiteral("<td class=\"n\">")
@@ -164,15 +199,14 @@ QByteArray GridExporter::html() const {
             out += text + QStringLiteral("</td>");
         }
         out += QStringLiteral("</tr>\n");
-    }
-    out += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
-    return out.toUtf8();
+        put(device, out);
+    });
+    put(device, QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
 }
 
-QByteArray GridExporter::xml() const {
+void GridExporter::xml(QIODevice& device) const {
     const QStringList cols = columns();
-    QByteArray bytes;
-    QXmlStreamWriter w(&bytes);
+    QXmlStreamWriter w(&device);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("grid"));
@@ -187,7 +221,7 @@ QByteArray GridExporter::xml() const {
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("rows"));
-    for (int row : rows()) {
+    forEachRow([&](int row) {
         w.writeStartElement(QStringLiteral("row"));
         for (const QString& id : cols) {
             const GridColumn* c = grid_->column(id);
@@ -205,14 +239,13 @@ QByteArray GridExporter::xml() const {
             w.writeEndElement();
         }
         w.writeEndElement();
-    }
+    });
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    return bytes;
 }
 
-QByteArray GridExporter::text() const {
+void GridExporter::text(QIODevice& device) const {
     const QStringList cols = columns();
     auto clean = [](QString s) {
         s.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -220,20 +253,18 @@ QByteArray GridExporter::text() const {
         s.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return s;
     };
-    QStringList lines;
     QStringList header;
     for (const QString& id : cols) {
         header << clean(grid_->caption(id));
     }
-    lines << header.join(QLatin1Char('\t'));
-    for (int row : rows()) {
+    put(device, header.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    forEachRow([&](int row) {
         QStringList cells;
         for (const QString& id : cols) {
             cells << clean(shownText(row, id));
         }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        put(device, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    });
 }
 
 bool GridExporter::xls(const QString& path, QString* error) const {
@@ -246,13 +277,11 @@ bool GridExporter::xls(const QString& path, QString* error) const {
         }
         return false;
     }
-    const std::vector<int> records = rows();
     spreadsheet::XlsWorkbook book;
     const QString name = title_.isEmpty() ? QStringLiteral("Grid") : title_;
     // A sheet holds 65,536 rows: more records go on to further sheets, each
     // with the captions again.
     const int perSheet = spreadsheet::XlsWorkbook::kMaxRows - 1;
-    const std::size_t sheets = std::max<std::size_t>(1, (records.size() + perSheet - 1) / perSheet);
     std::vector<CellFormat> formats;
     for (const QString& id : cols) {
         const GridColumn* c = grid_->column(id);
@@ -262,17 +291,23 @@ bool GridExporter::xls(const QString& path, QString* error) const {
         }
         formats.push_back(f);
     }
-    for (std::size_t s = 0; s < sheets; ++s) {
-        auto& sheet = book.addSheet(name);
+    spreadsheet::XlsWorkbook::Sheet* sheet = nullptr;
+    int r = perSheet;
+    auto nextSheet = [&] {
+        sheet = &book.addSheet(name);
         for (int k = 0; k < cols.size(); ++k) {
-            sheet.setText(0, k, grid_->caption(cols[k]), CellFormat{QString(), true});
-            sheet.setColumnWidth(k, std::max(4.0, grid_->columnWidth(cols[k]) / 7.0));
+            sheet->setText(0, k, grid_->caption(cols[k]), CellFormat{QString(), true});
+            sheet->setColumnWidth(k, std::max(4.0, grid_->columnWidth(cols[k]) / 7.0));
         }
-        const std::size_t first = s * std::size_t(perSheet);
-        const std::size_t last = std::min(records.size(), first + std::size_t(perSheet));
-        for (std::size_t i = first; i < last; ++i) {
-            const int r = int(i - first) + 1;
-            const int row = records[i];
+        r = 0;
+    };
+    nextSheet();
+    forEachRow([&](int row) {
+        if (r == perSheet) {
+            nextSheet();
+        }
+        ++r;
+        {
             for (int k = 0; k < cols.size(); ++k) {
                 const GridColumn* c = grid_->column(cols[k]);
                 const QVariant v = grid_->cellValue(row, cols[k]);
@@ -282,7 +317,7 @@ bool GridExporter::xls(const QString& path, QString* error) const {
                     if (f.numberFormat.isEmpty()) {
                         f.numberFormat = QStringLiteral("#,##0.00##");
                     }
-                    sheet.setNumber(r, k, v.value<db::Currency>().toDouble(), f);
+                    sheet->setNumber(r, k, v.value<db::Currency>().toDouble(), f);
                     continue;
                 }
                 if (shownAsIs && !v.isNull()) {
@@ -293,24 +328,24 @@ bool GridExporter::xls(const QString& path, QString* error) const {
                         case QMetaType::ULongLong:
                         case QMetaType::Double:
                         case QMetaType::Float:
-                            sheet.setNumber(r, k, v.toDouble(), f);
+                            sheet->setNumber(r, k, v.toDouble(), f);
                             continue;
                         case QMetaType::QDate:
                             if (v.toDate().isValid()) {
-                                sheet.setNumber(r, k, spreadsheet::spreadsheetDate(v.toDate()),
-                                                CellFormat{QStringLiteral("yyyy-mm-dd")});
+                                sheet->setNumber(r, k, spreadsheet::spreadsheetDate(v.toDate()),
+                                                 CellFormat{QStringLiteral("yyyy-mm-dd")});
                                 continue;
                             }
                             break;
                         case QMetaType::QDateTime:
                             if (v.toDateTime().isValid()) {
-                                sheet.setNumber(r, k, spreadsheet::spreadsheetDate(v.toDateTime()),
-                                                CellFormat{QStringLiteral("yyyy-mm-dd hh:mm:ss")});
+                                sheet->setNumber(r, k, spreadsheet::spreadsheetDate(v.toDateTime()),
+                                                 CellFormat{QStringLiteral("yyyy-mm-dd hh:mm:ss")});
                                 continue;
                             }
                             break;
                         case QMetaType::Bool:
-                            sheet.setText(
+                            sheet->setText(
                                 r, k,
                                 v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
                             continue;
@@ -320,11 +355,11 @@ bool GridExporter::xls(const QString& path, QString* error) const {
                 }
                 const QString text = grid_->cellText(row, cols[k]);
                 if (!text.isEmpty()) {
-                    sheet.setText(r, k, text);
+                    sheet->setText(r, k, text);
                 }
             }
         }
-    }
+    });
     return book.save(path, error);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 #include <vector>
 
@@ -25,7 +27,10 @@ FileOpener desktopOpener();
 
 // Writes the grid's records (all of them or the selected ones) with its
 // visible columns in display order, sorted and grouped as shown; the first
-// row holds the captions. Group and total rows are not exported.
+// row holds the captions. Group and total rows are not exported. A grid
+// whose model carries its own groups gives every record, its groups read
+// one after another as the file is written (the text formats go to the
+// file as they are read; a spreadsheet is kept whole until it is saved).
 class GridExporter {
   public:
     explicit GridExporter(const DataGrid* grid);
@@ -36,6 +41,8 @@ class GridExporter {
     // Opens the written file with `opener` afterwards.
     void setLaunchViewer(bool on) { launchViewer_ = on; }
     void setOpener(FileOpener opener) { opener_ = std::move(opener); }
+    // Told how far the records were read, 0 to 1, while they are written.
+    void setProgressHandler(std::function<void(double)> handler) { progress_ = std::move(handler); }
 
     // Writes the file; false with a reason when it cannot (nothing is
     // opened then).
@@ -44,11 +51,12 @@ class GridExporter {
     static QString extension(ExportFormat format);
 
   private:
-    QByteArray html() const;
-    QByteArray xml() const;
-    QByteArray text() const;
+    void html(QIODevice& out) const;
+    void xml(QIODevice& out) const;
+    void text(QIODevice& out) const;
     bool xls(const QString& path, QString* error) const;
-    std::vector<int> rows() const;
+    // Visits the records to write, in display order.
+    void forEachRow(const std::function<void(int row)>& visit) const;
     QString shownText(int row, const QString& id) const;
     QStringList columns() const;
 
@@ -57,6 +65,7 @@ class GridExporter {
     bool launchViewer_ = false;
     QString title_;
     FileOpener opener_;
+    std::function<void(double)> progress_;
 };
 
 }  // namespace grid

@@ -397,7 +397,7 @@ void GridHeader::mouseDoubleClickEvent(QMouseEvent* event) {
                 break;
             }
             if (grid_->proxy_->rowKind(i) == RowKind::Record) {
-                const int row = grid_->proxy_->mapToSource(i).row();
+                const int row = grid_->proxy_->recordOf(i);
                 width =
                     std::max(width, fontMetrics().horizontalAdvance(grid_->cellText(row, id)) + 10);
             }

@@ -65,8 +65,10 @@ class GridView : public QTreeView {
     // Rectangle of a grid column's cell on the row of `index`, viewport coordinates.
     QRect cellRect(const QModelIndex& index, int column) const;
     bool isEditing() const { return state() == EditingState; }
-    // Opens every group row (and no record) in one layout pass.
-    void expandGroups();
+    // Opens every group row (and no record) in one layout pass; with a
+    // model's own groups, the last level's groups only while the records
+    // they hold stay within `limit` (-1: no limit). False when it held back.
+    bool expandGroups(qint64 limit, qint64* records);
 
   protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -61,6 +61,14 @@ int GridPrintLink::print(QPrinter* printer) {
     // Everything that is printed, in order, with every group expanded.
     std::vector<PrintRow> rows;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        // A model with its own groups reads each group as it is reached.
+        while (proxy->hasSourceGroups() && proxy->canFetchMore(parent)) {
+            const int before = proxy->rowCount(parent);
+            proxy->fetchMore(parent);
+            if (proxy->rowCount(parent) == before) {
+                break;
+            }
+        }
         const int n = proxy->rowCount(parent);
         for (int r = 0; r < n; ++r) {
             const QModelIndex i = proxy->index(r, 0, parent);
@@ -75,7 +83,7 @@ int GridPrintLink::print(QPrinter* printer) {
                     walk(i);
                     continue;
                 case RowKind::Record:
-                    row.sourceRow = proxy->mapToSource(i).row();
+                    row.sourceRow = proxy->recordOf(i);
                     row.height = recordH;
                     break;
                 case RowKind::GroupFooter:

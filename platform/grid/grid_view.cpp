@@ -102,30 +102,61 @@ int GridView::indentOf(const QModelIndex& index) const {
     return 0;
 }
 
-void GridView::expandGroups() {
+bool GridView::expandGroups(qint64 limit, qint64* records) {
     // QTreeView::expandAll() keeps every item, records included, as a
     // persistent index; and expanding groups one by one lays the rows out
     // once per group. With a layout pending, expand() only records the
     // group, and the one layout follows.
     scheduleDelayedItemsLayout();
-    const auto* proxy = grid_->proxy_;
+    auto* proxy = grid_->proxy_;
+    const bool own = proxy->hasSourceGroups();
+    const int lastLevel = int(proxy->grouping().size()) - 1;
+    std::vector<QModelIndex> last;  // groups of the last level, held back to count them
+    qint64 held = 0;
     std::vector<QModelIndex> stack{QModelIndex()};
     while (!stack.empty()) {
         const QModelIndex parent = stack.back();
         stack.pop_back();
+        // A model with its own groups is told to read a group as it opens
+        // (a model may count the records of its last groups and read them
+        // only as they come into sight).
+        while (own && proxy->canFetchMore(parent)) {
+            const int before = proxy->rowCount(parent);
+            proxy->fetchMore(parent);
+            if (proxy->rowCount(parent) == before) {
+                break;
+            }
+        }
         const int n = proxy->rowCount(parent);
         if (n == 0 || proxy->rowKind(proxy->index(0, 0, parent)) != RowKind::Group) {
             continue;
         }
         for (int r = 0; r < n; ++r) {
             const QModelIndex child = proxy->index(r, 0, parent);
-            if (proxy->rowKind(child) == RowKind::Group) {
-                expand(child);
-                stack.push_back(child);
+            if (proxy->rowKind(child) != RowKind::Group) {
+                continue;
             }
+            if (own && limit >= 0 && proxy->groupLevel(child) == lastLevel) {
+                // Counted as the model tells it, nothing read for it.
+                last.push_back(child);
+                held += proxy->rowCount(child);
+                continue;
+            }
+            expand(child);
+            stack.push_back(child);
+        }
+    }
+    if (records) {
+        *records = held;
+    }
+    const bool all = held <= limit || last.empty();
+    if (all) {
+        for (const QModelIndex& group : last) {
+            expand(group);
         }
     }
     executeDelayedItemsLayout();
+    return all;
 }
 
 QRect GridView::rowRect(const QModelIndex& index) const {
@@ -256,7 +287,7 @@ void GridView::paintRecord(QPainter* p, const QRect& row, const QModelIndex& ind
     const int ox = originX();
     const int indent = indentOf(index);
     const QModelIndex source = grid_->proxy_->mapToSource(index);
-    const int sourceRow = source.row();
+    const int sourceRow = grid_->proxy_->recordOf(index);
     const QModelIndex current = currentIndex();
     const bool focusedRow =
         current.isValid() && current.row() == index.row() && current.parent() == index.parent();
@@ -479,8 +510,7 @@ bool GridView::toggleCheck(const QModelIndex& index) {
         return false;
     }
     const int c = grid_->columnOfSource(index.column());
-    const QModelIndex source = grid_->proxy_->mapToSource(index);
-    const QVariant value = grid_->sourceValue(source.row(), c);
+    const QVariant value = grid_->sourceValue(grid_->proxy_->recordOf(index), c);
     if (grid_->editorKind(c, value) != EditorKind::Check) {
         return false;
     }
@@ -590,7 +620,7 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         return false;
     }
     const int c = grid_->columnOfSource(index.column());
-    const QVariant value = grid_->sourceValue(grid_->proxy_->mapToSource(index).row(), c);
+    const QVariant value = grid_->sourceValue(grid_->proxy_->recordOf(index), c);
     if (grid_->editorKind(c, value) == EditorKind::Check) {
         return false;  // toggled by click or space, never an editor
     }
@@ -778,7 +808,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             const QModelIndex source = grid_->proxy_->mapToSource(index);
             QAbstractItemModel* m = grid_->model_;
             const int keyCol = findModelField(m, def.lookup.rowKeyField);
-            key = keyCol >= 0 ? m->index(source.row(), keyCol).data(Qt::EditRole) : QVariant();
+            key = keyCol >= 0 ? source.siblingAtColumn(keyCol).data(Qt::EditRole) : QVariant();
         }
         QAbstractItemModel* lm = def.lookup.model;
         const int keyColumn = findModelField(lm, def.lookup.keyField);

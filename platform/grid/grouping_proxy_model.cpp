@@ -143,8 +143,22 @@ struct GroupingProxyModel::Identity {
     int column = 0;
 };
 
+// A row of a source with its own group rows whose children were asked
+// for (or the root): only groups get one, never a record.
+struct GroupingProxyModel::Branch {
+    Branch* parent = nullptr;
+    int row = -1;                               // source row in the parent
+    int level = -1;                             // -1 for the root; a group of level l has level l
+    std::vector<std::unique_ptr<Branch>> kids;  // by source row, made as asked for
+    int firstRecord = -1;                       // number of its first record; -1 not numbered
+    int numbered = 0;                           // records numbered
+};
+
 GroupingProxyModel::GroupingProxyModel(QObject* parent)
-    : QAbstractProxyModel(parent), valueRole_(ValueRole), root_(std::make_unique<Node>()) {}
+    : QAbstractProxyModel(parent),
+      valueRole_(ValueRole),
+      root_(std::make_unique<Node>()),
+      tree_(std::make_unique<Branch>()) {}
 
 GroupingProxyModel::~GroupingProxyModel() = default;
 
@@ -160,8 +174,13 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel* model) {
     }
     sourceConnections_.clear();
     QAbstractProxyModel::setSourceModel(model);
-    connectSource();
-    build();
+    if (hasSourceGroups()) {
+        resetBranches();
+        connectTree();
+    } else {
+        connectSource();
+        build();
+    }
     endResetModel();
 }
 
@@ -264,7 +283,11 @@ void GroupingProxyModel::setGroupFootersVisible(bool visible) {
 
 void GroupingProxyModel::refresh() {
     beginResetModel();
-    build();
+    if (hasSourceGroups()) {
+        resetBranches();
+    } else {
+        build();
+    }
     endResetModel();
 }
 
@@ -432,7 +455,8 @@ void GroupingProxyModel::computeSummaries() {
 }
 
 void GroupingProxyModel::beginRelayout() {
-    if (relayoutDepth_++ > 0) {
+    // A source with its own groups is shown as it is: nothing to lay out.
+    if (relayoutDepth_++ > 0 || hasSourceGroups()) {
         return;
     }
     emit layoutAboutToBeChanged();
@@ -456,7 +480,7 @@ void GroupingProxyModel::beginRelayout() {
 }
 
 void GroupingProxyModel::endRelayout() {
-    if (--relayoutDepth_ > 0) {
+    if (--relayoutDepth_ > 0 || hasSourceGroups()) {
         return;
     }
     build();
@@ -604,6 +628,9 @@ int GroupingProxyModel::childCount(const Node* node) const {
 }
 
 RowKind GroupingProxyModel::rowKind(const QModelIndex& index) const {
+    if (hasSourceGroups()) {
+        return isTreeGroup(index) ? RowKind::Group : RowKind::Record;
+    }
     const Node* c = containerOf(index);
     if (!c) {
         return RowKind::Record;
@@ -616,6 +643,10 @@ RowKind GroupingProxyModel::rowKind(const QModelIndex& index) const {
 }
 
 int GroupingProxyModel::groupLevel(const QModelIndex& index) const {
+    if (hasSourceGroups()) {
+        const auto* b = static_cast<const Branch*>(index.internalPointer());
+        return b ? b->level + 1 : 0;
+    }
     switch (rowKind(index)) {
         case RowKind::Group:
             return groupNodeOf(index)->level;
@@ -629,10 +660,23 @@ int GroupingProxyModel::groupLevel(const QModelIndex& index) const {
 }
 
 int GroupingProxyModel::recordCount() const {
+    if (hasSourceGroups()) {
+        int n = 0;
+        for (const auto& [first, branch] : numbered_) {
+            n += branch ? branch->numbered : 0;
+        }
+        return n;
+    }
     return root_->records;
 }
 
 int GroupingProxyModel::recordCount(const QModelIndex& group) const {
+    if (hasSourceGroups()) {
+        // Only a group of the last level knows without reading further.
+        return isTreeGroup(group) && groupLevel(group) == int(sourceGroups_.size()) - 1
+                   ? const_cast<GroupingProxyModel*>(this)->rowCount(group)
+                   : 0;
+    }
     if (!group.isValid()) {
         return root_->records;
     }
@@ -648,6 +692,9 @@ int GroupingProxyModel::recordCount(const QModelIndex& group) const {
 }
 
 QVariant GroupingProxyModel::summaryValue(int summary, const QModelIndex& group) const {
+    if (hasSourceGroups()) {
+        return QVariant();
+    }
     const Node* node = root_.get();
     if (group.isValid()) {
         switch (rowKind(group)) {
@@ -668,6 +715,33 @@ QVariant GroupingProxyModel::summaryValue(int summary, const QModelIndex& group)
 }
 
 std::vector<int> GroupingProxyModel::recordsInOrder(const QModelIndex& group) const {
+    if (hasSourceGroups()) {
+        // The records of the groups read so far; nothing more is read.
+        std::vector<int> out;
+        std::vector<QModelIndex> stack{group};
+        while (!stack.empty()) {
+            const QModelIndex parent = stack.back();
+            stack.pop_back();
+            if (parent.isValid() && !isTreeGroup(parent)) {
+                continue;
+            }
+            const QModelIndex sourceParent = parent.isValid() ? mapToSource(parent) : QModelIndex();
+            if (sourceModel()->canFetchMore(sourceParent)) {
+                continue;
+            }
+            const int n = rowCount(parent);
+            for (int r = n - 1; r >= 0; --r) {
+                stack.push_back(index(r, 0, parent));
+            }
+            if (n > 0 && !isTreeGroup(index(0, 0, parent))) {
+                stack.resize(stack.size() - std::size_t(n));
+                for (int r = 0; r < n; ++r) {
+                    out.push_back(recordOf(index(r, 0, parent)));
+                }
+            }
+        }
+        return out;
+    }
     const Node* start = root_.get();
     if (group.isValid()) {
         start = rowKind(group) == RowKind::Group ? groupNodeOf(group) : nullptr;
@@ -692,6 +766,9 @@ std::vector<int> GroupingProxyModel::recordsInOrder(const QModelIndex& group) co
 }
 
 int GroupingProxyModel::groupFirstRecord(const QModelIndex& group) const {
+    if (hasSourceGroups()) {
+        return -1;
+    }
     const Node* node = nullptr;
     switch (rowKind(group)) {
         case RowKind::Group:
@@ -707,6 +784,10 @@ int GroupingProxyModel::groupFirstRecord(const QModelIndex& group) const {
 }
 
 QModelIndex GroupingProxyModel::indexOfSourceRow(int sourceRow) const {
+    if (hasSourceGroups()) {
+        const QModelIndex source = sourceIndexOfRecord(sourceRow, 0);
+        return source.isValid() ? mapFromSource(source) : QModelIndex();
+    }
     if (sourceRow < 0 || sourceRow >= int(sourceToProxy_.size())) {
         return QModelIndex();
     }
@@ -717,6 +798,21 @@ QModelIndex GroupingProxyModel::indexOfSourceRow(int sourceRow) const {
 // ----- QAbstractItemModel
 
 QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex& parent) const {
+    if (hasSourceGroups()) {
+        if (row < 0 || column < 0 || column >= columnCount()) {
+            return QModelIndex();
+        }
+        if (!parent.isValid()) {
+            return row < sourceModel()->rowCount() ? createIndex(row, column, tree_.get())
+                                                   : QModelIndex();
+        }
+        if (!isTreeGroup(parent) || parent.column() != 0) {
+            return QModelIndex();
+        }
+        Branch* b = childBranch(static_cast<Branch*>(parent.internalPointer()), parent.row());
+        return row < sourceModel()->rowCount(sourceOf(b)) ? createIndex(row, column, b)
+                                                          : QModelIndex();
+    }
     Node* container = parent.isValid() ? groupNodeOf(parent) : root_.get();
     if (!container || row < 0 || column < 0 || row >= childCount(container) ||
         column >= columnCount()) {
@@ -726,6 +822,13 @@ QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex& pa
 }
 
 QModelIndex GroupingProxyModel::parent(const QModelIndex& child) const {
+    if (hasSourceGroups()) {
+        const auto* b = static_cast<const Branch*>(child.internalPointer());
+        if (!child.isValid() || !b || !b->parent) {
+            return QModelIndex();
+        }
+        return createIndex(b->row, 0, b->parent);
+    }
     const Node* c = containerOf(child);
     if (!c || c == root_.get() || !c->parent) {
         return QModelIndex();
@@ -734,6 +837,15 @@ QModelIndex GroupingProxyModel::parent(const QModelIndex& child) const {
 }
 
 QModelIndex GroupingProxyModel::sibling(int row, int column, const QModelIndex& idx) const {
+    if (hasSourceGroups()) {
+        if (!idx.isValid() || row < 0 || column < 0 || column >= columnCount()) {
+            return QModelIndex();
+        }
+        if (row == idx.row()) {
+            return createIndex(row, column, idx.internalPointer());
+        }
+        return index(row, column, parent(idx));
+    }
     Node* c = containerOf(idx);
     if (!c || row < 0 || column < 0 || row >= childCount(c) || column >= columnCount()) {
         return QModelIndex();
@@ -742,6 +854,19 @@ QModelIndex GroupingProxyModel::sibling(int row, int column, const QModelIndex& 
 }
 
 int GroupingProxyModel::rowCount(const QModelIndex& parent) const {
+    if (hasSourceGroups()) {
+        if (!sourceModel()) {
+            return 0;
+        }
+        if (!parent.isValid()) {
+            return sourceModel()->rowCount();
+        }
+        if (!isTreeGroup(parent) || parent.column() != 0) {
+            return 0;
+        }
+        return sourceModel()->rowCount(
+            sourceOf(childBranch(static_cast<Branch*>(parent.internalPointer()), parent.row())));
+    }
     if (!parent.isValid()) {
         return childCount(root_.get());
     }
@@ -754,6 +879,11 @@ int GroupingProxyModel::columnCount(const QModelIndex&) const {
 }
 
 bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const {
+    if (hasSourceGroups() && parent.isValid()) {
+        // A group not read yet has rows to read.
+        return isTreeGroup(parent) && parent.column() == 0 &&
+               sourceModel()->hasChildren(mapToSource(parent));
+    }
     return rowCount(parent) > 0;
 }
 
@@ -764,6 +894,31 @@ QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
     const RowKind kind = rowKind(index);
     if (role == RowKindRole) {
         return int(kind);
+    }
+    if (hasSourceGroups() && kind == RowKind::Group) {
+        const int level = groupLevel(index);
+        const int column = sourceGroups_[std::size_t(level)].column;
+        const QModelIndex source = mapToSource(index);
+        switch (role) {
+            case GroupLevelRole:
+                return level;
+            case GroupColumnRole:
+                return column;
+            case GroupValueRole: {
+                if (column < 0) {
+                    return QVariant();
+                }
+                const QModelIndex at = source.siblingAtColumn(column);
+                const QVariant v = sourceModel()->data(at, valueRole_);
+                return v.isValid() ? v : sourceModel()->data(at, Qt::EditRole);
+            }
+            case RecordCountRole:
+                return recordCount(index);
+            case Qt::DisplayRole:
+                return sourceModel()->data(source.siblingAtColumn(0), Qt::DisplayRole);
+            default:
+                return QVariant();
+        }
     }
     switch (kind) {
         case RowKind::Record:
@@ -833,6 +988,14 @@ QVariant GroupingProxyModel::headerData(int section, Qt::Orientation orientation
 }
 
 QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& proxyIndex) const {
+    if (hasSourceGroups()) {
+        if (!proxyIndex.isValid() || !sourceModel()) {
+            return QModelIndex();
+        }
+        return sourceModel()->index(
+            proxyIndex.row(), proxyIndex.column(),
+            sourceOf(static_cast<const Branch*>(proxyIndex.internalPointer())));
+    }
     const Node* c = containerOf(proxyIndex);
     if (!c || !c->leaf || !sourceModel() || proxyIndex.row() >= int(c->rows.size())) {
         return QModelIndex();
@@ -844,6 +1007,10 @@ QModelIndex GroupingProxyModel::mapFromSource(const QModelIndex& sourceIndex) co
     if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel()) {
         return QModelIndex();
     }
+    if (hasSourceGroups()) {
+        Branch* b = branchOf(sourceIndex.parent());
+        return b ? createIndex(sourceIndex.row(), sourceIndex.column(), b) : QModelIndex();
+    }
     const int r = sourceIndex.row();
     if (r < 0 || r >= int(sourceToProxy_.size())) {
         return QModelIndex();
@@ -853,13 +1020,342 @@ QModelIndex GroupingProxyModel::mapFromSource(const QModelIndex& sourceIndex) co
 }
 
 bool GroupingProxyModel::canFetchMore(const QModelIndex& parent) const {
+    if (hasSourceGroups()) {
+        return sourceModel() && (!parent.isValid() || isTreeGroup(parent)) &&
+               sourceModel()->canFetchMore(mapToSource(parent.siblingAtColumn(0)));
+    }
     return !parent.isValid() && sourceModel() && sourceModel()->canFetchMore(QModelIndex());
 }
 
 void GroupingProxyModel::fetchMore(const QModelIndex& parent) {
+    if (hasSourceGroups()) {
+        if (sourceModel() && (!parent.isValid() || isTreeGroup(parent))) {
+            sourceModel()->fetchMore(mapToSource(parent.siblingAtColumn(0)));
+        }
+        return;
+    }
     if (!parent.isValid() && sourceModel()) {
         sourceModel()->fetchMore(QModelIndex());
     }
+}
+
+// ----- a source with its own group rows
+
+void GroupingProxyModel::setSourceGroups(const std::vector<SortColumn>& levels) {
+    if (levels == sourceGroups_) {
+        return;
+    }
+    beginResetModel();
+    for (auto& c : sourceConnections_) {
+        disconnect(c);
+    }
+    sourceConnections_.clear();
+    sourceGroups_ = levels;
+    if (hasSourceGroups()) {
+        groups_ = levels;
+        sort_.clear();
+        filter_ = nullptr;
+        root_ = std::make_unique<Node>();
+        sourceToProxy_.clear();
+        keys_.clear();
+        keyColumns_.clear();
+        resetBranches();
+        connectTree();
+    } else {
+        groups_.clear();
+        resetBranches();
+        connectSource();
+        build();
+    }
+    endResetModel();
+}
+
+void GroupingProxyModel::resetBranches() {
+    tree_ = std::make_unique<Branch>();
+    numbered_.clear();
+    nextRecord_ = 0;
+}
+
+void GroupingProxyModel::connectTree() {
+    QAbstractItemModel* m = sourceModel();
+    if (!m) {
+        return;
+    }
+    auto& c = sourceConnections_;
+    auto reset = [this] {
+        beginResetModel();
+        resetBranches();
+        endResetModel();
+    };
+    c.push_back(connect(m, &QObject::destroyed, this, reset));
+    c.push_back(
+        connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        resetBranches();
+        endResetModel();
+    }));
+    // Rows come and go under their group; anything that moves rows starts
+    // again from the groups at the top.
+    c.push_back(connect(m, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                        [this](const QModelIndex& parent, int first, int last) {
+                            beginInsertRows(mapFromSource(parent), first, last);
+                        }));
+    c.push_back(connect(
+        m, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex& parent, int first, int last) {
+            Branch* b = branchOf(parent);
+            if (b && int(b->kids.size()) > first) {
+                std::vector<std::unique_ptr<Branch>> room(std::size_t(last - first + 1));
+                b->kids.insert(b->kids.begin() + first, std::make_move_iterator(room.begin()),
+                               std::make_move_iterator(room.end()));
+                for (std::size_t k = std::size_t(first); k < b->kids.size(); ++k) {
+                    if (b->kids[k]) {
+                        b->kids[k]->row = int(k);
+                    }
+                }
+            }
+            if (b) {
+                forgetNumbers(b);
+            }
+            endInsertRows();
+        }));
+    c.push_back(connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                        [this](const QModelIndex& parent, int first, int last) {
+                            beginRemoveRows(mapFromSource(parent), first, last);
+                            Branch* b = branchOf(parent);
+                            if (!b) {
+                                return;
+                            }
+                            forgetNumbers(b);
+                            if (int(b->kids.size()) > first) {
+                                const auto end =
+                                    b->kids.begin() + std::min<int>(last + 1, int(b->kids.size()));
+                                std::vector<Branch*> gone;
+                                for (auto it = b->kids.begin() + first; it != end; ++it) {
+                                    if (*it) {
+                                        gone.push_back(it->get());
+                                    }
+                                }
+                                for (Branch* g : gone) {
+                                    std::vector<Branch*> stack{g};
+                                    while (!stack.empty()) {
+                                        Branch* x = stack.back();
+                                        stack.pop_back();
+                                        forgetNumbers(x);
+                                        for (auto& k : x->kids) {
+                                            if (k) {
+                                                stack.push_back(k.get());
+                                            }
+                                        }
+                                    }
+                                }
+                                b->kids.erase(b->kids.begin() + first, end);
+                                for (std::size_t k = std::size_t(first); k < b->kids.size(); ++k) {
+                                    if (b->kids[k]) {
+                                        b->kids[k]->row = int(k);
+                                    }
+                                }
+                            }
+                        }));
+    c.push_back(connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); }));
+    c.push_back(
+        connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::rowsMoved, this, [this] {
+        resetBranches();
+        endResetModel();
+    }));
+    c.push_back(connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                        [this] { beginResetModel(); }));
+    c.push_back(connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
+        resetBranches();
+        endResetModel();
+    }));
+    for (auto about : {&QAbstractItemModel::columnsAboutToBeInserted,
+                       &QAbstractItemModel::columnsAboutToBeRemoved}) {
+        c.push_back(connect(m, about, this, [this] { beginResetModel(); }));
+    }
+    for (auto done : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved}) {
+        c.push_back(connect(m, done, this, [this] {
+            resetBranches();
+            endResetModel();
+        }));
+    }
+    c.push_back(connect(m, &QAbstractItemModel::dataChanged, this,
+                        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+                            const QModelIndex from = mapFromSource(topLeft);
+                            const QModelIndex to = mapFromSource(bottomRight);
+                            if (from.isValid() && to.isValid()) {
+                                emit dataChanged(from, to, roles);
+                            }
+                        }));
+    c.push_back(connect(m, &QAbstractItemModel::headerDataChanged, this,
+                        &QAbstractItemModel::headerDataChanged));
+}
+
+bool GroupingProxyModel::isTreeGroup(const QModelIndex& index) const {
+    const auto* b = static_cast<const Branch*>(index.internalPointer());
+    return index.isValid() && b && b->level + 1 < int(sourceGroups_.size());
+}
+
+GroupingProxyModel::Branch* GroupingProxyModel::childBranch(Branch* container, int row) const {
+    if (!container || row < 0) {
+        return nullptr;
+    }
+    if (int(container->kids.size()) <= row) {
+        container->kids.resize(std::size_t(row) + 1);
+    }
+    auto& kid = container->kids[std::size_t(row)];
+    if (!kid) {
+        kid = std::make_unique<Branch>();
+        kid->parent = container;
+        kid->row = row;
+        kid->level = container->level + 1;
+    }
+    return kid.get();
+}
+
+GroupingProxyModel::Branch* GroupingProxyModel::branchOf(const QModelIndex& sourceParent) const {
+    std::vector<int> rows;
+    for (QModelIndex at = sourceParent; at.isValid(); at = at.parent()) {
+        rows.push_back(at.row());
+    }
+    if (int(rows.size()) >= int(sourceGroups_.size()) + 1) {
+        return nullptr;  // under a record
+    }
+    Branch* b = tree_.get();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        b = childBranch(b, *it);
+    }
+    return b;
+}
+
+QModelIndex GroupingProxyModel::sourceOf(const Branch* branch) const {
+    if (!branch || !branch->parent || !sourceModel()) {
+        return QModelIndex();
+    }
+    return sourceModel()->index(branch->row, 0, sourceOf(branch->parent));
+}
+
+void GroupingProxyModel::numberRecords(Branch* branch) const {
+    if (branch->firstRecord >= 0) {
+        return;
+    }
+    const int n = sourceModel() ? sourceModel()->rowCount(sourceOf(branch)) : 0;
+    branch->firstRecord = nextRecord_;
+    branch->numbered = n;
+    if (n > 0) {
+        nextRecord_ += n;
+        numbered_.push_back({branch->firstRecord, branch});
+    }
+}
+
+void GroupingProxyModel::forgetNumbers(Branch* branch) const {
+    if (branch->firstRecord < 0) {
+        return;
+    }
+    auto it = std::lower_bound(numbered_.begin(), numbered_.end(),
+                               std::make_pair(branch->firstRecord, static_cast<Branch*>(nullptr)),
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (it != numbered_.end() && it->first == branch->firstRecord) {
+        it->second = nullptr;
+    }
+    branch->firstRecord = -1;
+    branch->numbered = 0;
+}
+
+int GroupingProxyModel::recordOf(const QModelIndex& index) const {
+    if (!index.isValid() || rowKind(index) != RowKind::Record) {
+        return -1;
+    }
+    if (!hasSourceGroups()) {
+        return mapToSource(index).row();
+    }
+    auto* b = static_cast<Branch*>(index.internalPointer());
+    numberRecords(b);
+    return index.row() < b->numbered ? b->firstRecord + index.row() : -1;
+}
+
+QModelIndex GroupingProxyModel::sourceIndexOfRecord(int record, int column) const {
+    QAbstractItemModel* m = sourceModel();
+    if (!m || record < 0) {
+        return QModelIndex();
+    }
+    if (!hasSourceGroups()) {
+        return m->index(record, column);
+    }
+    auto it = std::upper_bound(numbered_.begin(), numbered_.end(), record,
+                               [](int r, const auto& e) { return r < e.first; });
+    if (it == numbered_.begin()) {
+        return QModelIndex();
+    }
+    --it;
+    const Branch* b = it->second;
+    if (!b || record - it->first >= b->numbered) {
+        return QModelIndex();
+    }
+    return m->index(record - it->first, column, sourceOf(b));
+}
+
+bool GroupingProxyModel::forEachRecord(const std::function<bool(int)>& visit,
+                                       const std::function<void(double)>& progress) {
+    if (!hasSourceGroups()) {
+        const std::vector<int> rows = recordsInOrder();
+        const double n = double(std::max<std::size_t>(1, rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (!visit(rows[k])) {
+                return false;
+            }
+            if (progress && k % 1000 == 999) {
+                progress(double(k + 1) / n);
+            }
+        }
+        if (progress) {
+            progress(1.0);
+        }
+        return true;
+    }
+    const bool done = walkTree(QModelIndex(), 0.0, 1.0, visit, progress);
+    if (done && progress) {
+        progress(1.0);
+    }
+    return done;
+}
+
+bool GroupingProxyModel::walkTree(const QModelIndex& parent, double from, double span,
+                                  const std::function<bool(int)>& visit,
+                                  const std::function<void(double)>& progress) {
+    while (canFetchMore(parent)) {
+        const int before = rowCount(parent);
+        fetchMore(parent);
+        if (rowCount(parent) == before) {
+            break;
+        }
+    }
+    const int n = rowCount(parent);
+    if (n == 0) {
+        return true;
+    }
+    if (!isTreeGroup(index(0, 0, parent))) {
+        for (int r = 0; r < n; ++r) {
+            if (!visit(recordOf(index(r, 0, parent)))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const double step = span / n;
+    for (int r = 0; r < n; ++r) {
+        if (!walkTree(index(r, 0, parent), from + step * r, step, visit, progress)) {
+            return false;
+        }
+        // Told per group of the first two levels: often enough to move a
+        // bar, rarely enough to cost nothing.
+        if (progress && groupLevel(index(r, 0, parent)) < 2) {
+            progress(from + step * (r + 1));
+        }
+    }
+    return true;
 }
 
 }  // namespace grid

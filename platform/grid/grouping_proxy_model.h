@@ -25,6 +25,9 @@ namespace grid {
 // Any change of the source re-sorts and re-groups in one pass and moves
 // the persistent indexes (current row, selection, expanded groups) to
 // where their records and groups went.
+//
+// A source too big for that (millions of rows read as their groups are
+// opened) carries its own group rows instead: see setSourceGroups().
 class GroupingProxyModel : public QAbstractProxyModel {
     Q_OBJECT
   public:
@@ -88,6 +91,32 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // Builds everything again from the source (a reset of this model).
     void refresh();
 
+    // A source that carries its own group rows: a tree whose rows down to
+    // levels.size() levels are groups (level l groups by levels[l].column;
+    // its text is the source's display text of column 0) and whose leaves
+    // are records. Its rows are shown as the source orders them and read
+    // as the source fetches them (canFetchMore/fetchMore), so nothing is
+    // sorted, filtered, regrouped or totalled here: that needs every
+    // record. Empty levels: a flat source, grouped here. Resets the model.
+    void setSourceGroups(const std::vector<SortColumn>& levels);
+    bool hasSourceGroups() const { return !sourceGroups_.empty(); }
+
+    // ----- records by number (the grid's "source row")
+    // A flat source's records are numbered by their source rows. A source
+    // with its own groups has its records numbered as their group is first
+    // seen; a number stays valid until the source is reset or the group's
+    // rows change.
+    // The number of the record at `index`; -1 on a group or footer row.
+    int recordOf(const QModelIndex& index) const;
+    // The source index of a record's column; invalid for an unknown number.
+    QModelIndex sourceIndexOfRecord(int record, int column) const;
+    // Visits the records in display order, fetching the groups a source with
+    // its own groups has not read yet; `visit` returns false to stop.
+    // `progress` (optional) is told how far the walk got, 0 to 1. False
+    // when stopped.
+    bool forEachRecord(const std::function<bool(int record)>& visit,
+                       const std::function<void(double)>& progress = {});
+
     // ----- queries
     RowKind rowKind(const QModelIndex& index) const;
     int groupLevel(const QModelIndex& index) const;
@@ -135,6 +164,22 @@ class GroupingProxyModel : public QAbstractProxyModel {
   private:
     struct Node;
     struct Identity;
+    struct Branch;
+
+    // ----- a source with its own group rows
+    Branch* branchOf(const QModelIndex& sourceParent) const;
+    QModelIndex sourceOf(const Branch* branch) const;
+    // The branch of a group row of this model (created as it is asked for).
+    Branch* childBranch(Branch* container, int row) const;
+    // Numbers the records of a branch holding records, when not yet done.
+    void numberRecords(Branch* branch) const;
+    void forgetNumbers(Branch* branch) const;
+    void resetBranches();
+    void connectTree();
+    bool isTreeGroup(const QModelIndex& index) const;
+    bool walkTree(const QModelIndex& parent, double from, double span,
+                  const std::function<bool(int)>& visit,
+                  const std::function<void(double)>& progress);
 
     Node* containerOf(const QModelIndex& index) const;
     Node* groupNodeOf(const QModelIndex& index) const;
@@ -169,6 +214,12 @@ class GroupingProxyModel : public QAbstractProxyModel {
     std::vector<Identity> saved_;
     QModelIndexList savedIndexes_;
     std::vector<QMetaObject::Connection> sourceConnections_;
+
+    std::vector<SortColumn> sourceGroups_;
+    mutable std::unique_ptr<Branch> tree_;
+    // First record number of each numbered branch, in increasing order.
+    mutable std::vector<std::pair<int, Branch*>> numbered_;
+    mutable int nextRecord_ = 0;
 };
 
 }  // namespace grid

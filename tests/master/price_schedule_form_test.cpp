@@ -1,11 +1,16 @@
 #include "master/price_schedule_form.h"
+#include "app/grid_binding.h"
 #include "data/tdm.h"
 #include "master/rules/price_schedule_grid.h"
 #include "platform/db/connection.h"
+#include "platform/grid/data_grid.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
+#include <QPrinter>
+#include <QSettings>
 #include <QTreeView>
 
 namespace {
@@ -19,7 +24,8 @@ class PriceScheduleFormTest : public apptest::ShellTest {
         ShellTest::SetUp();
         frm->Registry().Register<TfrmPriceSchedule>(27);
         fake({1});
-        path = companyFile("company.zqv", {user("clerk", {S("PriceSchedule")})});
+        path =
+            companyFile("company.zqv", {user("clerk", {S("PriceSchedule"), S("ExportGridData")})});
         {
             db::Connection c;
             c.open(path);
@@ -63,7 +69,7 @@ TEST_F(PriceScheduleFormTest, SavesItsEditsAndDropsThemWhenLeft) {
     EXPECT_EQ(frm->lblHeaderCaption->text(), S("Price Schedule"));
     ASSERT_NE(f->Model(), nullptr);
     EXPECT_EQ(f->dxdbgPriceSchedule->model(), f->Model());
-    EXPECT_TRUE(f->dxdbgPriceSchedule->isColumnHidden(M::colName));
+    EXPECT_FALSE(f->dxdbgPriceSchedule->isColumnVisible(S("Name")));
 
     ASSERT_TRUE(f->Model()->setData(price3(*f->Model()), 4.5));
     // A new customer's rows: the groups are read again, the edit stays.
@@ -86,6 +92,71 @@ TEST_F(PriceScheduleFormTest, SavesItsEditsAndDropsThemWhenLeft) {
     EXPECT_DOUBLE_EQ(
         dm().InvDatabase.scalar(S("SELECT Price3 FROM PriceSchedule WHERE ID = 'C0'")).toDouble(),
         0);
+}
+
+// The main window's grid commands act on the price schedule as on any grid:
+// the export and the print preview give every row, groups not opened
+// included; the field chooser opens; the layout is kept.
+TEST_F(PriceScheduleFormTest, TheGridCommandsActOnIt) {
+    {
+        testsupport::CompanyBuilder more(dm().InvDatabase);
+        more.location(S("L02")).contact(S("V"), S("V1"));
+    }
+    TGridCommands& commands = frm->GridCommands();
+    const QString file = dir.file(S("prices.txt"));
+    commands.SetExportFileChooser([&](QWidget*, const TGridExportDialog&) { return file; });
+    commands.SetFileOpener([](const QString&) { return true; });
+    TfrmPriceSchedule* f = enter();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(commands.BoundGrid(), f->dxdbgPriceSchedule);
+    ASSERT_TRUE(f->Model()->setData(price3(*f->Model()), 4.5));  // an edit shows as edited
+
+    // Every row, the keys of its groups first, in the order of the groups.
+    action("miExportAllText")->trigger();
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 4);
+    EXPECT_TRUE(lines[0].startsWith(S("Location ID\tItem ID\tType\tID\tMax")))
+        << lines[0].toStdString();
+    const QStringList expected = {S("L01\tA\tC\tC1"), S("L01\tA\tV\tV1"), S("L02\tA\tC\tC1"),
+                                  S("L02\tA\tV\tV1")};
+    for (int k = 0; k < expected.size(); ++k) {
+        EXPECT_TRUE(lines[k + 1].startsWith(expected[k])) << lines[k + 1].toStdString();
+    }
+    EXPECT_TRUE(lines[1].contains(S("4.5"))) << lines[1].toStdString();
+
+    // The preview prints the grid's groups and rows.
+    int pages = 0;
+    commands.SetPreviewRunner([&](grid::GridPrintLink& link, QWidget*, const QString&) {
+        EXPECT_EQ(link.grid(), f->dxdbgPriceSchedule);
+        EXPECT_EQ(link.reportTitle(), S("Price Schedule"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.file(S("prices.pdf")));
+        pages = link.print(&printer);
+    });
+    action("miPrintPreview")->trigger();
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    action("miFieldChooser")->trigger();
+    EXPECT_TRUE(f->dxdbgPriceSchedule->isFieldChooserVisible());
+    action("miFieldChooser")->trigger();
+    EXPECT_FALSE(f->dxdbgPriceSchedule->isFieldChooserVisible());
+
+    // A width set here is there when the module is entered again.
+    const int width = f->dxdbgPriceSchedule->columnWidth(S("Price2")) + 33;
+    f->dxdbgPriceSchedule->setColumnWidth(S("Price2"), width);
+    frm->ShowModule(1);
+    {
+        QSettings stored(RegSettings().SettingsFile(), QSettings::IniFormat);
+        stored.beginGroup(S("Software/Valdermok/Tallivex/Maintenance/Price Schedule"));
+        EXPECT_FALSE(stored.allKeys().isEmpty());
+    }
+    f = enter();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->dxdbgPriceSchedule->columnWidth(S("Price2")), width);
 }
 
 }  // namespace

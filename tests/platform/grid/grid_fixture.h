@@ -12,6 +12,37 @@
 
 namespace gridtest {
 
+// Model checks of QAbstractItemModelTester arrive as warnings; while one of
+// these lives they are collected in `warnings`, so that a broken signal
+// sequence fails the test.
+class ModelWarnings {
+  public:
+    ModelWarnings() {
+        current() = this;
+        previous_ = qInstallMessageHandler(&ModelWarnings::collect);
+    }
+    ~ModelWarnings() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    ModelWarnings(const ModelWarnings&) = delete;
+    ModelWarnings& operator=(const ModelWarnings&) = delete;
+
+    QStringList warnings;
+
+  private:
+    static ModelWarnings*& current() {
+        static ModelWarnings* collector = nullptr;
+        return collector;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (current() && type != QtDebugMsg && qstrcmp(context.category, "qt.modeltest") == 0) {
+            current()->warnings.append(message);
+        }
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 struct StockLine {
     QString location;
     QString item;

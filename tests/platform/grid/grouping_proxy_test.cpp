@@ -1,6 +1,7 @@
 #include "platform/grid/grouping_proxy_model.h"
 
 #include "platform/db/currency.h"
+#include "tests/platform/grid/grid_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -83,22 +84,10 @@ QStringList describe(const GroupingProxyModel& p, const QModelIndex& parent = QM
     return out;
 }
 
-// Model checks of QAbstractItemModelTester arrive as warnings; collected
-// here so that a broken signal sequence fails the test.
-QStringList* g_modelWarnings = nullptr;
-
-void collectModelWarnings(QtMsgType type, const QMessageLogContext& context,
-                          const QString& message) {
-    if (g_modelWarnings && type != QtDebugMsg && qstrcmp(context.category, "qt.modeltest") == 0) {
-        g_modelWarnings->append(message);
-    }
-}
-
 class GroupingProxy : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_modelWarnings = &warnings;
-        previousHandler = qInstallMessageHandler(collectModelWarnings);
+        collector = std::make_unique<gridtest::ModelWarnings>();
         model = makeModel();
         proxy.setSourceModel(model.get());
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -107,13 +96,11 @@ class GroupingProxy : public ::testing::Test {
     }
     void TearDown() override {
         tester.reset();
-        qInstallMessageHandler(previousHandler);
-        g_modelWarnings = nullptr;
-        EXPECT_EQ(warnings, QStringList());
+        EXPECT_EQ(collector->warnings, QStringList());
+        collector.reset();
     }
 
-    QStringList warnings;
-    QtMessageHandler previousHandler = nullptr;
+    std::unique_ptr<gridtest::ModelWarnings> collector;
     std::unique_ptr<QStandardItemModel> model;
     GroupingProxyModel proxy;
     std::unique_ptr<QAbstractItemModelTester> tester;
