@@ -14,27 +14,33 @@ struct CompanySize {
     int items = 10000;
     int locations = 5;
     int contacts = 200;  // half vendors, half customers
-    int receipts = 500;  // history: receipts of 10 lines
-    int issues = 250;    // history: issues of 10 lines taken from lots
-    // Further history for the analyses; with all of them 0 the company is
-    // the one above, under the same file name.
-    int transfers = 0;    // transfers of 10 lines, each moving part of a lot elsewhere
-    int adjustments = 0;  // adjustments of 10 lines, each taking part of a lot away
-    int writeOffs = 0;    // write-offs of 10 lines, each lowering a lot's cost
+    // The stock history, every document of 10 lines saved through the
+    // stock document engine as its form saves it; every `voidEvery`-th
+    // document of each kind is voided again right after its save.
+    int receipts = 500;
+    int openings = 50;     // opening balances
+    int issues = 250;      // taken from random open lots
+    int transfers = 50;    // part of lots at one location moved to another
+    int adjustments = 50;  // part of lots taken away
+    int writeOffs = 0;     // lots' costs lowered (see companyFile)
+    int voidEvery = 10;    // 0: none voided
     // Receipts and issues of the first item alone, one movement each, and
     // a tenth as many of the second item.
     int busyMovements = 0;
+    // Invoices of 10 lines for the trade documents, written by plain
+    // statements: header, lines and the period totals a saved invoice
+    // leaves (no stock taken, no price history).
+    int invoices = 20000;
 };
 
 // Makes (or reuses, when one of the same size is there) a company file
-// with the master data, its dense Inventory and PriceSchedule rows and a
-// history of receipts and issues, each numbered by its Company counter,
-// written header first, then its lines, and posted through the posting
-// routines (an issue's lines take from lots through WritePickedLots).
-// Items are "I00001"..., locations "L1"..., vendors "V001"..., customers
-// "C001"...; every item has the base unit PC and the unit BOX of 12.
-// Transfers, adjustments and write-offs change the lots as those
-// documents do (without their document rows).
+// with the master data, its dense Inventory and PriceSchedule rows and the
+// history above, each document numbered by its Company counter. Items are
+// "I00001"..., locations "L1"..., vendors "V001"..., customers "C001"...;
+// every item has the base unit PC and the unit BOX of 12 (the factor of
+// PC to BOX as the conversion table holds it, 0.0833333333333333).
+// Write-offs change the lots' costs as a write-off does, without document
+// rows, until the engine saves write-offs.
 QString companyFile(const QString& folder, const CompanySize& size);
 
 // A company file named `name` in `folder`, made once from the template and
@@ -50,5 +56,10 @@ qint64 takeDocumentNumber(db::Connection& c, const char* counter);
 // Item, location and contact identifiers as the generator makes them.
 QString itemId(int index);      // 0 -> "I00001"
 QString locationId(int index);  // 0 -> "L1"
+QString vendorId(int index);    // 0 -> "V001"
+QString customerId(int index);  // 0 -> "C001"
+
+// The factor of the unit BOX (12 PC) as the conversion table holds it.
+inline constexpr double kBoxFactor = 0.0833333333333333;
 
 }  // namespace bench

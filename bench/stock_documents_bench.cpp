@@ -11,9 +11,12 @@
 
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
+#include "data/lot_picks.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/os/message_service.h"
 #include "stock/engine/stock_document_engine.h"
+#include "stock/engine/stock_out_documents.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -37,6 +41,7 @@ bench::CompanySize companySize() {
 }
 
 const QString kVendor = QStringLiteral("V001");
+const QString kCustomer = QStringLiteral("C001");
 
 std::vector<stock::StockDocumentLine> documentLines(QRandomGenerator& random, int count) {
     const bench::CompanySize s = companySize();
@@ -123,10 +128,7 @@ class Floor {
     qint64 saveReceipt(const std::vector<stock::StockDocumentLine>& lines) {
         check(lines, true);
         exec("BEGIN IMMEDIATE");
-        Sql& counter = sql("SELECT \"RecDocNo\" FROM Company LIMIT 1");
-        counter.with().row();
-        const qint64 docNo = counter.integer(0);
-        sql("UPDATE Company SET \"RecDocNo\" = ?").with(docNo + 1).run();
+        const qint64 docNo = number("RecDocNo");
         Currency gross;
         for (const auto& l : lines) {
             gross += l.ExtCost;
@@ -291,7 +293,366 @@ class Floor {
         exec("COMMIT");
     }
 
+    // ----- the documents that take from lots
+
+    qint64 saveIssue(const std::vector<stock::StockDocumentLine>& lines) {
+        check(lines, true, "C", kCustomer);
+        readLots(lines);
+        exec("BEGIN IMMEDIATE");
+        const qint64 docNo = number("IssDocNo");
+        const Currency gross = grossOf(lines);
+        sql("INSERT INTO \"Issue\" (\"DocNo\", \"Type\", \"ID\", \"TranDate\", \"RefNo\", "
+            "\"Status\", \"Discount\", \"GrossTotal\", \"NetTotal\", \"CreatedBy\", "
+            "\"ModifiedBy\", \"CreatedAt\", \"ModifiedAt\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?)")
+            .with(docNo, "C", kCustomer, "2024-06-01", "", "", 0.0, gross, gross, "BENCH", "BENCH",
+                  "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            ++num;
+            sql("INSERT INTO \"IssueDetail\" (\"DocNo\", \"Num\", \"LocID\", \"ItemID\", "
+                "\"ItemDesc\", \"Notes\", \"Batch\", \"SerialNo\", \"ExpDate\", \"Qty\", "
+                "\"Factor\", \"UOM\", \"UCost\", \"Original_Cost\", \"Discount\", \"Tax\", "
+                "\"ExtCost\", \"Voided\", \"StockInKey\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?)")
+                .with(docNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
+                      l.Factor, l.UOM, l.UCost, l.Original_Cost, 0.0, 0.0, l.ExtCost, 0,
+                      l.StockInKey)
+                .run();
+            const double q = l.Qty / l.Factor;
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), "
+                    "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.ExtCost, q, l.LocID, l.ItemID));
+            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
+            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")
+                    .with(l.ExtCost, "C", kCustomer));
+            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
+                "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, "
+                "'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")
+                .with(l.ItemID, docNo, num, l.LocID, "2024-06-01", "", "", nullptr, l.Qty, l.Factor,
+                      l.UOM, l.UCost, l.UCost, l.Qty)
+                .run();
+        }
+        takeLots(lines,
+                 "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
+                 "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
+                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
+                 0);
+        exec("COMMIT");
+        return docNo;
+    }
+
+    qint64 saveTransfer(const std::vector<stock::StockDocumentLine>& lines, const QString& from,
+                        const QString& to) {
+        for (const QString& loc : {from, to}) {
+            sql("SELECT 1 FROM Location WHERE LocID = ?").with(loc).run();
+        }
+        check(lines, false);
+        readLots(lines);
+        exec("BEGIN IMMEDIATE");
+        const qint64 docNo = number("TrnDocNo");
+        sql("INSERT INTO \"Transfer\" (\"DocNo\", \"TranDate\", \"Status\", \"RefNo\", "
+            "\"LocFrom\", \"LocTo\", \"NetTotal\", \"CreatedBy\", \"ModifiedBy\", \"CreatedAt\", "
+            "\"ModifiedAt\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .with(docNo, "2024-06-01", "", "", from, to, grossOf(lines), "BENCH", "BENCH",
+                  "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            sql("INSERT INTO \"TransferDetail\" (\"DocNo\", \"Num\", \"ItemID\", \"ItemDesc\", "
+                "\"Notes\", \"Batch\", \"SerialNo\", \"ExpDate\", \"Qty\", \"Factor\", \"UOM\", "
+                "\"UCost\", \"Original_Cost\", \"ExtCost\", \"Voided\", \"StockInKey\") VALUES (?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .with(docNo, ++num, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty, l.Factor,
+                      l.UOM, l.UCost, l.Original_Cost, l.ExtCost, 0, l.StockInKey)
+                .run();
+            transferTotals(l.Qty / l.Factor, l.ExtCost, from, to, l.ItemID);
+        }
+        takeLots(lines,
+                 "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Original_Qty = "
+                 "Original_Qty - ?, Proposed = 0, \"All\" = 0, ProposedUOM = UOM, "
+                 "ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
+                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
+                 2);
+        // Each lot's stock into its destination at `to`: the origin lot, the
+        // origin line's transfer-in lot there, or a new one.
+        for (const auto& l : lines) {
+            const LotRead& s = lots_.at(l.StockInKey);
+            const double m = l.Qty * l.ConvertedFactor;
+            const bool opening = s.type == QLatin1String("O") ||
+                                 (s.type == QLatin1String("T") && s.transferType != 1);
+            qint64 dest = findLot(l.ItemID, opening ? "O" : "R", s.docNo, s.num, to, 0);
+            if (dest == 0) {
+                dest = findLot(l.ItemID, "T", s.docNo, s.num, to, opening ? 2 : 1);
+            }
+            if (dest == 0) {
+                sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
+                    "SerialNo, ExpDate, Notes, Qty, Original_Qty, Balance, Factor, "
+                    "ProposedFactor, ConvertedFactor, Proposed, UOM, ProposedUOM, Original_Cost, "
+                    "New_Cost, ProposedCost, Action, \"All\", TransferType) SELECT ItemID, 'T', "
+                    "DocNo, Num, ?, ?, Batch, SerialNo, ExpDate, Notes, ?, ?, ?, Factor, Factor, "
+                    "1, 0, UOM, UOM, Original_Cost, Original_Cost, Original_Cost, 2, 0, ? FROM "
+                    "StockIn WHERE AutoKey = ?")
+                    .with(to, "2024-06-01", m, m, m, opening ? 2 : 1, l.StockInKey)
+                    .run();
+            } else {
+                one(sql("UPDATE StockIn SET Original_Qty = Original_Qty + ?1, Qty = Qty + ?1, "
+                        "Balance = Balance + ?1 WHERE AutoKey = ?2")
+                        .with(m, dest));
+            }
+        }
+        exec("COMMIT");
+        return docNo;
+    }
+
+    qint64 saveAdjustment(const std::vector<stock::StockDocumentLine>& lines) {
+        check(lines, false);
+        readLots(lines);
+        exec("BEGIN IMMEDIATE");
+        const Currency gross = grossOf(lines);
+        sql("INSERT INTO \"Adjustment\" (\"Status\", \"Remarks\", \"GrossTotal\", \"NetTotal\", "
+            "\"AdjDate\", \"CreatedBy\", \"ModifiedBy\", \"CreatedAt\", \"ModifiedAt\") VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .with("", "", gross, gross, "2024-06-01", "BENCH", "BENCH", "2024-06-01 10:00:00",
+                  "2024-06-01 10:00:00")
+            .run();
+        const qint64 id = sqlite3_last_insert_rowid(db_);
+        int num = 0;
+        for (const auto& l : lines) {
+            sql("INSERT INTO \"AdjustmentDetail\" (\"AdjustID\", \"Num\", \"ItemID\", "
+                "\"ItemDesc\", \"LocID\", \"Qty\", \"Factor\", \"UOM\", \"Notes\", \"Batch\", "
+                "\"SerialNo\", \"ExpDate\", \"UCost\", \"Original_Cost\", \"Discount\", \"Tax\", "
+                "\"ExtCost\", \"Voided\", \"StockInKey\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?)")
+                .with(id, ++num, l.ItemID, l.ItemDesc, l.LocID, l.Qty, l.Factor, l.UOM, "", "", "",
+                      nullptr, l.UCost, l.Original_Cost, 0.0, 0.0, l.ExtCost, 0, l.StockInKey)
+                .run();
+            adjustmentTotals(l.Qty / l.Factor, l.ExtCost, l.LocID, l.ItemID);
+        }
+        takeLots(lines,
+                 "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Proposed = 0, \"All\" = "
+                 "0, ProposedUOM = UOM, ProposedFactor = Factor, ConvertedFactor = 1, "
+                 "ProposedCost = New_Cost WHERE AutoKey = ? AND Balance = ? AND "
+                 "ROUND(New_Cost, 4) = ?",
+                 1);
+        exec("COMMIT");
+        return id;
+    }
+
+    void voidIssue(qint64 docNo) {
+        const auto [type, id] = beginVoid("Issue", "DocNo", docNo, true);
+        for (const OutLine& l : outLines("\"IssueDetail\"", "DocNo", docNo)) {
+            one(sql("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND DocNo = ? AND Num = "
+                    "?")
+                    .with(l.item, docNo, l.num));
+            const LotRead s = lot(l.key);
+            one(sql("UPDATE StockIn SET Balance = ? WHERE AutoKey = ?")
+                    .with(s.balance + l.qty * s.factor / l.factor, l.key));
+            const double q = l.qty / l.factor;
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = ROUND(PtdIssV - ?, 4), "
+                    "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.value, q, l.loc, l.item));
+            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
+            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE Type = ? AND ID = ?")
+                    .with(l.value, type, id));
+            one(sql("UPDATE \"IssueDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
+                    .with(docNo, l.num));
+        }
+        exec("COMMIT");
+    }
+
+    void voidTransfer(qint64 docNo) {
+        beginVoid("Transfer", "DocNo", docNo, false);
+        Sql& locs = sql("SELECT LocFrom, LocTo FROM \"Transfer\" WHERE DocNo = ?");
+        locs.with(docNo).row();
+        const QString from = locs.text(0);
+        const QString to = locs.text(1);
+        locs.reset();
+        for (const OutLine& l : outLines("\"TransferDetail\"", "DocNo", docNo)) {
+            const LotRead s = lot(l.key);
+            const bool opening = s.type == QLatin1String("O") ||
+                                 (s.type == QLatin1String("T") && s.transferType != 1);
+            qint64 dest = 0;
+            if (s.type == QLatin1String("T")) {
+                dest = findLot(l.item, opening ? "O" : "R", s.docNo, s.num, to, 0);
+            }
+            if (dest == 0) {
+                dest = findLot(l.item, "T", s.docNo, s.num, to, opening ? 2 : 1);
+            }
+            const LotRead d = lot(dest);
+            const double back = l.qty * d.factor / l.factor;
+            if (back > d.balance + 1e-9) {
+                throw std::runtime_error("floor: the destination lot holds too little");
+            }
+            // What the lots' quantities were made of: the origin line.
+            sql(opening ? "SELECT Qty FROM \"OpeningBalanceDetail\" WHERE DocNo = ? AND Num = ?"
+                        : "SELECT Qty FROM \"ReceiveDetail\" WHERE DocNo = ? AND Num = ?")
+                .with(s.docNo, s.num)
+                .run();
+            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
+                    .with(d.originalQty - back, d.qty - back, d.balance - back, dest));
+            const double out = l.qty * s.factor / l.factor;
+            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
+                    .with(s.originalQty + out, s.qty + out, s.balance + out, l.key));
+            transferTotals(-l.qty / l.factor, -l.value, from, to, l.item);
+            one(sql("UPDATE \"TransferDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
+                    .with(docNo, l.num));
+        }
+        exec("COMMIT");
+    }
+
+    void voidAdjustment(qint64 id) {
+        beginVoid("Adjustment", "AdjustID", id, false);
+        for (const OutLine& l : outLines("\"AdjustmentDetail\"", "AdjustID", id)) {
+            const LotRead s = lot(l.key);
+            const double back = l.qty * s.factor / l.factor;
+            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
+                    .with(s.originalQty, s.qty + back, s.balance + back, l.key));
+            adjustmentTotals(-l.qty / l.factor, -l.value, l.loc, l.item);
+            one(sql("UPDATE \"AdjustmentDetail\" SET Voided = 1 WHERE \"AdjustID\" = ? AND Num = ?")
+                    .with(id, l.num));
+        }
+        exec("COMMIT");
+    }
+
   private:
+    struct LotRead {
+        QString type;
+        qint64 docNo = 0;
+        int num = 0;
+        int transferType = 0;
+        double qty = 0, originalQty = 0, balance = 0, factor = 1;
+    };
+    struct OutLine {
+        int num;
+        QString item, loc;
+        double qty, factor;
+        Currency value;
+        qint64 key;
+    };
+
+    // A void's start: the header read (its contact, when it has one) and
+    // turned voided only while it is live.
+    std::pair<QString, QString> beginVoid(const char* table, const char* key, qint64 id,
+                                          bool contact) {
+        exec("BEGIN IMMEDIATE");
+        Sql& head = sql(QStringLiteral("SELECT %1, Voided FROM \"%2\" WHERE \"%3\" = ?")
+                            .arg(contact ? QStringLiteral("Type, ID") : QStringLiteral("'', ''"),
+                                 QLatin1String(table), QLatin1String(key)));
+        head.with(id).row();
+        std::pair<QString, QString> party{head.text(0), head.text(1)};
+        head.reset();
+        one(sql(QStringLiteral("UPDATE \"%1\" SET Voided = 1 WHERE \"%2\" = ? AND Voided = 0")
+                    .arg(QLatin1String(table), QLatin1String(key)))
+                .with(id));
+        return party;
+    }
+
+    // A transfer line's totals at both locations (negated by the void).
+    void transferTotals(double q, Currency value, const QString& from, const QString& to,
+                        const QString& item) {
+        one(sql("UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = ROUND(PtdTrnOV + ?, 4), "
+                "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                .with(q, value, q, from, item));
+        one(sql("UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = ROUND(PtdTrnIV + ?, 4), "
+                "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
+                .with(q, value, q, to, item));
+    }
+    // An adjustment line's totals (negated by the void).
+    void adjustmentTotals(double q, Currency value, const QString& loc, const QString& item) {
+        one(sql("UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = ROUND(PtdAdjV + ?, 4), "
+                "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                .with(q, value, q, loc, item));
+        one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, item));
+    }
+
+    qint64 number(const char* counter) {
+        Sql& read =
+            sql(QStringLiteral("SELECT \"%1\" FROM Company LIMIT 1").arg(QLatin1String(counter)));
+        read.with().row();
+        const qint64 docNo = read.integer(0);
+        read.reset();
+        sql(QStringLiteral("UPDATE Company SET \"%1\" = ?").arg(QLatin1String(counter)))
+            .with(docNo + 1)
+            .run();
+        return docNo;
+    }
+    static Currency grossOf(const std::vector<stock::StockDocumentLine>& lines) {
+        Currency gross;
+        for (const auto& l : lines) {
+            gross += l.ExtCost;
+        }
+        return gross;
+    }
+    LotRead lot(qint64 key) {
+        Sql& read =
+            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
+                "Original_Qty, Balance, Factor FROM StockIn WHERE AutoKey = ?");
+        if (!read.with(key).row()) {
+            throw std::runtime_error("floor: a lot is missing");
+        }
+        LotRead l{read.text(2), read.integer(4), int(read.integer(5)), int(read.integer(6)),
+                  read.real(7), read.real(8),    read.real(9),         read.real(10)};
+        read.reset();
+        return l;
+    }
+    // The checks of the picks before the transaction: every lot read.
+    void readLots(const std::vector<stock::StockDocumentLine>& lines) {
+        lots_.clear();
+        for (const auto& l : lines) {
+            lots_[l.StockInKey] = lot(l.StockInKey);
+        }
+    }
+    // Lowers every picked lot as it was read; `changes` is the number of
+    // quantities besides the balance that the statement lowers.
+    void takeLots(const std::vector<stock::StockDocumentLine>& lines, const char* text,
+                  int changes) {
+        Sql& take = sql(text);
+        for (const auto& l : lines) {
+            const double taken = l.Qty * l.ConvertedFactor;
+            const double left = std::fabs(l.Balance - taken) <= 1e-9 * std::max(1.0, l.Balance)
+                                    ? 0.0
+                                    : l.Balance - taken;
+            if (changes == 0) {
+                one(take.with(left, l.StockInKey, l.Balance, l.New_Cost));
+            } else if (changes == 1) {
+                one(take.with(left, taken, l.StockInKey, l.Balance, l.New_Cost));
+            } else {
+                one(take.with(left, taken, taken, l.StockInKey, l.Balance, l.New_Cost));
+            }
+        }
+    }
+    qint64 findLot(const QString& item, const char* type, qint64 docNo, int num, const QString& loc,
+                   int transferType) {
+        Sql& find =
+            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
+                "Original_Qty, Balance, Factor FROM StockIn WHERE ItemID = ? AND Type = ? "
+                "AND DocNo = ? AND Num = ? AND LocID = ? AND TransferType = ? ORDER BY "
+                "AutoKey LIMIT 1");
+        const qint64 key =
+            find.with(item, type, docNo, num, loc, transferType).row() ? find.integer(0) : 0;
+        find.reset();
+        return key;
+    }
+    std::vector<OutLine> outLines(const char* table, const char* key, qint64 docNo) {
+        Sql& read = sql(QStringLiteral("SELECT Num, ItemID, %1, Qty, Factor, ExtCost, StockInKey "
+                                       "FROM %2 WHERE \"%3\" = ? AND Voided = 0 ORDER BY Num")
+                            .arg(QLatin1String(table) == QLatin1String("\"TransferDetail\"")
+                                     ? QStringLiteral("''")
+                                     : QStringLiteral("LocID"),
+                                 QLatin1String(table), QLatin1String(key)));
+        std::vector<OutLine> lines;
+        read.with(docNo);
+        while (read.row()) {
+            lines.push_back({int(read.integer(0)), read.text(1), read.text(2), read.real(3),
+                             read.real(4), Currency::fromDouble(read.real(5)), read.integer(6)});
+        }
+        return lines;
+    }
+
+    std::unordered_map<qint64, LotRead> lots_;
+
     Sql& sql(const QString& text) {
         auto it = cache_.find(text);
         if (it == cache_.end()) {
@@ -317,9 +678,10 @@ class Floor {
     }
     // The engine's checks before its transaction: the contact, then each
     // line's item, location and unit.
-    void check(const std::vector<stock::StockDocumentLine>& lines, bool contact) {
+    void check(const std::vector<stock::StockDocumentLine>& lines, bool contact,
+               const char* type = "V", const QString& id = kVendor) {
         if (contact) {
-            sql("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?").with("V", kVendor).run();
+            sql("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?").with(type, id).run();
         }
         for (const auto& l : lines) {
             sql("SELECT 1 FROM Item WHERE ItemID = ?").with(l.ItemID).run();
@@ -370,78 +732,39 @@ class Floor {
 const int kRepetitions = bench::environmentInt("BENCH_REPETITIONS", 20);
 const int kLines = 100;
 
-// Saves and voids `kind` through the engine and the floor in turns, each
-// on its own connection to one fresh copy of the generated company.
-void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
-    const QString file = bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
-                                          "stock_documents.zqv");
-    db::Connection engineConnection;
-    engineConnection.open(file);
-    db::Connection floorConnection;
-    floorConnection.open(file);
-    Floor floor(floorConnection);
-    stock::StockDocumentContext ctx;
-    ctx.company = &engineConnection;
-    ctx.UserID = QStringLiteral("BENCH");
-    ctx.now = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
-    ctx.preferences.Rec_HisPrice = true;
-    const bool receipt = kind == StockDocumentKind::Receive;
+// One side of a save-and-void measure: its document prepared untimed,
+// then saved and voided, each timed.
+struct Side {
+    std::function<void(bool timed)> prepare;  // may be empty
+    std::function<qint64()> save;             // returns the document's number
+    std::function<void(qint64)> voidDocument;
+    bench::Samples saves, voids;
+};
 
-    QRandomGenerator random(42);
-    bench::Samples engineSave, floorSave, engineVoid, floorVoid;
+// The engine and the floor save, then void, one document each per turn,
+// taking turns going first; one untimed turn first.
+void saveAndVoidInTurns(benchmark::State& state, Side& engine, Side& floor) {
+    Side* sides[] = {&engine, &floor};
     const auto turn = [&](bool timed, int r) {
-        const auto lines = documentLines(random, kLines);
-        stock::StockDocumentHeader h;
-        h.Type = QStringLiteral("V");
-        h.ID = receipt ? kVendor : QString();
-        h.TranDate = QDate(2024, 6, 1);
-        qint64 engineDoc = 0;
-        qint64 floorDoc = 0;
-        const std::function<void()> saves[] = {
-            [&] {
-                h.DocNo = engineConnection.scalar(QStringLiteral("SELECT RecDocNo FROM Company"))
-                              .toLongLong();
-                const double start = bench::now();
-                auto result = stock::SaveStockDocument(ctx, kind, h, lines);
-                const double ms = bench::now() - start;
-                if (!result.ok) {
-                    failed(result);
-                }
-                engineDoc = result.DocNo;
-                if (timed) {
-                    engineSave.add(ms);
-                }
-            },
-            [&] {
-                const double start = bench::now();
-                floorDoc = receipt ? floor.saveReceipt(lines) : floor.saveOpening(lines);
-                if (timed) {
-                    floorSave.add(bench::now() - start);
-                }
-            }};
-        const std::function<void()> voids[] = {[&] {
-                                                   const double start = bench::now();
-                                                   auto result = stock::VoidStockDocument(
-                                                       ctx, kind, engineDoc);
-                                                   if (!result.ok) {
-                                                       failed(result);
-                                                   }
-                                                   if (timed) {
-                                                       engineVoid.add(bench::now() - start);
-                                                   }
-                                               },
-                                               [&] {
-                                                   const double start = bench::now();
-                                                   floor.voidDocument(receipt, floorDoc);
-                                                   if (timed) {
-                                                       floorVoid.add(bench::now() - start);
-                                                   }
-                                               }};
-        // Each side goes first in turn.
-        saves[r % 2]();
-        saves[1 - r % 2]();
-        voids[r % 2]();
-        voids[1 - r % 2]();
+        qint64 docs[2] = {};
+        for (const int k : {r % 2, 1 - r % 2}) {
+            Side& side = *sides[k];
+            if (side.prepare) {
+                side.prepare(timed);
+            }
+            const double start = bench::now();
+            docs[k] = side.save();
+            if (timed) {
+                side.saves.add(bench::now() - start);
+            }
+        }
+        for (const int k : {r % 2, 1 - r % 2}) {
+            const double start = bench::now();
+            sides[k]->voidDocument(docs[k]);
+            if (timed) {
+                sides[k]->voids.add(bench::now() - start);
+            }
+        }
     };
     turn(false, 0);
     for (auto _ : state) {
@@ -449,23 +772,274 @@ void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
             turn(true, r);
         }
     }
-    bench::report(state, "save_engine", engineSave);
-    bench::report(state, "save_floor", floorSave);
-    bench::reportRatio(state, "save_ratio", engineSave, floorSave);
-    bench::report(state, "void_engine", engineVoid);
-    bench::report(state, "void_floor", floorVoid);
-    bench::reportRatio(state, "void_ratio", engineVoid, floorVoid);
+    bench::report(state, "save_engine", engine.saves);
+    bench::report(state, "save_floor", floor.saves);
+    bench::reportRatio(state, "save_ratio", engine.saves, floor.saves);
+    bench::report(state, "void_engine", engine.voids);
+    bench::report(state, "void_floor", floor.voids);
+    bench::reportRatio(state, "void_ratio", engine.voids, floor.voids);
 }
 
-void BM_Receipt100Lines(benchmark::State& state) {
-    saveAndVoid(state, StockDocumentKind::Receive);
+// The engine's side: `lines` saved as `kind` with `header`, then voided.
+Side engineSide(const stock::StockDocumentContext& ctx, StockDocumentKind kind,
+                stock::StockDocumentHeader& header,
+                const std::vector<stock::StockDocumentLine>& lines) {
+    Side side;
+    side.save = [&ctx, kind, &header, &lines] {
+        const stock::StockDocumentKindInfo& info = stock::StockKind(kind);
+        if (info.counterColumn) {
+            // The number New showed.
+            header.DocNo = ctx.company
+                               ->scalar(QStringLiteral("SELECT %1 FROM Company")
+                                            .arg(QLatin1String(info.counterColumn)))
+                               .toLongLong();
+        }
+        auto result = stock::SaveStockDocument(ctx, kind, header, lines);
+        if (!result.ok) {
+            failed(result);
+        }
+        return result.DocNo;
+    };
+    side.voidDocument = [&ctx, kind](qint64 docNo) {
+        auto result = stock::VoidStockDocument(ctx, kind, docNo);
+        if (!result.ok) {
+            failed(result);
+        }
+    };
+    return side;
 }
-BENCHMARK(BM_Receipt100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OpeningBalance100Lines(benchmark::State& state) {
-    saveAndVoid(state, StockDocumentKind::OpeningBalance);
+// One fresh copy of the generated company with a connection for the
+// engine and one for the floor.
+struct FreshCompany {
+    FreshCompany()
+        : file(bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
+                                "stock_documents.zqv")) {
+        engineConnection.open(file);
+        floorConnection.open(file);
+        floor = std::make_unique<Floor>(floorConnection);
+        ctx.company = &engineConnection;
+        ctx.UserID = QStringLiteral("BENCH");
+        ctx.now = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    }
+    QString file;
+    db::Connection engineConnection;
+    db::Connection floorConnection;
+    std::unique_ptr<Floor> floor;
+    stock::StockDocumentContext ctx;
+};
+
+// Saves and voids `kind` through the engine and the floor in turns, each
+// on its own connection to one fresh copy of the generated company.
+void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
+    FreshCompany company;
+    Floor& floor = *company.floor;
+    company.ctx.preferences.Rec_HisPrice = true;
+    const bool receipt = kind == StockDocumentKind::Receive;
+
+    QRandomGenerator random(42);
+    std::vector<stock::StockDocumentLine> engineLines, floorLines;
+    stock::StockDocumentHeader h;
+    h.Type = QStringLiteral("V");
+    h.ID = receipt ? kVendor : QString();
+    h.TranDate = QDate(2024, 6, 1);
+    Side engine = engineSide(company.ctx, kind, h, engineLines);
+    engine.prepare = [&](bool) { engineLines = documentLines(random, kLines); };
+    Side floorSide;
+    floorSide.prepare = [&](bool) { floorLines = documentLines(random, kLines); };
+    floorSide.save = [&] {
+        return receipt ? floor.saveReceipt(floorLines) : floor.saveOpening(floorLines);
+    };
+    floorSide.voidDocument = [&](qint64 docNo) { floor.voidDocument(receipt, docNo); };
+    saveAndVoidInTurns(state, engine, floorSide);
 }
-BENCHMARK(BM_OpeningBalance100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(saveAndVoid, Receipt100Lines, StockDocumentKind::Receive)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveAndVoid, OpeningBalance100Lines, StockDocumentKind::OpeningBalance)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------- documents taking from lots
+
+// The offset page of a document as its form opens it (every open lot, or
+// those at the transfer's from-location), the user's picks made through
+// the page's handlers, and Confirm turning them into lines.
+class OffsetPage {
+  public:
+    OffsetPage(db::Connection& c, const QString& from) : page_(QStringLiteral("queStockIn")) {
+        picks_.setConnection(&c);
+        page_.setConnection(&c);
+        picks_.attachQuantityPage(page_);
+        if (from.isEmpty()) {
+            page_.setSql(TLotPicks::baseSql());
+        } else {
+            page_.setSql(TLotPicks::transferSql());
+            page_.setParameter(QStringLiteral("LocID"), from);
+        }
+    }
+
+    // Reads the page; returns its rows.
+    int open() {
+        page_.close();
+        page_.open();
+        return page_.recordCount();
+    }
+
+    // One unit picked from each of `count` random lots with a unit left.
+    void pick(QRandomGenerator& random, int count) {
+        const int cBalance = page_.fieldIndex(QStringLiteral("Balance"));
+        std::vector<int> rows;
+        for (int r = 0; r < page_.recordCount(); ++r) {
+            if (page_.valueAt(r, cBalance).toDouble() >= 1) {
+                rows.push_back(r);
+            }
+        }
+        for (int n = 0; n < count && n < int(rows.size()); ++n) {
+            std::swap(rows[n], rows[n + random.bounded(int(rows.size()) - n)]);
+            page_.moveTo(rows[n]);
+            page_.edit();
+            page_.setValue(QStringLiteral("Proposed"), 1.0);
+        }
+    }
+
+    // Confirm; `ms` receives its time.
+    std::vector<stock::StockDocumentLine> confirm(double* ms) {
+        const double start = bench::now();
+        std::vector<stock::StockDocumentLine> lines = stock::ConfirmPicks(page_);
+        *ms = bench::now() - start;
+        return lines;
+    }
+
+  private:
+    TLotPicks picks_;
+    db::DataSet page_;
+};
+
+// Saves and voids `kind` (issue, transfer, adjustment) of 100 lines
+// picked on its offset page through the engine and the floor in turns,
+// each on its own connection to one fresh copy of the generated company.
+void saveAndVoidOut(benchmark::State& state, StockDocumentKind kind) {
+    FreshCompany company;
+    Floor& floor = *company.floor;
+    const bool transfer = kind == StockDocumentKind::Transfer;
+    const QString from = transfer ? bench::locationId(0) : QString();
+    const QString to = bench::locationId(1);
+    OffsetPage enginePage(company.engineConnection, from);
+    OffsetPage floorPage(company.floorConnection, from);
+
+    QRandomGenerator random(42);
+    stock::StockDocumentHeader h;
+    h.TranDate = QDate(2024, 6, 1);
+    if (kind == StockDocumentKind::Issue) {
+        h.Type = QStringLiteral("C");
+        h.ID = kCustomer;
+    }
+    h.LocFrom = from;
+    h.LocTo = transfer ? to : QString();
+    std::vector<stock::StockDocumentLine> engineLines, floorLines;
+    bench::Samples confirm;
+    int pageRows = 0;
+    Side engine = engineSide(company.ctx, kind, h, engineLines);
+    // Each side picks its own lots on a page read afresh, as a new
+    // document opens it.
+    engine.prepare = [&](bool timed) {
+        pageRows = enginePage.open();
+        enginePage.pick(random, kLines);
+        double ms = 0;
+        engineLines = enginePage.confirm(&ms);
+        if (timed) {
+            confirm.add(ms);
+        }
+    };
+    Side floorSide;
+    floorSide.prepare = [&](bool) {
+        floorPage.open();
+        floorPage.pick(random, kLines);
+        double ms = 0;
+        floorLines = floorPage.confirm(&ms);
+    };
+    floorSide.save = [&] {
+        return kind == StockDocumentKind::Issue ? floor.saveIssue(floorLines)
+               : transfer                       ? floor.saveTransfer(floorLines, from, to)
+                                                : floor.saveAdjustment(floorLines);
+    };
+    floorSide.voidDocument = [&](qint64 docNo) {
+        if (kind == StockDocumentKind::Issue) {
+            floor.voidIssue(docNo);
+        } else if (transfer) {
+            floor.voidTransfer(docNo);
+        } else {
+            floor.voidAdjustment(docNo);
+        }
+    };
+    saveAndVoidInTurns(state, engine, floorSide);
+    state.counters["page_rows"] = pageRows;
+    bench::report(state, "confirm", confirm);
+}
+
+BENCHMARK_CAPTURE(saveAndVoidOut, Issue100Lines, StockDocumentKind::Issue)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveAndVoidOut, Transfer100Lines, StockDocumentKind::Transfer)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveAndVoidOut, Adjustment100Lines, StockDocumentKind::Adjustment)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------- the offset page itself
+
+// A company of 200,000 open lots (20,000 receipts of 10 lines, nothing
+// taken from them); BENCH_PAGE_RECEIPTS makes it smaller.
+QString openLotsFile() {
+    bench::CompanySize s = companySize();
+    s.contacts = 20;
+    s.receipts = bench::environmentInt("BENCH_PAGE_RECEIPTS", 20000);
+    s.openings = 0;
+    s.issues = 0;
+    s.transfers = 0;
+    s.adjustments = 0;
+    s.voidEvery = 0;
+    s.invoices = 0;
+    return bench::companyFile(bench::dataFolder(), s);
+}
+
+// Opening the offset page over every open lot (the query, its rows read
+// into the data set with the page's handlers attached) beside the bare
+// SELECT stepped through the C API into memory; then Confirm of 100
+// picks on it.
+void BM_OffsetPageOpenLots(benchmark::State& state) {
+    db::Connection c;
+    c.open(openLotsFile());
+    OffsetPage page(c, QString());
+    const QByteArray floorSql = TLotPicks::baseSql().toUtf8();
+    std::size_t floorBytes = 0;
+    QRandomGenerator random(7);
+    bench::Samples open, select, confirm;
+    int rows = 0;
+    page.open();
+    for (auto _ : state) {
+        for (int r = 0; r < kRepetitions; ++r) {
+            bench::timeInTurns(
+                r, open, [&] { rows = page.open(); }, select,
+                [&] { bench::selectIntoMemory(c.handle(), floorSql, QByteArray(), &floorBytes); });
+            page.pick(random, kLines);
+            double ms = 0;
+            if (page.confirm(&ms).size() != std::size_t(kLines)) {
+                throw std::runtime_error("confirm: not every pick became a line");
+            }
+            confirm.add(ms);
+        }
+    }
+    state.counters["rows"] = rows;
+    bench::report(state, "open", open);
+    bench::report(state, "select", select);
+    bench::reportRatio(state, "ratio", open, select);
+    bench::report(state, "confirm", confirm);
+}
+BENCHMARK(BM_OffsetPageOpenLots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

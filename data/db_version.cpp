@@ -198,6 +198,11 @@ bool UpgradeDatabase(Tdm& dm, TVersion& version, TProgress* progress) {
         }
     }
 
+    // Indexes added for the program's own queries since the file was made
+    // (whatever its version) are built once, at the first opening that
+    // lacks them.
+    AddMissingIndexes(dm.InvDatabase);
+
     // The stamp of every opening.
     db::DataSet& v = dm.tblVersion;
     v.first();

@@ -431,9 +431,14 @@ std::vector<Table> makeCompanyTables() {
                        memo("Notes"), text("Batch", 20), text("SerialNo", 20), date("ExpDate"),
                        dbl("Qty"), dbl("Factor"), text("UOM", 10), cur("UCost"),
                        cur("Original_Cost"), cur("ExtCost"), yesno("Voided"), lng("StockInKey")}));
+    // A receipt's void asks whether a live transfer still names one of its
+    // lots.
+    t.back().indexes.push_back({"StockInKey", {"StockInKey"}, false, {}});
     t.push_back(lines("AdjustmentDetail", cols({{lng("AdjustID")}, adjustmentLine()}), "AdjustID"));
     t.push_back(
         lines("WriteOffDetail", cols({{lng("WriteOffID")}, adjustmentLine()}), "WriteOffID"));
+    // A write-off's void walks the write-offs of its lot.
+    t.back().indexes.push_back({"StockInKey", {"StockInKey"}, false, {}});
     t.push_back(Table{
         "BOMDetail",
         {text("BOMID", 20), text("ItemID", 20), text("ItemDesc", 50), text("LocID", 20), dbl("Qty"),

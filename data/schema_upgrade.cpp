@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <initializer_list>
 
@@ -251,6 +252,48 @@ void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TProgress* progres
         upgradeTo300(dm);
     }
     transaction.commit();
+}
+
+QStringList AddMissingIndexes(db::Connection& c) {
+    QSet<QString> present;
+    {
+        db::Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (st.next()) {
+            present.insert(st.value(0).toString().toLower());
+        }
+    }
+    QStringList missing;
+    QStringList statements;
+    for (const schema::Table& table : schema::companyTables()) {
+        schema::Table plain = table;
+        plain.indexes.clear();
+        for (const schema::Index& index : table.indexes) {
+            const QString name = table.name + QLatin1Char('_') + index.name;
+            if (!index.unique && !present.contains(name.toLower())) {
+                plain.indexes.push_back(index);
+                missing << name;
+            }
+        }
+        statements += schema::createIndexSql(plain);
+    }
+    if (statements.isEmpty()) {
+        return {};
+    }
+    const bool joined = c.inTransaction();
+    try {
+        db::TransactionGuard transaction(c);
+        for (const QString& sql : statements) {
+            c.exec(sql);
+        }
+        transaction.commit();
+    } catch (const db::DbError&) {
+        if (joined) {
+            throw;
+        }
+        // A file we cannot write now keeps working without them.
+        return {};
+    }
+    return missing;
 }
 
 void RebuildItemTotals(Tdm& dm) {

@@ -32,6 +32,15 @@ inline constexpr long long kVersion300 = 30000;
 // rollback. Raises on failure. `progress` may be null.
 void ApplySchemaUpgrades(Tdm& dm, TPendingMessages& messages, TProgress* progress);
 
+// Creates the indexes of the company schema that the file lacks: those
+// added for the program's own queries after the file was made (the lots
+// that live transfers and write-offs name, say). Only plain indexes: they
+// change no data and cannot fail on it, and the queries work without
+// them, so a file that cannot take one now (read-only, busy) gets it at a
+// later opening. Commits on its own transaction unless one is open;
+// writes nothing when no index is missing. Returns the indexes created.
+QStringList AddMissingIndexes(db::Connection& c);
+
 // Item.OpenBal and Item.OpenCost from the opening balances not voided, and
 // Item.BalQty from the lots; items without rows keep their values.
 void RebuildItemTotals(Tdm& dm);

@@ -343,9 +343,13 @@ std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
     }
     const int cBalance = page.fieldIndex(QStringLiteral("Balance"));
     const int cNewCost = page.fieldIndex(QStringLiteral("New_Cost"));
+    // Found once, not per row: the page may list every open lot on file.
+    const int cProposed = page.fieldIndex(QStringLiteral("Proposed"));
     std::vector<StockDocumentLine> lines;
     page.forEachRow([&](const db::RowRef& row) {
-        const double proposed = row.value(QStringLiteral("Proposed")).toDouble();
+        const double proposed =
+            (cProposed < 0 ? row.value(QStringLiteral("Proposed")) : row.value(cProposed))
+                .toDouble();
         if (!(proposed > 0)) {
             return;
         }

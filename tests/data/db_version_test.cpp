@@ -198,6 +198,32 @@ TEST_F(CompanyOpening, VersionCases) {
              sameShapeAsANewFile(t, c);
              EXPECT_TRUE(c.tableExists(S("BOM")));
          }},
+        {"3.00 made before the indexes of the lots' lines gets them, while shared",
+         3.00,
+         3.00,
+         1,
+         {},
+         [](db::Connection& c) {
+             for (const char* index : {"TransferDetail_StockInKey", "WriteOffDetail_StockInKey",
+                                       "Receive_LatestDate"}) {
+                 c.exec(S("DROP INDEX \"%1\"").arg(S(index)));
+             }
+         },
+         true,
+         true,
+         {},
+         [sameShapeAsANewFile](CompanyOpening& t, db::Connection& c) {
+             sameShapeAsANewFile(t, c);
+             // The receipt void's question goes by the index, not by a scan.
+             db::Statement plan(c, S("EXPLAIN QUERY PLAN SELECT 1 FROM TransferDetail WHERE "
+                                     "Voided = 0 AND StockInKey = ? LIMIT 1"));
+             QStringList steps;
+             while (plan.next()) {
+                 steps << plan.value(3).toString();
+             }
+             EXPECT_TRUE(steps.join(S("; ")).contains(S("TransferDetail_StockInKey")))
+                 << steps.join(S("; ")).toStdString();
+         }},
         {"duplicate barcodes in a 2.05 file",
          2.05,
          2.05,

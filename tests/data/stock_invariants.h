@@ -116,9 +116,17 @@ inline QStringList documentLineFaults(db::Connection& c) {
     none(c, "receipt lines without their lot",
          QStringLiteral("SELECT count(*) %1 AND NOT EXISTS (SELECT 1 FROM StockIn s WHERE s.Type "
                         "= 'R' AND s.DocNo = d.DocNo AND s.Num = d.Num AND s.ItemID = d.ItemID AND "
-                        "s.LocID = d.LocID AND s.Original_Qty = d.Qty AND s.Factor = d.Factor)")
+                        "s.LocID = d.LocID AND s.Factor = d.Factor)")
              .arg(receipts),
          &faults);
+    // Transfers move part of a lot's original quantity into transfer-in
+    // lots of the same line elsewhere: together they hold what was received.
+    compare(c, "received quantity in its lots",
+            QStringLiteral("SELECT d.DocNo, d.Num, d.Qty, (SELECT total(s.Original_Qty) FROM "
+                           "StockIn s WHERE s.ItemID = d.ItemID AND s.DocNo = d.DocNo AND s.Num = "
+                           "d.Num AND (s.Type = 'R' OR (s.Type = 'T' AND s.TransferType = 1))) %1")
+                .arg(receipts),
+            &faults);
     none(c, "issue lines without their stock-out row",
          QStringLiteral("SELECT count(*) %1 AND NOT EXISTS (SELECT 1 FROM StockOut o WHERE o.Type "
                         "= 'I' AND o.DocNo = d.DocNo AND o.Num = d.Num AND o.ItemID = d.ItemID AND "
