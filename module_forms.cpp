@@ -22,6 +22,7 @@
 #include "master/quick_master_forms.h"
 #include "master/unit_form.h"
 #include "reports/crosstab_forms.h"
+#include "reports/printout_forms.h"
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
@@ -54,6 +55,9 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmBarcodeSetup>(110);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
     RegisterCrossTabForms(frmMain.Registry());
+    // Labels, catalogue, barcodes, price schedule, stock take, inventory
+    // information and the document print-outs with their criteria.
+    RegisterPrintOutForms(frmMain.Registry());
 }
 
 void CreateProgramWindows(TfrmMain& frmMain) {

@@ -82,13 +82,14 @@ QString maintenanceInventory() {
 }
 
 QString maintenancePriceSchedule() {
+    // Joined flat: a parenthesised join is a subquery to SQLite, whose
+    // columns that share a name come out renamed ("ItemID:1").
     return QStringLiteral(
-        "SELECT PriceSchedule.*, Contact.Name, Item.ItemDesc, Location.LocDesc FROM Location "
-        "INNER JOIN (Item INNER JOIN (Contact INNER JOIN PriceSchedule ON (Contact.ID = "
-        "PriceSchedule.ID) AND (Contact.Type = PriceSchedule.Type)) ON Item.ItemID = "
-        "PriceSchedule.ItemID) ON Location.LocID = PriceSchedule.LocID WHERE PriceSchedule.Type "
-        "<> 'I' ORDER BY PriceSchedule.LocID, PriceSchedule.ItemID, PriceSchedule.Type, "
-        "PriceSchedule.ID");
+        "SELECT PriceSchedule.*, Contact.Name, Item.ItemDesc, Location.LocDesc FROM PriceSchedule "
+        "INNER JOIN Contact ON (Contact.ID = PriceSchedule.ID) AND (Contact.Type = "
+        "PriceSchedule.Type) INNER JOIN Item ON Item.ItemID = PriceSchedule.ItemID INNER JOIN "
+        "Location ON Location.LocID = PriceSchedule.LocID WHERE PriceSchedule.Type <> 'I' ORDER BY "
+        "PriceSchedule.LocID, PriceSchedule.ItemID, PriceSchedule.Type, PriceSchedule.ID");
 }
 
 QString maintenanceContacts() {
@@ -159,10 +160,11 @@ QString reportItems() {
 }
 
 QString reportInventory() {
+    // Joined flat, so that Inventory's columns keep their own names.
     return QStringLiteral(
-        "SELECT Inventory.*, Item.ItemDesc, Item.Category, Item.Class,Item.ProductGroup, "
-        "Location.LocDesc FROM Location INNER JOIN (Item INNER JOIN Inventory ON Item.ItemID = "
-        "Inventory.ItemID) ON Location.LocID = Inventory.LocID");
+        "SELECT Inventory.*, Item.ItemDesc, Item.Category, Item.Class, Item.ProductGroup, "
+        "Location.LocDesc FROM Inventory INNER JOIN Item ON Item.ItemID = Inventory.ItemID INNER "
+        "JOIN Location ON Location.LocID = Inventory.LocID");
 }
 
 QString reportContacts() {

@@ -8,7 +8,9 @@
 #include "platform/report/layout_json.h"
 #include "platform/report/report.h"
 #include "reports/crosstab_layouts.h"
+#include "reports/document_printouts.h"
 #include "reports/engine/crosstab_members.h"
+#include "reports/listing_printouts.h"
 #include "reports/report_catalogue.h"
 
 #include <QDateTime>
@@ -78,6 +80,14 @@ void RegisterFactoryLayouts(TFactoryLayouts& Layouts) {
                      &analysis_layout::WeightedAverageLedgerLayout);
     for (const TCrossTabMember& member : CrossTabMembers()) {
         Layouts.Register(member.TemplateName, crosstab_layout::Builder(member.Index));
+    }
+    // The document print-outs and the listings.
+    for (std::size_t i = 0; i < docprint::DocumentPrints().size(); ++i) {
+        Layouts.Register(QString::fromLatin1(docprint::DocumentPrints()[i].TemplateName),
+                         docprint::LayoutBuilder(i));
+    }
+    for (const listprint::TListingReport& listing : listprint::ListingReports()) {
+        Layouts.Register(QString::fromLatin1(listing.TemplateName), listing.Builder);
     }
 }
 

@@ -979,6 +979,17 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
                 if (!enc.ok) {
                     warn(QStringLiteral("Cannot encode \"%1\" as a barcode: %2")
                              .arg(data, enc.error));
+                    // The number still reaches the sheet, as text where
+                    // its bars would be, and the rest of the sheet prints.
+                    TextItem t;
+                    t.rect = QRectF(b.left, top, b.width, metrics_.lineHeight(b.font));
+                    t.text = data;
+                    t.font = b.font;
+                    t.color = b.color;
+                    t.align = b.hAlign;
+                    t.record = recordId_;
+                    t.item = ++itemCounter_;
+                    inst.items.push_back(std::move(t));
                     break;
                 }
                 double x = b.left;

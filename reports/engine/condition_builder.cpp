@@ -129,7 +129,8 @@ QVariant fromFileValue(const ConditionField& field, const QVariant& value) {
 
 QString valueLiteral(const ConditionField& field, const ConditionTemplate& tmpl,
                      const QVariant& value) {
-    if (!field.pickList.empty()) {
+    // A number chosen from a pick list is still a number.
+    if (!field.pickList.empty() && field.category != Category::Number) {
         return textLiteral(tmpl.prefix + value.toString() + tmpl.suffix);
     }
     switch (field.category) {
@@ -203,7 +204,7 @@ ConditionFields conditionFields(const FieldCatalogue& catalogue, bool typePickLi
     result.table = catalogue.table;
     const schema::Table* table = schema::findTable(schema::companyTables(), catalogue.table);
     for (const CatalogueField& f : catalogue.fields) {
-        ConditionField field{f.name, f.label, Category::Unknown, {}};
+        ConditionField field{f.name, f.label, Category::Unknown, {}, {}};
         if (const schema::Column* column = table ? table->column(f.name) : nullptr) {
             field.category = categoryOf(column->type);
         }
@@ -319,7 +320,8 @@ QString buildConditionText(const ConditionFields& fields, const std::vector<Cond
         const ConditionTemplate& tmpl = *findTemplate(field.category, c.caption);
         text += fill(tmpl.filter, [&](const QString& name) -> QString {
             if (name == QLatin1String("Field")) {
-                return qualifiedField(fields.table, field.name);
+                return qualifiedField(field.table.isEmpty() ? fields.table : field.table,
+                                      field.name);
             }
             if (name == QLatin1String("Value") || name == QLatin1String("Value1")) {
                 return valueLiteral(field, tmpl, c.values.value(0));

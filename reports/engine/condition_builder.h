@@ -28,6 +28,9 @@ struct ConditionField {
     QString label;  // what the user reads
     Category category = Category::Unknown;
     std::vector<PickEntry> pickList;  // empty: the value is typed
+    // The table the column belongs to when it is not the form's own (a
+    // contact's address type is the address's column).
+    QString table = {};
 };
 
 // The fields of one criteria form: its table and its columns.

@@ -119,6 +119,9 @@ void openWithCondition(db::DataSet& ds, const QString& sql, const QString& condi
 }  // namespace
 
 QString TCriteriaKind::HeaderText() const {
+    if (!Text.isEmpty()) {
+        return Text;
+    }
     return QStringLiteral(
                "Please select those %1 that you want to generate %2 by selecting the criteria "
                "below :")

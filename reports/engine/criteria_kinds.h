@@ -39,6 +39,8 @@ struct TCriteriaKind {
     QString HeaderCaption;
     // What the text says the records are selected for.
     QString Purpose = QStringLiteral("print-outs");
+    // The group box's whole text where it does not follow the documents'.
+    QString Text;
     QString GroupCaption;  // the group box's caption (the delivery order's differs)
     QString GroupBoxName;  // gbHeader, gbIssue, ...
     QString Right;         // Report_Invoice

@@ -507,10 +507,14 @@ TEST(ReportGenerator, BarcodesEncodeWithTheSymbologyAHookChooses) {
             bars.push_back(b);
         }
     }
-    // The letters cannot be EAN-13: that one prints nothing and is reported.
+    // The letters cannot be EAN-13: that one prints as text where its bars
+    // would be, and is reported.
     ASSERT_EQ(bars.size(), 3u);
     ASSERT_EQ(doc->warnings.size(), 1);
     EXPECT_TRUE(doc->warnings[0].contains("NOT-DIGITS"));
+    const TextItem* unencoded = reporttest::findText(doc->pages[0], "NOT-DIGITS");
+    ASSERT_NE(unencoded, nullptr);
+    EXPECT_NEAR(unencoded->rect.top(), 10 + 2 * 20, 0.01);
     double narrowest = 1e9;
     for (const QRectF& r : bars[0]->bars) {
         narrowest = std::min(narrowest, r.width());
