@@ -410,7 +410,7 @@ void TfrmReferenceTab::bbtnAddClick() {
         PrepareBufferForAppend(d.tblDocDetails);
         CopyReferenceLines(d.queReference, d.tblDocDetails, facts);
     } catch (const std::exception& e) {
-        // The lines copied so far stay; the footer below counts them.
+        // Nothing was copied: the copy takes back what it appended.
         ShowErrorMessage(QString::fromUtf8(e.what()));
     }
     form_->AfterReferenceAdd();

@@ -55,7 +55,8 @@ TReferenceFound DescribeReference(db::Connection& company, int kind, qint64 docN
     return found;
 }
 
-int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFacts& facts) {
+int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFacts& facts,
+                       const std::function<void(db::Currency)>& footer) {
     static const char* const copied[] = {"ItemID",   "ItemDesc",       "LocID",    "UOM",
                                          "Notes",    "Batch",          "SerialNo", "ExpDate",
                                          "Qty",      "Original_Price", "Factor",   "UPrice",
@@ -66,6 +67,7 @@ int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFact
     const db::DataSet::Bookmark remembered = source.bookmark();
     const db::FieldHandlerDetach detached(buffer, TLineEngine::handlerFields());
     int count = 0;
+    const int before = buffer.isOpen() ? buffer.recordCount() : 0;
     try {
         const db::ControlsDisabled quiet(buffer);
         for (source.first(); !source.eof(); source.next()) {
@@ -89,10 +91,18 @@ int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFact
         if (buffer.state() == db::DataSetState::Insert) {
             buffer.cancel();
         }
+        // Appended lines stand at the end: take them out again.
+        while (buffer.recordCount() > before) {
+            buffer.moveTo(buffer.recordCount() - 1);
+            buffer.remove();
+        }
         source.gotoBookmark(remembered);
         throw;
     }
     source.gotoBookmark(remembered);
+    if (footer) {
+        footer(BufferLinesTotal(buffer));
+    }
     return count;
 }
 

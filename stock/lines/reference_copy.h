@@ -48,9 +48,13 @@ using TItemFacts = std::function<bool(const QString& itemId, bool* serialized, i
 // Appends one buffer line per line of `source`, in order, with the
 // buffer's field handlers detached so that nothing is priced or totalled
 // meanwhile (they are attached again whatever happens). `source` is left on
-// the row it was on. A failure leaves the lines copied so far. Returns the
-// number of lines copied.
-int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFacts& facts);
+// the row it was on. All lines or none: a failure part way takes the lines
+// already appended out of the buffer again and raises, so no part of the
+// source stays untotalled. After a copy `footer` (when given) gets the
+// buffer's new total (BufferLinesTotal), for the form to re-total its
+// footer. Returns the number of lines copied.
+int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFacts& facts,
+                       const std::function<void(db::Currency linesTotal)>& footer = {});
 
 // The sum of the buffer lines' extended amounts, each rounded to four
 // decimals: the footer total after a copy.

@@ -169,6 +169,42 @@ TEST_F(LinesOnFile, CopyKeepsEveryAmountAndLeavesNothingPricedAgain) {
     EXPECT_EQ(BufferLinesTotal(buffer), money("86.875"));
 }
 
+// A voided document's lines come over as ordinary lines; a copy that
+// fails part way leaves the buffer and the footer as they were, all lines
+// or none.
+TEST_F(LinesOnFile, CopyTakesAllLinesOrNoneAndThenReTotalsTheFooter) {
+    invoice(7, true);
+    OpenReferenceLines(query, c, 4, 7);
+    db::DataSet& buffer = engine.tblDocDetails;
+    buffer.append();
+    buffer.setValue(S("ItemID"), S("C3"));
+    buffer.setValue(S("Qty"), 1.0);
+    buffer.setValue(S("ExtPrice"), QVariant::fromValue(money("1.5")));
+    buffer.post();
+    std::vector<Currency> footer;
+    const auto hook = [&footer](Currency total) { footer.push_back(total); };
+    int seen = 0;
+    const TItemFacts failsAtSecond = [&seen](const QString&, bool*, int*) {
+        if (++seen == 2) {
+            throw std::runtime_error("lost the item table");
+        }
+        return false;
+    };
+    EXPECT_THROW(CopyReferenceLines(query, buffer, failsAtSecond, hook), std::runtime_error);
+    EXPECT_EQ(buffer.recordCount(), 1);
+    EXPECT_TRUE(footer.empty());
+    for (const QString& field : TLineEngine::handlerFields()) {
+        EXPECT_TRUE(bool(buffer.fieldHandler(field))) << field.toStdString();
+    }
+
+    EXPECT_EQ(CopyReferenceLines(query, buffer, {}, hook), 2);
+    ASSERT_EQ(buffer.recordCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(buffer.valueAt(row, buffer.fieldIndex(S("Voided"))).toBool()) << row;
+    }
+    EXPECT_EQ(footer, std::vector<Currency>{money("44.9375")});
+}
+
 TEST_F(LinesOnFile, CopyOfNothingFoundAddsNothing) {
     OpenReferenceLines(query, c, 0, 1);
     EXPECT_EQ(CopyReferenceLines(query, engine.tblDocDetails, {}), 0);

@@ -9,6 +9,7 @@
 #include "data/document_numbering.h"
 #include "tests/data/stock_invariants.h"
 #include "tests/stock/engine/stock_out_test_support.h"
+#include "tests/trade/engine/offset_page.h"
 
 namespace tradetest {
 
@@ -59,13 +60,8 @@ class TradeTest : public stocktest::StockOutTest {
                                              const trade::TradePricing& pricing = {},
                                              db::Connection* conn = nullptr) {
         db::Connection& on = conn ? *conn : c;
-        TLotPicks handlers;
-        handlers.setConnection(&on);
-        db::DataSet page(QStringLiteral("queStockIn"));
-        page.setConnection(&on);
-        handlers.attachQuantityPage(page);
-        page.setSql(TLotPicks::baseSql());
-        page.open();
+        OffsetPage offset(on);
+        db::DataSet& page = offset.page;
         std::vector<TradeDocumentLine> wanted;
         for (const stocktest::Pick& p : picks) {
             TradeDocumentLine l;

@@ -28,6 +28,10 @@ const KindCase kKindCases[] = {
     {K::CreditNote, "V", "ACME", Gen::Receive}, {K::DebitNote, "C", "JOE", Gen::Issue},
 };
 
+void PrintTo(const KindCase& k, std::ostream* os) {
+    *os << TradeKind(k.kind).caption << " for " << k.type << " " << k.id;
+}
+
 class EveryKind : public TradeTest,
                   public ::testing::WithParamInterface<std::tuple<KindCase, bool>> {};
 
