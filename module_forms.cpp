@@ -26,9 +26,11 @@
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
+#include "stock/adjustment_form.h"
 #include "stock/issue_form.h"
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
+#include "stock/transfer_form.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmItemMtn>(1);
@@ -38,9 +40,11 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmUomMtn>(5);
     frmMain.Registry().Register<TfrmReceive>(6);
     frmMain.Registry().Register<TfrmIssue>(7);
+    frmMain.Registry().Register<TfrmTransfer>(8);
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmCompanyInfo>(11);
     frmMain.Registry().Register<TfrmUserManagement>(12);
+    frmMain.Registry().Register<TfrmAdjustment>(15);
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
     frmMain.Registry().Register<TfrmPriceSchedule>(27);

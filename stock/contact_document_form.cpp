@@ -206,23 +206,18 @@ void TfrmContactDocument::CollectHeader(stock::StockDocumentHeader& header) cons
     header.RefNo = edRefNo->text();
 }
 
-void TfrmContactDocument::FocusField(stock::StockField field) {
+QWidget* TfrmContactDocument::FieldControl(stock::StockField field) const {
     switch (field) {
         case stock::StockField::ContactType:
-            cbType->setFocus();
-            break;
+            return cbType;
         case stock::StockField::Contact:
-            rxdblkContact->setFocus();
-            break;
+            return rxdblkContact;
         case stock::StockField::Date:
-            dtpDate->setFocus();
-            break;
+            return dtpDate;
         case stock::StockField::RefNo:
-            edRefNo->setFocus();
-            break;
+            return edRefNo;
         default:
-            TfrmStockDocument::FocusField(field);
-            break;
+            return TfrmStockDocument::FieldControl(field);
     }
 }
 

@@ -57,7 +57,7 @@ class TfrmContactDocument : public TfrmStockDocument {
     void ShowHeader() override;
     std::vector<QWidget*> HeaderInputs() const override;
     void CollectHeader(stock::StockDocumentHeader& header) const override;
-    void FocusField(stock::StockField field) override;
+    QWidget* FieldControl(stock::StockField field) const override;
     void FocusAfterSave() override;
 
     // The header's grid: row 0 type, contact and name; row 1 date,

@@ -192,12 +192,14 @@ TOffsetPage::~TOffsetPage() {
     dxdbgOffset->setModel(nullptr);
 }
 
-bool TOffsetPage::Rebuild(const QString& sql, const QVariantList& parameters) {
+bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
     const widgets::WaitCursor wait;
     try {
         query_.close();
         query_.setSql(sql);
-        query_.setParameters(parameters);
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+            query_.setParameter(it.key(), it.value());
+        }
         query_.open();
     } catch (const std::exception& e) {
         query_.close();

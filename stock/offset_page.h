@@ -25,7 +25,7 @@
 #include "platform/grid/grid_types.h"
 
 #include <QString>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -74,9 +74,10 @@ class TOffsetPage : public QWidget {
 
     db::DataSet& Query() const { return query_; }
 
-    // Reads the open lots again with `sql` and its parameters; every pick
-    // made before is dropped. A failure is shown and leaves the page empty.
-    bool Rebuild(const QString& sql, const QVariantList& parameters = {});
+    // Reads the open lots again with `sql` and its named parameters
+    // ("LocID" for ":LocID"); every pick made before is dropped. A failure
+    // is shown and leaves the page empty.
+    bool Rebuild(const QString& sql, const QVariantMap& parameters = {});
     // Drops every pick: the lots show what was read.
     void DiscardPicks();
     // Closes the query (leaving the module): no picks, no rows held.

@@ -331,17 +331,14 @@ void TfrmReceive::CollectHeader(stock::StockDocumentHeader& header) const {
     header.ShpCost = ceShpCost->value();
 }
 
-void TfrmReceive::FocusField(stock::StockField field) {
+QWidget* TfrmReceive::FieldControl(stock::StockField field) const {
     switch (field) {
         case stock::StockField::Tax1:
-            ceTax1->setFocus();
-            break;
+            return ceTax1;
         case stock::StockField::Tax2:
-            ceTax2->setFocus();
-            break;
+            return ceTax2;
         default:
-            TfrmContactDocument::FocusField(field);
-            break;
+            return TfrmContactDocument::FieldControl(field);
     }
 }
 

@@ -65,7 +65,7 @@ class TfrmReceive : public TfrmContactDocument, public IDocumentFooter {
     bool CheckHeader() override;
     std::vector<QWidget*> HeaderInputs() const override;
     void CollectHeader(stock::StockDocumentHeader& header) const override;
-    void FocusField(stock::StockField field) override;
+    QWidget* FieldControl(stock::StockField field) const override;
     db::DataSet* ReportHeaderQuery() const override;
     void ClearTotals() override;
     void ContactChosen() override;

@@ -595,9 +595,13 @@ bool TfrmStockDocument::writeNewDocument() {
 }
 
 void TfrmStockDocument::FocusField(stock::StockField field) {
-    if (field == stock::StockField::Status) {
-        cbStatus->setFocus();
+    if (QWidget* control = FieldControl(field)) {
+        control->setFocus();
     }
+}
+
+QWidget* TfrmStockDocument::FieldControl(stock::StockField field) const {
+    return field == stock::StockField::Status ? cbStatus : nullptr;
 }
 
 void TfrmStockDocument::noLines() {
@@ -843,7 +847,7 @@ bool TfrmStockDocument::OffsetShown() const {
     return nbOffset != nullptr && nbOffset->currentWidget() == pgOffset;
 }
 
-bool TfrmStockDocument::OffsetQuery(QString& sql, QVariantList& parameters) {
+bool TfrmStockDocument::OffsetQuery(QString& sql, QVariantMap& parameters) {
     sql = TLotPicks::baseSql();
     parameters.clear();
     return true;
@@ -858,7 +862,7 @@ void TfrmStockDocument::tbOffsetClick() {
         return;
     }
     QString sql;
-    QVariantList parameters;
+    QVariantMap parameters;
     if (!OffsetQuery(sql, parameters)) {
         return;
     }

@@ -22,7 +22,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
@@ -187,7 +187,9 @@ class TfrmStockDocument : public TzqvForm {
     // adds the status).
     virtual void CollectHeader(stock::StockDocumentHeader& header) const = 0;
     // Focuses the control a refusal of the engine is about.
-    virtual void FocusField(stock::StockField field);
+    void FocusField(stock::StockField field);
+    // The control of a header field; null for one the kind has not.
+    virtual QWidget* FieldControl(stock::StockField field) const;
     // The report data module's header query of the print view.
     virtual db::DataSet* ReportHeaderQuery() const = 0;
     // Clears the footer totals after a save.
@@ -207,7 +209,7 @@ class TfrmStockDocument : public TzqvForm {
     void BuildOffsetPage(db::DataSet& query, TOffsetPageSpec spec);
     // The text and parameters of the offset query; false (after telling
     // the user why) when the page cannot be built yet.
-    virtual bool OffsetQuery(QString& sql, QVariantList& parameters);
+    virtual bool OffsetQuery(QString& sql, QVariantMap& parameters);
     // Confirm: the lines the picks make.
     virtual std::vector<stock::StockDocumentLine> ConfirmLines();
     // The lines' total after Confirm or Clear, for the kind's footer.
@@ -275,6 +277,6 @@ class TfrmStockDocument : public TzqvForm {
     // and the query the page was built with.
     std::vector<stock::StockDocumentLine> confirmed_;
     QString offsetSql_;
-    QVariantList offsetParameters_;
+    QVariantMap offsetParameters_;
     bool lineEditing_ = false;
 };

@@ -10,17 +10,22 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
+#include "stock/adjustment_form.h"
 #include "stock/engine/stock_document_engine.h"
 #include "stock/issue_form.h"
 #include "stock/offset_page.h"
+#include "stock/transfer_form.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -40,6 +45,8 @@ class OffsetFormsTest : public apptest::ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         frm->Registry().Register<TfrmIssue>(7);
+        frm->Registry().Register<TfrmTransfer>(8);
+        frm->Registry().Register<TfrmAdjustment>(15);
         path =
             companyFile("company.zqv", {user("clerk", {S("Issue"), S("Transfer"), S("Adjustment")}),
                                         user("boss", TUser::RightNames(), true)});
@@ -236,6 +243,168 @@ TEST_F(OffsetFormsTest, IssueSavedAndVoidedThroughTheForm) {
     EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE LocID = 'L2'")), 24);
     EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L2'")), 24);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM StockOut")), 0);
+}
+
+// The three kinds, each entered, filled in and saved through its form.
+struct KindCase {
+    const char* name;
+    const char* command;
+    int module;
+    // Fills the header of a new document as the save needs it.
+    std::function<void(TfrmStockDocument&)> header;
+    const char* noLines;
+    const char* headerTable;
+};
+
+const std::vector<KindCase>& kinds() {
+    static const std::vector<KindCase> rows = {
+        {"issue", "miIssue", 7,
+         [](TfrmStockDocument& f) {
+             ASSERT_TRUE(static_cast<TfrmIssue&>(f).rxdblkContact->setKeyValue(S("C1")));
+         },
+         "There is no detail items yet.", "Issue"},
+        {"transfer", "miTransfer", 8,
+         [](TfrmStockDocument& f) {
+             auto& t = static_cast<TfrmTransfer&>(f);
+             ASSERT_TRUE(t.rxdblkLocFrom->setKeyValue(S("L2")));
+             ASSERT_TRUE(t.rxdblkLocTo->setKeyValue(S("L1")));
+         },
+         "There is no detail items yet.", "Transfer"},
+        {"adjustment", "miAdjustment", 15, [](TfrmStockDocument&) {},
+         "There is no adjustment details yet.", "Adjustment"},
+    };
+    return rows;
+}
+
+TEST_F(OffsetFormsTest, EachKindOpensItsOffsetPageWhenSavedWithoutLines) {
+    logOn("clerk");
+    for (const KindCase& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        auto* form = enter<TfrmStockDocument>(k.command, k.module);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        EXPECT_EQ(statusText(), S("OFFSET"));
+        k.header(*form);
+        form->tbSaveClose->trigger();
+        EXPECT_EQ(boxes.last().text, S(k.noLines));
+        EXPECT_TRUE(form->OffsetShown());
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM %1").arg(S(k.headerTable))), 0);
+        form->pgOffset->tbClear->trigger();
+        form->tbCloseFile->trigger();
+        EXPECT_TRUE(statusText().isEmpty());
+    }
+}
+
+// One BOX of the 24 PC at L2 through each form, then its void: the lot
+// gives 12 PC and takes them back.
+TEST_F(OffsetFormsTest, EachKindMovesItsLotsWhenSavedAndVoidedThroughTheForm) {
+    logOn("boss");
+    struct Expect {
+        double l2Balance, l2Qty, l1OnHand, l2OnHand;
+    };
+    const Expect saved[] = {{12, 24, 10, 12}, {12, 12, 22, 12}, {12, 12, 10, 12}};
+    int row = 0;
+    for (const KindCase& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        const Expect& e = saved[row++];
+        auto* form = enter<TfrmStockDocument>(k.command, k.module);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        k.header(*form);
+        form->tbOffset->trigger();
+        ASSERT_TRUE(form->OffsetShown());
+        pick(*form, lotAt("L2"), 1, "BOX");
+        form->pgOffset->tbConfirm->trigger();
+        ASSERT_EQ(buffer().recordCount(), 1);
+        form->tbSaveClose->trigger();
+        ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+        const qint64 l2 = lotAt("L2");
+        EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(l2)), e.l2Balance);
+        EXPECT_EQ(scalar(S("SELECT Qty FROM StockIn WHERE AutoKey = %1").arg(l2)), e.l2Qty);
+        EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L1'")), e.l1OnHand);
+        EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L2'")), e.l2OnHand);
+        EXPECT_EQ(form->dxdbgDetail->recordCount(), 1);
+        EXPECT_FALSE(form->dxdbgDetail->isEditable());
+
+        boxes.answer(MessageResult::Yes);
+        form->tbDelete1->trigger();
+        EXPECT_EQ(scalar(S("SELECT Voided FROM %1").arg(S(k.headerTable))), 1);
+        EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(l2)), 24);
+        EXPECT_EQ(scalar(S("SELECT Qty FROM StockIn WHERE AutoKey = %1").arg(l2)), 24);
+        EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L1'")), 10);
+        EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L2'")), 24);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM StockIn WHERE Balance > 0 AND Type = 'T'")), 0);
+    }
+}
+
+TEST_F(OffsetFormsTest, ChangingTheFromLocationDropsTheLinesAndThePicks) {
+    logOn("clerk");
+    auto* form = enter<TfrmTransfer>("miTransfer", 8);
+    form->tbNew->trigger();
+    form->tbOffset->trigger();
+    EXPECT_EQ(boxes.last().text,
+              S("Please select a proper location from where you want to initiate this "
+                "transfer."));
+    EXPECT_FALSE(form->OffsetShown());
+    ASSERT_TRUE(form->rxdblkLocFrom->setKeyValue(S("L1")));
+    form->tbOffset->trigger();
+    ASSERT_TRUE(form->OffsetShown());
+    // The page offers the from-location's lots only.
+    EXPECT_EQ(form->pgOffset->dxdbgOffset->recordCount(), 1);
+    pick(*form, lotAt("L1"), 4);
+    form->pgOffset->tbConfirm->trigger();
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(form->GrossTotal, money("10"));
+    // Picked again at the same location: nothing is lost.
+    ASSERT_TRUE(form->rxdblkLocFrom->setKeyValue(S("L1")));
+    EXPECT_EQ(buffer().recordCount(), 1);
+
+    ASSERT_TRUE(form->rxdblkLocFrom->setKeyValue(S("L2")));
+    EXPECT_TRUE(buffer().isEmpty());
+    EXPECT_EQ(form->GrossTotal, Currency());
+    EXPECT_FALSE(form->dxdbgDetail->isEditable());
+    form->tbOffset->trigger();
+    ASSERT_EQ(form->pgOffset->dxdbgOffset->recordCount(), 1);
+    EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L2")), 0);
+
+    // The same location twice is refused before any line is looked at.
+    form->pgOffset->tbClear->trigger();
+    ASSERT_TRUE(form->rxdblkLocTo->setKeyValue(S("L2")));
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().text, S("Please select a different target location ID."));
+    EXPECT_TRUE(form->rxdblkLocTo->hasFocus());
+}
+
+TEST_F(OffsetFormsTest, ConfirmedLinesEditOnlyTheirNotesBatchSerialAndExpiry) {
+    logOn("clerk");
+    auto* form = enter<TfrmAdjustment>("miAdjustment", 15);
+    form->tbNew->trigger();
+    EXPECT_FALSE(form->dxdbgDetail->isEditable());
+    form->tbOffset->trigger();
+    pick(*form, lotAt("L1"), 2);
+    form->pgOffset->tbConfirm->trigger();
+    ASSERT_TRUE(form->dxdbgDetail->isEditable());
+    for (const QString& id : form->dxdbgDetail->columnIds()) {
+        const bool editable =
+            id == S("Notes") || id == S("Batch") || id == S("SerialNo") || id == S("ExpDate");
+        EXPECT_EQ(!form->dxdbgDetail->column(id)->readOnly, editable) << id.toStdString();
+    }
+    buffer().edit();
+    buffer().setValue(S("Batch"), S("B-7"));
+    buffer().post();
+    form->mmRemarks->setPlainText(S("breakage"));
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(form->lblID->text(), S("Adjustment ID : 1"));
+    EXPECT_TRUE(form->lblID->isVisible());
+    const db::Connection& c = dm().InvDatabase;
+    (void)c;
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM AdjustmentDetail WHERE Batch = 'B-7' AND Qty = 2")),
+              1);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Adjustment WHERE Remarks = 'breakage' AND NetTotal "
+                       "= 5")),
+              1);
+    EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE LocID = 'L1'")), 8);
 }
 
 }  // namespace

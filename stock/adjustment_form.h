@@ -1,0 +1,37 @@
+#pragma once
+
+// Module 15, "Adjustment": quantities taken out of lots picked on the
+// offset page without issuing them to anybody. Numbered by the database;
+// no party on the header, only a date, a status and remarks.
+
+#include "stock/stock_document_form.h"
+
+class QDateEdit;
+class QPlainTextEdit;
+
+class TfrmAdjustment : public TfrmStockDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmAdjustment(TModuleSwitcher& switcher);
+
+    QLabel* lblDate;
+    QDateEdit* dtpDate;
+    QLabel* lblRemarks;
+    QPlainTextEdit* mmRemarks;
+    QLabel* lblID;
+
+  protected:
+    db::DataSet& Header() override;
+    db::DataSet& Detail() override;
+    void OpenTables() override;
+    std::vector<grid::GridColumn> ListColumns() const override;
+    void NewHeader() override;
+    void ShowHeader() override;
+    std::vector<QWidget*> HeaderInputs() const override;
+    void CollectHeader(stock::StockDocumentHeader& header) const override;
+    QWidget* FieldControl(stock::StockField field) const override;
+    db::DataSet* ReportHeaderQuery() const override;
+    void ClearTotals() override;
+    void FocusAfterSave() override;
+    std::vector<TListColumn> OffsetLineColumns() const override;
+};
