@@ -80,8 +80,10 @@ TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher)
 
     if (AppContext::current() != nullptr) {
         TOffsetPageSpec offset = TOffsetPage::QuantityPage(S("Adjustment"), QString());
+        // Lots of one item at two locations look alike but for it: the
+        // location stays in sight, first in the sort.
         for (grid::GridColumn& c : offset.Columns) {
-            if (c.field == QLatin1String("LocID") || c.field == QLatin1String("Qty")) {
+            if (c.field == QLatin1String("Qty")) {
                 c.visible = false;
             }
         }
