@@ -21,13 +21,16 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_export.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeView>
 
 #include <cstdlib>
@@ -449,13 +452,23 @@ void BM_ItemChangeAllItems(benchmark::State& state) {
 
 // ----- the price-schedule grid
 
-// Entering the grid: the location groups from the key index.
+// Entering the grid: the location groups from the key index, shown in the
+// grid widget and painted; `peak_MB` the process's peak so far.
+double residentPeakMB();
+
 void BM_PriceScheduleGridEnter(benchmark::State& state) {
     Company co;
     for (auto _ : state) {
         TPriceScheduleModel model(co.c);
-        benchmark::DoNotOptimize(model.rowCount());
+        grid::DataGrid grid;
+        grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
+        grid.setModel(&model);
+        grid.resize(1200, 800);
+        grid.show();
+        grid.repaint();
+        benchmark::DoNotOptimize(grid.hasData());
     }
+    state.counters["peak_MB"] = residentPeakMB();
 }
 
 // Opening one location (its item groups) and one item (its contact types
@@ -550,16 +563,59 @@ void expandAll(benchmark::State& state, const QString& file, qint64 limit) {
 }
 
 // 2,000 items, 3 locations and 100 contacts: 600,000 rows.
-void BM_PriceScheduleGridExpandAll(benchmark::State& state) {
+QString expandAllFile() {
     static const QString file = [] {
         bench::CompanySize size;
         size.items = 2000;
         size.locations = 3;
         size.contacts = 100;
-        const char* folder = std::getenv("BENCH_DATA");
-        return bench::companyFile(folder ? QString::fromLocal8Bit(folder) : S("bench-data"), size);
+        return bench::companyFile(bench::dataFolder(), size);
     }();
-    expandAll(state, file, TPriceScheduleModel::ExpandAllRows);
+    return file;
+}
+
+void BM_PriceScheduleGridExpandAll(benchmark::State& state) {
+    expandAll(state, expandAllFile(), TPriceScheduleModel::ExpandAllRows);
+}
+
+// Export All as text of the grid just entered: every group read in turn,
+// each row written as it is read. `rows` the rows written, `kept_rows`
+// the rows the model holds at the end, `peak_MB` the process's peak.
+void exportAll(benchmark::State& state, const QString& file) {
+    db::Connection c;
+    c.open(file);
+    const QString out = QDir(bench::dataFolder()).filePath(S("run/price-schedule.txt"));
+    QDir().mkpath(QFileInfo(out).path());
+    double kept = 0;
+    for (auto _ : state) {
+        TPriceScheduleModel model(c);
+        grid::DataGrid grid;
+        grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
+        grid.setModel(&model);
+        grid::GridExporter exporter(&grid);
+        QString error;
+        if (!exporter.exportTo(grid::ExportFormat::Text, out, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        kept = model.CachedRowCount();
+    }
+    QFile written(out);
+    qint64 lines = 0;
+    if (written.open(QIODevice::ReadOnly)) {
+        while (!written.atEnd()) {
+            written.readLine();
+            ++lines;
+        }
+    }
+    QFile::remove(out);
+    state.counters["rows"] = double(lines - 1);
+    state.counters["kept_rows"] = kept;
+    state.counters["peak_MB"] = residentPeakMB();
+}
+
+void BM_PriceScheduleGridExportAll(benchmark::State& state) {
+    exportAll(state, expandAllFile());
 }
 
 // The benchmark company: 10,000,000 rows. As the module does it (the
@@ -608,6 +664,7 @@ BENCHMARK(BM_PriceScheduleGridOpenLocation)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_PriceScheduleGridOpenItem)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PriceScheduleGridSave1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PriceScheduleGridExpandAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PriceScheduleGridExportAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompany)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -327,6 +327,14 @@ int DataGrid::recordCount() const {
 // ----- columns
 
 int DataGrid::indexOf(const QString& id) const {
+    // Asked once a cell when a grid is exported or printed: the id as the
+    // column spells it first, which is the common case and cheap.
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        const GridColumn& d = columns_[std::size_t(i)].def;
+        if ((d.name.isEmpty() ? d.field : d.name) == id) {
+            return i;
+        }
+    }
     for (int i = 0; i < int(columns_.size()); ++i) {
         if (columns_[std::size_t(i)].def.id().compare(id, Qt::CaseInsensitive) == 0) {
             return i;
