@@ -1,10 +1,19 @@
 // The report engine on a 1,000-line grouped report: generating its pages
-// (two passes, since it prints "Page X of Y") and writing them as PDF.
+// (two passes, since it prints "Page X of Y") and writing them as PDF. And
+// the print-outs on a generated company: an invoice of 1,000 lines through
+// the invoice's layout, hooks and print-out queries, and a sheet of 5,000
+// barcode labels, each generated and written as PDF beside that report.
 
+#include "bench/bench_support.h"
+#include "data/query_texts.h"
+#include "platform/db/connection.h"
 #include "platform/db/currency.h"
+#include "platform/db/dataset.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/report/report_export.h"
+#include "reports/document_printouts.h"
+#include "reports/listing_printouts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +157,167 @@ void BM_RenderPdf(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond);
+
+// ---- the print-outs on a generated company
+
+constexpr int kInvoiceLines = 1000;
+constexpr int kBarcodeItems = 1000;
+constexpr int kBarcodeCopies = 5;
+
+// A fresh copy of the generated company with a further invoice of 1,000
+// lines and the first 1,000 items given Code 128 numbers that print their
+// digits.
+struct PrintOutCompany {
+    QString file;
+    qint64 invoice = 0;
+};
+
+PrintOutCompany printOutCompany() {
+    const QString source =
+        bench::companyFile(bench::dataFolder(), bench::companySizeFromEnvironment());
+    const QString copy = bench::freshCopy(source, QStringLiteral("printouts.zqv"));
+    db::Connection c;
+    c.open(copy);
+    c.exec(QStringLiteral("BEGIN"));
+    const qint64 invoice =
+        c.scalar(QStringLiteral("SELECT COALESCE(MAX(DocNo), 0) + 1 FROM Invoice")).toLongLong();
+    c.exec(QStringLiteral(
+               "INSERT INTO Invoice (DocNo, Type, ID, TranDate, GrossTotal, Discount, "
+               "\"Discount$\", \"Tax1%\", \"Tax2%\", ShpCost, NetTotal, ShowDelAdd, BillingAddr, "
+               "DeliveryAddr) VALUES (?, 'C', 'C001', '2002-06-01', 0, 10, 0, 5, 2, 25, 0, 1, "
+               "'9 High St', '1 Dock Road')"),
+           {invoice});
+    db::Statement line(c, QStringLiteral("INSERT INTO InvoiceDetail (DocNo, Num, LocID, ItemID, "
+                                         "ItemDesc, Notes, Qty, Factor, UOM, UPrice, ExtPrice) "
+                                         "VALUES (?, ?, 'L1', ?, ?, ?, ?, 1, 'PC', ?, ?)"));
+    db::Currency gross;
+    for (int i = 0; i < kInvoiceLines; ++i) {
+        const int qty = 1 + i % 9;
+        const db::Currency price = db::Currency::fromRaw(10000 + (i * 7919) % 900000);
+        const db::Currency amount = price.times(qty);
+        gross += amount;
+        line.bindAll({invoice, i + 1, bench::itemId(i),
+                      QStringLiteral("Item %1 of the invoice").arg(i + 1),
+                      i % 10 == 0 ? QStringLiteral("A note on every tenth line") : QString(), qty,
+                      price.toDouble(), amount.toDouble()});
+        line.exec();
+    }
+    const db::Currency discount = -gross.times(0.1L);
+    c.exec(QStringLiteral("UPDATE Invoice SET GrossTotal = ?, \"Discount$\" = ? WHERE DocNo = ?"),
+           {gross.toDouble(), discount.toDouble(), invoice});
+    c.exec(QStringLiteral("UPDATE Item SET BarcodeNo = '4711' || substr(ItemID, 2), BarcodeType = "
+                          "1, ReadableBarcodeNo = 1 WHERE ItemID IN (SELECT ItemID FROM Item "
+                          "ORDER BY ItemID LIMIT ?)"),
+           {kBarcodeItems});
+    c.exec(QStringLiteral("COMMIT"));
+    return {copy, invoice};
+}
+
+// The reference of the same run: the grouped report generated and
+// written as PDF.
+void referenceRun(Report& grouped, const QString& pdf) {
+    const auto doc = grouped.generate();
+    QString error;
+    exportPdf(*doc, pdf, &error);
+}
+
+// Generates `rpt` and writes it as PDF, timed in turns with the reference;
+// reports both and their ratio, and the pages.
+void timePrintOut(benchmark::State& state, Report& rpt, const char* name) {
+    Report grouped(layout());
+    grouped.addPipeline(lines());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
+    const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
+    bench::Samples measured, floor;
+    int pages = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        bench::timeInTurns(
+            turn++, measured,
+            [&] {
+                const auto doc = rpt.generate();
+                pages = doc->pageCount();
+                QString error;
+                if (!exportPdf(*doc, pdf, &error)) {
+                    state.SkipWithError(error.toStdString().c_str());
+                }
+            },
+            floor, [&] { referenceRun(grouped, reference); });
+    }
+    bench::report(state, name, measured);
+    bench::report(state, "grouped_and_pdf", floor);
+    bench::reportRatio(state, "ratio", measured, floor);
+    state.counters["pages"] = pages;
+}
+
+void BM_InvoiceOf1000Lines(benchmark::State& state) {
+    const PrintOutCompany company = printOutCompany();
+    db::Connection c;
+    c.open(company.file);
+    const docprint::TDocumentPrint& invoice = *docprint::DocumentPrintByView(59);
+    const querytext::DocumentReportQuery* texts = nullptr;
+    for (const querytext::DocumentReportQuery& q : querytext::documentReportQueries()) {
+        if (q.header == QLatin1String("queInvoice")) {
+            texts = &q;
+        }
+    }
+    // The print-out's queries as the invoice form prepares them: the one
+    // document, its lines following it, the company record.
+    db::DataSet header(QStringLiteral("queInvoice"));
+    db::DataSet detail(QStringLiteral("queInvoiceDetail"));
+    db::DataSet companyRow(QStringLiteral("tblCompany"));
+    for (db::DataSet* ds : {&header, &detail, &companyRow}) {
+        ds->setConnection(&c);
+    }
+    detail.setMaster(&header, texts->link, texts->link);
+    header.setSql(querytext::withCondition(texts->headerSql, QStringLiteral("DocNo = ?")));
+    header.setParameters({company.invoice});
+    detail.setSql(texts->detailSql);
+    companyRow.setSql(QStringLiteral("SELECT * FROM Company"));
+    header.open();
+    detail.open();
+    companyRow.open();
+    Report rpt(docprint::DocumentLayout(invoice));
+    rpt.addPipeline(std::make_shared<DataSetPipeline>(invoice.HeaderPipeline(), &header));
+    rpt.addPipeline(std::make_shared<DataSetPipeline>(invoice.DetailPipeline(), &detail));
+    rpt.addPipeline(
+        std::make_shared<CurrentRowPipeline>(QStringLiteral("ppDBCompany"), &companyRow));
+    docprint::TDocumentPrintEnv env;
+    env.Batch = [] { return true; };
+    env.SerialNo = [] { return true; };
+    env.Look = [] {
+        printout::TPrintLook look;
+        look.ShowMascot = look.ReportHighLight = look.LetterHead = true;
+        return look;
+    };
+    env.Memo = [](int, const QString&) { return QString(); };
+    docprint::InstallDocumentHooks(rpt, invoice, env);
+    timePrintOut(state, rpt, "invoice");
+}
+BENCHMARK(BM_InvoiceOf1000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BarcodeSheetOf5000Labels(benchmark::State& state) {
+    db::Connection c;
+    c.open(printOutCompany().file);
+    db::DataSet items(QStringLiteral("queItem"));
+    items.setConnection(&c);
+    items.setSql(QStringLiteral("SELECT * FROM Item WHERE BarcodeNo <> '' ORDER BY ItemID"));
+    items.open();
+    Report rpt(listprint::BarcodeLayout());
+    rpt.addPipeline(std::make_shared<DataSetPipeline>(QLatin1String(listprint::kItems), &items));
+    listprint::InstallBarcodeHooks(
+        rpt,
+        [] {
+            listprint::TBarcodeOptions o;
+            o.Copies = kBarcodeCopies;
+            o.Readable = true;
+            return o;
+        },
+        [] { return printout::TPrintLook(); });
+    timePrintOut(state, rpt, "barcodes");
+}
+BENCHMARK(BM_BarcodeSheetOf5000Labels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -974,8 +974,14 @@ BandInstance Generator::renderComponents(const std::vector<Component*>& componen
                 }
                 const double textHeight = b.showText ? metrics_.lineHeight(b.font) : 0.0;
                 const double barHeight = std::max(1.0, b.height - textHeight);
-                const EncodedBarcode enc =
-                    encodeBarcode(b.symbology, data, b.moduleWidth, barHeight);
+                if (!lastBarcode_ || lastBarcode_->symbology != b.symbology ||
+                    lastBarcode_->data != data || lastBarcode_->moduleWidth != b.moduleWidth ||
+                    lastBarcode_->barHeight != barHeight) {
+                    lastBarcode_ =
+                        LastBarcode{b.symbology, data, b.moduleWidth, barHeight,
+                                    encodeBarcode(b.symbology, data, b.moduleWidth, barHeight)};
+                }
+                const EncodedBarcode& enc = lastBarcode_->encoded;
                 if (!enc.ok) {
                     warn(QStringLiteral("Cannot encode \"%1\" as a barcode: %2")
                              .arg(data, enc.error));

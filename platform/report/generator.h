@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/barcode.h"
 #include "platform/report/page_composer.h"
 #include "platform/report/pivot_engine.h"
 #include "platform/report/report.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace report::detail {
@@ -114,6 +116,16 @@ class Generator {
     qint64 bandsPrinted_ = 0;
     qint64 itemsPrinted_ = 0;
     QHash<QByteArray, QImage> imageCache_;
+    // The bar code encoded last: labels print the same number several
+    // times in a row, and encoding is most of what a label costs.
+    struct LastBarcode {
+        BarcodeSymbology symbology = BarcodeSymbology::Code128;
+        QString data;
+        double moduleWidth = 0;
+        double barHeight = 0;
+        EncodedBarcode encoded;
+    };
+    std::optional<LastBarcode> lastBarcode_;
     QSet<QString> warnings_;
     QStringList warningList_;
     bool inPageBand_ = false;

@@ -1,6 +1,7 @@
 #include "reports/document_printouts.h"
 
 #include "platform/report/report_export.h"
+#include "stock/receive_form.h"
 #include "tests/reports/printout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,56 @@ INSERT INTO OpeningBalanceDetail (DocNo, Num, ItemID, ItemDesc, Qty, UOM) VALUES
         EXPECT_EQ(numbers, (QStringList{S("1"), S("2"), S("1"), S("2")}));
         frm->ShowModule(13);
     }
+}
+
+}  // namespace
+
+namespace {
+
+QString PdfText(const report::Document& doc, const QString& file) {
+    QString error;
+    EXPECT_TRUE(report::exportDocument(doc, report::ExportFormat::Pdf, file, &error))
+        << error.toStdString();
+    QProcess p;
+    p.start(S("pdftotext"), {S("-layout"), file, S("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A receipt printed from its document form and the same receipt chosen in
+// its criteria read the same, page for page.
+TEST_F(DocumentPrintOut, QuickReportPrintsWhatTheCriteriaPrint) {
+    if (QStandardPaths::findExecutable(S("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    holdOnly({S("Receive"), S("Report_Receive")});
+    frm->Registry().Register<TfrmReceive>(6);
+    dm().InvDatabase.execScript(S(R"(
+UPDATE Company SET RecPre = 'GRN/';
+INSERT INTO Contact (Type, ID, Name) VALUES ('V', 'V01', 'Gamma Supplies');
+INSERT INTO Receive (DocNo, Type, ID, TranDate, RefNo, GrossTotal, "Discount$", NetTotal) VALUES
+  (1, 'V', 'V01', '2002-03-01', 'R-1', 50, 0, 50),
+  (2, 'V', 'V01', '2002-03-02', 'R-2', 80, -8, 72);
+INSERT INTO ReceiveDetail (DocNo, Num, ItemID, ItemDesc, Qty, UOM, UCost, ExtCost) VALUES
+  (1, 1, 'BOLT', 'Bolt', 5, 'PC', 10, 50),
+  (2, 1, 'NUT', 'Nut', 4, 'PC', 10, 40), (2, 2, 'WASHER', 'Washer', 8, 'PC', 5, 40);
+)"));
+    dm().tblCompany.close();
+    dm().tblCompany.open();
+    auto* form = Enter<TfrmReceive>(6);
+    ASSERT_NE(form, nullptr);
+    form->miLastClick();
+    ASSERT_TRUE(frm->Switcher().QuickReport());
+    ASSERT_EQ(frm->GetActiveModule(), 68);
+    const QString quick = PdfText(*Shown(), dir.file(S("quick.pdf")));
+    const auto chosen = Criteria(42, S("[Receive].[DocNo] = 2"));
+    ASSERT_TRUE(chosen);
+    const QString criteria = PdfText(*chosen, dir.file(S("criteria.pdf")));
+    EXPECT_EQ(quick, criteria);
+    EXPECT_TRUE(quick.contains(S("GRN/2")));
+    EXPECT_TRUE(quick.contains(S("Washer")));
+    EXPECT_FALSE(quick.contains(S("Bolt")));
+    EXPECT_TRUE(quick.contains(S("($8.00)")));
 }
 
 }  // namespace

@@ -322,3 +322,31 @@ INSERT INTO PriceSchedule (Type, ID, ItemID, LocID, "Last") VALUES
 }
 
 }  // namespace
+
+namespace {
+
+// Opened from the designer without its criteria, the sheet prints with
+// the options a new criteria form shows: one label each, bordered, no
+// digits.
+TEST_F(ListingPrintOut, TheDesignerPrintsTheSheetWithTheDefaultOptions) {
+    dm().InvDatabase.execScript(S(
+        "INSERT INTO UOM (UOMID) VALUES ('PC'); INSERT INTO Item (ItemID, ItemDesc, UOM, "
+        "BarcodeNo, BarcodeType, ReadableBarcodeNo) VALUES ('A', 'Apple', 'PC', '11111', 1, 1);"));
+    dm().dmReport.queItem.close();
+    dm().dmReport.queItem.open();
+    TGuardedReport designed;
+    frm->SetReportDesignerWindow([&designed](const TGuardedReport& r) { designed = r; });
+    frm->Switcher().OpenReportDesigner(88);
+    auto* view = dynamic_cast<TfrmReportBarcode*>(designed.Form());
+    ASSERT_NE(view, nullptr);
+    const auto doc = view->Report().generate();
+    EXPECT_EQ(Bars(*doc).size(), 1u);
+    EXPECT_FALSE(reporttest::allTexts(*doc).contains(S("11111")));
+    int boxes = 0;
+    for (const report::Primitive& p : doc->pages.front().items) {
+        boxes += std::holds_alternative<report::ShapeItem>(p);
+    }
+    EXPECT_EQ(boxes, 1);
+}
+
+}  // namespace
