@@ -4,9 +4,11 @@
 
 #include "app/main_window.h"
 #include "data/app_context.h"
+#include "data/data_modules.h"
 #include "data/document_numbering.h"
 #include "data/tdm.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
@@ -175,6 +177,32 @@ TEST_F(OffsetFormsTest, ReopeningOffsetKeepsThePicksAndClearDropsThem) {
     EXPECT_EQ(form->ceGrossTotal->value(), Currency());
     EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L1")), 0);
     EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L2")), 0);
+}
+
+// The grid edits the picks as the user does: a tick takes the whole lot,
+// a quantity above the balance is brought down to it.
+TEST_F(OffsetFormsTest, TheGridTicksWholeLotsAndKeepsQuantitiesWithinTheBalance) {
+    logOn("clerk");
+    TfrmIssue* form = newIssue();
+    form->tbOffset->trigger();
+    auto* model = static_cast<db::DataSetModel*>(form->pgOffset->dxdbgOffset->model());
+    db::DataSet& q = form->pgOffset->Query();
+    ASSERT_TRUE(q.locate(S("AutoKey"), {lotAt("L1")}));
+    const int row = q.recNo();
+    const QModelIndex all = model->index(row, model->columnOfField(S("All")));
+    const QModelIndex proposed = model->index(row, model->columnOfField(S("Proposed")));
+    ASSERT_TRUE(model->setData(proposed, 12.0, Qt::EditRole));
+    EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L1")), 10);
+    EXPECT_TRUE(q.asBool(S("All")));
+    ASSERT_TRUE(model->setData(all, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L1")), 0);
+    ASSERT_TRUE(model->setData(all, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L1")), 10);
+    form->pgOffset->tbConfirm->trigger();
+    ASSERT_EQ(buffer().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(buffer().asDouble(S("Qty")), 10);
+    // The lots were not touched before the save.
+    EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE LocID = 'L1'")), 10);
 }
 
 TEST_F(OffsetFormsTest, SaveWithNothingPickedOpensTheOffsetPage) {
@@ -397,14 +425,18 @@ TEST_F(OffsetFormsTest, ConfirmedLinesEditOnlyTheirNotesBatchSerialAndExpiry) {
     ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
     EXPECT_EQ(form->lblID->text(), S("Adjustment ID : 1"));
     EXPECT_TRUE(form->lblID->isVisible());
-    const db::Connection& c = dm().InvDatabase;
-    (void)c;
     EXPECT_EQ(scalar(S("SELECT count(*) FROM AdjustmentDetail WHERE Batch = 'B-7' AND Qty = 2")),
               1);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM Adjustment WHERE Remarks = 'breakage' AND NetTotal "
                        "= 5")),
               1);
     EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE LocID = 'L1'")), 8);
+
+    // The print-out holds this adjustment, found by its own key.
+    form->PrepareReport();
+    ASSERT_EQ(dm().dmReport.queAdj.recordCount(), 1);
+    EXPECT_EQ(dm().dmReport.queAdj.asString(S("Remarks")), S("breakage"));
+    EXPECT_EQ(dm().dmReport.queAdjDetail.recordCount(), 1);
 }
 
 }  // namespace
