@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <QTabWidget>
 #include <QTest>
 
@@ -166,8 +167,16 @@ TEST_F(OffsetFormsTest, ReopeningOffsetKeepsThePicksAndClearDropsThem) {
     EXPECT_FALSE(form->OffsetShown());
     ASSERT_EQ(buffer().recordCount(), 2);
     EXPECT_EQ(form->ceGrossTotal->value(), money("34"));  // 4 x 2.50 + 2 x 12.00
+    // A line leaves only with its pick: the Delete key does nothing.
+    const std::size_t shown = boxes.shown().size();
+    form->dxdbgDetail->setFocus();
+    QTest::keyClick(form->dxdbgDetail->view(), Qt::Key_Delete);
+    EXPECT_EQ(buffer().recordCount(), 2);
+    EXPECT_EQ(boxes.shown().size(), shown);
 
-    form->tbOffset->trigger();
+    // A double click on the lines opens the page again, picks in place.
+    emit form->dxdbgDetail->doubleClicked();
+    ASSERT_TRUE(form->OffsetShown());
     EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L1")), 4);
     EXPECT_DOUBLE_EQ(proposedOn(*form, lotAt("L2")), 2);
 
@@ -258,6 +267,7 @@ TEST_F(OffsetFormsTest, IssueSavedAndVoidedThroughTheForm) {
     form->tbSaveClose->trigger();
     ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
     EXPECT_TRUE(statusText().isEmpty());
+    EXPECT_FALSE(form->tbOffset->isEnabled());
     EXPECT_EQ(form->edIssNo->text(), S("1"));
     EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE LocID = 'L2'")), 12);
     EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L2'")), 12);
