@@ -1,6 +1,7 @@
 #include "stock/engine/stock_document_engine.h"
 
 #include "stock/engine/stock_out_documents.h"
+#include "stock/engine/write_off.h"
 
 #include "data/app_context.h"
 #include "data/document_numbering.h"
@@ -375,9 +376,52 @@ std::optional<HeaderRow> headerToChange(db::Connection& c, const StockDocumentKi
     return row;
 }
 
+// The steps of the kinds whose lines act on picked lots: their checks of
+// the lines against the lots, their writing and their reversal.
+struct LotSteps {
+    StockDocumentKind kind;
+    std::optional<StockRefusal> (*checkLines)(db::Connection&, const StockDocumentKindInfo&,
+                                              const StockDocumentHeader&,
+                                              const std::vector<StockDocumentLine>&,
+                                              const std::vector<int>&);
+    WrittenStockDocument (*write)(const StockDocumentContext&, const StockDocumentKindInfo&,
+                                  const StockDocumentHeader&, const std::vector<StockDocumentLine>&,
+                                  qint64);
+    void (*reverse)(const StockDocumentContext&, const StockDocumentKindInfo&, qint64,
+                    const QString&, const QString&);
+};
+
+const LotSteps kLotSteps[] = {
+    {StockDocumentKind::Issue, CheckStockOutLines, WriteStockOutDocument, ReverseStockOutDocument},
+    {StockDocumentKind::Transfer, CheckStockOutLines, WriteStockOutDocument,
+     ReverseStockOutDocument},
+    {StockDocumentKind::Adjustment, CheckStockOutLines, WriteStockOutDocument,
+     ReverseStockOutDocument},
+    {StockDocumentKind::WriteOff, CheckWriteOffLines, WriteWriteOffDocument,
+     ReverseWriteOffDocument},
+};
+
+const LotSteps* lotStepsOf(const StockDocumentKindInfo& kind) {
+    for (const LotSteps& s : kLotSteps) {
+        if (s.kind == kind.kind) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void requireKind(const StockDocumentKindInfo& kind, bool takingFromLots = false) {
+    if (!kind.lotType && !(takingFromLots && lotStepsOf(kind))) {
+        throw EInvException(QStringLiteral("%1 documents are not saved by this routine.")
+                                .arg(QLatin1String(kind.title)));
+    }
+}
+
+}  // namespace
+
 // The text a failed save or void shows; a posting routine's own message
 // comes first, as a box of its own.
-void addFailure(StockDocumentResult& r, const std::exception& e, const QString& relatedText) {
+void AddStockFailure(StockDocumentResult& r, const std::exception& e, const QString& relatedText) {
     if (const auto* posting = dynamic_cast<const EPostingError*>(&e)) {
         r.messages.AddOnFailure(MessageKind::Error, posting->routineMessage());
         r.messages.AddOnFailure(MessageKind::Error, posting->message());
@@ -397,15 +441,6 @@ void addFailure(StockDocumentResult& r, const std::exception& e, const QString& 
     }
     r.messages.AddOnFailure(MessageKind::Error, QString::fromUtf8(e.what()));
 }
-
-void requireKind(const StockDocumentKindInfo& kind, bool takingFromLots = false) {
-    if (!kind.lotType && !(takingFromLots && TakesFromLots(kind.kind))) {
-        throw EInvException(QStringLiteral("%1 documents are not saved by this routine.")
-                                .arg(QLatin1String(kind.title)));
-    }
-}
-
-}  // namespace
 
 const StockDocumentKindInfo& StockKind(StockDocumentKind kind) {
     for (const StockDocumentKindInfo& k : kKinds) {
@@ -471,6 +506,14 @@ WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, Stock
     for (const StockDocumentLine& l : kept) {
         written.GrossTotal += l.ExtCost;
     }
+    // An assembly's receipt (the internal party's) holds its labour and
+    // other costs twice: inside its one line's cost, the assembled unit's,
+    // and as the header's shipping. Its gross is the materials alone, so
+    // that gross plus shipping is the unit's cost.
+    const bool internal = h.Type == QLatin1String(kInternalType);
+    if (internal) {
+        written.GrossTotal -= h.ShpCost;
+    }
     // An unticked tax counts 0, and is stored as 0.
     const Currency tax1 = h.ApplyTax1 ? h.Tax1Pct : Currency();
     const Currency tax2 = h.ApplyTax2 ? h.Tax2Pct : Currency();
@@ -511,7 +554,9 @@ WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, Stock
                         l.SerialNo, l.ExpDate, l.Qty, l.Factor, l.UOM, l.UCost, l.Original_Cost,
                         l.Discount, l.DiscountAmount, l.Tax, l.ExtCost)
             .exec();
-        if (kind.receiptTotals) {
+        if (kind.receiptTotals && internal) {
+            PostAssemblyReceiptTotals(c, l.ItemID, l.LocID, l.Qty, l.Factor, l.ExtCost);
+        } else if (kind.receiptTotals) {
             PostReceiptTotals(c, l.ItemID, l.LocID, h.Type, h.ID, l.Qty, l.Factor, l.Original_Cost,
                               l.UCost, l.ExtCost, tranDate, ctx.preferences.Rec_HisPrice);
         }
@@ -530,10 +575,7 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
     StockDocumentResult r;
     db::Connection& c = *ctx.company;
     const auto refuse = [&r](const Refusal& refusal) {
-        r.messages.AddOnFailure(MessageKind::Information, refusal.text);
-        r.focus = refusal.focus;
-        r.line = refusal.line;
-        r.column = refusal.column;
+        SetRefusal(r, refusal);
         return std::move(r);
     };
     try {
@@ -546,23 +588,14 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
             return refuse(*refusal);
         }
         std::vector<int> indexes;
-        const std::vector<StockDocumentLine> kept = keptLines(kind, lines, &indexes);
-        if (kept.empty()) {
-            return refuse(Refusal{QLatin1String(kind.noLinesText), StockField::Lines});
+        std::vector<StockDocumentLine> kept;
+        if (auto refusal = CheckStockDocumentLines(c, kind, h, lines, &kept, &indexes)) {
+            return refuse(*refusal);
         }
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (auto refusal = checkLine(c, kind, kept[i], indexes[i])) {
-                return refuse(*refusal);
-            }
-        }
-        if (!kind.lotType) {
-            if (auto refusal = CheckStockOutLines(c, kind, h, kept, indexes)) {
-                return refuse(*refusal);
-            }
-        }
+        const LotSteps* steps = lotStepsOf(kind);
         const auto write = [&](qint64 docNo) {
-            return kind.lotType ? WriteStockInDocument(ctx, kindId, h, kept, docNo)
-                                : WriteStockOutDocument(ctx, kind, h, kept, docNo);
+            return steps ? steps->write(ctx, kind, h, kept, docNo)
+                         : WriteStockInDocument(ctx, kindId, h, kept, docNo);
         };
 
         db::TransactionGuard guard(c);
@@ -595,7 +628,7 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
         r.ok = true;
     } catch (const std::exception& e) {
         r = StockDocumentResult{};
-        addFailure(r, e, QString());
+        AddStockFailure(r, e, QString());
     }
     return r;
 }
@@ -618,14 +651,11 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
         // document, the second changes nothing and is told so.
         if (c.prepared(s.voidHeader).bindValues(docNo).exec() != 1) {
             r.stale = true;
-            r.messages.AddOnFailure(
-                MessageKind::Information,
-                QStringLiteral("This document has already been voided by another user. Your "
-                               "display will now be updated."));
+            r.messages.AddOnFailure(MessageKind::Information, VoidedElsewhereText());
             return r;
         }
-        if (!kind.lotType) {
-            ReverseStockOutDocument(ctx, kind, docNo, row->Type, row->ID);
+        if (const LotSteps* steps = lotStepsOf(kind)) {
+            steps->reverse(ctx, kind, docNo, row->Type, row->ID);
             guard.commit();
             r.ok = true;
             return r;
@@ -663,7 +693,8 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
     } catch (const std::exception& e) {
         r = StockDocumentResult{};
         r.DocNo = docNo;
-        addFailure(r, e, QLatin1String(kind.relatedRecordsText ? kind.relatedRecordsText : ""));
+        AddStockFailure(r, e,
+                        QLatin1String(kind.relatedRecordsText ? kind.relatedRecordsText : ""));
     }
     return r;
 }
@@ -683,9 +714,7 @@ StockDocumentResult EraseStockDocument(const StockDocumentContext& ctx, StockDoc
         if (!row->Voided) {
             // Erasing posts nothing, so a live document would leave its
             // lots and totals behind.
-            r.messages.AddOnFailure(MessageKind::Information,
-                                    QStringLiteral("Only a voided document can be deleted. "
-                                                   "Please void this document first."));
+            r.messages.AddOnFailure(MessageKind::Information, EraseLiveText());
             return r;
         }
         const KindSql& s = sqlOf(kind);
@@ -698,7 +727,7 @@ StockDocumentResult EraseStockDocument(const StockDocumentContext& ctx, StockDoc
     } catch (const std::exception& e) {
         r = StockDocumentResult{};
         r.DocNo = docNo;
-        addFailure(r, e, QString());
+        AddStockFailure(r, e, QString());
     }
     return r;
 }
@@ -714,6 +743,52 @@ StockDocumentState ReadStockDocumentState(const StockDocumentContext& ctx, Stock
         return StockDocumentState::AssemblyMade;
     }
     return row->Voided ? StockDocumentState::Voided : StockDocumentState::Live;
+}
+
+std::optional<StockRefusal> CheckStockDocumentLines(db::Connection& c,
+                                                    const StockDocumentKindInfo& kind,
+                                                    const StockDocumentHeader& h,
+                                                    const std::vector<StockDocumentLine>& lines,
+                                                    std::vector<StockDocumentLine>* kept,
+                                                    std::vector<int>* indexes) {
+    *kept = keptLines(kind, lines, indexes);
+    if (kept->empty()) {
+        return Refusal{QLatin1String(kind.noLinesText), StockField::Lines};
+    }
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+        if (auto refusal = checkLine(c, kind, (*kept)[i], (*indexes)[i])) {
+            return refusal;
+        }
+    }
+    if (const LotSteps* steps = lotStepsOf(kind)) {
+        return steps->checkLines(c, kind, h, *kept, *indexes);
+    }
+    return std::nullopt;
+}
+
+void SetRefusal(StockDocumentResult& r, const StockRefusal& refusal) {
+    r.messages.AddOnFailure(MessageKind::Information, refusal.text);
+    r.focus = refusal.focus;
+    r.line = refusal.line;
+    r.column = refusal.column;
+}
+
+void PostAssemblyReceiptTotals(db::Connection& c, const QString& ItemID, const QString& LocID,
+                               double Qty, double Factor, Currency Value) {
+    PostReceiptTotals(c, ItemID, LocID, QLatin1String(kInternalType), QLatin1String(kInternalID),
+                      Qty, Factor, Value, Value, Value, QDateTime(), false);
+}
+
+QString VoidedElsewhereText() {
+    return QStringLiteral(
+        "This document has already been voided by another user. Your display will now be "
+        "updated.");
+}
+
+QString EraseLiveText() {
+    return QStringLiteral(
+        "Only a voided document can be deleted. Please void this document "
+        "first.");
 }
 
 QString DeletedElsewhereText() {

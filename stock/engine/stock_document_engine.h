@@ -27,9 +27,11 @@
 // One that joined the caller's transaction leaves it open: on a false
 // result the caller must roll back (some statements may have run).
 //
-// Built for receive, opening balance, issue, transfer and adjustment (the
-// last three in stock_out_documents.h); the table of kinds names the other
-// two as well so that their tables, keys and texts live in one place.
+// Built for receive, opening balance, issue, transfer, adjustment (the
+// last three in stock_out_documents.h) and write-off (write_off.h); the
+// assembly, keyed by a typed BOMID and composed of a receipt and an issue,
+// has routines of its own (assembly.h) and its row in the table of kinds
+// for its tables and texts.
 // What the forms get here and what they keep: the engine validates header
 // and lines, numbers, writes, posts and reverses; the forms keep the line
 // buffer, the footer edits, the record modes, the Delete questions and the
@@ -44,6 +46,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -186,6 +189,13 @@ enum class StockField {
     Tax2,
     LocFrom,  // a transfer's from-location
     LocTo,
+    // The assembly's header.
+    BOMID,     // edBOMID
+    Location,  // rxdblkLoc
+    Item,      // rxdblkItem
+    Unit,      // rxdblkUOM
+    Batch,     // cbBatch
+    SerialNo,  // edSerial
 };
 
 // A refusal of bad input: the message and the control it is about.
@@ -245,6 +255,35 @@ WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, Stock
                                           const std::vector<StockDocumentLine>& lines,
                                           qint64 docNo);
 
+// An assembly's receipt: the internal party's period totals, without
+// price history (the internal party has no price schedule).
+void PostAssemblyReceiptTotals(db::Connection& company, const QString& ItemID, const QString& LocID,
+                               double Qty, double Factor, db::Currency Value);
+
+// The contact type and ID of assemblies' generated documents.
+inline const char* const kInternalType = "I";
+inline const char* const kInternalID = "Internal";
+
+// The checks of a save's lines that need no form: the lines KeepsLine
+// keeps (trimmed, into `kept`, with their places among `lines` in
+// `indexes`) against the file, then the kind's own checks against the
+// lots picked. The first refusal, or none.
+std::optional<StockRefusal> CheckStockDocumentLines(db::Connection& company,
+                                                    const StockDocumentKindInfo& kind,
+                                                    const StockDocumentHeader& header,
+                                                    const std::vector<StockDocumentLine>& lines,
+                                                    std::vector<StockDocumentLine>* kept,
+                                                    std::vector<int>* indexes);
+
+// A refusal into `r`: its text as an information box, and where it is.
+void SetRefusal(StockDocumentResult& r, const StockRefusal& refusal);
+
+// A failed save or void's texts into `r`: a posting routine's own message
+// first, a database error's text (or `relatedText` for related records),
+// else the exception's.
+void AddStockFailure(StockDocumentResult& r, const std::exception& e,
+                     const QString& relatedText = QString());
+
 // Voids the document: marks it voided (only when it still is not, so two
 // workstations void it once), reverses its postings, marks its lines.
 StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocumentKind kind,
@@ -263,6 +302,12 @@ enum class StockDocumentState {
 };
 StockDocumentState ReadStockDocumentState(const StockDocumentContext& ctx, StockDocumentKind kind,
                                           qint64 docNo);
+
+// "This document has already been voided by another user. ..."
+QString VoidedElsewhereText();
+
+// "Only a voided document can be deleted. ..."
+QString EraseLiveText();
 
 // "Some records have already been permanently deleted by some network
 // users since you opened this database. Your display will now be updated."

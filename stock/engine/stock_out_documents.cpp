@@ -337,23 +337,21 @@ QString StaleLotText(const QString& itemId, const QString& locId) {
     return text;
 }
 
-std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
+std::vector<StockDocumentLine> ConfirmRows(
+    db::DataSet& page, const std::function<bool(const db::RowRef&, StockDocumentLine&)>& fill) {
     if (page.state() == db::DataSetState::Edit || page.state() == db::DataSetState::Insert) {
         page.post();
     }
     const int cBalance = page.fieldIndex(QStringLiteral("Balance"));
     const int cNewCost = page.fieldIndex(QStringLiteral("New_Cost"));
-    // Found once, not per row: the page may list every open lot on file.
-    const int cProposed = page.fieldIndex(QStringLiteral("Proposed"));
     std::vector<StockDocumentLine> lines;
     page.forEachRow([&](const db::RowRef& row) {
-        const double proposed =
-            (cProposed < 0 ? row.value(QStringLiteral("Proposed")) : row.value(cProposed))
-                .toDouble();
-        if (!(proposed > 0)) {
+        StockDocumentLine l;
+        l.Balance = row.originalValue(cBalance).toDouble();
+        l.New_Cost = row.originalValue(cNewCost).value<Currency>();
+        if (!fill(row, l)) {
             return;
         }
-        StockDocumentLine l;
         l.ItemID = row.value(QStringLiteral("ItemID")).toString();
         l.ItemDesc = row.value(QStringLiteral("ItemDesc")).toString();
         l.LocID = row.value(QStringLiteral("LocID")).toString();
@@ -364,22 +362,34 @@ std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
         if (!exp.isNull()) {
             l.ExpDate = exp.toDate();
         }
+        l.Serialized = row.value(QStringLiteral("Serialized")).toBool();
+        l.StkType = row.value(QStringLiteral("StkType")).toInt();
+        l.StockInKey = row.value(QStringLiteral("AutoKey")).toLongLong();
+        lines.push_back(std::move(l));
+    });
+    return lines;
+}
+
+std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
+    // Found once, not per row: the page may list every open lot on file.
+    const int cProposed = page.fieldIndex(QStringLiteral("Proposed"));
+    return ConfirmRows(page, [cProposed](const db::RowRef& row, StockDocumentLine& l) {
+        const double proposed =
+            (cProposed < 0 ? row.value(QStringLiteral("Proposed")) : row.value(cProposed))
+                .toDouble();
+        if (!(proposed > 0)) {
+            return false;
+        }
         l.Qty = proposed;
         l.Factor = row.value(QStringLiteral("ProposedFactor")).toDouble();
         l.UOM = row.value(QStringLiteral("ProposedUOM")).toString();
-        l.Serialized = row.value(QStringLiteral("Serialized")).toBool();
-        l.StkType = row.value(QStringLiteral("StkType")).toInt();
         l.ConvertedFactor = row.value(QStringLiteral("ConvertedFactor")).toDouble();
-        l.StockInKey = row.value(QStringLiteral("AutoKey")).toLongLong();
-        l.Balance = row.originalValue(cBalance).toDouble();
-        l.New_Cost = row.originalValue(cNewCost).value<Currency>();
         // The lot's current cost per chosen unit.
         l.UCost = l.New_Cost.times(l.ConvertedFactor);
         l.Original_Cost = row.value(QStringLiteral("Original_Cost")).value<Currency>();
         l.ExtCost = l.UCost.times(l.Qty);
-        lines.push_back(std::move(l));
+        return true;
     });
-    return lines;
 }
 
 void ReapplyPicks(db::DataSet& page, const std::vector<StockDocumentLine>& lines) {

@@ -16,11 +16,13 @@
 
 #include "stock/engine/stock_document_engine.h"
 
+#include <functional>
 #include <optional>
 
 namespace db {
 class Connection;
 class DataSet;
+class RowRef;
 }  // namespace db
 
 namespace stock {
@@ -31,6 +33,14 @@ namespace stock {
 // rounded to 4 decimals). An edit in progress is posted first. The page's
 // picks stay as they are.
 std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page);
+
+// The lines of an offset page's Confirm: for every row that `fill` takes
+// (it sets the quantity, unit and costs, and returns false to pass the
+// row over), a line with the lot's item, location, texts, expiry date,
+// stock type and key; the lot's Balance and New_Cost as the page read
+// them are set before `fill` runs. An edit in progress is posted first.
+std::vector<StockDocumentLine> ConfirmRows(
+    db::DataSet& page, const std::function<bool(const db::RowRef&, StockDocumentLine&)>& fill);
 
 // After a save failed on a lot another workstation changed: the user's
 // earlier picks put back on the freshly re-read offset page, each within

@@ -76,7 +76,7 @@ inline QStringList lotFaults(db::Connection& c) {
 // The period totals of inventory and contacts equal the live receipt and
 // issue lines, each receipt line made its lot, each issue line its
 // stock-out row, each lot lost what the issue lines took from it, and each
-// header's total is its lines' sum.
+// header's gross is its lines' sum.
 inline QStringList documentLineFaults(db::Connection& c) {
     QStringList faults;
     const QString receipts = QStringLiteral(
@@ -138,14 +138,18 @@ inline QStringList documentLineFaults(db::Connection& c) {
                            "d.Factor) %1 AND d.StockInKey = s.AutoKey) FROM StockIn s")
                 .arg(issues),
             &faults);
-    for (const char* header : {"Receive", "Issue"}) {
-        const QString detail = QLatin1String(header) + QStringLiteral("Detail");
-        compare(c, "header total",
-                QStringLiteral("SELECT h.DocNo, h.NetTotal, (SELECT total(d.ExtCost) FROM %2 d "
-                               "WHERE d.DocNo = h.DocNo) FROM %1 h")
-                    .arg(QLatin1String(header), detail),
-                &faults);
-    }
+    // A header's gross is its lines' sum; an assembly's receipt carries its
+    // labour and other costs as shipping, inside its line's cost too.
+    compare(c, "receipt's gross",
+            QStringLiteral("SELECT h.DocNo, h.GrossTotal + CASE WHEN h.Type = 'I' THEN h.ShpCost "
+                           "ELSE 0 END, (SELECT total(d.ExtCost) FROM ReceiveDetail d WHERE "
+                           "d.DocNo = h.DocNo) FROM Receive h"),
+            &faults);
+    compare(
+        c, "issue's gross",
+        QStringLiteral("SELECT h.DocNo, h.GrossTotal, (SELECT total(d.ExtCost) FROM IssueDetail "
+                       "d WHERE d.DocNo = h.DocNo) FROM Issue h"),
+        &faults);
     return faults;
 }
 

@@ -60,11 +60,9 @@ inline stock::StockDocumentHeader header(const char* type = "V", const char* id 
 
 // Every row of every table that documents touch, as text: "the file is
 // as before" compares two of these.
-inline QString snapshot(db::Connection& c) {
+inline QString snapshotOf(db::Connection& c, std::initializer_list<const char*> tables) {
     QString all;
-    for (const char* t :
-         {"Company", "StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule",
-          "Receive", "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail"}) {
+    for (const char* t : tables) {
         db::Statement st(c, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
         all += QLatin1String(t) + QLatin1Char('\n');
         while (st.next()) {
@@ -75,6 +73,12 @@ inline QString snapshot(db::Connection& c) {
         }
     }
     return all;
+}
+
+inline QString snapshot(db::Connection& c) {
+    return snapshotOf(
+        c, {"Company", "StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule",
+            "Receive", "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail"});
 }
 
 // The texts of the boxes a result shows for how it ended, in order (of a
