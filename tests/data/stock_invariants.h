@@ -153,4 +153,69 @@ inline QStringList documentLineFaults(db::Connection& c) {
     return faults;
 }
 
+// Each lot's cost chain: a lot's New_Cost is the UCost of its last live
+// write-off line (in the order saved), else its cost at entry; each live
+// line replaced the cost the one before it left (the first, the cost at
+// entry); and a voided write-off has no live line.
+inline QStringList writeOffFaults(db::Connection& c) {
+    QStringList faults;
+    const QString live = QStringLiteral(
+        "FROM WriteOffDetail w JOIN WriteOff h ON h.WriteOffID = w.WriteOffID WHERE w.Voided = 0 "
+        "AND h.Voided = 0");
+    compare(c, "lot cost against its write-offs",
+            QStringLiteral("SELECT s.AutoKey, s.New_Cost, coalesce((SELECT w.UCost %1 AND "
+                           "w.StockInKey = s.AutoKey ORDER BY w.WriteOffID DESC, w.Num DESC LIMIT "
+                           "1), s.Original_Cost) FROM StockIn s")
+                .arg(live),
+            &faults);
+    compare(c, "write-off chain",
+            QStringLiteral("SELECT w.WriteOffID, w.Num, w.Original_Cost, coalesce((SELECT p.UCost "
+                           "FROM WriteOffDetail p WHERE p.Voided = 0 AND p.StockInKey = "
+                           "w.StockInKey AND (p.WriteOffID < w.WriteOffID OR (p.WriteOffID = "
+                           "w.WriteOffID AND p.Num < w.Num)) ORDER BY p.WriteOffID DESC, p.Num "
+                           "DESC LIMIT 1), (SELECT s.Original_Cost FROM StockIn s WHERE s.AutoKey "
+                           "= w.StockInKey)) %1")
+                .arg(live),
+            &faults);
+    none(c, "live lines of voided write-offs",
+         QStringLiteral("SELECT count(*) FROM WriteOffDetail w JOIN WriteOff h ON h.WriteOffID = "
+                        "w.WriteOffID WHERE w.Voided = 0 AND h.Voided = 1"),
+         &faults);
+    return faults;
+}
+
+// A live assembly's generated issue and receipt are on file, a voided
+// one's are gone with their lines, and every generated document belongs
+// to a live assembly.
+inline QStringList assemblyFaults(db::Connection& c) {
+    QStringList faults;
+    none(c, "live assemblies missing a document",
+         QStringLiteral("SELECT count(*) FROM BOM b WHERE b.Voided = 0 AND (NOT EXISTS (SELECT 1 "
+                        "FROM Issue i WHERE i.DocNo = b.IssDocNo AND i.Type = 'I' AND i.RefNo = "
+                        "b.BOMID) OR NOT EXISTS (SELECT 1 FROM Receive r WHERE r.DocNo = "
+                        "b.RecDocNo AND r.Type = 'I' AND r.RefNo = b.BOMID))"),
+         &faults);
+    none(c, "generated documents without a live assembly",
+         QStringLiteral("SELECT (SELECT count(*) FROM Issue i WHERE i.Type = 'I' AND NOT EXISTS "
+                        "(SELECT 1 FROM BOM b WHERE b.Voided = 0 AND b.IssDocNo = i.DocNo)) + "
+                        "(SELECT count(*) FROM Receive r WHERE r.Type = 'I' AND NOT EXISTS "
+                        "(SELECT 1 FROM BOM b WHERE b.Voided = 0 AND b.RecDocNo = r.DocNo))"),
+         &faults);
+    none(c, "lines of removed documents",
+         QStringLiteral("SELECT (SELECT count(*) FROM IssueDetail d WHERE NOT EXISTS (SELECT 1 "
+                        "FROM Issue h WHERE h.DocNo = d.DocNo)) + (SELECT count(*) FROM "
+                        "ReceiveDetail d WHERE NOT EXISTS (SELECT 1 FROM Receive h WHERE h.DocNo "
+                        "= d.DocNo))"),
+         &faults);
+    compare(c, "assembly's cost",
+            QStringLiteral("SELECT b.BOMID, b.TotalCost, b.MaterialCost + b.LabourCost + "
+                           "b.OtherCost FROM BOM b"),
+            &faults);
+    compare(c, "assembly's materials",
+            QStringLiteral("SELECT b.BOMID, b.MaterialCost, (SELECT total(d.ExtCost) FROM "
+                           "BOMDetail d WHERE d.BOMID = b.BOMID) FROM BOM b"),
+            &faults);
+    return faults;
+}
+
 }  // namespace stocktest
