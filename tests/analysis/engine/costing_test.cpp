@@ -447,10 +447,10 @@ TEST_F(Costing, CardRowsCarryTheirOrigin) {
         ASSERT_EQ(rows.size(), 2u);
         // On one day the receipt comes before the issue.
         EXPECT_EQ(rows[0].Action, 1);
-        EXPECT_EQ(rows[0].DocNo, receipt);
+        EXPECT_EQ(rows[0].DocNo, h.DocNoOf(receipt));
         EXPECT_EQ(rows[0].TranDate, QDate(2024, 2, 1));
         EXPECT_EQ(rows[1].Action, 4);
-        EXPECT_EQ(rows[1].DocNo, issue);
+        EXPECT_EQ(rows[1].DocNo, h.DocNoOf(issue));
         EXPECT_EQ(rows[1].Type, QStringLiteral("I"));
         EXPECT_EQ(rows[1].LocID, main());
         EXPECT_EQ(rows[1].UOM, QStringLiteral("F1"));

@@ -1,9 +1,11 @@
 #include "tests/analysis/engine/stock_history.h"
 
+#include "data/document_numbering.h"
 #include "data/exceptions.h"
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
+#include "stock/engine/assembly.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
@@ -54,13 +56,6 @@ QDateTime At(const QDate& date) {
     return QDateTime(date, QTime());
 }
 
-// Changes a lot's three quantities as a transfer or its void does.
-void MoveLot(db::Connection& c, qint64 lot, double qty) {
-    c.exec(QStringLiteral("UPDATE StockIn SET Original_Qty = Original_Qty + ?1, Qty = Qty + ?1, "
-                          "Balance = Balance + ?1 WHERE AutoKey = ?2"),
-           {qty, lot});
-}
-
 }  // namespace
 
 QString UnitOf(double factor) {
@@ -81,6 +76,8 @@ void AddMasterData(db::Connection& c) {
     }
     b.contact(QStringLiteral("V"), QStringLiteral("ACME"))
         .contact(QStringLiteral("C"), QStringLiteral("JOE"));
+    // Any of them may be assembled from the others.
+    c.exec(QStringLiteral("UPDATE Item SET BOMContainer = 1"));
 }
 
 QString CompanyTemplate() {
@@ -97,67 +94,122 @@ QString CompanyTemplate() {
 
 // ------------------------------------------------------------------ writer
 
-qint64 TStockHistory::StockIn(const QString& item, const QString& loc, const QDate& date,
-                              double qty, double factor, Currency cost, int action) {
-    const Currency value = cost.times(qty);
-    if (action == lot::kReceipt) {
-        PostReceiptTotals(c_, item, loc, QStringLiteral("V"), QStringLiteral("ACME"), qty, factor,
-                          cost, cost, value, At(date), false);
+TStockHistory::TStockHistory(db::Connection& company) : c_(company) {
+    ctx_.company = &company;
+    ctx_.UserID = QStringLiteral("HIST");
+}
+
+namespace {
+
+// A line taking `qty` units of the factor's unit from the lot, priced at
+// the lot's current cost as its offset page prices it.
+stock::StockDocumentLine LotLine(const TLotRow& lot, qint64 key, double qty, double factor) {
+    stock::StockDocumentLine l;
+    l.ItemID = lot.ItemID;
+    l.LocID = lot.LocID;
+    l.UOM = UnitOf(factor);
+    l.Qty = qty;
+    l.Factor = factor;
+    l.StockInKey = key;
+    l.Balance = lot.Balance;
+    l.New_Cost = lot.New_Cost;
+    l.ConvertedFactor = ConvertedFactor(lot.Factor, factor);
+    l.UCost = lot.New_Cost.times(l.ConvertedFactor);
+    l.Original_Cost = lot.Original_Cost;
+    l.ExtCost = l.UCost.times(qty);
+    return l;
+}
+
+// The lot a stock-in document's first line made.
+qint64 LotMadeBy(db::Connection& c, const char* type, qint64 docNo) {
+    return c
+        .scalar(QStringLiteral("SELECT AutoKey FROM StockIn WHERE Type = ? AND DocNo = ? AND Num = "
+                               "1 AND TransferType = 0 ORDER BY AutoKey LIMIT 1"),
+                {QLatin1String(type), docNo})
+        .toLongLong();
+}
+
+}  // namespace
+
+stock::StockDocumentKind TStockHistory::EngineKind(TKind kind) {
+    static const std::map<TKind, stock::StockDocumentKind> kinds{
+        {TKind::Receive, stock::StockDocumentKind::Receive},
+        {TKind::Opening, stock::StockDocumentKind::OpeningBalance},
+        {TKind::Issue, stock::StockDocumentKind::Issue},
+        {TKind::Transfer, stock::StockDocumentKind::Transfer},
+        {TKind::Adjustment, stock::StockDocumentKind::Adjustment},
+        {TKind::WriteOff, stock::StockDocumentKind::WriteOff},
+        {TKind::Assembly, stock::StockDocumentKind::Assembly}};
+    return kinds.at(kind);
+}
+
+qint64 TStockHistory::Save(TKind kind, const stock::StockDocumentHeader& header,
+                           const std::vector<stock::StockDocumentLine>& lines) {
+    stock::StockDocumentHeader h = header;
+    const stock::StockDocumentKindInfo& info = stock::StockKind(EngineKind(kind));
+    if (info.counterColumn) {
+        const DocumentNumberingKind numbering{info.counterColumn, info.headerTable,
+                                              info.numberNoun};
+        h.DocNo = NewDocumentCounter(c_, numbering);
     }
-    PostStockInLine(c_, item, loc, UnitOf(factor), QString(), QString(), QString(), qty, factor,
-                    value, cost, nextDoc_, 1, 0, At(date), QDateTime(), false, false, action, 0);
-    return c_.scalar(QStringLiteral("SELECT MAX(AutoKey) FROM StockIn")).toLongLong();
+    stock::StockDocumentResult r = stock::SaveStockDocument(ctx_, info.kind, h, lines);
+    if (!r.ok) {
+        r.messages.ShowFailed();
+        throw EInvException(
+            QStringLiteral("The history's %1 was refused.").arg(QLatin1String(info.title)));
+    }
+    const qint64 doc = ++nextDoc_;
+    TDocument d{kind, r.DocNo, QString(), 0, false};
+    if (kind == TKind::Receive || kind == TKind::Opening) {
+        d.lot = LotMadeBy(c_, info.lotType, r.DocNo);
+    }
+    docs_[doc] = d;
+    return doc;
 }
 
 qint64 TStockHistory::Receive(const QString& item, const QString& loc, const QDate& date,
                               double qty, double factor, Currency cost) {
-    return NewLot(TKind::Receive, item, loc, date, qty, factor, cost);
+    return StockIn(TKind::Receive, item, loc, date, qty, factor, cost);
 }
 
 qint64 TStockHistory::Opening(const QString& item, const QString& loc, const QDate& date,
                               double qty, double factor, Currency cost) {
-    return NewLot(TKind::Opening, item, loc, date, qty, factor, cost);
+    return StockIn(TKind::Opening, item, loc, date, qty, factor, cost);
 }
 
-qint64 TStockHistory::NewLot(TKind kind, const QString& item, const QString& loc, const QDate& date,
-                             double qty, double factor, Currency cost) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
-    const qint64 lot = StockIn(item, loc, date, qty, factor, cost,
-                               kind == TKind::Opening ? lot::kOpening : lot::kReceipt);
-    t.commit();
-    docs_[doc] = {kind, {}, lot, false};
-    return doc;
-}
-
-TStockHistory::TLine TStockHistory::IssueLine(qint64 lotKey, const QDate& date, double qty,
-                                              double factor, int num, const QString& type,
-                                              const QString& id) {
-    const TLotRow lot = ReadLot(c_, lotKey);
-    const double converted = lot.Factor / factor;
-    const Currency cost = lot.New_Cost.times(converted);
-    PostIssueLine(c_, lot.ItemID, lot.LocID, UnitOf(factor), QString(), QString(), type, id, qty,
-                  factor, cost, cost.times(qty), nextDoc_, num, At(date), QDateTime(), false);
-    WritePickedLots(c_, {{lotKey, lot.Balance, lot.New_Cost, converted, qty, Currency()}},
-                    LotTake::Issue);
-    return TLine{lotKey, 0, qty * converted, Currency(), num};
+qint64 TStockHistory::StockIn(TKind kind, const QString& item, const QString& loc,
+                              const QDate& date, double qty, double factor, Currency cost) {
+    stock::StockDocumentHeader h;
+    if (kind == TKind::Receive) {
+        h.Type = QStringLiteral("V");
+        h.ID = QStringLiteral("ACME");
+    }
+    h.TranDate = date;
+    stock::StockDocumentLine l;
+    l.ItemID = item;
+    l.LocID = loc;
+    l.UOM = UnitOf(factor);
+    l.Qty = qty;
+    l.Factor = factor;
+    l.UCost = l.Original_Cost = cost;
+    l.ExtCost = cost.times(qty);
+    return Save(kind, h, {l});
 }
 
 qint64 TStockHistory::Issue(qint64 lot, const QDate& date, double qty, double factor) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
-    TDocument d{TKind::Issue, {}, 0, false};
-    d.lines.push_back(
-        IssueLine(lot, date, qty, factor, 1, QStringLiteral("C"), QStringLiteral("JOE")));
-    t.commit();
-    docs_[doc] = d;
-    return doc;
+    stock::StockDocumentHeader h;
+    h.Type = QStringLiteral("C");
+    h.ID = QStringLiteral("JOE");
+    h.TranDate = date;
+    return Save(TKind::Issue, h, {LotLine(ReadLot(c_, lot), lot, qty, factor)});
 }
 
 qint64 TStockHistory::IssueRow(const QString& item, const QString& loc, const QDate& date,
                                double qty, double factor) {
     db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
+    // Numbered far above the documents' own issues, whose stock-out rows
+    // share the table.
+    const qint64 doc = 1000000 + ++nextDoc_;
     PostIssueLine(c_, item, loc, UnitOf(factor), QString(), QString(), QStringLiteral("C"),
                   QStringLiteral("JOE"), qty, factor, Currency(), Currency(), doc, 1, At(date),
                   QDateTime(), false);
@@ -165,107 +217,68 @@ qint64 TStockHistory::IssueRow(const QString& item, const QString& loc, const QD
     return doc;
 }
 
-void TStockHistory::MoveOnHand(const QString& item, const QString& loc, double baseQty,
-                               bool itemToo) {
-    c_.exec(
-        QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE ItemID = ? AND LocID = ?"),
-        {baseQty, item, loc});
-    if (itemToo) {
-        c_.exec(QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?"),
-                {baseQty, item});
-    }
-}
-
 qint64 TStockHistory::Transfer(qint64 lotKey, const QString& toLoc, const QDate& date, double qty) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
     const TLotRow s = ReadLot(c_, lotKey);
-    WritePickedLots(c_, {{lotKey, s.Balance, s.New_Cost, 1, qty, Currency()}}, LotTake::Transfer);
-    // The stock goes back into its origin lot when that lies at the
-    // destination, else into the transfer-in lot of its origin line there.
-    const bool fromOpening =
-        s.Type == QLatin1String("O") || (s.Type == QLatin1String("T") && s.TransferType == 2);
-    const int transferType = fromOpening ? 2 : 1;
-    qint64 dest = 0;
-    for (const auto& [type, tt] : {std::pair<QString, int>{fromOpening ? "O" : "R", 0},
-                                   std::pair<QString, int>{"T", transferType}}) {
-        dest = c_.scalar(QStringLiteral("SELECT AutoKey FROM StockIn WHERE ItemID = ? AND Type = "
-                                        "? AND DocNo = ? AND Num = ? AND LocID = ? AND "
-                                        "TransferType = ?"),
-                         {s.ItemID, type, s.DocNo, s.Num, toLoc, tt})
-                   .toLongLong();
-        if (dest != 0) {
-            break;
-        }
-    }
-    if (dest == 0) {
-        c_.exec(QStringLiteral(
-                    "INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Factor, UOM, "
-                    "ProposedFactor, ProposedUOM, ConvertedFactor, Proposed, \"All\", "
-                    "Original_Cost, New_Cost, ProposedCost, Action, TransferType, Qty, "
-                    "Original_Qty, Balance) VALUES (?, 'T', ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 0, ?, ?, "
-                    "?, 2, ?, 0, 0, 0)"),
-                {s.ItemID, s.DocNo, s.Num, toLoc, date, s.Factor, s.UOM, s.Factor, s.UOM,
-                 QVariant::fromValue(s.Original_Cost), QVariant::fromValue(s.Original_Cost),
-                 QVariant::fromValue(s.Original_Cost), transferType});
-        dest = c_.lastInsertId();
-    }
-    if (ReadLot(c_, dest).Original_Qty == 0) {
-        c_.exec(QStringLiteral("UPDATE StockIn SET TranDate = ? WHERE AutoKey = ?"), {date, dest});
-    }
-    MoveLot(c_, dest, qty);
-    MoveOnHand(s.ItemID, s.LocID, -qty / s.Factor, false);
-    MoveOnHand(s.ItemID, toLoc, qty / s.Factor, false);
-    t.commit();
-    docs_[doc] = {TKind::Transfer, {TLine{lotKey, dest, qty, Currency(), 0}}, 0, false};
-    return doc;
+    stock::StockDocumentHeader h;
+    h.TranDate = date;
+    h.LocFrom = s.LocID;
+    h.LocTo = toLoc;
+    return Save(TKind::Transfer, h, {LotLine(s, lotKey, qty, s.Factor)});
 }
 
 qint64 TStockHistory::Adjust(qint64 lotKey, double qty) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
     const TLotRow lot = ReadLot(c_, lotKey);
-    WritePickedLots(c_, {{lotKey, lot.Balance, lot.New_Cost, 1, qty, Currency()}},
-                    LotTake::Adjustment);
-    MoveOnHand(lot.ItemID, lot.LocID, -qty / lot.Factor, true);
-    t.commit();
-    docs_[doc] = {TKind::Adjustment, {TLine{lotKey, 0, qty, Currency(), 0}}, 0, false};
-    return doc;
+    stock::StockDocumentHeader h;
+    h.TranDate = QDate(2024, 1, 1);
+    return Save(TKind::Adjustment, h, {LotLine(lot, lotKey, qty, lot.Factor)});
 }
 
 qint64 TStockHistory::WriteOff(qint64 lotKey, Currency newCost) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
     const TLotRow lot = ReadLot(c_, lotKey);
-    WritePickedLots(c_, {{lotKey, lot.Balance, lot.New_Cost, 1, 0, newCost}}, LotTake::WriteOff);
-    t.commit();
-    docs_[doc] = {TKind::WriteOff, {TLine{lotKey, 0, 0, lot.New_Cost, 0}}, 0, false};
-    return doc;
+    if (newCost == lot.New_Cost) {
+        return 0;  // nothing to write down: the page confirms no line
+    }
+    stock::StockDocumentLine l = LotLine(lot, lotKey, lot.Balance, lot.Factor);
+    l.UCost = newCost;
+    l.Original_Cost = lot.New_Cost;
+    l.ExtCost = lot.Original_Cost;
+    stock::StockDocumentHeader h;
+    h.TranDate = QDate(2024, 1, 1);
+    return Save(TKind::WriteOff, h, {l});
 }
 
 qint64 TStockHistory::Assemble(const QString& item, const QString& loc, const QDate& date,
                                double factor, const std::vector<TMaterial>& materials) {
-    db::TransactionGuard t(c_);
-    const qint64 doc = ++nextDoc_;
-    TDocument d{TKind::Assembly, {}, 0, false};
-    Currency materialCost;
-    int num = 0;
+    std::vector<stock::StockDocumentLine> lines;
     for (const TMaterial& m : materials) {
-        const TLotRow lot = ReadLot(c_, m.lot);
         // Taken in the lot's own unit.
-        d.lines.push_back(IssueLine(m.lot, date, m.qty, lot.Factor, ++num, QStringLiteral("I"),
-                                    QStringLiteral("Internal")));
-        materialCost += lot.New_Cost.times(m.qty);
+        const TLotRow lot = ReadLot(c_, m.lot);
+        lines.push_back(LotLine(lot, m.lot, m.qty, lot.Factor));
     }
-    d.lot = StockIn(item, loc, date, 1, factor, materialCost, lot::kReceipt);
-    t.commit();
-    docs_[doc] = d;
+    const qint64 doc = ++nextDoc_;
+    stock::AssemblyHeader h;
+    h.BOMID = QStringLiteral("BOM%1").arg(doc);
+    h.ItemID = item;
+    h.UOM = UnitOf(factor);
+    h.LocID = loc;
+    h.Date = date;
+    stock::AssemblyResult r = stock::SaveAssembly(ctx_, h, lines);
+    if (!r.ok) {
+        r.messages.ShowFailed();
+        throw EInvException(QStringLiteral("The history's assembly was refused."));
+    }
+    docs_[doc] = {TKind::Assembly, r.RecDocNo, h.BOMID, LotMadeBy(c_, "R", r.RecDocNo), false};
     return doc;
 }
 
 qint64 TStockHistory::LotOf(qint64 document) const {
     const auto found = docs_.find(document);
     return found == docs_.end() ? 0 : found->second.lot;
+}
+
+qint64 TStockHistory::DocNoOf(qint64 document) const {
+    const auto found = docs_.find(document);
+    return found == docs_.end() ? 0 : found->second.docNo;
 }
 
 std::vector<qint64> TStockHistory::LiveDocuments() const {
@@ -278,118 +291,18 @@ std::vector<qint64> TStockHistory::LiveDocuments() const {
     return live;
 }
 
-bool TStockHistory::UntouchedLot(qint64 key) const {
-    const TLotRow lot = ReadLot(c_, key);
-    const bool derived =
-        c_.scalar(QStringLiteral("SELECT COUNT(*) FROM StockIn WHERE ItemID = ? AND Type = 'T' "
-                                 "AND DocNo = ? AND Num = ? AND Original_Qty > 0"),
-                  {lot.ItemID, lot.DocNo, lot.Num})
-            .toInt() > 0;
-    return !derived && lot.Balance == lot.Qty && lot.Qty == lot.Original_Qty &&
-           lot.New_Cost == lot.Original_Cost;
-}
-
-bool TStockHistory::HeldByLiveDocument(qint64 lot, qint64 except) const {
-    for (const auto& [number, doc] : docs_) {
-        if (number == except || doc.voided) {
-            continue;
-        }
-        for (const TLine& line : doc.lines) {
-            if (line.lot == lot || line.lot2 == lot) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void TStockHistory::VoidIssueLines(const TDocument& doc, qint64 number) {
-    for (const TLine& line : doc.lines) {
-        const TLotRow lot = ReadLot(c_, line.lot);
-        if (c_.exec(QStringLiteral("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND "
-                                   "DocNo = ? AND Num = ?"),
-                    {lot.ItemID, number, line.num}) != 1) {
-            throw EInvException(QStringLiteral("An entry in stock-out database is missing."));
-        }
-        c_.exec(QStringLiteral("UPDATE StockIn SET Balance = Balance + ? WHERE AutoKey = ?"),
-                {line.qty, line.lot});
-        MoveOnHand(lot.ItemID, lot.LocID, line.qty / lot.Factor, true);
-    }
-}
-
-bool TStockHistory::VoidWriteOff(qint64 number, const TDocument& doc) {
-    const TLine& line = doc.lines.front();
-    // A later live write-off of the same lot inherits the cost this one
-    // replaced; without one the lot gets it back.
-    for (auto& [later, other] : docs_) {
-        if (later > number && !other.voided && other.kind == TKind::WriteOff &&
-            other.lines.front().lot == line.lot) {
-            other.lines.front().cost = line.cost;
-            return true;
-        }
-    }
-    c_.exec(
-        QStringLiteral("UPDATE StockIn SET New_Cost = ?1, ProposedCost = ?1 WHERE AutoKey = ?2"),
-        {QVariant::fromValue(line.cost), line.lot});
-    return true;
-}
-
 bool TStockHistory::Void(qint64 number) {
     auto found = docs_.find(number);
     if (found == docs_.end() || found->second.voided) {
         return false;
     }
     TDocument& doc = found->second;
-    db::TransactionGuard t(c_);
-    switch (doc.kind) {
-        case TKind::Receive:
-        case TKind::Opening:
-        case TKind::Assembly: {
-            // A live document that moved stock in or out of the lot holds it,
-            // even when its moves left the lot's quantities where they began
-            // (there and back again by two transfers).
-            if (!UntouchedLot(doc.lot) || HeldByLiveDocument(doc.lot, number)) {
-                return false;
-            }
-            const TLotRow lot = ReadLot(c_, doc.lot);
-            MoveOnHand(lot.ItemID, lot.LocID, -lot.Qty / lot.Factor, true);
-            c_.exec(QStringLiteral("DELETE FROM StockIn WHERE AutoKey = ?"), {doc.lot});
-            VoidIssueLines(doc, number);
-            break;
-        }
-        case TKind::Issue:
-            VoidIssueLines(doc, number);
-            break;
-        case TKind::Transfer: {
-            const TLine& line = doc.lines.front();
-            const TLotRow dest = ReadLot(c_, line.lot2);
-            if (line.qty > dest.Balance + 1e-9) {
-                return false;
-            }
-            MoveLot(c_, line.lot2, -line.qty);
-            MoveLot(c_, line.lot, line.qty);
-            const TLotRow source = ReadLot(c_, line.lot);
-            MoveOnHand(dest.ItemID, dest.LocID, -line.qty / dest.Factor, false);
-            MoveOnHand(source.ItemID, source.LocID, line.qty / source.Factor, false);
-            break;
-        }
-        case TKind::Adjustment: {
-            const TLine& line = doc.lines.front();
-            const TLotRow lot = ReadLot(c_, line.lot);
-            c_.exec(
-                QStringLiteral(
-                    "UPDATE StockIn SET Qty = Qty + ?1, Balance = Balance + ?1 WHERE AutoKey = ?2"),
-                {line.qty, line.lot});
-            MoveOnHand(lot.ItemID, lot.LocID, line.qty / lot.Factor, true);
-            break;
-        }
-        case TKind::WriteOff:
-            VoidWriteOff(number, doc);
-            break;
-    }
-    t.commit();
-    doc.voided = true;
-    return true;
+    const stock::StockDocumentResult r =
+        doc.kind == TKind::Assembly
+            ? stock::VoidAssembly(ctx_, doc.bom)
+            : stock::VoidStockDocument(ctx_, EngineKind(doc.kind), doc.docNo);
+    doc.voided = r.ok;
+    return r.ok;
 }
 
 // --------------------------------------------------------------- generator

@@ -1,15 +1,12 @@
 #pragma once
 
-// Stock histories for the costing tests: lots and issues written the way
-// the stock documents write them (receipts, opening balances, issues from
-// chosen lots, transfers, adjustments, write-offs, assemblies and the
-// voids of these), through the posting routines where they serve, and the
+// Stock histories for the costing tests: receipts, opening balances,
+// issues from chosen lots, transfers, adjustments, write-offs, assemblies
+// and the voids of these, saved by the stock document engine; and the
 // generator of random histories the property tests replay.
-//
-// Everything a history does to the file goes through TStockHistory, the
-// one place to switch to the stock documents' own saves.
 
 #include "platform/db/currency.h"
+#include "stock/engine/stock_document_engine.h"
 
 #include <QDate>
 #include <QString>
@@ -37,12 +34,13 @@ inline constexpr int kFactors[] = {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
 inline const char* const kItems[] = {"NUT", "BOLT", "Item'1"};
 inline const char* const kLocations[] = {"MAIN", "SHOP"};
 
-// Writes the documents of a history. Lots are named by their AutoKey,
-// documents by the number this class gives them; quantities are in the
-// unit of the factor given, money per unit of it.
+// Writes the documents of a history through the stock document engine,
+// as the forms save them. Lots are named by their AutoKey, documents by
+// the number this class gives them; quantities are in the unit of the
+// factor given, money per unit of it.
 class TStockHistory {
   public:
-    explicit TStockHistory(db::Connection& company) : c_(company) {}
+    explicit TStockHistory(db::Connection& company);
 
     qint64 Receive(const QString& item, const QString& loc, const QDate& date, double qty,
                    double factor, db::Currency cost);
@@ -58,6 +56,7 @@ class TStockHistory {
     qint64 Transfer(qint64 lot, const QString& toLoc, const QDate& date, double qty);
     // Takes qty lot units out of the lot.
     qint64 Adjust(qint64 lot, double qty);
+    // Writes the lot's cost down; 0 (no document) when the cost is its own.
     qint64 WriteOff(qint64 lot, db::Currency newCost);
     // One unit (of the factor's unit) of an item made of the lots' stock.
     struct TMaterial {
@@ -73,38 +72,29 @@ class TStockHistory {
 
     // The lot a receipt, an opening or an assembly made.
     qint64 LotOf(qint64 document) const;
+    // The number the document has on file (an assembly: its receipt's).
+    qint64 DocNoOf(qint64 document) const;
     // Documents that are not voided, in the order saved.
     std::vector<qint64> LiveDocuments() const;
 
   private:
     enum class TKind { Receive, Opening, Issue, Transfer, Adjustment, WriteOff, Assembly };
-    struct TLine {
-        qint64 lot = 0;
-        qint64 lot2 = 0;    // transfers: the destination lot
-        double qty = 0;     // lot units taken, moved or adjusted
-        db::Currency cost;  // write-offs: the cost it replaced
-        int num = 0;
-    };
     struct TDocument {
         TKind kind;
-        std::vector<TLine> lines;
-        qint64 lot = 0;  // the lot a receipt, opening or assembly made
+        qint64 docNo = 0;  // on file
+        QString bom;       // an assembly's BOMID
+        qint64 lot = 0;    // the lot a receipt, opening or assembly made
         bool voided = false;
     };
-    qint64 NewLot(TKind kind, const QString& item, const QString& loc, const QDate& date,
-                  double qty, double factor, db::Currency cost);
-    qint64 StockIn(const QString& item, const QString& loc, const QDate& date, double qty,
-                   double factor, db::Currency cost, int action);
-    TLine IssueLine(qint64 lot, const QDate& date, double qty, double factor, int num,
-                    const QString& type, const QString& id);
-    void MoveOnHand(const QString& item, const QString& loc, double baseQty, bool itemToo);
-    bool UntouchedLot(qint64 lot) const;
-    // Whether a live document other than `except` names the lot.
-    bool HeldByLiveDocument(qint64 lot, qint64 except) const;
-    void VoidIssueLines(const TDocument& doc, qint64 number);
-    bool VoidWriteOff(qint64 number, const TDocument& doc);
+    static stock::StockDocumentKind EngineKind(TKind kind);
+    // Saves through the stock document engine; a refusal throws.
+    qint64 Save(TKind kind, const stock::StockDocumentHeader& header,
+                const std::vector<stock::StockDocumentLine>& lines);
+    qint64 StockIn(TKind kind, const QString& item, const QString& loc, const QDate& date,
+                   double qty, double factor, db::Currency cost);
 
     db::Connection& c_;
+    stock::StockDocumentContext ctx_;
     qint64 nextDoc_ = 0;
     std::map<qint64, TDocument> docs_;
 };
