@@ -1,14 +1,18 @@
 // Random sequences of receipts, opening balances and issues from random
-// lots, posted the way the documents post them, and of receipts, opening
-// balances and voids through the stock document engine, some failing
-// midway: the lots and the running totals must agree after every step, a
-// failed save or refused void must leave the file exactly as it was, and a
-// void right after its save must give back every total.
+// lots, posted the way the documents post them, and of all seven stock
+// documents (receipts, opening balances, issues, transfers, adjustments,
+// write-offs, assemblies) and their voids through the stock document
+// engine, some failing midway: the lots and the running totals must agree
+// after every step, a failed save or refused void must leave the file
+// exactly as it was, and a void right after its save must give back every
+// total.
 
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
-#include "stock/engine/stock_document_engine.h"
+#include "stock/engine/assembly.h"
+#include "stock/engine/stock_out_documents.h"
+#include "stock/engine/write_off.h"
 #include "tests/data/stock_invariants.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
@@ -20,6 +24,7 @@
 #include <QFile>
 
 using db::Currency;
+using stock::StockDocumentKind;
 
 namespace {
 
@@ -38,8 +43,10 @@ struct Pick {
 };
 
 struct Step {
-    // 0 receipt, 1 opening balance, 2 issue, posted by hand; 3 receipt,
-    // 4 opening balance through the engine, 5 void of an engine document
+    // 0 receipt, 1 opening balance, 2 issue, posted by hand; through the
+    // engine: 3 receipt, 4 opening balance, 5 void of an engine document,
+    // 6 issue, transfer or adjustment (by target), 7 write-off,
+    // 8 assembly
     int kind;
     std::vector<StockLine> lines;
     std::vector<Pick> picks;
@@ -68,9 +75,11 @@ QString templateFile() {
             .location(QStringLiteral("ATTIC"))
             .item(QStringLiteral("NUT"), QStringLiteral("BOX"))
             .item(QStringLiteral("BOLT"), QStringLiteral("PC"))
+            .item(QStringLiteral("KIT"), QStringLiteral("BOX"))
             .contact(QStringLiteral("V"), QStringLiteral("ACME"))
             .contact(QStringLiteral("C"), QStringLiteral("JOE"));
         c.exec(QStringLiteral("DELETE FROM Inventory WHERE LocID = 'ATTIC' AND ItemID = 'BOLT'"));
+        c.exec(QStringLiteral("UPDATE Item SET BOMContainer = 1 WHERE ItemID = 'KIT'"));
         return p;
     }();
     return path;
@@ -79,9 +88,17 @@ QString templateFile() {
 // Every row of the tables a save touches, as text, to compare before and after.
 QString snapshot(db::Connection& c) {
     QString all;
-    for (const char* table :
-         {"StockIn", "StockOut", "Inventory", "Item", "Contact", "PriceSchedule", "Receive",
-          "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail", "Company"}) {
+    for (const char* table : {"StockIn",          "StockOut",
+                              "Inventory",        "Item",
+                              "Contact",          "PriceSchedule",
+                              "Receive",          "ReceiveDetail",
+                              "OpeningBalance",   "OpeningBalanceDetail",
+                              "Company",          "Issue",
+                              "IssueDetail",      "Transfer",
+                              "TransferDetail",   "Adjustment",
+                              "AdjustmentDetail", "WriteOff",
+                              "WriteOffDetail",   "BOM",
+                              "BOMDetail"}) {
         db::Statement st(c, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         while (st.next()) {
             for (int i = 0; i < st.columnCount(); ++i) {
@@ -105,6 +122,9 @@ class Company {
         query.setConnection(&c);
         picks.attachQuantityPage(query);
         query.setSql(TLotPicks::baseSql() + QStringLiteral(" ORDER BY StockIn.AutoKey"));
+        costPage.setConnection(&c);
+        picks.attachWriteOffPage(costPage);
+        costPage.setSql(TLotPicks::writeOffSql() + QStringLiteral(" ORDER BY StockIn.AutoKey"));
     }
 
     // Receipt (kind 0) or opening balance (kind 1).
@@ -223,16 +243,132 @@ class Company {
                                       : stock::StockDocumentKind::OpeningBalance;
         const auto r = stock::SaveStockDocument(engine, kind, h, lines);
         if (r.ok) {
-            engineDocs.push_back({kind, r.DocNo});
+            engineDocs.push_back({kind, r.DocNo, QString()});
         }
         return r.ok;
     }
 
+    // Issue, transfer or adjustment (kind 6), write-off (7) or assembly
+    // (8) of lots picked on their offset page, through the engine. A
+    // failing step has another workstation halve a picked lot's balance
+    // first, so the save fails midway, at the lot's write; the balance is
+    // put back after. Returns false when the save failed.
+    bool engineTake(const Step& s) {
+        std::vector<stock::StockDocumentLine> lines =
+            s.kind == 7 ? writeOffLines(s) : pickedLines(s);
+        if (s.kind == 8) {
+            std::erase_if(lines, [](const auto& l) { return l.ItemID == QLatin1String("KIT"); });
+        }
+        const StockDocumentKind takers[] = {StockDocumentKind::Issue, StockDocumentKind::Transfer,
+                                            StockDocumentKind::Adjustment};
+        const StockDocumentKind kind = s.kind == 7   ? StockDocumentKind::WriteOff
+                                       : s.kind == 8 ? StockDocumentKind::Assembly
+                                                     : takers[s.target % 3];
+        stock::StockDocumentHeader h;
+        h.TranDate = QDate(2024, 7, 1);
+        if (kind == StockDocumentKind::Transfer && !lines.empty()) {
+            // One location's lots only.
+            h.LocFrom = lines.front().LocID;
+            std::erase_if(lines, [&](const auto& l) { return l.LocID != h.LocFrom; });
+            h.LocTo = h.LocFrom == QLatin1String("MAIN") ? QStringLiteral("SHOP")
+                                                         : QStringLiteral("MAIN");
+            h.DocNo = c.scalar(QStringLiteral("SELECT TrnDocNo FROM Company")).toLongLong();
+        } else if (kind == StockDocumentKind::Issue) {
+            h.Type = QStringLiteral("C");
+            h.ID = QStringLiteral("JOE");
+            h.DocNo = c.scalar(QStringLiteral("SELECT IssDocNo FROM Company")).toLongLong();
+        }
+        if (lines.empty()) {
+            return s.failAt < 0;  // nothing to save: as good as a save that did nothing
+        }
+        const bool spoil = s.failAt >= 0;
+        const qint64 spoiled = lines.front().StockInKey;
+        if (spoil) {
+            c.exec(QStringLiteral("UPDATE StockIn SET Balance = Balance / 2 WHERE AutoKey = ?"),
+                   {spoiled});
+        }
+        bool ok = false;
+        if (kind == StockDocumentKind::Assembly) {
+            stock::AssemblyHeader a;
+            a.BOMID = QStringLiteral("B%1").arg(++bomNo);
+            a.ItemID = QStringLiteral("KIT");
+            a.UOM = s.voidAtOnce ? QStringLiteral("PC") : QStringLiteral("BOX");
+            a.LocID = QLatin1String(kLocs[s.target % 2]);
+            a.Date = h.TranDate;
+            a.LabourCost = Currency::fromRaw(s.target * 100);
+            ok = stock::SaveAssembly(engine, a, lines).ok;
+            if (ok) {
+                engineDocs.push_back({kind, 0, a.BOMID});
+            }
+        } else {
+            const auto r = stock::SaveStockDocument(engine, kind, h, lines);
+            ok = r.ok;
+            if (ok) {
+                engineDocs.push_back({kind, r.DocNo, QString()});
+            }
+        }
+        if (spoil) {
+            c.exec(QStringLiteral("UPDATE StockIn SET Balance = Balance * 2 WHERE AutoKey = ?"),
+                   {spoiled});
+        }
+        return ok;
+    }
+
+    // The quantity page's picks, confirmed; the page is left unchanged.
+    std::vector<stock::StockDocumentLine> pickedLines(const Step& s) {
+        query.close();
+        query.open();
+        if (query.isEmpty()) {
+            return {};
+        }
+        for (const Pick& p : s.picks) {
+            query.moveTo(p.lotIndex % query.recordCount());
+            query.edit();
+            const QString itemBase =
+                query.asString(QStringLiteral("ItemID")) == QLatin1String("BOLT") ? "PC" : "BOX";
+            query.setValue(QStringLiteral("ProposedUOM"),
+                           p.baseUnit ? itemBase : query.asString(QStringLiteral("UOM")));
+            query.edit();
+            const double offered = query.asDouble(QStringLiteral("Balance")) /
+                                   query.asDouble(QStringLiteral("ConvertedFactor"));
+            query.setValue(QStringLiteral("Proposed"), offered * std::min(p.percent, 100) / 100.0);
+        }
+        std::vector<stock::StockDocumentLine> lines = stock::ConfirmPicks(query);
+        query.cancelBatch();
+        query.close();
+        return lines;
+    }
+
+    // The write-off page's new costs (a share of each lot's cost), confirmed.
+    std::vector<stock::StockDocumentLine> writeOffLines(const Step& s) {
+        costPage.close();
+        costPage.open();
+        if (costPage.isEmpty()) {
+            return {};
+        }
+        for (const Pick& p : s.picks) {
+            costPage.moveTo(p.lotIndex % costPage.recordCount());
+            costPage.edit();
+            const Currency cost = costPage.asCurrency(QStringLiteral("New_Cost"));
+            costPage.setValue(QStringLiteral("ProposedCost"),
+                              QVariant::fromValue(cost.times((p.percent % 101) / 100.0)));
+            if (costPage.state() != db::DataSetState::Browse) {
+                costPage.post();
+            }
+        }
+        std::vector<stock::StockDocumentLine> lines = stock::ConfirmWriteOffPicks(costPage);
+        costPage.cancelBatch();
+        costPage.close();
+        return lines;
+    }
+
     // Voids one of the engine's documents; false when refused (a later
-    // issue took from its lots, or it is voided already).
+    // document took from its lots, or it is voided already).
     bool engineVoid(std::size_t index) {
-        const auto [kind, docNo] = engineDocs.at(index);
-        return stock::VoidStockDocument(engine, kind, docNo).ok;
+        const EngineDoc& d = engineDocs.at(index);
+        return d.kind == StockDocumentKind::Assembly
+                   ? stock::VoidAssembly(engine, d.bom).ok
+                   : stock::VoidStockDocument(engine, d.kind, d.docNo).ok;
     }
 
     // The running totals a stock-in document moves, and the lots.
@@ -255,7 +391,8 @@ class Company {
     }
 
     void checkInvariants() {
-        const QStringList faults = stocktest::lotFaults(c);
+        QStringList faults = stocktest::lotFaults(c);
+        faults << stocktest::writeOffFaults(c) << stocktest::assemblyFaults(c);
         RC_LOG() << faults.join(QLatin1Char('\n')).toStdString();
         RC_ASSERT(faults.isEmpty());
     }
@@ -263,6 +400,7 @@ class Company {
     db::Connection c;
     TLotPicks picks;
     db::DataSet query{QStringLiteral("queStockIn")};
+    db::DataSet costPage{QStringLiteral("queWOStockIn")};
     // The hand-posted documents number far above the engine's receipts,
     // which share their header table and lot numbers.
     qint64 docNo = 100000;
@@ -273,7 +411,13 @@ class Company {
         ctx.preferences.Rec_HisPrice = true;
         return ctx;
     }();
-    std::vector<std::pair<stock::StockDocumentKind, qint64>> engineDocs;
+    struct EngineDoc {
+        StockDocumentKind kind;
+        qint64 docNo;
+        QString bom;
+    };
+    std::vector<EngineDoc> engineDocs;
+    int bomNo = 0;
 };
 
 bool agree(const std::vector<double>& a, const std::vector<double>& b) {
@@ -304,7 +448,7 @@ rc::Gen<Pick> genPick() {
 
 rc::Gen<Step> genStep() {
     return rc::gen::build<Step>(
-        rc::gen::set(&Step::kind, rc::gen::inRange(0, 6)),
+        rc::gen::set(&Step::kind, rc::gen::inRange(0, 9)),
         rc::gen::set(&Step::lines, rc::gen::container<std::vector<StockLine>>(
                                        *rc::gen::inRange(1, 4), genLine())),
         rc::gen::set(&Step::picks,
@@ -337,6 +481,9 @@ RC_GTEST_PROP(StockModel, LotsAndTotalsAgreeAfterEveryDocument, ()) {
                 // what is left: the same rows as before the save.
                 RC_ASSERT(agree(company.totals(), totalsBefore));
             }
+        } else if (s.kind >= 6) {
+            failed = !company.engineTake(s);
+            RC_ASSERT(failed == (s.failAt >= 0));
         } else if (s.kind == 5) {
             if (!company.engineDocs.empty()) {
                 failed = !company.engineVoid(std::size_t(s.target) % company.engineDocs.size());
