@@ -78,6 +78,11 @@ void AddMasterData(db::Connection& c) {
         .contact(QStringLiteral("C"), QStringLiteral("JOE"));
     // Any of them may be assembled from the others.
     c.exec(QStringLiteral("UPDATE Item SET BOMContainer = 1"));
+    // A card names a lot by type, number, line and location, and the
+    // transfer-in lots of a receipt and of an opening balance share a type:
+    // receipts are numbered far from the openings, so that no two lots of
+    // a history look alike.
+    c.exec(QStringLiteral("UPDATE Company SET RecDocNo = 100001"));
 }
 
 QString CompanyTemplate() {
