@@ -260,6 +260,9 @@ TGridPreviewRunner DefaultPreviewRunner() {
 const QString TGridCommands::PreviewCaption =
     QStringLiteral("Valdermok Tallivex 2001 - Print Preview");
 const QString TGridCommands::NoDataText = QStringLiteral("There is no data in the grid.");
+const QString TGridCommands::TooManyRowsText = QStringLiteral(
+    "The grid holds more than %L1 rows, too many to preview and print.\n"
+    "Export the grid data to a file instead.");
 const QString TGridCommands::PreviewKey = QStringLiteral("Grid Preview");
 const QString TGridCommands::ExportRight = QStringLiteral("ExportGridData");
 
@@ -572,6 +575,15 @@ void TGridCommands::PrintPreview() {
     }
     const TRightGuard right(CurrentUser(), ExportRight);
     if (!right) {
+        return;
+    }
+    bool fits = true;
+    {
+        const widgets::WaitCursor wait;
+        fits = dxcptrMain.fitsPrinting();
+    }
+    if (!fits) {
+        ShowInfoMessage(TooManyRowsText.arg(grid::GridPrintLink::kMaxModelGroupRows));
         return;
     }
     // The hourglass and the progress window while pages are built: before

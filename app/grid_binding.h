@@ -90,6 +90,9 @@ class TGridCommands : public QObject {
 
     static const QString PreviewCaption;  // "Valdermok Tallivex 2001 - Print Preview"
     static const QString NoDataText;      // "There is no data in the grid."
+    // A grid whose model carries its own groups and holds more rows than
+    // its pages could be kept for: "... more than %L1 rows ..."
+    static const QString TooManyRowsText;
     // The settings key of the preview's own settings.
     static const QString PreviewKey;  // "Grid Preview"
     // The right that guards the exports and the preview.

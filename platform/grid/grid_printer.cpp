@@ -40,6 +40,36 @@ bool GridPrintLink::gridHasData() const {
     return grid_ && grid_->hasData();
 }
 
+bool GridPrintLink::fitsPrinting(qint64* rows) const {
+    qint64 n = 0;
+    if (grid_ && grid_->hasModelGroups()) {
+        GroupingProxyModel* proxy = grid_->proxy();
+        std::vector<QModelIndex> stack{QModelIndex()};
+        while (!stack.empty() && n <= kMaxModelGroupRows) {
+            const QModelIndex parent = stack.back();
+            stack.pop_back();
+            while (proxy->canFetchMore(parent)) {
+                const int before = proxy->rowCount(parent);
+                proxy->fetchMore(parent);
+                if (proxy->rowCount(parent) == before) {
+                    break;
+                }
+            }
+            const int count = proxy->rowCount(parent);
+            n += count;
+            if (count > 0 && proxy->rowKind(proxy->index(0, 0, parent)) == RowKind::Group) {
+                for (int r = count - 1; r >= 0; --r) {
+                    stack.push_back(proxy->index(r, 0, parent));
+                }
+            }
+        }
+    }
+    if (rows) {
+        *rows = n;
+    }
+    return n <= kMaxModelGroupRows;
+}
+
 void GridPrintLink::setupPrinter(QPrinter* printer) {
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);

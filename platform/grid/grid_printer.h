@@ -41,6 +41,17 @@ class GridPrintLink : public QObject {
     // Whether the linked grid shows any record.
     bool gridHasData() const;
 
+    // Rows (group rows included) a grid whose model carries its own groups
+    // may print, some 2,000 pages: every page is built, and kept by the
+    // preview, before the first is shown, so the tens of thousands of pages
+    // of such a model's millions of rows would fill the memory.
+    static constexpr qint64 kMaxModelGroupRows = 100000;
+    // Whether the linked grid fits that; for a grid whose model carries its
+    // own groups, its groups are read (not its records, which the model
+    // counts) until more than kMaxModelGroupRows rows are found, their number
+    // given in `rows`. A grid that groups itself always fits.
+    bool fitsPrinting(qint64* rows = nullptr) const;
+
     // A4 portrait, the margins above.
     static void setupPrinter(QPrinter* printer);
     // Builds every page on `printer` (a PDF printer as well) and returns the

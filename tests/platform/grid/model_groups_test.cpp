@@ -394,6 +394,30 @@ TEST_F(ModelGroups, PrintingGivesEveryGroupAndRecord) {
     }
     EXPECT_LT(text.indexOf("Location EAST"), text.indexOf("e-n2"));
     EXPECT_LT(text.indexOf("e-n2"), text.indexOf("Location MAIN"));
+
+    // 2 locations, 3 items and 6 lines to print: well within what fits.
+    qint64 rows = 0;
+    EXPECT_TRUE(link.fitsPrinting(&rows));
+    EXPECT_EQ(rows, 2 + 3 + 6);
+}
+
+TEST(ModelGroupsPrinting, AGridOfMoreRowsThanPagesCanBeKeptForDoesNotFit) {
+    const qint64 limit = grid::GridPrintLink::kMaxModelGroupRows;
+    for (const qint64 extra : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(extra);
+        // One location and one item: two group rows above the lines.
+        const std::vector<StockTree::Line> held(std::size_t(limit - 2 + extra),
+                                                StockTree::Line{1, "x"});
+        StockTree model{{{"MAIN", {{"BOLT", held}}}}};
+        DataGrid grid;
+        grid.setModelGroups({{"LocID"}, {"ItemID"}});
+        grid.setModel(&model);
+        grid::GridPrintLink link;
+        link.setGrid(&grid);
+        qint64 rows = 0;
+        EXPECT_EQ(link.fitsPrinting(&rows), extra == 0);
+        EXPECT_EQ(rows, limit + extra);
+    }
 }
 
 }  // namespace
