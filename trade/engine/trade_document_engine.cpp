@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "stock/engine/stock_out_documents.h"
+#include "stock/lines/stale_picks.h"
 
 #include <map>
 #include <memory>
@@ -297,9 +298,19 @@ void addFailure(TradeDocumentResult& r, const std::exception& e) {
     r.messages.AddOnFailure(MessageKind::Error, QString::fromUtf8(e.what()));
 }
 
-bool isStaleLot(const std::exception& e) {
-    const auto* own = dynamic_cast<const EValdermok*>(&e);
-    return own && own->message().startsWith(stock::StaleLotText(QString(), QString()));
+// The lots the lines take from, as their page read them.
+std::vector<PickedLot> picksOf(const std::vector<TradeDocumentLine>& lines) {
+    std::vector<PickedLot> picks;
+    for (const TradeDocumentLine& l : lines) {
+        if (l.StockInKey > 0) {
+            PickedLot p;
+            p.StockInKey = l.StockInKey;
+            p.Balance = l.Balance;
+            p.New_Cost = l.New_Cost;
+            picks.push_back(p);
+        }
+    }
+    return picks;
 }
 
 struct HeaderRow {
@@ -383,6 +394,57 @@ stock::StockDocumentContext TradeDocumentContext::stock() const {
     return s;
 }
 
+std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer) {
+    std::vector<TradeDocumentLine> lines;
+    if (!buffer.isOpen()) {
+        return lines;
+    }
+    const db::ControlsDisabled quiet(buffer);
+    const db::DataSet::Bookmark was = buffer.bookmark();
+    for (buffer.first(); !buffer.eof(); buffer.next()) {
+        TradeDocumentLine l;
+        l.ItemID = buffer.asString(S("ItemID"));
+        l.LocID = buffer.asString(S("LocID"));
+        l.ItemDesc = buffer.asString(S("ItemDesc"));
+        l.Notes = buffer.asString(S("Notes"));
+        l.Batch = buffer.asString(S("Batch"));
+        l.SerialNo = buffer.asString(S("SerialNo"));
+        l.UOM = buffer.asString(S("UOM"));
+        l.ExpDate = buffer.asDate(S("ExpDate"));
+        l.Qty = buffer.asDouble(S("Qty"));
+        l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
+        l.UPrice = buffer.asCurrency(S("UPrice"));
+        l.Original_Price = buffer.asCurrency(S("Original_Price"));
+        l.Discount = buffer.asCurrency(S("Discount"));
+        l.DiscountAmount = buffer.asCurrency(S("Discount$"));
+        l.Tax = buffer.asCurrency(S("Tax"));
+        l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
+        l.StkType = int(buffer.asInt(S("StkType")));
+        l.Serialized = buffer.asBool(S("Serialized"));
+        l.StockInKey = buffer.asInt(S("StockInKey"));
+        lines.push_back(std::move(l));
+    }
+    buffer.gotoBookmark(was);
+    return lines;
+}
+
+void AttachPicks(std::vector<TradeDocumentLine>& lines,
+                 const std::vector<TradeDocumentLine>& confirmed) {
+    for (TradeDocumentLine& l : lines) {
+        if (l.StockInKey == 0) {
+            continue;
+        }
+        for (const TradeDocumentLine& p : confirmed) {
+            if (p.StockInKey == l.StockInKey) {
+                l.Balance = p.Balance;
+                l.New_Cost = p.New_Cost;
+                l.ConvertedFactor = p.ConvertedFactor;
+                break;
+            }
+        }
+    }
+}
+
 bool KeepsTradeLine(const TradeDocumentLine& line) {
     return !line.ItemID.trimmed().isEmpty() && line.Qty > 0;
 }
@@ -462,6 +524,7 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
         return std::move(r);
     };
     Stage stage = Stage::Before;
+    std::vector<PickedLot> picks;  // issue mode: what the save takes from
     const DocumentNumberingKind* generated =
         issues ? &kIssueNumbering : (receives ? &kReceiveNumbering : nullptr);
     try {
@@ -499,6 +562,7 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
             }
         }
         if (issues) {
+            picks = picksOf(kept);
             stock::StockDocumentHeader probe;
             if (auto refusal =
                     stock::CheckStockOutLines(c, issueKind, probe, stockLines, indexes)) {
@@ -620,7 +684,13 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
         } else {
             addFailure(r, e);
         }
-        r.staleLots = isStaleLot(e);
+        // Rolled back: a lot no longer as the page read it asks for the
+        // page again, whatever the failure said.
+        try {
+            r.staleLots = !picks.empty() && PickedLotsChanged(c, picks);
+        } catch (const std::exception&) {
+            r.staleLots = false;
+        }
     }
     return r;
 }

@@ -153,6 +153,17 @@ struct TradeDocumentLine {
     double ConvertedFactor = 1;
 };
 
+// The lines of the line buffer (DocumentDetails), in order, as a save
+// takes them; the buffer's current row stays. A line's pick is its
+// StockInKey alone: AttachPicks adds what the offset page read of the lot.
+std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer);
+
+// Gives every line made from a lot the Balance, New_Cost and
+// ConvertedFactor of the pick confirmed for that lot (the lines
+// ConfirmTradePicks made), so that the save can tell a lot changed since.
+void AttachPicks(std::vector<TradeDocumentLine>& lines,
+                 const std::vector<TradeDocumentLine>& confirmed);
+
 // Whether a buffer line is saved at all: an item and a quantity above 0.
 // The form drops the other lines from its buffer with the same rule.
 bool KeepsTradeLine(const TradeDocumentLine& line);

@@ -1,5 +1,7 @@
 #include "tests/trade/engine/trade_engine_test_support.h"
 
+#include "data/line_engine.h"
+
 #include <functional>
 
 using stock::StockDocumentKind;
@@ -322,6 +324,44 @@ TEST_F(TradeTest, TakenNumbersAreRecoveredFromEachTableAlone) {
     EXPECT_EQ(first.DocNo, 1);
     EXPECT_TRUE(boxesOf(first).isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT QuoDocNo FROM Company")), 2);
+}
+
+// The form hands over its buffer: the lines as the buffer holds them,
+// each pick completed from what Confirm read of its lot.
+TEST_F(TradeTest, BufferLinesWithTheirConfirmedPicksSaveAsAnIssue) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    c.exec(QStringLiteral("UPDATE Item SET UPrice = 4"));
+    const std::vector<TradeDocumentLine> confirmed = tradePick({{lot, 3, "BOX"}});
+    TLineEngine engine;
+    engine.setConnection(&c);
+    engine.clear();
+    db::DataSet& buffer = engine.tblDocDetails;
+    {
+        const db::FieldHandlerDetach quiet(buffer, TLineEngine::handlerFields());
+        const TradeDocumentLine& l = confirmed[0];
+        buffer.append();
+        buffer.setValue(QStringLiteral("ItemID"), l.ItemID);
+        buffer.setValue(QStringLiteral("LocID"), l.LocID);
+        buffer.setValue(QStringLiteral("UOM"), l.UOM);
+        buffer.setValue(QStringLiteral("Qty"), l.Qty);
+        buffer.setValue(QStringLiteral("Factor"), l.Factor);
+        buffer.setValue(QStringLiteral("UPrice"), QVariant::fromValue(l.UPrice));
+        buffer.setValue(QStringLiteral("ExtPrice"), QVariant::fromValue(l.ExtPrice));
+        buffer.setValue(QStringLiteral("StockInKey"), l.StockInKey);
+        buffer.post();
+    }
+    std::vector<TradeDocumentLine> lines = trade::TradeBufferLines(buffer);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].ExtPrice, testsupport::money("12"));
+    EXPECT_EQ(lines[0].Balance, 0);
+    trade::AttachPicks(lines, confirmed);
+    EXPECT_EQ(lines[0].Balance, 10);
+    EXPECT_EQ(lines[0].New_Cost, testsupport::money("2"));
+    tctx.preferences.Issue[std::size_t(K::Invoice)] = true;
+    auto r = saveTrade(K::Invoice, tradeHeader(K::Invoice), lines);
+    ASSERT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+    EXPECT_EQ(lotValue(lot, "Balance"), 7);
 }
 
 }  // namespace
