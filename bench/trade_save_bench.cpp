@@ -1,0 +1,697 @@
+// Part of trade_bench (its main is trade_bench.cpp's).
+//
+// Trade documents of 100 lines saved and voided through the trade engine
+// on the generated company, beside the floor: the same statements,
+// prepared through the SQLite C API and run bare in one transaction each
+// (the same checks before it, the same numbers taken, the same rows
+// written, posted and reversed):
+//
+//   BM_InvoiceWithIssue100Lines  an invoice in issue mode, its lines picked
+//                                from 100 open lots, with its generated
+//                                Issue and the sales price history kept;
+//   BM_PurchaseWithReceive100Lines  a purchase order with its generated
+//                                Receive (100 new lots), the purchase and
+//                                receipt price histories kept.
+//
+// Every run works on a fresh, fsynced copy; each side saves and voids one
+// untimed document first; the sides take turns going first. Goal: at most
+// 1.5x the floor and under 80 ms. Counters: min and median (ms) of each
+// side and the ratios of engine to floor.
+
+#include "bench/bench_support.h"
+#include "bench/company_generator.h"
+#include "platform/db/connection.h"
+#include "platform/os/message_service.h"
+#include "trade/engine/trade_document_engine.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+using db::Currency;
+using K = TradeDocumentKind;
+
+// The generated company of trade_bench: its invoices (BENCH_INVOICES) with
+// the stock history beneath.
+QString companyOf() {
+    bench::CompanySize s = bench::companySizeFromEnvironment();
+    s.invoices = bench::environmentInt("BENCH_INVOICES", s.invoices);
+    return bench::companyFile(bench::dataFolder(), s);
+}
+
+const QString kCustomer = QStringLiteral("C001");
+const QString kVendor = QStringLiteral("V001");
+const int kLines = 100;
+const int kRepetitions = bench::environmentInt("BENCH_REPETITIONS", 20);
+
+// ------------------------------------------------------------ the lines
+
+// 100 typed lines at random items and locations.
+std::vector<trade::TradeDocumentLine> typedLines(QRandomGenerator& random) {
+    const bench::CompanySize s = bench::companySizeFromEnvironment();
+    std::vector<trade::TradeDocumentLine> lines;
+    for (int n = 0; n < kLines; ++n) {
+        const bool box = random.bounded(2) == 1;
+        trade::TradeDocumentLine l;
+        l.ItemID = bench::itemId(random.bounded(s.items));
+        l.LocID = bench::locationId(random.bounded(s.locations));
+        l.ItemDesc = QStringLiteral("Item %1").arg(n);
+        l.UOM = box ? QStringLiteral("BOX") : QStringLiteral("PC");
+        l.Factor = box ? 1.0 / 12 : 1.0;
+        l.Qty = 1 + random.bounded(40);
+        l.UPrice = Currency::fromRaw(10000 + random.bounded(300000));
+        l.Original_Price = l.UPrice;
+        l.ExtPrice = l.UPrice.times(l.Qty);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// One unit taken from each of 100 random open lots, as Confirm makes the
+// lines, read on `c` as the offset page reads them.
+std::vector<trade::TradeDocumentLine> pickedLines(db::Connection& c, QRandomGenerator& random) {
+    std::vector<trade::TradeDocumentLine> lines;
+    db::Statement st(c, QStringLiteral("SELECT AutoKey, ItemID, LocID, UOM, Factor, Balance, "
+                                       "New_Cost FROM StockIn WHERE Balance >= 1 ORDER BY "
+                                       "random() LIMIT ?"));
+    st.bind(1, kLines);
+    while (st.next()) {
+        trade::TradeDocumentLine l;
+        l.StockInKey = st.value(0).toLongLong();
+        l.ItemID = st.value(1).toString();
+        l.LocID = st.value(2).toString();
+        l.UOM = st.value(3).toString();
+        l.Factor = st.value(4).toDouble();
+        l.Balance = st.value(5).toDouble();
+        l.New_Cost = st.value(6).value<Currency>();
+        l.ConvertedFactor = 1;
+        l.Qty = 1;
+        l.UPrice = Currency::fromRaw(10000 + random.bounded(300000));
+        l.Original_Price = l.UPrice.times(l.Factor);
+        l.ExtPrice = l.UPrice;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// ------------------------------------------------------------ the floor
+
+// One prepared statement of the C API; values bound by their own types.
+class Sql {
+  public:
+    Sql(sqlite3* db, const char* text) : db_(db) {
+        if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) !=
+            SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    ~Sql() { sqlite3_finalize(st_); }
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+
+    template <typename... Values>
+    Sql& with(const Values&... values) {
+        sqlite3_reset(st_);
+        int i = 0;
+        (put(++i, values), ...);
+        return *this;
+    }
+    bool row() {
+        const int rc = sqlite3_step(st_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        return rc == SQLITE_ROW;
+    }
+    int run() {
+        while (row()) {
+        }
+        return sqlite3_changes(db_);
+    }
+    void reset() { sqlite3_reset(st_); }
+    double real(int col) const { return sqlite3_column_double(st_, col); }
+    qint64 integer(int col) const { return sqlite3_column_int64(st_, col); }
+    QString text(int col) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, col)));
+    }
+
+  private:
+    void put(int i, double v) { sqlite3_bind_double(st_, i, v); }
+    void put(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
+    void put(int i, int v) { sqlite3_bind_int64(st_, i, v); }
+    void put(int i, Currency v) { sqlite3_bind_double(st_, i, v.toDouble()); }
+    void put(int i, std::nullptr_t) { sqlite3_bind_null(st_, i); }
+    void put(int i, const QString& v) {
+        const QByteArray t = v.toUtf8();
+        sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    void put(int i, const char* v) { sqlite3_bind_text(st_, i, v, -1, SQLITE_STATIC); }
+
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+class Floor {
+  public:
+    explicit Floor(db::Connection& c) : db_(c.handle()) {}
+
+    // The invoice and its Issue: `lines` picked from lots.
+    qint64 saveInvoice(const std::vector<trade::TradeDocumentLine>& lines) {
+        check("C", kCustomer, lines);
+        for (const auto& l : lines) {
+            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
+                "Original_Qty, Balance, Factor FROM StockIn WHERE AutoKey = ?")
+                .with(l.StockInKey)
+                .run();
+        }
+        exec("BEGIN IMMEDIATE");
+        const auto [docNo, issNo] = numbers("InvDocNo", "IssDocNo");
+        const Currency gross = grossOf(lines);
+        header("Invoice", docNo, "C", kCustomer, gross);
+        posting("InvoiceDetail", "PtdInvQ", "PtdInvV", "Invoice", docNo, "C", kCustomer, lines);
+        sql("INSERT INTO Issue (DocNo, Type, ID, TranDate, RefNo, Status, Discount, GrossTotal, "
+            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?)")
+            .with(issNo, "C", kCustomer, "2024-06-01", "INV" + QString::number(docNo), "", 0.0,
+                  gross, gross, "BENCH", "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            ++num;
+            sql("INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, Tax, "
+                "ExtCost, Voided, StockInKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, 0, ?)")
+                .with(issNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
+                      l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, l.ExtPrice,
+                      l.StockInKey)
+                .run();
+            const double q = l.Qty / l.Factor;
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), "
+                    "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.ExtPrice, q, l.LocID, l.ItemID));
+            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
+            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")
+                    .with(l.ExtPrice, "C", kCustomer));
+            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
+                "SerialNo, ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) "
+                "VALUES (?, 'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")
+                .with(l.ItemID, issNo, num, l.LocID, "2024-06-01", "", "", nullptr, l.Qty, l.Factor,
+                      l.UOM, l.UPrice, l.UPrice, l.Qty)
+                .run();
+        }
+        for (const auto& l : lines) {
+            one(sql("UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
+                    "UOM, ConvertedFactor = 1, ProposedFactor = Factor WHERE AutoKey = ? AND "
+                    "Balance = ? AND New_Cost = ?")
+                    .with(l.Balance - l.Qty, l.StockInKey, l.Balance, l.New_Cost));
+        }
+        sql("UPDATE Issue SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?")
+            .with(gross, gross, issNo)
+            .run();
+        exec("COMMIT");
+        return docNo;
+    }
+
+    // The purchase order and its Receive: 100 new lots.
+    qint64 savePurchase(const std::vector<trade::TradeDocumentLine>& lines) {
+        check("V", kVendor, lines);
+        exec("BEGIN IMMEDIATE");
+        const auto [docNo, recNo] = numbers("PurDocNo", "RecDocNo");
+        const Currency gross = grossOf(lines);
+        header("Purchase", docNo, "V", kVendor, gross);
+        posting("PurchaseDetail", "PtdPurQ", "PtdPurV", "Purchase", docNo, "V", kVendor, lines);
+        sql("INSERT INTO Receive (DocNo, Type, ID, TranDate, RefNo, Status, GrossTotal, NetTotal, "
+            "CreatedBy, ModifiedBy, CreatedAt, ModifiedAt, Discount, \"Discount$\", ApplyTax1, "
+            "Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost) VALUES (?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .with(recNo, "V", kVendor, "2024-06-01", "PUR" + QString::number(docNo), "", gross,
+                  gross, "BENCH", "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00", 0.0, 0.0,
+                  0, "", 0.0, 0, "", 0.0, 1, 0.0)
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            ++num;
+            sql("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
+                "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, 0)")
+                .with(recNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
+                      l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, 0.0, l.ExtPrice)
+                .run();
+            const double q = l.Qty / l.Factor;
+            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, "
+                    "4) WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.ExtPrice, l.LocID, l.ItemID));
+            one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")
+                    .with(l.ExtPrice, "V", kVendor));
+            sql("SELECT MAX(TranDate) AS MaxDate FROM \"Receive\" WHERE Voided = 0").with().run();
+            history("V", kVendor, l);
+            one(sql("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.LocID, l.ItemID));
+            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.ItemID));
+            sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
+                "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, "
+                "ConvertedFactor, Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, "
+                "ProposedCost, Action, Serialized, StkType, \"All\", TransferType) VALUES (?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")
+                .with(l.ItemID, "R", recNo, num, l.LocID, "2024-06-01", "", "", nullptr, "", l.Qty,
+                      l.Qty, l.Qty, l.Factor, l.Factor, l.UOM, l.UOM, l.UPrice, l.UPrice, l.UPrice,
+                      1, 0, 0, 0)
+                .run();
+        }
+        exec("COMMIT");
+        return docNo;
+    }
+
+    // The void of either: the period totals and the price history.
+    void voidDocument(const char* headerTable, const char* detailTable, const char* qtyColumn,
+                      const char* valueColumn, qint64 docNo) {
+        const QString h = QLatin1String(headerTable);
+        const QString d = QLatin1String(detailTable);
+        exec("BEGIN IMMEDIATE");
+        Sql& head = sql(QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE DocNo = ?").arg(h));
+        head.with(docNo).row();
+        const QString type = head.text(0);
+        const QString id = head.text(1);
+        head.reset();
+        one(sql(QStringLiteral("UPDATE %1 SET Voided = 1 WHERE DocNo = ? AND Voided = 0").arg(h))
+                .with(docNo));
+        struct Line {
+            QString item, loc;
+            double qty, factor;
+            Currency value;
+        };
+        std::vector<Line> lines;
+        Sql& read = sql(QStringLiteral("SELECT ItemID, LocID, Qty, Factor, ExtPrice FROM %1 WHERE "
+                                       "DocNo = ? AND Voided = 0 ORDER BY Num")
+                            .arg(d));
+        read.with(docNo);
+        while (read.row()) {
+            lines.push_back({read.text(0), read.text(1), read.real(2), read.real(3),
+                             Currency::fromDouble(read.real(4))});
+        }
+        for (const Line& l : lines) {
+            one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
+                                   "LocID = ? AND ItemID = ?")
+                        .arg(QLatin1String(qtyColumn), QLatin1String(valueColumn)))
+                    .with(-(l.qty / l.factor), -l.value, l.loc, l.item));
+            one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND "
+                                   "ID = ?")
+                        .arg(QLatin1String(valueColumn)))
+                    .with(-l.value, type, id));
+        }
+        sql(QStringLiteral("UPDATE %1 SET Voided = 1 WHERE DocNo = ? AND Voided = 0").arg(d))
+            .with(docNo)
+            .run();
+        std::set<std::pair<QString, QString>> done;
+        for (const Line& l : lines) {
+            if (!done.insert({l.loc, l.item}).second) {
+                continue;
+            }
+            Sql& key =
+                sql("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID "
+                    "= ? AND ItemID = ?");
+            key.with(type, id, l.loc, l.item).row();
+            const qint64 row = key.integer(0);
+            key.reset();
+            Currency max, min;
+            bool any = false;
+            // The sources whose history is kept: the document's own kind
+            // and, for the purchase order's row, the receipts.
+            QStringList sources{QStringLiteral("SELECT d.\"UPrice\", d.Factor FROM %1 AS d JOIN "
+                                               "%2 AS h ON h.DocNo = d.DocNo WHERE d.ItemID = ? "
+                                               "AND d.LocID = ? AND d.Voided = 0 AND h.Type = ? "
+                                               "AND h.ID = ?")
+                                    .arg(d, h)};
+            if (type == QLatin1String("V")) {
+                sources << QStringLiteral(
+                    "SELECT d.\"UCost\", d.Factor FROM \"ReceiveDetail\" AS d JOIN \"Receive\" AS "
+                    "h ON h.DocNo = d.DocNo WHERE d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 "
+                    "AND h.Type = ? AND h.ID = ?");
+            }
+            for (const QString& source : sources) {
+                Sql& live = sql(source);
+                live.with(l.item, l.loc, type, id);
+                while (live.row()) {
+                    const Currency c = Currency::fromDouble(live.real(0)).times(live.real(1));
+                    max = any ? std::max(max, c) : c;
+                    min = any ? std::min(min, c) : c;
+                    any = true;
+                }
+            }
+            sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?")
+                .with(max, min, row)
+                .run();
+        }
+        exec("COMMIT");
+    }
+
+  private:
+    Sql& sql(const QString& text) {
+        auto it = cache_.find(text);
+        if (it == cache_.end()) {
+            it = cache_.emplace(text, std::make_unique<Sql>(db_, text.toUtf8().constData())).first;
+        }
+        return *it->second;
+    }
+    Sql& sql(const char* text) { return sql(QString::fromUtf8(text)); }
+    void exec(const char* text) {
+        for (auto& [sqlText, st] : cache_) {
+            st->reset();
+        }
+        if (sqlite3_exec(db_, text, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
+    static void one(Sql& st) {
+        if (st.run() != 1) {
+            throw std::runtime_error("floor: a row to change is missing");
+        }
+    }
+    static Currency grossOf(const std::vector<trade::TradeDocumentLine>& lines) {
+        Currency gross;
+        for (const auto& l : lines) {
+            gross += l.ExtPrice;
+        }
+        return gross;
+    }
+    // The engine's checks before its transaction.
+    void check(const char* type, const QString& id,
+               const std::vector<trade::TradeDocumentLine>& lines) {
+        sql("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?").with(type, id).run();
+        for (const auto& l : lines) {
+            sql("SELECT 1 FROM Item WHERE ItemID = ?").with(l.ItemID).run();
+            sql("SELECT 1 FROM Location WHERE LocID = ?").with(l.LocID).run();
+            sql("SELECT 1 FROM UOM WHERE UOMID = ?").with(l.UOM).run();
+        }
+    }
+    // The document's number and its generated document's, each counter
+    // read and moved on.
+    std::pair<qint64, qint64> numbers(const char* own, const char* generated) {
+        Sql& read = sql(QStringLiteral("SELECT Tax1, Tax2, %1, %2 FROM Company LIMIT 1")
+                            .arg(QLatin1String(own), QLatin1String(generated)));
+        read.with().row();
+        const qint64 docNo = read.integer(2);
+        const qint64 genNo = read.integer(3);
+        read.reset();
+        sql(QStringLiteral("UPDATE Company SET %1 = ?, %2 = ?")
+                .arg(QLatin1String(own), QLatin1String(generated)))
+            .with(docNo + 1, genNo + 1)
+            .run();
+        return {docNo, genNo};
+    }
+    void header(const char* table, qint64 docNo, const char* type, const QString& id,
+                Currency gross) {
+        const bool purchase = QLatin1String(table) == QLatin1String("Purchase");
+        sql(QStringLiteral(
+                "INSERT INTO %1 (DocNo, Type, ID, TranDate, RefNo, Status, Shipment, Attention, "
+                "Remarks, Terms, SlsPerson, Discount, \"Discount$\", ShowDelAdd, DeliveryAddType, "
+                "BillingAddType, BillingAddr, DeliveryAddr, %2, %3, Inst, GrossTotal, ApplyTax1, "
+                "Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost, NetTotal, "
+                "CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(table), purchase ? "YourQuoNo" : "OrderNo",
+                     purchase ? "PreparedBy" : "TakenBy"))
+            .with(docNo, type, id, "2024-06-01", "", "", "", "", "", "", "", 0.0, 0.0, 0, "", "",
+                  "", "", "", "", "", gross, 0, "", 0.0, 0, "", 0.0, 1, 0.0, gross, "BENCH",
+                  "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            .run();
+    }
+    // The lines and the line routine, history kept.
+    void posting(const char* detail, const char* qtyColumn, const char* valueColumn,
+                 const char* headerTable, qint64 docNo, const char* type, const QString& id,
+                 const std::vector<trade::TradeDocumentLine>& lines) {
+        sql(QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM %1 WHERE Voided = 0")
+                .arg(QLatin1String(headerTable)))
+            .with()
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            sql(QStringLiteral("INSERT INTO %1 (DocNo, Num, LocID, ItemID, ItemDesc, Notes, "
+                               "Batch, SerialNo, ExpDate, Qty, Factor, UOM, UPrice, "
+                               "Original_Price, Discount, \"Discount$\", Tax, ExtPrice, Voided) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                    .arg(QLatin1String(detail)))
+                .with(docNo, ++num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
+                      l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, 0.0, l.ExtPrice)
+                .run();
+            one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
+                                   "LocID = ? AND ItemID = ?")
+                        .arg(QLatin1String(qtyColumn), QLatin1String(valueColumn)))
+                    .with(l.Qty / l.Factor, l.ExtPrice, l.LocID, l.ItemID));
+            one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND "
+                                   "ID = ?")
+                        .arg(QLatin1String(valueColumn)))
+                    .with(l.ExtPrice, type, id));
+            history(type, id, l);
+        }
+    }
+    void history(const char* type, const QString& id, const trade::TradeDocumentLine& l) {
+        Sql& price =
+            sql("SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule "
+                "WHERE Type = ? AND ID = ? AND LocID = ? AND ItemID = ?");
+        price.with(type, id, l.LocID, l.ItemID).row();
+        const qint64 key = price.integer(0);
+        const Currency p = l.UPrice.times(l.Factor);
+        const Currency max = std::max(Currency::fromDouble(price.real(1)), p);
+        const Currency min =
+            price.integer(4) ? p : std::min(Currency::fromDouble(price.real(2)), p);
+        price.reset();
+        sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
+            "AutoKey = ?")
+            .with(max, min, p, 0, key)
+            .run();
+    }
+
+    sqlite3* db_;
+    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
+};
+
+// ------------------------------------------------------------- the runs
+
+[[noreturn]] void failed(trade::TradeDocumentResult& result) {
+    os::ScriptedMessages boxes;
+    result.messages.ShowFailed();
+    QStringList texts;
+    for (const QString& t : boxes.texts()) {
+        texts << t;
+    }
+    throw std::runtime_error("engine: " + texts.join(QLatin1Char(' ')).toStdString());
+}
+
+// Saves and voids `kind` through the engine and the floor in turns, each
+// on its own connection to one fresh copy of the generated company.
+void saveAndVoid(benchmark::State& state, K kind) {
+    const TradeDocumentKindInfo& info = TradeKind(kind);
+    const bool invoice = kind == K::Invoice;
+    const QString file = bench::freshCopy(companyOf(), "trade_documents.zqv");
+    db::Connection engineConnection;
+    engineConnection.open(file);
+    db::Connection floorConnection;
+    floorConnection.open(file);
+    Floor floor(floorConnection);
+    trade::TradeDocumentContext ctx;
+    ctx.company = &engineConnection;
+    ctx.UserID = QStringLiteral("BENCH");
+    ctx.now = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    const std::size_t k = std::size_t(kind);
+    ctx.preferences.HisPrice[k] = true;
+    ctx.preferences.Issue[k] = invoice;
+    ctx.preferences.Receive[k] = !invoice;
+    ctx.preferences.Rec_HisPrice = true;
+
+    QRandomGenerator random(42);
+    bench::Samples engineSave, floorSave, engineVoid, floorVoid;
+    const auto turn = [&](bool timed, int r) {
+        trade::TradeDocumentHeader h;
+        h.ID = invoice ? kCustomer : kVendor;
+        h.TranDate = QDate(2024, 6, 1);
+        qint64 engineDoc = 0;
+        qint64 floorDoc = 0;
+        const std::function<void()> saves[] = {
+            [&] {
+                const auto lines =
+                    invoice ? pickedLines(engineConnection, random) : typedLines(random);
+                h.DocNo = engineConnection
+                              .scalar(QStringLiteral("SELECT %1 FROM Company")
+                                          .arg(QLatin1String(info.counterColumn)))
+                              .toLongLong();
+                const double start = bench::now();
+                auto result = trade::SaveDocument(ctx, kind, h, lines);
+                const double ms = bench::now() - start;
+                if (!result.ok) {
+                    failed(result);
+                }
+                engineDoc = result.DocNo;
+                if (timed) {
+                    engineSave.add(ms);
+                }
+            },
+            [&] {
+                const auto lines =
+                    invoice ? pickedLines(floorConnection, random) : typedLines(random);
+                const double start = bench::now();
+                floorDoc = invoice ? floor.saveInvoice(lines) : floor.savePurchase(lines);
+                if (timed) {
+                    floorSave.add(bench::now() - start);
+                }
+            }};
+        const std::function<void()> voids[] = {
+            [&] {
+                const double start = bench::now();
+                auto result = trade::VoidDocument(ctx, kind, engineDoc);
+                if (!result.ok) {
+                    failed(result);
+                }
+                if (timed) {
+                    engineVoid.add(bench::now() - start);
+                }
+            },
+            [&] {
+                const double start = bench::now();
+                floor.voidDocument(info.headerTable, info.detailTable, info.periodQtyColumn,
+                                   info.periodValueColumn, floorDoc);
+                if (timed) {
+                    floorVoid.add(bench::now() - start);
+                }
+            }};
+        // Each side goes first in turn.
+        saves[r % 2]();
+        saves[1 - r % 2]();
+        voids[r % 2]();
+        voids[1 - r % 2]();
+    };
+    turn(false, 0);
+    for (auto _ : state) {
+        for (int r = 0; r < kRepetitions; ++r) {
+            turn(true, r);
+        }
+    }
+    bench::report(state, "save_engine", engineSave);
+    bench::report(state, "save_floor", floorSave);
+    bench::reportRatio(state, "save_ratio", engineSave, floorSave);
+    bench::report(state, "void_engine", engineVoid);
+    bench::report(state, "void_floor", floorVoid);
+    bench::reportRatio(state, "void_ratio", engineVoid, floorVoid);
+}
+
+void BM_InvoiceWithIssue100Lines(benchmark::State& state) {
+    saveAndVoid(state, K::Invoice);
+}
+BENCHMARK(BM_InvoiceWithIssue100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PurchaseWithReceive100Lines(benchmark::State& state) {
+    saveAndVoid(state, K::PurchaseOrder);
+}
+BENCHMARK(BM_PurchaseWithReceive100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two workstations, each with its own connection, saving 50 invoices of
+// one line at once, every line picked from the same 10 lots: a save that
+// finds its lot changed reads the lots again and picks anew. Counters: the
+// time until both are done, the saves refused on a changed lot, and
+// whether the numbers are unique and no lot went below 0 (1 each when so).
+void BM_TwoWorkstations50InvoicesEach(benchmark::State& state) {
+    const QString file = bench::freshCopy(companyOf(), "trade_workstations.zqv");
+    std::vector<qint64> lots;
+    {
+        db::Connection c;
+        c.open(file);
+        db::Statement st(c, QStringLiteral("SELECT AutoKey FROM StockIn WHERE Balance >= 20 "
+                                           "ORDER BY AutoKey LIMIT 10"));
+        while (st.next()) {
+            lots.push_back(st.value(0).toLongLong());
+        }
+    }
+    std::atomic<int> stale{0};
+    std::atomic<bool> broken{false};
+    std::mutex firstFailure;
+    std::optional<trade::TradeDocumentResult> failure;
+    const auto workstation = [&](int seed) {
+        db::Connection c;
+        c.open(file);
+        trade::TradeDocumentContext ctx;
+        ctx.company = &c;
+        ctx.UserID = QStringLiteral("WS%1").arg(seed);
+        ctx.preferences.Issue[std::size_t(K::Invoice)] = true;
+        QRandomGenerator random(seed);
+        for (int saved = 0; saved < 50 && !broken;) {
+            const qint64 lot = lots[random.bounded(int(lots.size()))];
+            db::Statement st(c, QStringLiteral("SELECT ItemID, LocID, UOM, Factor, Balance, "
+                                               "New_Cost FROM StockIn WHERE AutoKey = ?"));
+            st.bind(1, lot);
+            if (!st.next()) {
+                broken = true;
+                break;
+            }
+            trade::TradeDocumentLine l;
+            l.StockInKey = lot;
+            l.ItemID = st.value(0).toString();
+            l.LocID = st.value(1).toString();
+            l.UOM = st.value(2).toString();
+            l.Factor = st.value(3).toDouble();
+            l.Balance = st.value(4).toDouble();
+            l.New_Cost = st.value(5).value<Currency>();
+            // A statement left on its row would hold a read lock through the
+            // save and keep the other workstation's commit waiting.
+            st.reset();
+            l.Qty = 1;
+            l.UPrice = Currency::fromRaw(50000);
+            l.Original_Price = l.UPrice.times(l.Factor);
+            l.ExtPrice = l.UPrice;
+            trade::TradeDocumentHeader h;
+            h.DocNo = c.scalar(QStringLiteral("SELECT InvDocNo FROM Company")).toLongLong();
+            h.ID = kCustomer;
+            h.TranDate = QDate(2024, 6, 1);
+            auto r = trade::SaveDocument(ctx, K::Invoice, h, {l});
+            if (r.ok) {
+                ++saved;
+            } else if (r.staleLots) {
+                ++stale;
+            } else {
+                const std::lock_guard<std::mutex> lock(firstFailure);
+                if (!failure) {
+                    failure = std::move(r);
+                }
+                broken = true;
+            }
+        }
+    };
+    for (auto _ : state) {
+        const double start = bench::now();
+        std::thread a(workstation, 1);
+        std::thread b(workstation, 2);
+        a.join();
+        b.join();
+        state.counters["both_ms"] = bench::now() - start;
+    }
+    db::Connection c;
+    c.open(file);
+    const bool unique =
+        c.scalar(QStringLiteral("SELECT count(DISTINCT DocNo) = count(*) FROM Invoice")).toBool();
+    const bool oversold =
+        c.scalar(QStringLiteral("SELECT count(*) FROM StockIn WHERE Balance < 0")).toInt() > 0;
+    state.counters["stale_retries"] = stale.load();
+    state.counters["unique_numbers"] = unique ? 1 : 0;
+    state.counters["no_lot_below_0"] = oversold ? 0 : 1;
+    if (failure) {
+        failed(*failure);
+    }
+}
+BENCHMARK(BM_TwoWorkstations50InvoicesEach)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
