@@ -31,6 +31,8 @@
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
 #include "stock/transfer_form.h"
+#include "trade/trade_document_form.h"
+#include "trade/trade_engine_actions.h"
 
 void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmItemMtn>(1);
@@ -58,6 +60,9 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmGlobalCost>(109);
     frmMain.Registry().Register<TfrmBarcodeSetup>(110);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
+    RegisterTradeDocumentForms(frmMain.Registry());
+    // The trade forms save, void and erase through the headless engine.
+    SetTradeDocumentActions(std::make_shared<TTradeEngineActions>());
     RegisterCrossTabForms(frmMain.Registry());
     // Labels, catalogue, barcodes, price schedule, stock take, inventory
     // information and the document print-outs with their criteria.

@@ -24,8 +24,11 @@ qint64 NewDocumentCounter(db::Connection& connection, const DocumentNumberingKin
     if (counter != 0) {
         return counter;
     }
-    writeCounter(connection, kind, 1);
-    return 1;
+    // Only a counter still at 0 becomes 1: another workstation may have
+    // saved a document of the kind since it was read.
+    connection.exec(
+        QStringLiteral("UPDATE Company SET %1 = 1 WHERE %1 = 0").arg(counterColumn(kind)));
+    return readCounter(connection, kind);
 }
 
 DocumentNumber DocumentNumbering(db::Connection& connection, const DocumentNumberingKind& kind,

@@ -504,7 +504,11 @@ void Tdm::ReopenAllTables(int activeModule) {
                             &tblLocation, &tblPreference, &tblLookupMemo, &tblBack}) {
         ds->open();
     }
-    switch (activeModule) {
+    OpenModuleTables(activeModule);
+}
+
+void Tdm::OpenModuleTables(int module) {
+    switch (module) {
         case 6:
             OpenReceiveTables();
             break;

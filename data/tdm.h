@@ -124,6 +124,9 @@ class Tdm {
     void OpenQuotationTables();
     void OpenDOTables();
     void OpenPreferenceTable();
+    // The open routine above of the document whose module is `module`
+    // (6, 7, 8, 9, 15, 19 to 25, 28, 29, 112); nothing for another.
+    void OpenModuleTables(int module);
     // The tables the log-on needs, bound to the company file with their
     // index and lock and opened: the opening uses them, and so does the
     // unattended backup, which logs on without opening the company.

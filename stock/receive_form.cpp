@@ -11,6 +11,7 @@
 #include "platform/widgets/anchors.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
+#include "stock/document_frame_parts.h"
 #include "stock/lines/reference_copy.h"
 
 #include <QCheckBox>
@@ -42,12 +43,6 @@ TStockDocumentFormSpec receiveSpec() {
     return spec;
 }
 
-// The company's name for a tax, or "Tax 1" when it has none.
-QString taxName(const char* column, const char* fallback) {
-    const QString name = dm().tblCompany.asString(S(column)).trimmed();
-    return name.isEmpty() ? S(fallback) : name;
-}
-
 }  // namespace
 
 TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switcher, receiveSpec()) {
@@ -60,61 +55,27 @@ TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switch
     HeaderGrid->addWidget(lblRecNo, 0, 6);
     HeaderGrid->addWidget(edRecNo, 0, 7);
 
-    const QString money = CurrencyFormat();
     auto* box = new QWidget(pnlFooter);
     box->setObjectName(S("pnlTotals"));
-    ceGrossTotal = NewMoneyEdit(box, "ceGrossTotal", money);
-    ceGrossTotal->setReadOnly(true);
-    lblGrossTotal = NewLabel(box, "lblGrossTotal", S("Gross Total :"), ceGrossTotal);
-    ceDisc = NewMoneyEdit(box, "ceDisc", PercentFormat);
-    lblDisc = NewLabel(box, "lblDisc", S("Discount &% :"), ceDisc);
-    ceDiscount = NewMoneyEdit(box, "ceDiscount", money);
-    lblDiscount = NewLabel(box, "lblDiscount", S("Discount :"), ceDiscount);
-    chkTax1 = new QCheckBox(S("Tax 1"), box);
-    chkTax1->setObjectName(S("chkTax1"));
-    ceTax1 = NewMoneyEdit(box, "ceTax1", PercentFormat);
-    lblTax1 = NewLabel(box, "lblTax1", S("Tax 1 :"), ceTax1);
-    chkTax2 = new QCheckBox(S("Tax 2"), box);
-    chkTax2->setObjectName(S("chkTax2"));
-    ceTax2 = NewMoneyEdit(box, "ceTax2", PercentFormat);
-    lblTax2 = NewLabel(box, "lblTax2", S("Tax 2 :"), ceTax2);
-    ceShpCost = NewMoneyEdit(box, "ceShpCost", money);
-    lblShpCost = NewLabel(box, "lblShpCost", S("Shipment && Handling :"), ceShpCost);
-    ceNetTotal = NewMoneyEdit(box, "ceNetTotal", money);
-    ceNetTotal->setReadOnly(true);
-    lblNetTotal = NewLabel(box, "lblNetTotal", S("Net Total :"), ceNetTotal);
-    for (widgets::MoneyEdit* e : {ceGrossTotal, ceNetTotal}) {
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblGrossTotal, 0, 0);
-    grid->addWidget(ceGrossTotal, 0, 1);
-    grid->addWidget(lblDisc, 0, 2);
-    grid->addWidget(ceDisc, 0, 3);
-    grid->addWidget(lblDiscount, 0, 4);
-    grid->addWidget(ceDiscount, 0, 5);
-    grid->addWidget(chkTax1, 1, 0);
-    grid->addWidget(lblTax1, 1, 2);
-    grid->addWidget(ceTax1, 1, 3);
-    grid->addWidget(lblShpCost, 1, 4);
-    grid->addWidget(ceShpCost, 1, 5);
-    grid->addWidget(chkTax2, 2, 0);
-    grid->addWidget(lblTax2, 2, 2);
-    grid->addWidget(ceTax2, 2, 3);
-    grid->addWidget(lblNetTotal, 2, 4);
-    grid->addWidget(ceNetTotal, 2, 5);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    Totals = NewDocumentFooterEdits(box);
+    lblGrossTotal = Totals.lblGrossTotal;
+    ceGrossTotal = Totals.ceGrossTotal;
+    lblDisc = Totals.lblDisc;
+    ceDisc = Totals.ceDisc;
+    lblDiscount = Totals.lblDiscount;
+    ceDiscount = Totals.ceDiscount;
+    chkTax1 = Totals.chkTax1;
+    lblTax1 = Totals.lblTax1;
+    ceTax1 = Totals.ceTax1;
+    chkTax2 = Totals.chkTax2;
+    lblTax2 = Totals.lblTax2;
+    ceTax2 = Totals.ceTax2;
+    lblShpCost = Totals.lblShpCost;
+    ceShpCost = Totals.ceShpCost;
+    lblNetTotal = Totals.lblNetTotal;
+    ceNetTotal = Totals.ceNetTotal;
     FooterLayout->addWidget(box);
     setTabOrder(dxdbgDetail->view(), ceDisc);
-    setTabOrder(ceDisc, ceDiscount);
-    setTabOrder(ceDiscount, chkTax1);
-    setTabOrder(chkTax1, ceTax1);
-    setTabOrder(ceTax1, ceShpCost);
-    setTabOrder(ceShpCost, chkTax2);
-    setTabOrder(chkTax2, ceTax2);
 
     connect(ceDisc, &widgets::MoneyEdit::valueChanged, this, [this] { ceDiscChange(); });
     connect(ceDiscount, &widgets::MoneyEdit::valueChanged, this, &TfrmReceive::ceDiscountChange);
@@ -123,8 +84,6 @@ TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switch
     }
     connect(chkTax1, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax1); });
     connect(chkTax2, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax2); });
-    ceTax1->setLocked(true);
-    ceTax2->setLocked(true);
 
     if (AppContext::current() != nullptr) {
         BindTables();
@@ -211,12 +170,8 @@ void TfrmReceive::chkTax1Click(QCheckBox* box) {
 }
 
 void TfrmReceive::showTaxNames() {
-    const QString tax1 = taxName("Tax1", "Tax 1");
-    const QString tax2 = taxName("Tax2", "Tax 2");
-    chkTax1->setText(tax1);
-    lblTax1->setText(tax1 + S(" :"));
-    chkTax2->setText(tax2);
-    lblTax2->setText(tax2 + S(" :"));
+    const db::DataSet& company = dm().tblCompany;
+    ShowTaxNames(Totals, company.asString(S("Tax1")), company.asString(S("Tax2")));
 }
 
 void TfrmReceive::ClearTotals() {

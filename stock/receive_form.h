@@ -8,6 +8,7 @@
 
 #include "data/footer.h"
 #include "stock/contact_document_form.h"
+#include "stock/document_frame_parts.h"
 
 class QCheckBox;
 namespace widgets {
@@ -73,6 +74,7 @@ class TfrmReceive : public TfrmContactDocument, public IDocumentFooter {
     void AfterReferenceAdd() override;
 
   private:
+    TDocumentFooterEdits Totals;
     void showNet();
     void showTaxNames();
 };

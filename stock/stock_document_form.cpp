@@ -18,6 +18,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/wait_cursor.h"
+#include "stock/document_frame_parts.h"
 #include "stock/engine/stock_out_documents.h"
 #include "stock/item_search_tabs.h"
 #include "stock/lines/item_display_filter.h"
@@ -115,17 +116,7 @@ void TfrmStockDocument::buildDisplayPage() {
     dxdbgList->setMultiSelect(false);
     dxdbgList->setRowSelect(true);
     // Voided documents stand out in red, except where the selection is.
-    dxdbgList->setCellStyler([this](const grid::CellInfo& info, grid::CellStyle& style) {
-        if (info.kind != grid::RowKind::Record || info.selected || info.sourceRow < 0) {
-            return;
-        }
-        const db::DataSet& header = Header();
-        const int voided = header.fieldIndex(S("Voided"));
-        if (voided >= 0 && header.valueAt(info.sourceRow, voided).toBool()) {
-            style.background = QColor(255, 0, 0);
-            style.foreground = Qt::white;
-        }
-    });
+    dxdbgList->setCellStyler(VoidedRowStyler([this]() -> db::DataSet& { return Header(); }));
 
     auto* column = new QVBoxLayout(pgDisplay);
     column->setContentsMargins(0, 0, 0, 0);
@@ -201,15 +192,7 @@ void TfrmStockDocument::buildDetailsPage() {
     cbStatus = NewPickList(pnlHeader, "cbStatus", 20);
     rxlblStatus->setBuddy(cbStatus);
     HookPickList(cbStatus, Kind().statusPickList, rxlblStatus);
-    lblDocVoided = new QLabel(S("*Voided*"), pnlHeader);
-    lblDocVoided->setObjectName(S("lblDocVoided"));
-    QFont bold = lblDocVoided->font();
-    bold.setBold(true);
-    lblDocVoided->setFont(bold);
-    QPalette red = lblDocVoided->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblDocVoided->setPalette(red);
-    lblDocVoided->hide();
+    lblDocVoided = NewVoidedLabel(pnlHeader);
 
     pcDisplay = new QTabWidget(host);
     pcDisplay->setObjectName(S("pcDisplay"));
@@ -630,7 +613,7 @@ void TfrmStockDocument::ActivateModule() {
     d.PriceContactID.clear();
     // Scans are ignored while lines come from picked lots.
     d.OffsetMode = spec_.OffsetPage;
-    applyItemDisplayFilter();
+    ApplyItemDisplayFilter(d.tblItem);
     nbMain->setCurrentWidget(pgDisplay);
     if (nbOffset != nullptr) {
         nbOffset->setCurrentWidget(pgDefault);
@@ -664,28 +647,8 @@ void TfrmStockDocument::DeactivateModule() {
     OnDeactivate();
 }
 
-void TfrmStockDocument::applyItemDisplayFilter() {
-    db::DataSet& items = dm().tblItem;
-    const db::DataSet::Predicate shown = ItemDisplayPredicate(CurrentItemDisplayFlags());
-    if (shown) {
-        items.setFilter(shown);
-        items.setFiltered(true);
-    } else {
-        items.clearFilter();
-    }
-}
-
 void TfrmStockDocument::fillBatchPickList() {
-    batches_.clear();
-    db::Connection& company = dm().InvDatabase;
-    if (company.isOpen()) {
-        db::Statement st(company,
-                         S("SELECT Lookup FROM Lookup WHERE \"Group\" = ? ORDER BY rowid"));
-        st.bind(1, PickListGroup::Batch);
-        while (st.next()) {
-            batches_ << st.value(0).toString();
-        }
-    }
+    batches_ = BatchPickItems();
     dxdbgDetail->setColumnPickItems(S("Batch"), batches_);
 }
 
@@ -965,16 +928,7 @@ void TfrmStockDocument::EnableLineEditing(bool Enabled) {
 }
 
 void TfrmStockDocument::refreshList() {
-    db::DataSet& header = Header();
-    const qint64 was = CurrentDocNo();
-    const int row = header.recNo();
-    header.requery();
-    if (header.isEmpty()) {
-        return;
-    }
-    if (!header.locate(L1(Kind().keyColumn), {was})) {
-        header.moveTo(std::min(std::max(row, 0), header.recordCount() - 1));
-    }
+    RequeryKeeping(Header(), L1(Kind().keyColumn));
 }
 
 namespace {

@@ -253,7 +253,6 @@ class TfrmStockDocument : public TzqvForm {
     std::vector<stock::StockDocumentLine> bufferLines() const;
     bool writeNewDocument();
     void noLines();
-    void applyItemDisplayFilter();
     void fillBatchPickList();
     void refreshList();
     bool editableLineColumn(const QString& field) const;

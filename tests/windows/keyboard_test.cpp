@@ -27,6 +27,7 @@
 #include "platform/widgets/tool_bar_layout.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/windows/keyboard_check.h"
+#include "trade/engine/trade_document_kind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -433,9 +434,53 @@ const std::vector<WindowCase>& windows() {
     return rows;
 }
 
+// A trade document module on a new document, showing `tab` of pcMain.
+std::function<void(QWidget&)> newTradeDocument(int tab) {
+    return [tab](QWidget& display) {
+        newRecord(display);
+        auto* tabs = display.findChild<QTabWidget*>(S("pcMain"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(tab);
+    };
+}
+
+// The eight trade documents, each on its Main tab and its Order Info tab;
+// what differs comes from their kind.
+std::vector<WindowCase> tradeWindows() {
+    std::vector<WindowCase> rows;
+    for (const TradeDocumentKindInfo& kind : TradeKinds()) {
+        WindowCase main{
+            .name = kind.caption, .module = kind.module, .prepare = newTradeDocument(0)};
+        if (kind.party == TradeParty::PerDocument) {
+            main.tabs << S("cbType");
+        }
+        main.tabs << S("rxdblkContact") << S("dtpDate") << S("cbStatus") << S("grid::GridView");
+        if (kind.money) {
+            main.tabs << S("ceDisc") << S("ceDiscount") << S("chkTax1") << S("ceShpCost")
+                      << S("chkTax2");
+        }
+        rows.push_back(main);
+        WindowCase info{
+            .name = kind.caption, .module = kind.module, .prepare = newTradeDocument(1)};
+        info.tabs << S("cbBillingAdd") << S("mmBillingAdd");
+        if (kind.orderBox != nullptr) {
+            info.tabs << S(kind.orderBox);
+        }
+        info.tabs << S("cbTerms") << S("cbAttention") << S("cbTakenBy") << S("cbRemarks")
+                  << S("chkDelAdd") << S("edRefNo") << S("cbShipment") << S("cbSlsPerson")
+                  << S("cbInst");
+        rows.push_back(info);
+    }
+    return rows;
+}
+
 TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
     const QString menuLetters = keyboard::menuBarLetters(frm.get());
-    for (const WindowCase& row : windows()) {
+    std::vector<WindowCase> all = windows();
+    for (WindowCase& row : tradeWindows()) {
+        all.push_back(std::move(row));
+    }
+    for (const WindowCase& row : all) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> made;
         QWidget* window = nullptr;

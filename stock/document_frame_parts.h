@@ -1,0 +1,71 @@
+#pragma once
+
+// Pieces the stock and the trade document forms share on screen: the unit
+// look-up of a line, the red of voided documents in a list, the "*Voided*"
+// label, the item display filter on the item table and the batch pick
+// list of the lines grid. Each document frame builds its own pages around
+// them; a rule mended here is mended for every document.
+
+#include "platform/grid/data_grid.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QWidget;
+namespace db {
+class DataSet;
+}
+namespace widgets {
+class MoneyEdit;
+}
+
+// A list grid's cell styler: rows whose `Voided` is true in red with white
+// text, except where the selection is. `header` gives the data set the
+// grid shows (asked at each paint, so a form may rebind it).
+grid::DataGrid::CellStyler VoidedRowStyler(std::function<db::DataSet&()> header);
+
+// The bold red "*Voided*" label of a document header, hidden.
+QLabel* NewVoidedLabel(QWidget* parent);
+
+// Puts the preferences' item display filter on `items` (dm's tblItem), or
+// takes it off when every item is shown.
+void ApplyItemDisplayFilter(db::DataSet& items);
+
+// The texts of the batch pick list (Lookup group 28) in table order; empty
+// while no company file is open.
+QStringList BatchPickItems();
+
+// The footer edits of a document with a discount, two taxes and shipping,
+// laid out in three rows on `box` (gross, discount % and amount; tax 1 and
+// shipping; tax 2 and net). Gross and net are read-only, out of the tab
+// order and bold; the rates start locked (read-only and silver).
+struct TDocumentFooterEdits {
+    QLabel* lblGrossTotal;
+    widgets::MoneyEdit* ceGrossTotal;
+    QLabel* lblDisc;
+    widgets::MoneyEdit* ceDisc;
+    QLabel* lblDiscount;
+    widgets::MoneyEdit* ceDiscount;
+    QCheckBox* chkTax1;
+    QLabel* lblTax1;
+    widgets::MoneyEdit* ceTax1;
+    QCheckBox* chkTax2;
+    QLabel* lblTax2;
+    widgets::MoneyEdit* ceTax2;
+    QLabel* lblShpCost;
+    widgets::MoneyEdit* ceShpCost;
+    QLabel* lblNetTotal;
+    widgets::MoneyEdit* ceNetTotal;
+};
+TDocumentFooterEdits NewDocumentFooterEdits(QWidget* box);
+
+// The tax names on their boxes and labels ("Tax 1" and "Tax 2" for blank
+// names); an "&" in a name shows as itself.
+void ShowTaxNames(const TDocumentFooterEdits& footer, const QString& tax1, const QString& tax2);
+
+// After the list was read again: the row of `key` current again, or the
+// row at the same place when it is gone.
+void RequeryKeeping(db::DataSet& header, const QString& keyField);

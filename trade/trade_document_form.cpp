@@ -1,0 +1,1551 @@
+#include "trade/trade_document_form.h"
+
+#include "app/icon_table.h"
+#include "app/lookup_form.h"
+#include "app/module_host.h"
+#include "app/module_registry.h"
+#include "app/module_switcher.h"
+#include "data/app_context.h"
+#include "data/document_numbering.h"
+#include "data/exceptions.h"
+#include "data/messages.h"
+#include "data/pick_lists.h"
+#include "data/query_texts.h"
+#include "data/reg_settings.h"
+#include "data/tdm.h"
+#include "data/users.h"
+#include "master/master_widgets.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+#include "platform/widgets/anchors.h"
+#include "platform/widgets/fill_panel.h"
+#include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/money_edit.h"
+#include "platform/widgets/wait_cursor.h"
+#include "stock/document_frame_parts.h"
+#include "stock/unit_choice_model.h"
+#include "trade/engine/trade_contact.h"
+#include "trade/engine/trade_line_grid.h"
+#include "trade/trade_document_actions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using db::Currency;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString L1(const char* text) {
+    return text == nullptr ? QString() : QString::fromUtf8(text);
+}
+
+// Labels whose letters the kind table gives but which would answer to a
+// letter of the main menu (D, V, P ...) or of the document toolbar (&New,
+// &Offset, &Save): each gets a letter of its own.
+QString ownLetter(const char* text) {
+    static const std::pair<const char*, const char*> mended[] = {
+        {"Order &No. :", "Ord&er No. :"},
+        {"Order &No :", "Ord&er No :"},
+        {"Quotation &No :", "&Quotation No :"},
+        {"Your Ref &No :", "Yo&ur Ref No :"},
+        {"Ref N&o :", "Ref No :"},
+        {"Our Ref N&o :", "Our Ref No :"},
+        {"Our Ref N&o. :", "Our Ref No. :"},
+    };
+    for (const auto& [from, to] : mended) {
+        if (qstrcmp(text, from) == 0) {
+            return S(to);
+        }
+    }
+    return L1(text);
+}
+
+// The document's number box cannot take the focus, so its label has no
+// letter to offer.
+QString withoutLetter(const char* text) {
+    QString t = L1(text);
+    t.remove(QLatin1Char('&'));
+    return t;
+}
+
+grid::GridColumn column(const char* field, const char* caption, grid::EditorKind editor, int band,
+                        int row, const char* name = "") {
+    grid::GridColumn c;
+    c.field = S(field);
+    c.caption = S(caption);
+    c.name = S(name);
+    c.editor = editor;
+    c.band = band;
+    c.row = row;
+    return c;
+}
+
+bool isMoneyField(const QString& field) {
+    for (const char* f : {"GrossTotal", "NetTotal", "Discount$", "ShpCost"}) {
+        if (field == QLatin1String(f)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isPercentField(const QString& field) {
+    for (const char* f : {"Discount", "Tax1%", "Tax2%"}) {
+        if (field == QLatin1String(f)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The list grid's columns: the first header row, the second, and the
+// columns the field chooser offers; every money column in its format.
+std::vector<grid::GridColumn> listColumns(const TradeDocumentKindInfo& kind) {
+    std::vector<grid::GridColumn> columns;
+    const auto add = [&columns](std::span<const TradeListColumn> list, int row, bool visible) {
+        for (const TradeListColumn& l : list) {
+            grid::GridColumn c;
+            c.field = L1(l.field);
+            c.caption = l.caption != nullptr ? L1(l.caption) : c.field;
+            c.row = row;
+            c.visible = visible;
+            c.readOnly = true;
+            c.editor = grid::EditorKind::None;
+            if (isMoneyField(c.field)) {
+                c.displayFormat = DisplayFormats().CurrencyDisplayFormat;
+            } else if (isPercentField(c.field)) {
+                c.displayFormat = PercentFormat;
+            }
+            columns.push_back(c);
+        }
+    };
+    add(kind.listFirstRow, 0, true);
+    add(kind.listSecondRow, 1, true);
+    add(kind.listHidden, 0, false);
+    return columns;
+}
+
+const QString kCustomer = QStringLiteral("Customer");
+const QString kVendor = QStringLiteral("Vendor");
+
+}  // namespace
+
+TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKind kind)
+    : switcher_(switcher), kind_(TradeKind(kind)) {
+    setObjectName(S("frm") + L1(kind_.className).mid(4));
+    setWindowTitle(L1(kind_.caption));
+
+    const TFramePages pages = NewFramePages(this, ModuleInfo(kind_.module).PanelName());
+    pnlDocument = pages.panel;
+    nbMain = pages.nbMain;
+    pgDisplay = pages.pgDisplay;
+    pgDetails = pages.pgDetails;
+
+    navigation_ = NewNavigationMenus(this);
+    pmenuUp = navigation_.pmenuPrevious;
+    pmenuUp->setObjectName(S("pmenuUp"));
+    miPrevious = navigation_.miPrevious;
+    miFirst = navigation_.miFirst;
+    pmenuDown = navigation_.pmenuNext;
+    pmenuDown->setObjectName(S("pmenuDown"));
+    miNext = navigation_.miNext;
+    miLast = navigation_.miLast;
+
+    buildDisplayPage();
+    buildDetailsPage();
+    resize(860, 600);
+
+    connect(miPrevious, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
+    connect(miFirst, &QAction::triggered, this, &TfrmTradeDocument::miFirstClick);
+    connect(miNext, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
+    connect(miLast, &QAction::triggered, this, &TfrmTradeDocument::miLastClick);
+    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+
+    connect(&footer_, &TradeFooter::changed, this, &TfrmTradeDocument::showFooter);
+
+    if (AppContext::current() != nullptr) {
+        bindTables();
+    }
+    AnchorTotals();
+    ApplyPanelBackground();
+}
+
+TfrmTradeDocument::~TfrmTradeDocument() {
+    disconnect(&footer_, nullptr, this, nullptr);
+    dxdbgList->setModel(nullptr);
+    dxdbgDetail->setModel(nullptr);
+    rxdblkContact->setLookup(nullptr, QString());
+}
+
+// ------------------------------------------------------------ building
+
+void TfrmTradeDocument::buildDisplayPage() {
+    tbarModule = NewFrameToolBar(pgDisplay, "tbarModule");
+    tbNew = AddFrameButton(tbarModule, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
+                           FormIcon(TFormIcon::New));
+    tbEdit = AddFrameButton(tbarModule, pgDisplay, "tbEdit", S("Detai&ls"),
+                            S("Details|View record details"), FormIcon(TFormIcon::Edit));
+    tbDelete = AddFrameButton(tbarModule, pgDisplay, "tbDelete", S("Delete"),
+                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+    tbUp = AddFrameButton(tbarModule, pgDisplay, "tbUp", S("Previous"),
+                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDown = AddFrameButton(tbarModule, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
+                            FormIcon(TFormIcon::Next));
+    AttachNavigationMenus(tbarModule, tbUp, tbDown, navigation_);
+
+    dxdbgList = new grid::DataGrid(pgDisplay);
+    dxdbgList->setObjectName(L1(kind_.listGrid));
+    dxdbgList->setEditable(false);
+    dxdbgList->setMultiSelect(true);
+    dxdbgList->setRowSelect(true);
+    dxdbgList->setShowGridLines(false);
+    dxdbgList->setRowIndicatorVisible(true);
+    dxdbgList->setCellStyler(VoidedRowStyler([this]() -> db::DataSet& { return Header(); }));
+
+    auto* column = new QVBoxLayout(pgDisplay);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarModule);
+    column->addWidget(dxdbgList, 1);
+
+    connect(tbNew, &QAction::triggered, this, &TfrmTradeDocument::tbNewClick);
+    connect(tbEdit, &QAction::triggered, this, &TfrmTradeDocument::tbEditClick);
+    connect(tbDelete, &QAction::triggered, this, &TfrmTradeDocument::tbDeleteClick);
+    connect(tbUp, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
+    connect(tbDown, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
+    connect(dxdbgList, &grid::DataGrid::fieldChooserClosed, this,
+            [this] { MainWindow().ResetFieldChooserMenu(); });
+    connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TfrmTradeDocument::listDoubleClicked);
+    dxdbgList->setKeyHandler([this](QKeyEvent* event) {
+        if (event->key() == Qt::Key_Delete) {
+            tbDeleteClick();
+            return true;
+        }
+        if (event->modifiers() == Qt::NoModifier &&
+            (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            listDoubleClicked();
+            return true;
+        }
+        return false;
+    });
+}
+
+void TfrmTradeDocument::buildDetailsPage() {
+    nbOffset = new QStackedWidget(pgDetails);
+    nbOffset->setObjectName(S("nbOffset"));
+    auto* pgDefault = new QWidget(nbOffset);
+    pgDefault->setObjectName(S("pgDefault"));
+    nbOffset->addWidget(pgDefault);
+
+    tbarMain = NewFrameToolBar(pgDefault, "tbarMain");
+    tbNew1 = AddFrameButton(tbarMain, pgDefault, "tbNew1", S("&New"), S("New|Create a new record"),
+                            FormIcon(TFormIcon::New));
+    tbOffset = AddFrameButton(tbarMain, pgDefault, "tbOffset", S("&Offset"),
+                              S("Offset|Display and offset available inventory items"),
+                              FormIcon(TFormIcon::Find));
+    tbSaveClose = AddFrameButton(tbarMain, pgDefault, "tbSaveClose", S("&Save"),
+                                 S("Save|Save current document"), FormIcon(TFormIcon::Save));
+    tbSaveNew = AddFrameButton(tbarMain, pgDefault, "tbSaveNew", S("Save && New"),
+                               S("Save & New|Save current record and create a new record"),
+                               FormIcon(TFormIcon::SaveNew));
+    tbDelete1 = AddFrameButton(tbarMain, pgDefault, "tbDelete1", S("Delete"),
+                               S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+    tbUp1 = AddFrameButton(tbarMain, pgDefault, "tbUp1", S("Previous"),
+                           S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDown1 = AddFrameButton(tbarMain, pgDefault, "tbDown1", S("Next"), S("Next|Goto next record"),
+                             FormIcon(TFormIcon::Next));
+    tbCloseFile = AddFrameButton(tbarMain, pgDefault, "tbCloseFile", S("List"),
+                                 S("List|List all documents"), FormIcon(TFormIcon::List));
+    AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
+    // Lines are taken from lots on the offset page, which this form does
+    // not offer yet: the button stays disabled.
+    tbOffset->setEnabled(false);
+
+    pcMain = new QTabWidget(pgDefault);
+    pcMain->setObjectName(S("pcMain"));
+    tsMain = new QWidget(pcMain);
+    tsMain->setObjectName(S("tsMain"));
+    buildHeader(tsMain);
+    dxdbgDetail = new grid::DataGrid(tsMain);
+    dxdbgDetail->setObjectName(L1(kind_.lineGrid));
+    dxdbgDetail->setMultiSelect(false);
+    dxdbgDetail->setCellStyler([this](const grid::CellInfo& info, grid::CellStyle& style) {
+        if (info.focused) {
+            return;
+        }
+        const QString field = info.column == S("Extended") ? S("ExtPrice") : info.column;
+        if (LineCellPaint(field, info.selected, info.kind != grid::RowKind::Record,
+                          issueMode() && RecordMode() == rmNew) == TradeCellPaint::GreyWhite) {
+            style.background = QColor(128, 128, 128);
+            style.foreground = Qt::white;
+        }
+    });
+    dxdbgDetail->setKeyHandler([this](QKeyEvent* event) { return linesKey(event->key()); });
+    buildFooter(tsMain);
+    auto* mainColumn = new QVBoxLayout(tsMain);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    mainColumn->addWidget(pnlHeader);
+    mainColumn->addWidget(dxdbgDetail, 1);
+    mainColumn->addWidget(pnlFooter);
+    pcMain->addTab(tsMain, S("Main"));
+
+    buildOrderInfo();
+
+    // Tab order of the Main tab: the header as it reads, the lines, the
+    // footer.
+    std::vector<QWidget*> order;
+    if (cbType != nullptr) {
+        order.push_back(cbType);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{rxdblkContact, dtpDate, cbStatus,
+                                                      dxdbgDetail->view(), ceDisc}) {
+        order.push_back(w);
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
+    auto* column = new QVBoxLayout(pgDefault);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tbarMain);
+    column->addWidget(pcMain, 1);
+    auto* page = new QVBoxLayout(pgDetails);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(nbOffset);
+
+    connect(tbNew1, &QAction::triggered, this, &TfrmTradeDocument::tbNewClick);
+    connect(tbSaveClose, &QAction::triggered, this, &TfrmTradeDocument::tbSaveCloseClick);
+    connect(tbSaveNew, &QAction::triggered, this, &TfrmTradeDocument::tbSaveNewClick);
+    connect(tbDelete1, &QAction::triggered, this, &TfrmTradeDocument::tbDeleteClick);
+    connect(tbUp1, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
+    connect(tbDown1, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
+    connect(tbCloseFile, &QAction::triggered, this, &TfrmTradeDocument::tbCloseFileClick);
+}
+
+void TfrmTradeDocument::buildHeader(QWidget* page) {
+    pnlHeader = new widgets::FillPanel(page);
+    pnlHeader->setObjectName(S("pnlHeader"));
+    edNumber = NewEdit(pnlHeader, kind_.numberBox, 12);
+    edNumber->setReadOnly(true);
+    edNumber->setEnabled(false);
+    edNumber->setFocusPolicy(Qt::NoFocus);
+    edNumber->setAlignment(Qt::AlignRight);
+    lblNumber = NewLabel(pnlHeader, "lblNumber", withoutLetter(kind_.numberLabel));
+    dtpDate = new QDateEdit(pnlHeader);
+    dtpDate->setObjectName(S("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    lblDate = NewLabel(pnlHeader, "lblDate", S("Dat&e :"), dtpDate);
+    if (kind_.party == TradeParty::PerDocument) {
+        cbType = new QComboBox(pnlHeader);
+        cbType->setObjectName(S("cbType"));
+        cbType->addItems({kCustomer, kVendor});
+        cbType->setCurrentIndex(-1);
+        lblType = NewLabel(pnlHeader, "lblType", S("T&ype :"), cbType);
+        connect(cbType, &QComboBox::currentIndexChanged, this, &TfrmTradeDocument::cbTypeChange);
+    }
+    rxdblkContact = new widgets::LookupCombo(pnlHeader);
+    rxdblkContact->setObjectName(S("rxdblkContact"));
+    rxdblkContact->setMinimumWidth(140);
+    rxdblkContact->setDropDownRows(8);
+    lblContact = NewLabel(pnlHeader, "lblContact", L1(kind_.contactLabel), rxdblkContact);
+    lblContactName = new QLabel(pnlHeader);
+    lblContactName->setObjectName(L1(kind_.contactNameLabel));
+    lblContactName->setMinimumWidth(220);
+    lblDocVoided = NewVoidedLabel(pnlHeader);
+    cbStatus = NewPickList(pnlHeader, "cbStatus", 20);
+    rxlblStatus = NewLabel(pnlHeader, "rxlblStatus", S("Status :"), cbStatus);
+
+    auto* grid = new QGridLayout(pnlHeader);
+    grid->setContentsMargins(8, 8, 8, 4);
+    int col = 0;
+    if (cbType != nullptr) {
+        grid->addWidget(lblType, 0, col++);
+        grid->addWidget(cbType, 0, col++);
+    }
+    grid->addWidget(lblContact, 0, col++);
+    grid->addWidget(rxdblkContact, 0, col++);
+    grid->addWidget(lblContactName, 0, col, 1, 2);
+    grid->addWidget(lblNumber, 0, col + 2);
+    grid->addWidget(edNumber, 0, col + 3);
+    grid->addWidget(lblDate, 1, 0);
+    grid->addWidget(dtpDate, 1, 1);
+    grid->addWidget(rxlblStatus, 1, 2);
+    grid->addWidget(cbStatus, 1, 3);
+    grid->addWidget(lblDocVoided, 1, col + 2, 1, 2);
+    grid->setColumnStretch(col + 1, 1);
+    connect(rxdblkContact, &widgets::LookupCombo::keyChanged, this,
+            &TfrmTradeDocument::rxdblkContactChange);
+}
+
+void TfrmTradeDocument::buildFooter(QWidget* page) {
+    pnlFooter = new widgets::FillPanel(page);
+    pnlFooter->setObjectName(S("pnlFooter"));
+    auto* box = new QWidget(pnlFooter);
+    box->setObjectName(S("pnlTotals"));
+    totals_ = NewDocumentFooterEdits(box);
+    lblGrossTotal = totals_.lblGrossTotal;
+    ceGrossTotal = totals_.ceGrossTotal;
+    lblDisc = totals_.lblDisc;
+    ceDisc = totals_.ceDisc;
+    lblDiscount = totals_.lblDiscount;
+    ceDiscount = totals_.ceDiscount;
+    chkTax1 = totals_.chkTax1;
+    lblTax1 = totals_.lblTax1;
+    ceTax1 = totals_.ceTax1;
+    chkTax2 = totals_.chkTax2;
+    lblTax2 = totals_.lblTax2;
+    ceTax2 = totals_.ceTax2;
+    lblShpCost = totals_.lblShpCost;
+    ceShpCost = totals_.ceShpCost;
+    lblNetTotal = totals_.lblNetTotal;
+    ceNetTotal = totals_.ceNetTotal;
+    auto* layout = new QVBoxLayout(pnlFooter);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->addWidget(box);
+    // The delivery order carries no money: its footer is kept, for the
+    // line engine, but never shown.
+    pnlFooter->setVisible(kind_.money);
+
+    connect(ceDisc, &widgets::MoneyEdit::valueChanged, this,
+            [this](Currency value) { footer_.setDiscountPercent(value); });
+    connect(ceDiscount, &widgets::MoneyEdit::valueChanged, this,
+            [this](Currency value) { footer_.setDiscountAmount(value); });
+    connect(ceTax1, &widgets::MoneyEdit::valueChanged, this,
+            [this](Currency value) { footer_.setTax1(value); });
+    connect(ceTax2, &widgets::MoneyEdit::valueChanged, this,
+            [this](Currency value) { footer_.setTax2(value); });
+    connect(ceShpCost, &widgets::MoneyEdit::valueChanged, this,
+            [this](Currency value) { footer_.setShippingCost(value); });
+    connect(chkTax1, &QCheckBox::toggled, this, [this] { chkTax1Click(chkTax1); });
+    connect(chkTax2, &QCheckBox::toggled, this, [this] { chkTax1Click(chkTax2); });
+}
+
+void TfrmTradeDocument::buildOrderInfo() {
+    pnlOrderInfo =
+        NewTabPanel(pcMain, &tsOrderInfo, "tsOrderInfo", "pnlOrderInfo", S("Order Info"));
+    QWidget* p = pnlOrderInfo;
+    cbBillingAdd = NewPickList(p, "cbBillingAdd", 20);
+    lblBillingAdd = NewLabel(p, "lblBillingAdd", S("Billing Address :"), cbBillingAdd);
+    mmBillingAdd = new QPlainTextEdit(p);
+    mmBillingAdd->setObjectName(S("mmBillingAdd"));
+    mmBillingAdd->setTabChangesFocus(true);
+    chkDelAdd = new QCheckBox(S("De&livery Address :"), p);
+    chkDelAdd->setObjectName(S("chkDelAdd"));
+    cbDelAdd = NewPickList(p, "cbDelAdd", 20);
+    mmAddress = new QPlainTextEdit(p);
+    mmAddress->setObjectName(S("mmAddress"));
+    mmAddress->setTabChangesFocus(true);
+    for (QPlainTextEdit* memo : {mmBillingAdd, mmAddress}) {
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
+    }
+    if (kind_.orderBox != nullptr) {
+        edOrdNo = NewEdit(p, kind_.orderBox, 20);
+        lblOrdNo = NewLabel(p, "lblOrdNo", ownLetter(kind_.orderLabel), edOrdNo);
+    }
+    edRefNo = NewEdit(p, "edRefNo", 20);
+    lblRef = NewLabel(p, "lblRef", ownLetter(kind_.refLabel), edRefNo);
+    cbTerms = NewPickList(p, "cbTerms", 30);
+    rxlblTerms = NewLabel(p, "rxlblTerms", S("Pa&yment Terms :"), cbTerms);
+    cbAttention = NewPickList(p, "cbAttention", 50);
+    rxlblAttention = NewLabel(p, "rxlblAttention", S("Attention :"), cbAttention);
+    cbTakenBy = NewPickList(p, "cbTakenBy", 50);
+    rxlblTakenBy = NewLabel(p, "rxlblTakenBy", L1(kind_.takenByLabel), cbTakenBy);
+    cbRemarks = NewPickList(p, "cbRemarks", 20);
+    rxlblRemarks = NewLabel(p, "rxlblRemarks", S("Remarks :"), cbRemarks);
+    cbShipment = NewPickList(p, "cbShipment", 20);
+    rxlblShipment = NewLabel(p, "rxlblShipment", S("Ship V&ia :"), cbShipment);
+    cbSlsPerson = NewPickList(p, "cbSlsPerson", 50);
+    rxlblSlsPerson = NewLabel(p, "rxlblSlsPerson", S("S&ales Person :"), cbSlsPerson);
+    cbInst = NewPickList(p, "cbInst", 20);
+    rxlblInst = NewLabel(p, "rxlblInst", S("Del. Instru&ction :"), cbInst);
+
+    // Left: the billing address, the order and reference numbers and who
+    // is concerned; right: the delivery address and how it travels.
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(10);
+    int row = 0;
+    grid->addWidget(lblBillingAdd, row, 0);
+    grid->addWidget(cbBillingAdd, row, 1);
+    grid->addWidget(chkDelAdd, row, 3);
+    grid->addWidget(cbDelAdd, row, 4);
+    ++row;
+    grid->addWidget(mmBillingAdd, row, 0, 1, 2);
+    grid->addWidget(mmAddress, row, 3, 1, 2);
+    ++row;
+    if (edOrdNo != nullptr) {
+        grid->addWidget(lblOrdNo, row, 0);
+        grid->addWidget(edOrdNo, row, 1);
+    }
+    grid->addWidget(lblRef, row, 3);
+    grid->addWidget(edRefNo, row, 4);
+    ++row;
+    grid->addWidget(rxlblTerms, row, 0);
+    grid->addWidget(cbTerms, row, 1);
+    grid->addWidget(rxlblShipment, row, 3);
+    grid->addWidget(cbShipment, row, 4);
+    ++row;
+    grid->addWidget(rxlblAttention, row, 0);
+    grid->addWidget(cbAttention, row, 1);
+    grid->addWidget(rxlblSlsPerson, row, 3);
+    grid->addWidget(cbSlsPerson, row, 4);
+    ++row;
+    grid->addWidget(rxlblTakenBy, row, 0);
+    grid->addWidget(cbTakenBy, row, 1);
+    grid->addWidget(rxlblInst, row, 3);
+    grid->addWidget(cbInst, row, 4);
+    ++row;
+    grid->addWidget(rxlblRemarks, row, 0);
+    grid->addWidget(cbRemarks, row, 1);
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+
+    // Tab order: down the left column, then down the right one.
+    std::vector<QWidget*> order = {cbBillingAdd, mmBillingAdd};
+    if (edOrdNo != nullptr) {
+        order.push_back(edOrdNo);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{cbTerms, cbAttention, cbTakenBy, cbRemarks,
+                                                      chkDelAdd, cbDelAdd, mmAddress, edRefNo,
+                                                      cbShipment, cbSlsPerson, cbInst}) {
+        order.push_back(w);
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
+    // The pick lists behind the combo boxes, each with its link label.
+    HookPickList(cbTerms, PickListGroup::PaymentTerm, rxlblTerms);
+    HookPickList(cbShipment, PickListGroup::Shipment, rxlblShipment);
+    HookPickList(cbAttention, PickListGroup::Attention, rxlblAttention);
+    HookPickList(cbSlsPerson, PickListGroup::SalesPerson, rxlblSlsPerson);
+    HookPickList(cbTakenBy, PickListGroup::TakenBy, rxlblTakenBy);
+    HookPickList(cbStatus, kind_.statusGroup, rxlblStatus);
+    HookPickList(cbInst, PickListGroup::DeliveryInstructions, rxlblInst);
+    HookPickList(cbRemarks, PickListGroup::Remarks, rxlblRemarks);
+
+    connect(chkDelAdd, &QCheckBox::toggled, this, [this](bool ticked) {
+        const QVariant key = rxdblkContact->keyValue();
+        TradeAddressLists lists;
+        for (int i = 0; i < cbDelAdd->count(); ++i) {
+            lists.Types << cbDelAdd->itemText(i);
+        }
+        lists.BillingAddIndex = BillingAddIndex;
+        lists.DelAddIndex = DelAddIndex;
+        const TradeDeliveryBox box =
+            DeliveryBoxClicked(dm().InvDatabase, ContactType(),
+                               key.isNull() ? QString() : key.toString(), lists, ticked);
+        cbDelAdd->setEnabled(box.ListEnabled && RecordMode() == rmNew);
+        {
+            const QSignalBlocker quiet(cbDelAdd);
+            cbDelAdd->setCurrentIndex(box.Selection);
+        }
+        mmAddress->setReadOnly(!box.MemoEditable || RecordMode() != rmNew);
+        mmAddress->setFocusPolicy(box.MemoEditable ? Qt::StrongFocus : Qt::NoFocus);
+        mmAddress->setPlainText(box.Memo);
+    });
+    connect(cbDelAdd, &QComboBox::editTextChanged, this, [this] { cbDelAddChange(cbDelAdd); });
+    connect(cbBillingAdd, &QComboBox::editTextChanged, this,
+            [this] { cbDelAddChange(cbBillingAdd); });
+}
+
+void TfrmTradeDocument::bindTables() {
+    Tdm& d = dm();
+    listModel_ = std::make_unique<db::DataSetModel>(&Header());
+    dxdbgList->setModel(listModel_.get());
+    dxdbgList->setColumns(listColumns(kind_));
+    bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
+    detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
+    itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
+    locationModel_ = std::make_unique<db::DataSetModel>(&d.tblLocation);
+    contactModel_ = std::make_unique<db::DataSetModel>(&d.tblContact);
+    rxdblkContact->setLookup(contactModel_.get(), S("ID"), {S("ID"), S("Name")});
+    unitModel_ = std::make_unique<TUnitChoiceModel>(
+        [&engine = d.lineEngine]() -> const std::vector<UnitChoice>& {
+            return engine.unitChoices();
+        });
+    const auto reloadUnits = [this] { unitModel_->reload(); };
+    connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
+    connect(&d.tblDocDetails, &db::DataSet::rowChanged, this, reloadUnits);
+    connect(&d.tblDocDetails, &db::DataSet::wasReset, this, reloadUnits);
+    connect(bufferModel_.get(), &db::DataSetModel::writeFailed, this,
+            [](const QString& text) { ShowErrorMessage(text); });
+    bindLines(false);
+}
+
+// The lines grid: three lines a record in four bands (the delivery order
+// without the two of money). Over the buffer its item, description,
+// location and unit are look-ups; over a saved document's lines they show
+// the stored values and nothing is edited.
+void TfrmTradeDocument::bindLines(bool buffer) {
+    using grid::EditorKind;
+    std::vector<grid::GridColumn> columns;
+    const bool money = kind_.money;
+    grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, 0, 0, "ProductID");
+    item.lookup.model = itemModel_.get();
+    item.lookup.keyField = S("ItemID");
+    item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
+    item.maxLength = 20;
+    columns.push_back(item);
+    grid::GridColumn desc =
+        column("ItemDesc", "Description", EditorKind::Lookup, 0, 0, "ProductDesc");
+    desc.lookup.model = itemModel_.get();
+    desc.lookup.keyField = S("ItemID");
+    desc.lookup.resultField = S("ItemDesc");
+    desc.lookup.listFields = {S("ItemDesc"), S("ItemID")};
+    desc.lookup.rowKeyField = S("ItemID");
+    desc.maxLength = 50;
+    columns.push_back(desc);
+    columns.push_back(column("Qty", "Qty", EditorKind::Number, 0, 0));
+    columns.push_back(column("Notes", "Notes", EditorKind::Memo, 0, 1));
+    grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, 1, 0, "ProductUOM");
+    unit.lookup.model = unitModel_.get();
+    unit.lookup.keyField = S("UOM");
+    columns.push_back(unit);
+    grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, 1, 1, "ProductLocation");
+    loc.lookup.model = locationModel_.get();
+    loc.lookup.keyField = S("LocID");
+    loc.lookup.listFields = {S("LocID"), S("LocDesc")};
+    columns.push_back(loc);
+    columns.push_back(column("ExpDate", "Expiration Date", EditorKind::Date, 1, 2));
+    // Without money, batch and serial number move into the second band.
+    grid::GridColumn batch =
+        column("Batch", "Batch", EditorKind::PickList, money ? 2 : 1, money ? 1 : 0);
+    batch.pickItems = batches_;
+    batch.maxLength = 20;
+    grid::GridColumn serial =
+        column("SerialNo", "Serial No", EditorKind::Text, money ? 2 : 1, money ? 2 : 1);
+    serial.maxLength = 20;
+    if (money) {
+        grid::GridColumn price = column("UPrice", "Unit Price", EditorKind::Money, 2, 0);
+        price.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        columns.push_back(price);
+    }
+    columns.push_back(batch);
+    columns.push_back(serial);
+    if (money) {
+        grid::GridColumn disc = column("Discount", "Discount %", EditorKind::Money, 3, 0);
+        disc.displayFormat = DisplayFormats().AmountDisplayFormat;
+        columns.push_back(disc);
+        grid::GridColumn tax = column("Tax", "Tax %", EditorKind::Money, 3, 1);
+        tax.displayFormat = DisplayFormats().AmountDisplayFormat;
+        columns.push_back(tax);
+        grid::GridColumn ext = column("ExtPrice", "Extended", EditorKind::None, 3, 2, "Extended");
+        ext.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        ext.readOnly = true;
+        columns.push_back(ext);
+    }
+    if (!buffer) {
+        for (grid::GridColumn& c : columns) {
+            c.readOnly = true;
+            c.editor = EditorKind::None;
+        }
+    } else if (issueMode()) {
+        // Issue mode: the item, its place, its unit and quantity come from
+        // the lots taken.
+        for (grid::GridColumn& c : columns) {
+            for (const char* locked :
+                 {"ProductID", "ProductDesc", "ProductLocation", "ProductUOM", "Qty"}) {
+                if (c.id() == QLatin1String(locked)) {
+                    c.readOnly = true;
+                    c.editor = EditorKind::None;
+                }
+            }
+        }
+    }
+    std::vector<grid::GridBand> bands = {grid::GridBand(S("Item")),
+                                         grid::GridBand(S("Unit and Location"))};
+    if (money) {
+        bands.push_back(grid::GridBand(S("Price")));
+        bands.push_back(grid::GridBand(S("Amount")));
+    }
+    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
+                                 : detailModel_.get());
+    dxdbgDetail->setBands(bands);
+    dxdbgDetail->setColumns(columns);
+    const bool editable = buffer;
+    dxdbgDetail->setEditable(editable);
+    dxdbgDetail->setRowSelect(!buffer);
+    dxdbgDetail->setAllowAppend(buffer && !issueMode());
+    dxdbgDetail->setToolTip(QString());
+}
+
+// ------------------------------------------------------------ state
+
+IMainWindow& TfrmTradeDocument::MainWindow() const {
+    return switcher_.MainWindow();
+}
+
+std::uint8_t TfrmTradeDocument::RecordMode() const {
+    return MainWindow().RecordMode;
+}
+
+void TfrmTradeDocument::SetRecordMode(std::uint8_t mode) {
+    MainWindow().RecordMode = mode;
+}
+
+bool TfrmTradeDocument::DetailsShown() const {
+    return nbMain->currentWidget() == pgDetails;
+}
+
+bool TfrmTradeDocument::issueMode() const {
+    return AppContext::current() != nullptr && TradeOffsetMode(kind_, RegSettings());
+}
+
+db::DataSet& TfrmTradeDocument::Header() const {
+    db::DataSet* ds = dm().findDataSet(S("tbl") + L1(kind_.headerTable));
+    Q_ASSERT(ds != nullptr);
+    return *ds;
+}
+
+db::DataSet& TfrmTradeDocument::Detail() const {
+    db::DataSet* ds = dm().findDataSet(S("tbl") + L1(kind_.headerTable) + S("Detail"));
+    Q_ASSERT(ds != nullptr);
+    return *ds;
+}
+
+qint64 TfrmTradeDocument::CurrentDocNo() const {
+    db::DataSet& header = Header();
+    return header.isEmpty() ? 0 : header.asInt(S("DocNo"));
+}
+
+QString TfrmTradeDocument::ContactType() const {
+    return TradeContactType(kind_, cbType != nullptr ? cbType->currentIndex() : -1);
+}
+
+void TfrmTradeDocument::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    ApplyPanelBackground();
+}
+
+void TfrmTradeDocument::ApplyPanelBackground() {
+    if (AppContext::current() == nullptr) {
+        return;
+    }
+    ApplyBackgroundFill(pnlHeader);
+    if (kind_.money) {
+        ApplyBackgroundFill(pnlFooter);
+    }
+    ApplyBackgroundFill(pnlOrderInfo);
+}
+
+void TfrmTradeDocument::AnchorTotals() {
+    for (QWidget* w : {static_cast<QWidget*>(ceGrossTotal), static_cast<QWidget*>(ceShpCost),
+                       static_cast<QWidget*>(ceNetTotal)}) {
+        w->setMinimumWidth(std::max(w->minimumWidth(), w->sizeHint().width()));
+    }
+}
+
+// ------------------------------------------------------------ footer
+
+Currency TfrmTradeDocument::grossTotal() const {
+    return footer_.grossTotal();
+}
+void TfrmTradeDocument::setGrossTotal(Currency value) {
+    footer_.setGrossTotal(value);
+}
+Currency TfrmTradeDocument::discount() const {
+    return footer_.discount();
+}
+Currency TfrmTradeDocument::tax1() const {
+    return footer_.tax1();
+}
+Currency TfrmTradeDocument::tax2() const {
+    return footer_.tax2();
+}
+Currency TfrmTradeDocument::shippingCost() const {
+    return footer_.shippingCost();
+}
+Currency TfrmTradeDocument::netTotal() const {
+    return footer_.netTotal();
+}
+void TfrmTradeDocument::setNetTotal(Currency value) {
+    footer_.setNetTotal(value);
+}
+Currency TfrmTradeDocument::discountPercent() const {
+    return footer_.discountPercent();
+}
+void TfrmTradeDocument::ceDiscChange() {
+    footer_.ceDiscChange();
+}
+
+// The edits show the model's values as they are; writing them runs no rule
+// a second time.
+void TfrmTradeDocument::showFooter() {
+    const TradeFooter::Values& v = footer_.values();
+    const std::pair<widgets::MoneyEdit*, Currency> shown[] = {
+        {ceGrossTotal, v.gross}, {ceDisc, v.discPercent}, {ceDiscount, v.discount},
+        {ceTax1, v.tax1},        {ceTax2, v.tax2},        {ceShpCost, v.shipping},
+        {ceNetTotal, v.net}};
+    for (const auto& [edit, value] : shown) {
+        const QSignalBlocker quiet(edit);
+        edit->setValue(value);
+    }
+    for (const auto& [box, ticked] :
+         {std::pair{chkTax1, v.applyTax1}, std::pair{chkTax2, v.applyTax2}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(ticked);
+    }
+    ceTax1->setLocked(!footer_.taxRateEditable(1));
+    ceTax2->setLocked(!footer_.taxRateEditable(2));
+}
+
+void TfrmTradeDocument::chkTax1Click(QCheckBox* box) {
+    footer_.setTaxApplied(box == chkTax1 ? 1 : box == chkTax2 ? 2 : 0, box->isChecked());
+}
+
+// ------------------------------------------------------------ contact
+
+void TfrmTradeDocument::rxdblkContactChange() {
+    Tdm& d = dm();
+    TradeContactInput input;
+    input.Kind = &kind_;
+    input.TypeIndex = cbType != nullptr ? cbType->currentIndex() : -1;
+    const QVariant key = rxdblkContact->keyValue();
+    input.ContactID = key.isNull() ? QString() : key.toString();
+    if (!key.isNull()) {
+        input.Contact =
+            ContactDefaultsOf([this](const QString& field) { return rxdblkContact->value(field); });
+    }
+    input.DeliveryTicked = chkDelAdd->isChecked();
+    const TradeContactChange change = ContactChanged(d.InvDatabase, input);
+    lblContactName->setText(change.Name);
+    lblContactName->setVisible(change.ShowName);
+    if (change.DiscPercent) {
+        // Through the edit, so the percentage's rule moves amount and net.
+        ceDisc->setValue(*change.DiscPercent);
+    }
+    cbTerms->setEditText(change.Terms);
+    cbSlsPerson->setEditText(change.SalesPerson);
+    cbAttention->setEditText(change.Attention);
+    cbShipment->setEditText(change.Shipment);
+    ApplyPriceContext(d.lineEngine, change.Price);
+    BillingAddIndex = change.Lists.BillingAddIndex;
+    DelAddIndex = change.Lists.DelAddIndex;
+    for (QComboBox* list : {cbDelAdd, cbBillingAdd}) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(change.Lists.Types);
+    }
+    {
+        const QSignalBlocker quiet(cbDelAdd);
+        cbDelAdd->setCurrentIndex(change.DeliverySelection);
+        if (change.DeliverySelection < 0) {
+            cbDelAdd->setEditText(QString());
+        }
+    }
+    {
+        const QSignalBlocker quiet(cbBillingAdd);
+        cbBillingAdd->setCurrentIndex(change.BillingSelection);
+        if (change.BillingSelection < 0) {
+            cbBillingAdd->setEditText(QString());
+        }
+    }
+    mmAddress->setPlainText(change.DeliveryMemo);
+    mmBillingAdd->setPlainText(change.BillingMemo);
+}
+
+void TfrmTradeDocument::cbDelAddChange(QComboBox* list) {
+    const QVariant key = rxdblkContact->keyValue();
+    const QString text =
+        AddressMemoText(dm().InvDatabase, ContactType(), key.isNull() ? QString() : key.toString(),
+                        list->currentText());
+    (list == cbBillingAdd ? mmBillingAdd : mmAddress)->setPlainText(text);
+}
+
+void TfrmTradeDocument::cbTypeChange() {
+    if (cbType == nullptr) {
+        return;
+    }
+    Tdm& d = dm();
+    const QString type = cbType->currentIndex() == 0 ? S("C") : S("V");
+    d.tblContact.setFilter(
+        [type](const db::RowRef& row) { return row.value(QStringLiteral("Type")) == type; });
+    d.tblContact.setFiltered(true);
+    rxdblkContact->clearKey();
+    lblContactName->clear();
+    BillingAddIndex = -1;
+    DelAddIndex = -1;
+    for (QComboBox* list : {cbDelAdd, cbBillingAdd}) {
+        list->setCurrentIndex(-1);
+        list->clear();
+        list->setEditText(QString());
+    }
+    mmAddress->clear();
+    mmBillingAdd->clear();
+    d.PriceLevel = 0;
+    d.PriceContactType.clear();
+    d.PriceContactID.clear();
+}
+
+// ------------------------------------------------------------ module protocol
+
+void TfrmTradeDocument::ActivateModule() {
+    IMainWindow& main = MainWindow();
+    const QString caption = L1(kind_.caption);
+    main.BindGrid(dxdbgList, L1(kind_.layoutKey));
+    main.SetGridReportTitle(caption);
+    main.SetHeaderCaption(caption);
+    main.SetHeaderImage(kind_.image);
+    main.EnableGridMenus(true, true);
+    Tdm& d = dm();
+    d.OpenModuleTables(kind_.module);
+    main.EnableQuickReport(!Header().isEmpty());
+    d.PriceLevel = 0;
+    d.OffsetMode = TradeOffsetMode(kind_, RegSettings());
+    ApplyItemDisplayFilter(d.tblItem);
+    nbMain->setCurrentWidget(pgDisplay);
+    nbOffset->setCurrentIndex(0);
+    pcMain->setCurrentIndex(0);
+    d.queSearch.close();
+    batches_ = BatchPickItems();
+    dxdbgDetail->setColumnPickItems(S("Batch"), batches_);
+    if (kind_.party != TradeParty::PerDocument) {
+        const QString type = TradeContactType(kind_);
+        d.tblContact.setFilter(
+            [type](const db::RowRef& row) { return row.value(QStringLiteral("Type")) == type; });
+        d.tblContact.setFiltered(true);
+    }
+    UpdateButtons();
+}
+
+void TfrmTradeDocument::DeactivateModule() {
+    IMainWindow& main = MainWindow();
+    CurrentUser().EndGrant(L1(kind_.right));
+    main.EnableQuickReport(false);
+    main.EnableGridMenus(false, false);
+    main.UnbindGrid();
+    main.SetStatusText(QString());
+    Tdm& d = dm();
+    d.tblItem.clearFilter();
+    d.tblContact.clearFilter();
+}
+
+void TfrmTradeDocument::PrepareReport() {
+    const widgets::WaitCursor wait;
+    const QString headerSql = querytext::tradeDocumentHeader(L1(kind_.headerTable));
+    for (const querytext::DocumentReportQuery& q : querytext::documentReportQueries()) {
+        if (q.headerSql != headerSql) {
+            continue;
+        }
+        db::DataSet* header = dm().dmReport.find(q.header);
+        if (header == nullptr) {
+            return;
+        }
+        header->close();
+        // The number is bound, never spliced into the text.
+        header->setSql(querytext::withCondition(
+            headerSql, db::quoteIdentifier(L1(kind_.headerTable)) + S(".DocNo = ?")));
+        header->setParameters({CurrentDocNo()});
+        header->open();
+        if (db::DataSet* detail = dm().dmReport.find(q.detail)) {
+            if (detail->isOpen()) {
+                detail->requery();
+            } else {
+                detail->open();
+            }
+        }
+        return;
+    }
+}
+
+// ------------------------------------------------------------ methods
+
+void TfrmTradeDocument::UpdateButtons() {
+    IMainWindow& main = MainWindow();
+    const bool any = !Header().isEmpty();
+    // Void and erase need the engine's routines.
+    const bool engine = TradeDocumentActions() != nullptr;
+    for (QAction* a : {tbEdit, tbUp, tbDown, tbUp1, tbDown1}) {
+        a->setEnabled(any);
+    }
+    tbDelete->setEnabled(any && engine);
+    tbDelete1->setEnabled(any && engine);
+    for (QAction* a : {tbNew, tbNew1, tbCloseFile}) {
+        a->setEnabled(true);
+    }
+    if (!DetailsShown()) {
+        main.EnableGridMenus(true, true);
+        return;
+    }
+    main.CloseFieldChooser();
+    main.EnableGridMenus(false, false);
+    const bool isNew = RecordMode() == rmNew;
+    if (isNew) {
+        tbDelete->setEnabled(false);
+        tbDelete1->setEnabled(false);
+    }
+    tbSaveClose->setEnabled(isNew && engine);
+    tbSaveNew->setEnabled(isNew && engine);
+    tbOffset->setEnabled(false);
+}
+
+void TfrmTradeDocument::EnableHeader(bool Enabled) {
+    std::vector<QWidget*> editors = {
+        chkTax1,    chkTax2,    rxdblkContact, dtpDate,     ceDisc,       edRefNo,
+        cbStatus,   cbShipment, cbTerms,       cbSlsPerson, cbDelAdd,     cbBillingAdd,
+        cbTakenBy,  cbInst,     cbAttention,   cbRemarks,   ceGrossTotal, ceDiscount,
+        ceNetTotal, ceTax1,     ceTax2,        ceShpCost,   chkDelAdd};
+    if (edOrdNo != nullptr) {
+        editors.push_back(edOrdNo);
+    }
+    if (cbType != nullptr) {
+        editors.push_back(cbType);
+    }
+    for (QWidget* w : editors) {
+        w->setEnabled(Enabled);
+    }
+    if (Enabled) {
+        cbDelAdd->setEnabled(chkDelAdd->isChecked());
+    }
+    mmAddress->setReadOnly(!Enabled || !chkDelAdd->isChecked());
+    mmBillingAdd->setReadOnly(!Enabled);
+    db::DataSet& header = Header();
+    lblDocVoided->setVisible(!Enabled && !header.isEmpty() && header.asBool(S("Voided")));
+}
+
+void TfrmTradeDocument::EnableLookupLabels(bool Enabled) {
+    for (QLabel* label : {rxlblStatus, rxlblTerms, rxlblAttention, rxlblShipment, rxlblTakenBy,
+                          rxlblSlsPerson, rxlblRemarks, rxlblInst}) {
+        label->setEnabled(Enabled);
+        label->setToolTip(Enabled ? S("Click here to display selections") : QString());
+    }
+}
+
+// ------------------------------------------------------------ handlers
+
+void TfrmTradeDocument::tbNewClick() {
+    SetRecordMode(rmNew);
+    IMainWindow& main = MainWindow();
+    main.EnableQuickReport(false);
+    EnableLookupLabels(true);
+    UpdateButtons();
+    pcMain->setCurrentWidget(tsMain);
+    nbMain->setCurrentWidget(pgDetails);
+    UpdateButtons();
+    EnableHeader(true);
+
+    Tdm& d = dm();
+    {
+        // Shown, not reserved: the save takes the counter again.
+        const qint64 number = NewDocumentCounter(
+            d.InvDatabase,
+            DocumentNumberingKind{kind_.counterColumn, kind_.headerTable, kind_.kindNoun});
+        d.tblCompany.requery();
+        edNumber->setText(QString::number(number));
+    }
+
+    d.NextLineNo = 1;
+    d.lineEngine.clear();
+    bindLines(true);
+    const bool issue = issueMode();
+    main.SetStatusText(issue ? S("OFFSET") : QString());
+
+    lblContactName->clear();
+    dtpDate->setDate(QDate::currentDate());
+    if (edOrdNo != nullptr) {
+        edOrdNo->clear();
+    }
+    edRefNo->clear();
+    for (QComboBox* box : {cbStatus, cbAttention, cbRemarks, cbShipment, cbTakenBy, cbTerms,
+                           cbSlsPerson, cbInst, cbDelAdd, cbBillingAdd}) {
+        box->clear();
+        box->setEditText(QString());
+    }
+    mmAddress->clear();
+    mmAddress->setReadOnly(true);
+    mmBillingAdd->clear();
+
+    db::DataSet& company = d.tblCompany;
+    ShowTaxNames(totals_, company.asString(S("Tax1")), company.asString(S("Tax2")));
+    footer_.setCompanyRates(company.asCurrency(S("Tax1%")), company.asCurrency(S("Tax2%")));
+    footer_.newDocument(company.asBool(S("ApplyTax1")), company.asBool(S("ApplyTax2")));
+
+    chkDelAdd->setChecked(TradePreference(RegSettings(), kind_.delAddrPreference));
+    cbDelAdd->setEnabled(chkDelAdd->isChecked());
+    mmAddress->setReadOnly(!chkDelAdd->isChecked());
+
+    if (cbType != nullptr) {
+        {
+            const QSignalBlocker quiet(cbType);
+            cbType->setCurrentIndex(0);
+        }
+        cbTypeChange();
+        cbType->setFocus();
+    } else {
+        rxdblkContact->clearKey();
+        rxdblkContact->setFocus();
+    }
+    d.PriceLevel = 0;
+    d.PriceContactType = cbType != nullptr ? QString() : TradeContactType(kind_);
+    d.PriceContactID.clear();
+}
+
+void TfrmTradeDocument::tbEditClick() {
+    db::DataSet& header = Header();
+    if (header.isEmpty()) {
+        return;
+    }
+    SetRecordMode(rmDetails);
+    IMainWindow& main = MainWindow();
+    main.EnableQuickReport(true);
+    EnableLookupLabels(false);
+    main.SetStatusText(QString());
+    pcMain->setCurrentIndex(0);
+    nbMain->setCurrentWidget(pgDetails);
+    bindLines(false);
+
+    if (cbType != nullptr) {
+        {
+            const QSignalBlocker quiet(cbType);
+            cbType->setCurrentIndex(header.asString(S("Type")) == QLatin1String("C") ? 0 : 1);
+        }
+        cbTypeChange();
+    }
+    rxdblkContact->setKeyValue(header.asString(S("ID")));
+
+    edNumber->setText(QString::number(header.asInt(S("DocNo"))));
+    dtpDate->setDate(header.asDate(S("TranDate")));
+    edRefNo->setText(header.asString(S("RefNo")));
+    const std::pair<QComboBox*, const char*> texts[] = {
+        {cbStatus, "Status"},       {cbShipment, "Shipment"},         {cbTerms, "Terms"},
+        {cbSlsPerson, "SlsPerson"}, {cbBillingAdd, "BillingAddType"}, {cbInst, "Inst"},
+        {cbRemarks, "Remarks"},     {cbAttention, "Attention"}};
+    for (const auto& [box, field] : texts) {
+        box->setEditText(header.asString(S(field)));
+    }
+    mmBillingAdd->setPlainText(header.asString(S("BillingAddr")));
+    chkDelAdd->setChecked(header.asBool(S("ShowDelAdd")));
+    cbDelAdd->setEditText(header.asString(S("DeliveryAddType")));
+    mmAddress->setPlainText(header.asString(S("DeliveryAddr")));
+    if (edOrdNo != nullptr) {
+        edOrdNo->setText(header.asString(L1(kind_.orderColumn)));
+    }
+    cbTakenBy->setEditText(header.asString(L1(kind_.takenByColumn)));
+
+    if (kind_.money) {
+        ShowTaxNames(totals_, header.asString(S("Tax1")), header.asString(S("Tax2")));
+        TradeFooter::Values v;
+        v.applyTax1 = header.asBool(S("ApplyTax1"));
+        v.applyTax2 = header.asBool(S("ApplyTax2"));
+        v.tax1 = header.asCurrency(S("Tax1%"));
+        v.tax2 = header.asCurrency(S("Tax2%"));
+        v.shipping = header.asCurrency(S("ShpCost"));
+        v.discPercent = header.asCurrency(S("Discount"));
+        v.discount = header.asCurrency(S("Discount$"));
+        v.gross = header.asCurrency(S("GrossTotal"));
+        v.net = header.asCurrency(S("NetTotal"));
+        // The stored values exactly: nothing is derived from them.
+        footer_.load(v);
+    }
+    EnableHeader(false);
+    UpdateButtons();
+}
+
+void TfrmTradeDocument::refreshList() {
+    RequeryKeeping(Header(), S("DocNo"));
+}
+
+void TfrmTradeDocument::showActionError(const std::exception& error) {
+    ShowErrorMessage(QString::fromUtf8(error.what()));
+}
+
+void TfrmTradeDocument::tbDeleteClick() {
+    db::DataSet& header = Header();
+    ITradeDocumentActions* actions = TradeDocumentActions();
+    if (header.isEmpty() || actions == nullptr) {
+        return;
+    }
+    {
+        const widgets::WaitCursor wait;
+        bool deletedElsewhere = false;
+        try {
+            // Read again from the file: another workstation may have voided
+            // or erased the document since the list was read.
+            const qint64 docNo = CurrentDocNo();
+            switch (actions->State(kind_, docNo)) {
+                case TradeDocumentState::Missing:
+                    deletedElsewhere = true;
+                    break;
+                case TradeDocumentState::Voided:
+                    if (AskYesNo(S("This document has already been voided. Do you want to "
+                                   "permanently delete it?")) == MessageResult::Yes) {
+                        const TRightGuard right(CurrentUser(), S("EraseTransaction"));
+                        if (right) {
+                            actions->Erase(kind_, docNo);
+                        }
+                    }
+                    break;
+                case TradeDocumentState::Live:
+                    if (AskYesNo(S("Are you sure that you want to void this document?")) ==
+                        MessageResult::Yes) {
+                        const TRightGuard right(CurrentUser(), S("VoidTransaction"));
+                        if (right) {
+                            actions->Void(kind_, docNo);
+                        }
+                    }
+                    break;
+            }
+        } catch (const db::DbError& error) {
+            if (error.kind() == db::ErrorKind::StaleRow) {
+                deletedElsewhere = true;
+            } else {
+                refreshList();
+                showActionError(error);
+            }
+        } catch (const std::exception& error) {
+            // Not shown by the routine that raised it: a busy file, a lost
+            // connection.
+            refreshList();
+            showActionError(error);
+        }
+        refreshList();
+        if (deletedElsewhere) {
+            ShowInfoMessage(
+                S("Some records have already been permanently deleted by some "
+                  "network users since you opened this database. Your display will "
+                  "now be updated."));
+        }
+    }
+    MainWindow().RefreshGridNodes(dxdbgList);
+    if (DetailsShown()) {
+        if (header.isEmpty()) {
+            tbCloseFileClick();
+            return;
+        }
+        tbEditClick();
+    }
+    UpdateButtons();
+    EnableHeader(false);
+    MainWindow().EnableQuickReport(!header.isEmpty());
+    if (!DetailsShown()) {
+        dxdbgList->setFocus();
+    }
+}
+
+void TfrmTradeDocument::moveTo(void (db::DataSet::*move)()) {
+    SetRecordMode(rmBrowse);
+    UpdateButtons();
+    (Header().*move)();
+    if (DetailsShown()) {
+        tbEditClick();
+    } else {
+        dxdbgList->setFocus();
+    }
+    MainWindow().RefreshGridNodes(dxdbgList);
+}
+
+void TfrmTradeDocument::tbUpClick() {
+    moveTo(&db::DataSet::prior);
+}
+
+void TfrmTradeDocument::tbDownClick() {
+    moveTo(&db::DataSet::next);
+}
+
+void TfrmTradeDocument::miFirstClick() {
+    moveTo(&db::DataSet::first);
+}
+
+void TfrmTradeDocument::miLastClick() {
+    moveTo(&db::DataSet::last);
+}
+
+bool TfrmTradeDocument::saveDocument() {
+    ITradeDocumentActions* actions = TradeDocumentActions();
+    if (actions == nullptr || RecordMode() != rmNew) {
+        return false;
+    }
+    // A cell still being typed in counts: its editor hands its text over
+    // when it loses the focus.
+    if (dxdbgDetail->isEditing()) {
+        dxdbgDetail->view()->setFocus();
+    }
+    TradeActionResult result;
+    try {
+        const widgets::WaitCursor wait;
+        result = actions->Save(*this);
+    } catch (const std::exception& error) {
+        showActionError(error);
+        return false;
+    }
+    if (!result.ok) {
+        // The header, the footer and every line stay for the user to mend.
+        return false;
+    }
+    savedDocNo_ = result.DocNo;
+    dm().lineEngine.clear();
+    dm().NextLineNo = 1;
+    return true;
+}
+
+void TfrmTradeDocument::tbSaveCloseClick() {
+    if (!saveDocument()) {
+        return;
+    }
+    db::DataSet& header = Header();
+    header.requery();
+    header.locate(S("DocNo"), {savedDocNo_});
+    MainWindow().RefreshGridNodes(dxdbgList);
+    tbEditClick();
+    UpdateButtons();
+}
+
+void TfrmTradeDocument::tbSaveNewClick() {
+    if (!saveDocument()) {
+        return;
+    }
+    refreshList();
+    MainWindow().RefreshGridNodes(dxdbgList);
+    tbNewClick();
+}
+
+void TfrmTradeDocument::tbCloseFileClick() {
+    SetRecordMode(rmList);
+    MainWindow().SetStatusText(QString());
+    nbMain->setCurrentWidget(pgDisplay);
+    UpdateButtons();
+    MainWindow().EnableQuickReport(!Header().isEmpty());
+    dxdbgList->setFocus();
+}
+
+void TfrmTradeDocument::listDoubleClicked() {
+    if (Header().isEmpty()) {
+        tbNewClick();
+    } else {
+        tbEditClick();
+    }
+}
+
+// The Delete key in the lines: asks before a line of a new document goes,
+// unless a cell is being edited or the lines come from lots.
+bool TfrmTradeDocument::linesKey(int key) {
+    db::DataSet& buffer = dm().tblDocDetails;
+    TradeDeleteKey state;
+    state.key = key;
+    state.recordModeNew = RecordMode() == rmNew;
+    state.editing = dxdbgDetail->isEditing();
+    state.lineCount = buffer.isOpen() ? buffer.recordCount() : 0;
+    state.issueMode = issueMode();
+    if (!LineDeleteKeyAsks(state)) {
+        // Outside a new document the key deletes nothing.
+        return key == Qt::Key_Delete && !state.recordModeNew;
+    }
+    if (AskYesNo(S("Do you want to delete this item?")) == MessageResult::Yes) {
+        if (buffer.state() != db::DataSetState::Browse) {
+            buffer.cancel();
+        }
+        if (!buffer.isEmpty()) {
+            buffer.remove();
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ what a save takes
+
+trade::TradeDocumentHeader TfrmTradeDocument::CollectHeader() const {
+    trade::TradeDocumentHeader h;
+    h.DocNo = edNumber->text().toLongLong();
+    h.Type = ContactType();
+    const QVariant id = rxdblkContact->keyValue();
+    h.ID = id.isNull() ? QString() : id.toString();
+    h.TranDate = dtpDate->date();
+    h.RefNo = edRefNo->text();
+    h.Status = cbStatus->currentText();
+    h.Shipment = cbShipment->currentText();
+    h.Attention = cbAttention->currentText();
+    h.Remarks = cbRemarks->currentText();
+    h.Terms = cbTerms->currentText();
+    h.SlsPerson = cbSlsPerson->currentText();
+    h.ShowDelAdd = chkDelAdd->isChecked();
+    h.DeliveryAddType = cbDelAdd->currentText().trimmed();
+    h.BillingAddType = cbBillingAdd->currentText().trimmed();
+    h.BillingAddr = mmBillingAdd->toPlainText().trimmed();
+    h.DeliveryAddr = mmAddress->toPlainText().trimmed();
+    h.OrderNo = edOrdNo != nullptr ? edOrdNo->text() : QString();
+    h.TakenBy = cbTakenBy->currentText();
+    h.Inst = cbInst->currentText();
+    h.Footer = footer_.values();
+    return h;
+}
+
+namespace {
+
+trade::TradeDocumentLine lineOf(const db::DataSet& buffer) {
+    trade::TradeDocumentLine l;
+    l.ItemID = buffer.asString(S("ItemID"));
+    l.LocID = buffer.asString(S("LocID"));
+    l.ItemDesc = buffer.asString(S("ItemDesc"));
+    l.Notes = buffer.asString(S("Notes"));
+    l.Batch = buffer.asString(S("Batch"));
+    l.SerialNo = buffer.asString(S("SerialNo"));
+    l.UOM = buffer.asString(S("UOM"));
+    l.ExpDate = buffer.asDate(S("ExpDate"));
+    l.Qty = buffer.asDouble(S("Qty"));
+    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
+    l.UPrice = buffer.asCurrency(S("UPrice"));
+    l.Original_Price = buffer.asCurrency(S("Original_Price"));
+    l.Discount = buffer.asCurrency(S("Discount"));
+    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
+    l.Tax = buffer.asCurrency(S("Tax"));
+    l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
+    l.StkType = int(buffer.asInt(S("StkType")));
+    l.Serialized = buffer.asBool(S("Serialized"));
+    return l;
+}
+
+}  // namespace
+
+std::vector<trade::TradeDocumentLine> TfrmTradeDocument::TakeBufferLines() {
+    db::DataSet& buffer = dm().tblDocDetails;
+    if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {
+        try {
+            buffer.post();
+        } catch (const db::Abort&) {
+            buffer.cancel();
+        }
+    }
+    std::vector<trade::TradeDocumentLine> lines;
+    const db::ControlsDisabled quiet(buffer);
+    buffer.first();
+    while (!buffer.eof()) {
+        trade::TradeDocumentLine line = lineOf(buffer);
+        if (trade::KeepsTradeLine(line)) {
+            lines.push_back(std::move(line));
+            buffer.next();
+        } else {
+            buffer.remove();
+        }
+    }
+    buffer.first();
+    return lines;
+}
+
+void TfrmTradeDocument::FocusRefusal(trade::TradeField field, int line, const QString& column) {
+    pcMain->setCurrentWidget(tsMain);
+    switch (field) {
+        case trade::TradeField::ContactType:
+            if (cbType != nullptr) {
+                cbType->setFocus();
+                cbType->showPopup();
+            }
+            break;
+        case trade::TradeField::Contact:
+            rxdblkContact->setFocus();
+            break;
+        case trade::TradeField::Date:
+            dtpDate->setFocus();
+            break;
+        case trade::TradeField::Header: {
+            const std::pair<const char*, QWidget*> boxes[] = {{"RefNo", edRefNo},
+                                                              {"Status", cbStatus},
+                                                              {"Shipment", cbShipment},
+                                                              {"Attention", cbAttention},
+                                                              {"Remarks", cbRemarks},
+                                                              {"Terms", cbTerms},
+                                                              {"SlsPerson", cbSlsPerson},
+                                                              {"TakenBy", cbTakenBy},
+                                                              {"PreparedBy", cbTakenBy},
+                                                              {"Inst", cbInst},
+                                                              {"OrderNo", edOrdNo},
+                                                              {"YourQuoNo", edOrdNo},
+                                                              {"YourRefNo", edOrdNo},
+                                                              {"DeliveryAddType", cbDelAdd},
+                                                              {"BillingAddType", cbBillingAdd}};
+            for (const auto& [name, box] : boxes) {
+                if (box != nullptr &&
+                    column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                    if (box->parentWidget() != nullptr && box->window() == window()) {
+                        pcMain->setCurrentWidget(pnlHeader->isAncestorOf(box) ? tsMain
+                                                                              : tsOrderInfo);
+                    }
+                    box->setFocus();
+                    break;
+                }
+            }
+            break;
+        }
+        case trade::TradeField::Lines: {
+            if (line >= 0) {
+                dxdbgDetail->setCurrentSourceRow(line);
+            }
+            static const std::pair<const char*, const char*> columns[] = {
+                {"ItemID", "ProductID"},
+                {"ItemDesc", "ProductDesc"},
+                {"LocID", "ProductLocation"},
+                {"UOM", "ProductUOM"},
+                {"ExtPrice", "Extended"}};
+            QString id = column;
+            for (const auto& [stored, shown] : columns) {
+                if (column.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0) {
+                    id = QLatin1String(shown);
+                }
+            }
+            if (!id.isEmpty()) {
+                dxdbgDetail->setCurrentColumn(id);
+            }
+            dxdbgDetail->setFocus();
+            break;
+        }
+        case trade::TradeField::Offset:
+        case trade::TradeField::None:
+            break;
+    }
+}
+
+// ------------------------------------------------------------ the eight kinds
+
+TfrmQuotation::TfrmQuotation(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::Quotation) {}
+TfrmSalesOrder::TfrmSalesOrder(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::SalesOrder) {}
+TfrmDeliveryOrder::TfrmDeliveryOrder(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::DeliveryOrder) {}
+TfrmCashOrder::TfrmCashOrder(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::CashOrder) {}
+TfrmInvoice::TfrmInvoice(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::Invoice) {}
+TfrmPurchaseOrder::TfrmPurchaseOrder(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::PurchaseOrder) {}
+TfrmCreditNote::TfrmCreditNote(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::CreditNote) {}
+TfrmDebitNote::TfrmDebitNote(TModuleSwitcher& switcher)
+    : TfrmTradeDocument(switcher, TradeDocumentKind::DebitNote) {}
+
+void RegisterTradeDocumentForms(TModuleRegistry& registry) {
+    registry.Register<TfrmQuotation>(TradeKind(TradeDocumentKind::Quotation).module);
+    registry.Register<TfrmSalesOrder>(TradeKind(TradeDocumentKind::SalesOrder).module);
+    registry.Register<TfrmDeliveryOrder>(TradeKind(TradeDocumentKind::DeliveryOrder).module);
+    registry.Register<TfrmCashOrder>(TradeKind(TradeDocumentKind::CashOrder).module);
+    registry.Register<TfrmInvoice>(TradeKind(TradeDocumentKind::Invoice).module);
+    registry.Register<TfrmPurchaseOrder>(TradeKind(TradeDocumentKind::PurchaseOrder).module);
+    registry.Register<TfrmCreditNote>(TradeKind(TradeDocumentKind::CreditNote).module);
+    registry.Register<TfrmDebitNote>(TradeKind(TradeDocumentKind::DebitNote).module);
+}

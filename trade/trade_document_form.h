@@ -1,0 +1,308 @@
+#pragma once
+
+// The one form of the eight trade documents (quotation, sales order,
+// delivery order, cash order, invoice, purchase order, credit note, debit
+// note). A page "Display" lists the kind's saved documents; a page
+// "Details" shows one document: a new one entered into the line buffer
+// (priced by the line engine) or a saved one, read-only. Its tabs hold the
+// header with the lines and the footer ("Main") and the addresses, terms
+// and references ("Order Info").
+//
+// What tells one kind from another comes from the kind table
+// (trade/engine/trade_document_kind.h): captions, widget names, tables,
+// rights, preferences, list columns, the party. The eight module classes
+// only pass their kind. The footer's rules are TradeFooter's; the form
+// shows its values and is the line engine's IDocumentFooter by handing the
+// calls on to it. Saving, voiding and erasing are ITradeDocumentActions'.
+
+#include "app/zqv_form.h"
+#include "data/footer.h"
+#include "master/maintenance_form.h"
+#include "stock/document_frame_parts.h"
+#include "trade/engine/trade_document_engine.h"
+#include "trade/engine/trade_document_kind.h"
+#include "trade/engine/trade_footer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class IMainWindow;
+class TModuleSwitcher;
+class TUnitChoiceModel;
+namespace db {
+class DataSet;
+class DataSetModel;
+}  // namespace db
+namespace grid {
+class DataGrid;
+struct GridColumn;
+}  // namespace grid
+namespace widgets {
+class FillPanel;
+class LookupCombo;
+class MoneyEdit;
+}  // namespace widgets
+
+class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
+    Q_OBJECT
+  public:
+    TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKind kind);
+    ~TfrmTradeDocument() override;
+
+    const TradeDocumentKindInfo& Kind() const { return kind_; }
+
+    // ----- module protocol
+    void ActivateModule() override;
+    void DeactivateModule() override;
+    void PrepareReport() override;
+    void RefreshBackground() override;
+
+    // ----- the form's methods
+    void EnableHeader(bool Enabled);
+    void UpdateButtons();
+    void EnableLookupLabels(bool Enabled);
+    void AnchorTotals();
+    void ApplyPanelBackground();
+
+    // ----- handlers
+    void tbNewClick();
+    void tbEditClick();
+    void tbDeleteClick();
+    void tbUpClick();
+    void tbDownClick();
+    void miFirstClick();
+    void miLastClick();
+    void tbSaveCloseClick();
+    void tbSaveNewClick();
+    void tbCloseFileClick();
+    void rxdblkContactChange();
+    void cbTypeChange();
+    void cbDelAddChange(QComboBox* list);
+    void chkTax1Click(QCheckBox* box);
+
+    // ----- IDocumentFooter, handed on to the footer model
+    db::Currency grossTotal() const override;
+    void setGrossTotal(db::Currency value) override;
+    db::Currency discount() const override;
+    db::Currency tax1() const override;
+    db::Currency tax2() const override;
+    db::Currency shippingCost() const override;
+    db::Currency netTotal() const override;
+    void setNetTotal(db::Currency value) override;
+    db::Currency discountPercent() const override;
+    void ceDiscChange() override;
+
+    TradeFooter& Footer() { return footer_; }
+    bool DetailsShown() const;
+    // The kind's header table (dm's tblInvoice ...) and detail table.
+    db::DataSet& Header() const;
+    db::DataSet& Detail() const;
+    // The number of the current header row; 0 for an empty list.
+    qint64 CurrentDocNo() const;
+    // The contact type of the document shown: the kind's, or from cbType.
+    QString ContactType() const;
+
+    // ----- what a save takes from the form
+    // The header and footer of the new document as the controls show them.
+    trade::TradeDocumentHeader CollectHeader() const;
+    // The buffer's lines in order, after the lines that would not be saved
+    // (no item or no quantity) were dropped from it.
+    std::vector<trade::TradeDocumentLine> TakeBufferLines();
+    // Puts the focus on the control a refused save is about.
+    void FocusRefusal(trade::TradeField field, int line, const QString& column);
+
+    // ----- parts (object names as the kind names them)
+    QWidget* pnlDocument;  // pnlInvoice ...
+    QStackedWidget* nbMain;
+    QWidget* pgDisplay;
+    QWidget* pgDetails;
+    // Page "Display".
+    QToolBar* tbarModule;
+    QAction* tbNew;
+    QAction* tbEdit;
+    QAction* tbDelete;
+    QAction* tbUp;
+    QAction* tbDown;
+    grid::DataGrid* dxdbgList;  // dxdbgInvoice ...
+    // Page "Details".
+    QStackedWidget* nbOffset;
+    QToolBar* tbarMain;
+    QAction* tbNew1;
+    QAction* tbOffset;
+    QAction* tbSaveClose;
+    QAction* tbSaveNew;
+    QAction* tbDelete1;
+    QAction* tbUp1;
+    QAction* tbDown1;
+    QAction* tbCloseFile;
+    QTabWidget* pcMain;
+    QWidget* tsMain;
+    QWidget* tsOrderInfo;
+    // Main: the header ...
+    widgets::FillPanel* pnlHeader;
+    QLabel* lblNumber;
+    QLineEdit* edNumber;  // edInvNo ...
+    QLabel* lblDate;
+    QDateEdit* dtpDate;
+    QLabel* lblType = nullptr;  // credit and debit note
+    QComboBox* cbType = nullptr;
+    QLabel* lblContact;
+    widgets::LookupCombo* rxdblkContact;
+    QLabel* lblContactName;  // lblCustomerName or lblTargetName
+    QLabel* lblDocVoided;
+    QLabel* rxlblStatus;
+    QComboBox* cbStatus;
+    // ... the lines ...
+    grid::DataGrid* dxdbgDetail;  // dxdbgInvoiceDetail ...
+    // ... and the footer.
+    widgets::FillPanel* pnlFooter;
+    QLabel* lblGrossTotal;
+    widgets::MoneyEdit* ceGrossTotal;
+    QLabel* lblDisc;
+    widgets::MoneyEdit* ceDisc;
+    QLabel* lblDiscount;
+    widgets::MoneyEdit* ceDiscount;
+    QCheckBox* chkTax1;
+    QLabel* lblTax1;
+    widgets::MoneyEdit* ceTax1;
+    QCheckBox* chkTax2;
+    QLabel* lblTax2;
+    widgets::MoneyEdit* ceTax2;
+    QLabel* lblShpCost;
+    widgets::MoneyEdit* ceShpCost;
+    QLabel* lblNetTotal;
+    widgets::MoneyEdit* ceNetTotal;
+    // Order Info.
+    widgets::FillPanel* pnlOrderInfo;
+    QLabel* lblBillingAdd;
+    QComboBox* cbBillingAdd;
+    QPlainTextEdit* mmBillingAdd;
+    QCheckBox* chkDelAdd;
+    QComboBox* cbDelAdd;
+    QPlainTextEdit* mmAddress;
+    QLabel* lblOrdNo = nullptr;    // none on the quotation
+    QLineEdit* edOrdNo = nullptr;  // edOrdNo, edYourQuoNo or edYourRefNo
+    QLabel* lblRef;
+    QLineEdit* edRefNo;
+    QLabel* rxlblTerms;
+    QComboBox* cbTerms;
+    QLabel* rxlblAttention;
+    QComboBox* cbAttention;
+    QLabel* rxlblTakenBy;
+    QComboBox* cbTakenBy;
+    QLabel* rxlblRemarks;
+    QComboBox* cbRemarks;
+    QLabel* rxlblShipment;
+    QComboBox* cbShipment;
+    QLabel* rxlblSlsPerson;
+    QComboBox* cbSlsPerson;
+    QLabel* rxlblInst;
+    QComboBox* cbInst;
+    // The drop-downs of Previous and Next, shared by both toolbars.
+    QMenu* pmenuUp;
+    QAction* miPrevious;
+    QAction* miFirst;
+    QMenu* pmenuDown;
+    QAction* miNext;
+    QAction* miLast;
+
+    // The list positions of the contact's mailing and shipping address.
+    int BillingAddIndex = -1;
+    int DelAddIndex = -1;
+
+  private:
+    void buildDisplayPage();
+    void buildDetailsPage();
+    void buildHeader(QWidget* page);
+    void buildFooter(QWidget* page);
+    void buildOrderInfo();
+    void bindTables();
+    void bindLines(bool buffer);
+    void showFooter();
+    void moveTo(void (db::DataSet::*move)());
+    void listDoubleClicked();
+    bool linesKey(int key);
+    void refreshList();
+    void showActionError(const std::exception& error);
+    bool saveDocument();
+    IMainWindow& MainWindow() const;
+    std::uint8_t RecordMode() const;
+    void SetRecordMode(std::uint8_t mode);
+    bool issueMode() const;
+
+    TModuleSwitcher& switcher_;
+    const TradeDocumentKindInfo& kind_;
+    TradeFooter footer_;
+    TDocumentFooterEdits totals_;
+    TNavigationMenus navigation_;
+    std::unique_ptr<db::DataSetModel> listModel_;
+    std::unique_ptr<db::DataSetModel> bufferModel_;
+    std::unique_ptr<db::DataSetModel> detailModel_;
+    std::unique_ptr<db::DataSetModel> itemModel_;
+    std::unique_ptr<db::DataSetModel> locationModel_;
+    std::unique_ptr<db::DataSetModel> contactModel_;
+    std::unique_ptr<TUnitChoiceModel> unitModel_;
+    QStringList batches_;
+    qint64 savedDocNo_ = 0;
+};
+
+// The eight modules: each passes its kind.
+class TfrmQuotation : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmQuotation(TModuleSwitcher& switcher);
+};
+class TfrmSalesOrder : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmSalesOrder(TModuleSwitcher& switcher);
+};
+class TfrmDeliveryOrder : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmDeliveryOrder(TModuleSwitcher& switcher);
+};
+class TfrmCashOrder : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmCashOrder(TModuleSwitcher& switcher);
+};
+class TfrmInvoice : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmInvoice(TModuleSwitcher& switcher);
+};
+class TfrmPurchaseOrder : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmPurchaseOrder(TModuleSwitcher& switcher);
+};
+class TfrmCreditNote : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmCreditNote(TModuleSwitcher& switcher);
+};
+class TfrmDebitNote : public TfrmTradeDocument {
+    Q_OBJECT
+  public:
+    explicit TfrmDebitNote(TModuleSwitcher& switcher);
+};
+
+// Registers the eight forms with their module numbers.
+class TModuleRegistry;
+void RegisterTradeDocumentForms(TModuleRegistry& registry);
