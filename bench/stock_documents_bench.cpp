@@ -274,7 +274,7 @@ class Floor {
                 const qint64 key = price.integer(0);
                 Sql& live = sql(
                     "SELECT d.\"UCost\", d.Factor FROM \"ReceiveDetail\" AS d JOIN \"Receive\" AS "
-                    "h ON h.DocNo = d.DocNo WHERE d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 "
+                    "h ON h.DocNo = d.DocNo WHERE d.ItemID = ? AND +d.LocID = ? AND d.Voided = 0 "
                     "AND h.Type = ? AND h.ID = ?");
                 live.with(l.item, l.loc, type, id);
                 Currency max, min;
@@ -815,6 +815,13 @@ struct FreshCompany {
     FreshCompany()
         : file(bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
                                 "stock_documents.zqv")) {
+        {
+            // The program never gathers statistics: its files have none, and
+            // its statements must choose their indexes well without them.
+            db::Connection c;
+            c.open(file);
+            c.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
+        }
         engineConnection.open(file);
         floorConnection.open(file);
         floor = std::make_unique<Floor>(floorConnection);

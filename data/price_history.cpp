@@ -45,11 +45,14 @@ struct Statements {
                        "\"New\" = 1 WHERE AutoKey = ?")};
     std::vector<db::PreparedSql> lines;  // per source, in the order of kSources
 
+    // The lines are found by their item: a location's lines are a large
+    // part of the table, and a file without statistics (the program never
+    // gathers them) would otherwise be read through the location's index.
     Statements() {
         for (const Source& s : kSources) {
             lines.emplace_back(
                 QStringLiteral("SELECT d.%1, d.Factor FROM %2 AS d JOIN %3 AS h ON h.DocNo = "
-                               "d.DocNo WHERE d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 AND "
+                               "d.DocNo WHERE d.ItemID = ? AND +d.LocID = ? AND d.Voided = 0 AND "
                                "h.Type = ? AND h.ID = ?")
                     .arg(db::quoteIdentifier(QLatin1String(s.price)),
                          db::quoteIdentifier(QLatin1String(s.detail)),
