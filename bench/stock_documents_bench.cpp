@@ -809,19 +809,21 @@ Side engineSide(const stock::StockDocumentContext& ctx, StockDocumentKind kind,
     return side;
 }
 
+// The program never gathers statistics: its files have none, and its
+// statements must choose their indexes well without them.
+void dropStatistics(const QString& file) {
+    db::Connection c;
+    c.open(file);
+    c.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
+}
+
 // One fresh copy of the generated company with a connection for the
 // engine and one for the floor.
 struct FreshCompany {
     FreshCompany()
         : file(bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
                                 "stock_documents.zqv")) {
-        {
-            // The program never gathers statistics: its files have none, and
-            // its statements must choose their indexes well without them.
-            db::Connection c;
-            c.open(file);
-            c.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
-        }
+        dropStatistics(file);
         engineConnection.open(file);
         floorConnection.open(file);
         floor = std::make_unique<Floor>(floorConnection);
@@ -1010,7 +1012,10 @@ QString openLotsFile() {
     s.adjustments = 0;
     s.voidEvery = 0;
     s.invoices = 0;
-    return bench::companyFile(bench::dataFolder(), s);
+    const QString file =
+        bench::freshCopy(bench::companyFile(bench::dataFolder(), s), "open_lots.zqv");
+    dropStatistics(file);
+    return file;
 }
 
 // Opening the offset page over every open lot (the query, its rows read
