@@ -2,11 +2,9 @@
 
 #include "analysis/criteria_widgets.h"
 #include "analysis/stock_ledger_form.h"
-#include "app/lookup_form.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 #include "data/messages.h"
-#include "data/pick_lists.h"
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "data/users.h"
@@ -16,30 +14,19 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "reports/item_criteria.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox* NewCategoryBox(const QString& name, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(20);
-    box->setMinimumContentsLength(20);
-    return box;
-}
 
 // The Inventory columns of the grid: caption, column, shown at first.
 struct TGridColumn {
@@ -107,39 +94,10 @@ TfrmInterfaceStockValuation::TfrmInterfaceStockValuation(TModuleSwitcher& switch
                            gbStockValuation);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setWordWrap(true);
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, gbStockValuation);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setToolTip(QStringLiteral("Click here to display selections"));
-        return l;
-    };
-    rxlblCategory = label("rxlblCategory", QStringLiteral("&Category :"));
-    cbCategory = NewCategoryBox(QStringLiteral("cbCategory"), gbStockValuation);
-    rxlblClass = label("rxlblClass", QStringLiteral("C&lass :"));
-    cbClass = NewCategoryBox(QStringLiteral("cbClass"), gbStockValuation);
-    rxlblGroup = label("rxlblGroup", QStringLiteral("&Group :"));
-    cbGroup = NewCategoryBox(QStringLiteral("cbGroup"), gbStockValuation);
-    lblLocation = new QLabel(QStringLiteral("Locatio&n :"), gbStockValuation);
-    lblLocation->setObjectName(QStringLiteral("lblLocation"));
-    cbLocation = new QComboBox(gbStockValuation);
-    cbLocation->setObjectName(QStringLiteral("cbLocation"));
-    cbLocation->setMinimumContentsLength(20);
-    auto* criteria = new QGridLayout;
-    const std::pair<QLabel*, QComboBox*> rows[] = {{rxlblCategory, cbCategory},
-                                                   {rxlblClass, cbClass},
-                                                   {rxlblGroup, cbGroup},
-                                                   {lblLocation, cbLocation}};
-    int row = 0;
-    for (const auto& [l, box] : rows) {
-        l->setBuddy(box);
-        criteria->addWidget(l, row / 2, (row % 2) * 2);
-        criteria->addWidget(box, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
-    criteria->setColumnStretch(4, 1);
+    static_cast<TItemCriteria&>(*this) = MakeItemCriteria(gbStockValuation);
     auto* top = new QVBoxLayout(gbStockValuation);
     top->addWidget(lblPrompt);
-    top->addLayout(criteria);
+    top->addLayout(Grid);
 
     gbOptions = new QGroupBox(QStringLiteral("Valuation &Options"), pnlHeader);
     gbOptions->setObjectName(QStringLiteral("gbOptions"));
@@ -205,9 +163,7 @@ TfrmInterfaceStockValuation::~TfrmInterfaceStockValuation() {
 
 void TfrmInterfaceStockValuation::FormCreate() {
     UseUIFont(tbarQuery);
-    HookPickList(cbCategory, PickListGroup::Category, rxlblCategory);
-    HookPickList(cbClass, PickListGroup::Class, rxlblClass);
-    HookPickList(cbGroup, PickListGroup::ProductGroup, rxlblGroup);
+    HookItemPickLists(*this);
     dtpByDate->setDate(QDate::currentDate());
     SetColumns();
     if (AppContext::current() != nullptr && AppContext::current()->dm) {

@@ -3,6 +3,7 @@
 #include "analysis/engine/cost_reader.h"
 #include "analysis/engine/costing.h"
 #include "app/zqv_form.h"
+#include "reports/item_criteria.h"
 
 #include <QDate>
 #include <QString>
@@ -28,7 +29,7 @@ class DataGrid;
 // class and group, a location or all, the costing method and a cut date.
 // Query lists the items' Inventory rows; Report values them (module 80),
 // which reads the choices kept here.
-class TfrmInterfaceStockValuation : public TzqvForm {
+class TfrmInterfaceStockValuation : public TzqvForm, public TItemCriteria {
     Q_OBJECT
   public:
     explicit TfrmInterfaceStockValuation(TModuleSwitcher& switcher);
@@ -59,14 +60,6 @@ class TfrmInterfaceStockValuation : public TzqvForm {
     widgets::FillPanel* pnlHeader;
     QGroupBox* gbStockValuation;
     QLabel* lblPrompt;
-    QLabel* rxlblCategory;
-    QComboBox* cbCategory;
-    QLabel* rxlblClass;
-    QComboBox* cbClass;
-    QLabel* rxlblGroup;
-    QComboBox* cbGroup;
-    QLabel* lblLocation;
-    QComboBox* cbLocation;
     QGroupBox* gbOptions;
     QLabel* lblValuationMethod;
     QComboBox* cbValuationMethod;

@@ -18,9 +18,11 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/condition_box.h"
 #include "reports/engine/printout_criteria.h"
+#include "reports/item_criteria.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -561,16 +563,6 @@ constexpr TInventoryColumn kInventoryColumns[] = {
     {"Location", "LocDesc", false},
 };
 
-QComboBox* PickListBox(const char* name, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(N(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(20);
-    box->setMinimumContentsLength(20);
-    return box;
-}
-
 }  // namespace
 
 TfrmInterfaceInventoryInfo::TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher)
@@ -588,39 +580,10 @@ TfrmInterfaceInventoryInfo::TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher
                                              "criteria below :"),
                               gbInventoryInfo);
     prompt->setWordWrap(true);
-    const auto caption = [this](const char* name, const char* text) {
-        auto* l = new QLabel(N(text), gbInventoryInfo);
-        l->setObjectName(N(name));
-        l->setToolTip(QStringLiteral("Click here to display selections"));
-        return l;
-    };
-    rxlblCategory = caption("rxlblCategory", "&Category :");
-    cbCategory = PickListBox("cbCategory", gbInventoryInfo);
-    rxlblClass = caption("rxlblClass", "C&lass :");
-    cbClass = PickListBox("cbClass", gbInventoryInfo);
-    rxlblGroup = caption("rxlblGroup", "&Group :");
-    cbGroup = PickListBox("cbGroup", gbInventoryInfo);
-    lblLocation = new QLabel(QStringLiteral("Locatio&n :"), gbInventoryInfo);
-    lblLocation->setObjectName(QStringLiteral("lblLocation"));
-    cbLocation = new QComboBox(gbInventoryInfo);
-    cbLocation->setObjectName(QStringLiteral("cbLocation"));
-    cbLocation->setMinimumContentsLength(20);
-    auto* criteria = new QGridLayout;
-    const std::pair<QLabel*, QComboBox*> rows[] = {{rxlblCategory, cbCategory},
-                                                   {rxlblClass, cbClass},
-                                                   {rxlblGroup, cbGroup},
-                                                   {lblLocation, cbLocation}};
-    int row = 0;
-    for (const auto& [l, box] : rows) {
-        l->setBuddy(box);
-        criteria->addWidget(l, row / 2, (row % 2) * 2);
-        criteria->addWidget(box, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
-    criteria->setColumnStretch(4, 1);
+    static_cast<TItemCriteria&>(*this) = MakeItemCriteria(gbInventoryInfo);
     auto* group = new QVBoxLayout(gbInventoryInfo);
     group->addWidget(prompt);
-    group->addLayout(criteria);
+    group->addLayout(Grid);
     auto* header = new QVBoxLayout(pnlHeader);
     header->setContentsMargins(8, 8, 8, 8);
     header->addWidget(gbInventoryInfo);
@@ -668,9 +631,10 @@ TfrmInterfaceInventoryInfo::TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher
     connect(dxdbgInventoryInfo, &grid::DataGrid::fieldChooserClosed, this,
             &TfrmInterfaceInventoryInfo::dxdbgInventoryInfoEndColumnsCustomizing);
 
-    HookPickList(cbCategory, PickListGroup::Category, rxlblCategory);
-    HookPickList(cbClass, PickListGroup::Class, rxlblClass);
-    HookPickList(cbGroup, PickListGroup::ProductGroup, rxlblGroup);
+    HookItemPickLists(*this);
+    // Docked in the main window, no dialog answers Enter: in a criterion
+    // it queries (hooked after the pick lists, so it sees the key first).
+    widgets::pressOnEnter(pnlHeader, tbQuery);
     if (AppContext::current() != nullptr && AppContext::current()->dm) {
         model_ = std::make_unique<db::DataSetModel>(&dm().dmReport.queInventory);
         dxdbgInventoryInfo->setModel(model_.get());

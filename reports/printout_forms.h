@@ -2,6 +2,7 @@
 
 #include "reports/criteria_form.h"
 #include "reports/document_printouts.h"
+#include "reports/item_criteria.h"
 #include "reports/listing_printouts.h"
 #include "reports/report_view_form.h"
 
@@ -184,7 +185,7 @@ class TfrmInterfaceStockTake : public TzqvForm {
 };
 
 // Module 50: the inventory rows of chosen items and a location.
-class TfrmInterfaceInventoryInfo : public TzqvForm {
+class TfrmInterfaceInventoryInfo : public TzqvForm, public TItemCriteria {
     Q_OBJECT
   public:
     explicit TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher);
@@ -200,14 +201,6 @@ class TfrmInterfaceInventoryInfo : public TzqvForm {
     QWidget* pnlInterfaceInventoryInfo;
     widgets::FillPanel* pnlHeader;
     QGroupBox* gbInventoryInfo;
-    QLabel* rxlblCategory;
-    QLabel* rxlblClass;
-    QLabel* rxlblGroup;
-    QLabel* lblLocation;
-    QComboBox* cbCategory;
-    QComboBox* cbClass;
-    QComboBox* cbGroup;
-    QComboBox* cbLocation;
     QToolBar* tbarQuery;
     QToolButton* tbQuery;
     QToolButton* tbReport;

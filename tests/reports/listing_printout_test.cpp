@@ -350,3 +350,40 @@ TEST_F(ListingPrintOut, TheDesignerPrintsTheSheetWithTheDefaultOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The catalogue's notes and barcode follow their boxes; its company block
+// follows the letterhead preference.
+TEST_F(ListingPrintOut, CatalogueShowsWhatItsBoxesAndTheLetterheadAsk) {
+    Items("('A', 'Apple', 'PC', '11111', 1, 1)");
+    dm().InvDatabase.exec(S("UPDATE Item SET Notes = 'Crisp and red' WHERE ItemID = 'A'"));
+    dm().InvDatabase.exec(S("UPDATE Company SET CompName = 'Valdermok Traders'"));
+    dm().tblCompany.close();
+    dm().tblCompany.open();
+    const struct {
+        bool notes, barcode, readable, letterhead;
+    } cases[] = {{true, false, false, true}, {false, true, false, false}, {true, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.notes << c.barcode << c.readable << c.letterhead);
+        RegSettings().LetterHead = c.letterhead;
+        auto* form = Enter<TfrmInterfaceCatalog>(31);
+        ASSERT_NE(form, nullptr);
+        form->chkNotes->setChecked(c.notes);
+        form->chkHumanReadable->setChecked(c.readable);
+        form->chkBarCode->setChecked(c.barcode);
+        form->tbReportClick();
+        ASSERT_EQ(frm->GetActiveModule(), 57);
+        const auto doc = Shown();
+        const QStringList texts = reporttest::allTexts(*doc);
+        EXPECT_TRUE(texts.contains(S("Apple")));
+        EXPECT_EQ(texts.contains(S("Crisp and red")), c.notes);
+        EXPECT_EQ(texts.contains(S("Barcode No :")), c.barcode);
+        EXPECT_EQ(Bars(*doc).size(), c.barcode ? 1u : 0u);
+        EXPECT_EQ(texts.contains(S("11111")), c.readable);
+        EXPECT_EQ(texts.contains(S("Valdermok Traders")), c.letterhead);
+        frm->ShowModule(13);
+    }
+}
+
+}  // namespace
