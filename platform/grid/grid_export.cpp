@@ -277,6 +277,20 @@ bool GridExporter::xls(const QString& path, QString* error) const {
         }
         return false;
     }
+    // A workbook is kept whole until it is saved, some hundred bytes a cell:
+    // the rows of a model with its own groups (millions, maybe) go to a
+    // spreadsheet only while one sheet holds them.
+    const int perSheetRows = spreadsheet::XlsWorkbook::kMaxRows - 1;
+    if (grid_->hasModelGroups() && !selectedOnly_ &&
+        grid_->proxy()->countRows(perSheetRows, false) > perSheetRows) {
+        if (error) {
+            *error = QStringLiteral(
+                         "The grid holds more than %L1 rows, more than one sheet of a "
+                         "spreadsheet holds. Export them in HTML, XML or text format instead.")
+                         .arg(perSheetRows);
+        }
+        return false;
+    }
     spreadsheet::XlsWorkbook book;
     const QString name = title_.isEmpty() ? QStringLiteral("Grid") : title_;
     // A sheet holds 65,536 rows: more records go on to further sheets, each

@@ -30,7 +30,8 @@ FileOpener desktopOpener();
 // row holds the captions. Group and total rows are not exported. A grid
 // whose model carries its own groups gives every record, its groups read
 // one after another as the file is written (the text formats go to the
-// file as they are read; a spreadsheet is kept whole until it is saved).
+// file as they are read; a spreadsheet is kept whole until it is saved, so
+// it takes such a grid's records only while one sheet holds them).
 class GridExporter {
   public:
     explicit GridExporter(const DataGrid* grid);

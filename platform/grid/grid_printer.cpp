@@ -41,29 +41,8 @@ bool GridPrintLink::gridHasData() const {
 }
 
 bool GridPrintLink::fitsPrinting(qint64* rows) const {
-    qint64 n = 0;
-    if (grid_ && grid_->hasModelGroups()) {
-        GroupingProxyModel* proxy = grid_->proxy();
-        std::vector<QModelIndex> stack{QModelIndex()};
-        while (!stack.empty() && n <= kMaxModelGroupRows) {
-            const QModelIndex parent = stack.back();
-            stack.pop_back();
-            while (proxy->canFetchMore(parent)) {
-                const int before = proxy->rowCount(parent);
-                proxy->fetchMore(parent);
-                if (proxy->rowCount(parent) == before) {
-                    break;
-                }
-            }
-            const int count = proxy->rowCount(parent);
-            n += count;
-            if (count > 0 && proxy->rowKind(proxy->index(0, 0, parent)) == RowKind::Group) {
-                for (int r = count - 1; r >= 0; --r) {
-                    stack.push_back(proxy->index(r, 0, parent));
-                }
-            }
-        }
-    }
+    const qint64 n =
+        grid_ && grid_->hasModelGroups() ? grid_->proxy()->countRows(kMaxModelGroupRows, true) : 0;
     if (rows) {
         *rows = n;
     }
@@ -92,13 +71,7 @@ int GridPrintLink::print(QPrinter* printer) {
     std::vector<PrintRow> rows;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         // A model with its own groups reads each group as it is reached.
-        while (proxy->hasSourceGroups() && proxy->canFetchMore(parent)) {
-            const int before = proxy->rowCount(parent);
-            proxy->fetchMore(parent);
-            if (proxy->rowCount(parent) == before) {
-                break;
-            }
-        }
+        proxy->fetchGroup(parent);
         const int n = proxy->rowCount(parent);
         for (int r = 0; r < n; ++r) {
             const QModelIndex i = proxy->index(r, 0, parent);

@@ -120,13 +120,7 @@ bool GridView::expandGroups(qint64 limit, qint64* records) {
         // A model with its own groups is told to read a group as it opens
         // (a model may count the records of its last groups and read them
         // only as they come into sight).
-        while (own && proxy->canFetchMore(parent)) {
-            const int before = proxy->rowCount(parent);
-            proxy->fetchMore(parent);
-            if (proxy->rowCount(parent) == before) {
-                break;
-            }
-        }
+        proxy->fetchGroup(parent);
         const int n = proxy->rowCount(parent);
         if (n == 0 || proxy->rowKind(proxy->index(0, 0, parent)) != RowKind::Group) {
             continue;

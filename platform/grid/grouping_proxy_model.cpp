@@ -1322,16 +1322,46 @@ bool GroupingProxyModel::forEachRecord(const std::function<bool(int)>& visit,
     return done;
 }
 
-bool GroupingProxyModel::walkTree(const QModelIndex& parent, double from, double span,
-                                  const std::function<bool(int)>& visit,
-                                  const std::function<void(double)>& progress) {
-    while (canFetchMore(parent)) {
+void GroupingProxyModel::fetchGroup(const QModelIndex& parent) {
+    while (hasSourceGroups() && canFetchMore(parent)) {
         const int before = rowCount(parent);
         fetchMore(parent);
         if (rowCount(parent) == before) {
-            break;
+            break;  // a source that offers more but delivers nothing
         }
     }
+}
+
+qint64 GroupingProxyModel::countRows(qint64 stopAbove, bool withGroups) {
+    qint64 n = 0;
+    if (!hasSourceGroups()) {
+        return n;
+    }
+    std::vector<QModelIndex> stack{QModelIndex()};
+    while (!stack.empty() && n <= stopAbove) {
+        const QModelIndex parent = stack.back();
+        stack.pop_back();
+        fetchGroup(parent);
+        const int count = rowCount(parent);
+        if (count == 0) {
+            continue;
+        }
+        if (!isTreeGroup(index(0, 0, parent))) {
+            n += count;
+            continue;
+        }
+        n += withGroups ? count : 0;
+        for (int r = count - 1; r >= 0; --r) {
+            stack.push_back(index(r, 0, parent));
+        }
+    }
+    return n;
+}
+
+bool GroupingProxyModel::walkTree(const QModelIndex& parent, double from, double span,
+                                  const std::function<bool(int)>& visit,
+                                  const std::function<void(double)>& progress) {
+    fetchGroup(parent);
     const int n = rowCount(parent);
     if (n == 0) {
         return true;

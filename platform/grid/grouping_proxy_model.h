@@ -116,6 +116,14 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // when stopped.
     bool forEachRecord(const std::function<bool(int record)>& visit,
                        const std::function<void(double)>& progress = {});
+    // Has a source with its own groups read the rows of `parent` (a group
+    // row, or the top) until it offers no more; nothing for a flat source.
+    void fetchGroup(const QModelIndex& parent);
+    // Rows of a source with its own groups: its groups are read, the
+    // records of its last groups counted as the source counts them (not
+    // read); group rows count too `withGroups`. Counting stops once past
+    // `stopAbove`. 0 for a flat source.
+    qint64 countRows(qint64 stopAbove, bool withGroups);
 
     // ----- queries
     RowKind rowKind(const QModelIndex& index) const;

@@ -401,6 +401,26 @@ TEST_F(ModelGroups, PrintingGivesEveryGroupAndRecord) {
     EXPECT_EQ(rows, 2 + 3 + 6);
 }
 
+TEST(ModelGroupsExport, ASpreadsheetTakesTheRecordsOnlyWhileOneSheetHoldsThem) {
+    QTemporaryDir dir;
+    const int sheetRows = 65535;  // below the captions
+    for (const int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        const std::vector<StockTree::Line> held(std::size_t(sheetRows + extra),
+                                                StockTree::Line{1, "x"});
+        StockTree model{{{"MAIN", {{"BOLT", held}}}}};
+        DataGrid grid;
+        grid.setModelGroups({{"LocID"}, {"ItemID"}});
+        grid.setModel(&model);
+        grid::GridExporter exporter(&grid);
+        const QString path = dir.filePath(QStringLiteral("grid%1.xls").arg(extra));
+        QString error;
+        EXPECT_EQ(exporter.exportTo(grid::ExportFormat::Xls, path, &error), extra == 0);
+        EXPECT_EQ(QFile::exists(path), extra == 0);
+        EXPECT_EQ(error.contains("more than 65,535 rows"), extra == 1) << error.toStdString();
+    }
+}
+
 TEST(ModelGroupsPrinting, AGridOfMoreRowsThanPagesCanBeKeptForDoesNotFit) {
     const qint64 limit = grid::GridPrintLink::kMaxModelGroupRows;
     for (const qint64 extra : {qint64(0), qint64(1)}) {
