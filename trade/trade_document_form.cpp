@@ -661,6 +661,18 @@ void TfrmTradeDocument::bindLines(bool buffer) {
         ext.readOnly = true;
         columns.push_back(ext);
     }
+    // Widths that leave each band room for the longest caption of its
+    // three rows.
+    for (grid::GridColumn& c : columns) {
+        static const std::pair<const char*, int> widths[] = {
+            {"ProductID", 110}, {"ProductDesc", 220}, {"Qty", 70},   {"ProductUOM", 150},
+            {"UPrice", 120},    {"Discount", 120},    {"Batch", 120}};
+        for (const auto& [id, width] : widths) {
+            if (c.id() == QLatin1String(id)) {
+                c.width = width;
+            }
+        }
+    }
     if (!buffer) {
         for (grid::GridColumn& c : columns) {
             c.readOnly = true;

@@ -10,11 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <stdexcept>
 
@@ -432,6 +435,69 @@ TEST_F(TradeFormsTest, SaveThroughTheEngineShowsTheSavedInvoice) {
     EXPECT_EQ(form->ceGrossTotal->value(), gross);
     EXPECT_EQ(form->dxdbgDetail->recordCount(), 1);
     EXPECT_TRUE(buffer.isEmpty());
+}
+
+// Choosing a contact fills the terms, the discount and both addresses from
+// the contact's rows; the delivery address shows only while its box is
+// ticked; clearing the contact on an invoice keeps the discount.
+TEST_F(TradeFormsTest, TheContactFillsTermsDiscountAndAddresses) {
+    logOn("clerk");
+    dm().InvDatabase.exec(S("UPDATE Contact SET Terms = 'Net 60', Discount = 5 WHERE ID = 'C1'"));
+    dm().InvDatabase.exec(
+        S("INSERT INTO Address (Type, ID, AddType, Add1, City, Zip, Mailing, Shipping) "
+          "VALUES ('C', 'C1', 'Head office', '1 Long Road', 'Springfield', '', 1, 1)"));
+    dm().tblContact.requery();
+    TfrmTradeDocument* form = invoices();
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    ASSERT_TRUE(form->rxdblkContact->setKeyValue(S("C1")));
+    EXPECT_EQ(form->cbTerms->currentText(), S("Net 60"));
+    EXPECT_EQ(form->ceDisc->value(), money("5"));
+    EXPECT_EQ(form->cbBillingAdd->currentText(), S("Head office"));
+    EXPECT_EQ(form->mmBillingAdd->toPlainText(), S("1 Long Road\nSpringfield"));
+    EXPECT_FALSE(form->chkDelAdd->isChecked());
+    EXPECT_TRUE(form->mmAddress->toPlainText().isEmpty());
+
+    form->chkDelAdd->setChecked(true);
+    EXPECT_EQ(form->cbDelAdd->currentText(), S("Head office"));
+    EXPECT_EQ(form->mmAddress->toPlainText(), S("1 Long Road\nSpringfield"));
+    EXPECT_FALSE(form->mmAddress->isReadOnly());
+
+    form->rxdblkContact->clearKey();
+    EXPECT_TRUE(form->lblContactName->isHidden());
+    EXPECT_TRUE(form->cbTerms->currentText().isEmpty());
+    EXPECT_EQ(form->ceDisc->value(), money("5"));
+    EXPECT_TRUE(form->mmBillingAdd->toPlainText().isEmpty());
+}
+
+// The Delete key in the lines of a new document asks first; No keeps the
+// line, Yes deletes it; on a saved document it deletes nothing.
+TEST_F(TradeFormsTest, TheDeleteKeyAsksBeforeALineGoes) {
+    logOn("clerk");
+    TfrmTradeDocument* form = invoices();
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    db::DataSet& buffer = dm().tblDocDetails;
+    buffer.append();
+    buffer.setValue(S("ItemID"), S("A1"));
+    buffer.setValue(S("Qty"), 1.0);
+    buffer.post();
+    const auto pressDelete = [form] { QTest::keyClick(form->dxdbgDetail->view(), Qt::Key_Delete); };
+    boxes.answer(MessageResult::No);
+    pressDelete();
+    EXPECT_EQ(boxes.texts(), std::vector<QString>{S("Do you want to delete this item?")});
+    EXPECT_EQ(buffer.recordCount(), 1);
+    boxes.answer(MessageResult::Yes);
+    pressDelete();
+    EXPECT_EQ(buffer.recordCount(), 0);
+
+    boxes.clear();
+    form->tbCloseFile->trigger();
+    form->tbEdit->trigger();
+    pressDelete();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM InvoiceDetail"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Invoice"), 2);
 }
 
 }  // namespace
