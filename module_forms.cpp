@@ -31,6 +31,7 @@
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
 #include "stock/transfer_form.h"
+#include "stock/write_off_form.h"
 #include "trade/trade_document_form.h"
 #include "trade/trade_engine_actions.h"
 
@@ -50,6 +51,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);
     frmMain.Registry().Register<TfrmPriceSchedule>(27);
+    frmMain.Registry().Register<TfrmWriteOff>(28);
     frmMain.Registry().Register<TfrmOpeningBalance>(29);
     frmMain.Registry().Register<TfrmInterfaceStockLedger>(30);
     frmMain.Registry().Register<TfrmInterfaceStockValuation>(51);

@@ -36,10 +36,32 @@ TStockDocumentFormSpec adjustmentSpec() {
     return spec;
 }
 
+db::DataSet& adjustmentPage() {
+    return dm().queAdjStockIn;
+}
+
+TOffsetPageSpec adjustmentPageSpec() {
+    TOffsetPageSpec offset = TOffsetPage::QuantityPage(S("Adjustment"), QString());
+    // Lots of one item at two locations look alike but for it: the
+    // location stays in sight, first in the sort.
+    for (grid::GridColumn& c : offset.Columns) {
+        if (c.field == QLatin1String("Qty")) {
+            c.visible = false;
+        }
+    }
+    offset.Sorting = {{S("LocID"), Qt::AscendingOrder}, {S("Type"), Qt::AscendingOrder}};
+    offset.LayoutKey = S("Software\\Valdermok\\Tallivex\\Transaction\\Offset\\Adjustment");
+    return offset;
+}
+
 }  // namespace
 
 TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher)
-    : TfrmStockDocument(switcher, adjustmentSpec()) {
+    : TfrmAdjustment(switcher, adjustmentSpec(), {adjustmentPage, adjustmentPageSpec}) {}
+
+TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec spec,
+                               TOffsetSource source)
+    : TfrmStockDocument(switcher, std::move(spec)) {
     auto* box = new QWidget(pnlHeader);
     box->setObjectName(S("pnlHeaderFields"));
     dtpDate = new QDateEdit(box);
@@ -75,21 +97,11 @@ TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher)
     setTabOrder(dtpDate, cbStatus);
     setTabOrder(cbStatus, mmRemarks);
     setTabOrder(mmRemarks, dxdbgDetail->view());
-    // An adjustment shows no totals.
+    // An adjustment shows no totals (a write-off's are unit costs summed).
     pnlFooter->hide();
 
     if (AppContext::current() != nullptr) {
-        TOffsetPageSpec offset = TOffsetPage::QuantityPage(S("Adjustment"), QString());
-        // Lots of one item at two locations look alike but for it: the
-        // location stays in sight, first in the sort.
-        for (grid::GridColumn& c : offset.Columns) {
-            if (c.field == QLatin1String("Qty")) {
-                c.visible = false;
-            }
-        }
-        offset.Sorting = {{S("LocID"), Qt::AscendingOrder}, {S("Type"), Qt::AscendingOrder}};
-        offset.LayoutKey = S("Software\\Valdermok\\Tallivex\\Transaction\\Offset\\Adjustment");
-        BuildOffsetPage(dm().queAdjStockIn, std::move(offset));
+        BuildOffsetPage(source.page(), source.spec());
         BindTables();
     }
     RefreshBackground();

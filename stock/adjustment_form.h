@@ -4,6 +4,7 @@
 // offset page without issuing them to anybody. Numbered by the database;
 // no party on the header, only a date, a status and remarks.
 
+#include "stock/offset_page.h"
 #include "stock/stock_document_form.h"
 
 class QDateEdit;
@@ -21,6 +22,15 @@ class TfrmAdjustment : public TfrmStockDocument {
     QLabel* lblID;
 
   protected:
+    // The offset page of a kind laid out as an adjustment: the dm query it
+    // is over and its grid (read when the company is open).
+    struct TOffsetSource {
+        db::DataSet& (*page)();
+        TOffsetPageSpec (*spec)();
+    };
+    // The layout of an adjustment for a twin kind (the write-off).
+    TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec spec, TOffsetSource source);
+
     db::DataSet& Header() override;
     db::DataSet& Detail() override;
     void OpenTables() override;

@@ -41,6 +41,19 @@ grid::GridColumn column(const char* field, const char* caption, int band, bool v
     return c;
 }
 
+// What tells one lot from another, in band "Info" of every page.
+void addLotColumns(std::vector<grid::GridColumn>& c) {
+    c.push_back(column("ItemID", "Item ID", 1));
+    c.push_back(column("ItemDesc", "Description", 1));
+    c.push_back(column("Category", "Category", 1));
+    c.push_back(column("Class", "Class", 1));
+    c.push_back(column("ProductGroup", "Group", 1));
+    c.push_back(column("TranDate", "Date", 1));
+    c.push_back(column("Batch", "Batch", 1));
+    c.push_back(column("SerialNo", "Serial No", 1));
+    c.push_back(column("ExpDate", "Expiration Date", 1));
+}
+
 }  // namespace
 
 TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const QString& groupBy) {
@@ -73,15 +86,7 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     }
     c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
     c.push_back(column("LocID", "Location", 1));
-    c.push_back(column("ItemID", "Item ID", 1));
-    c.push_back(column("ItemDesc", "Description", 1));
-    c.push_back(column("Category", "Category", 1));
-    c.push_back(column("Class", "Class", 1));
-    c.push_back(column("ProductGroup", "Group", 1));
-    c.push_back(column("TranDate", "Date", 1));
-    c.push_back(column("Batch", "Batch", 1));
-    c.push_back(column("SerialNo", "Serial No", 1));
-    c.push_back(column("ExpDate", "Expiration Date", 1));
+    addLotColumns(c);
     c.push_back(column("Type", "Type", 1, false));
     c.push_back(column("DocNo", "Doc No", 1, false));
     c.push_back(column("Num", "Num", 1, false));
@@ -105,6 +110,51 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     spec.Summaries = {
         grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
         grid::SummaryItem(S("Proposed"), grid::SummaryKind::Sum, kQuantity),
+        grid::SummaryItem(S("Balance"), grid::SummaryKind::Sum, kQuantity),
+        grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, kQuantity),
+    };
+    return spec;
+}
+
+TOffsetPageSpec TOffsetPage::WriteOffPage() {
+    TOffsetPageSpec spec;
+    spec.ConfirmHint = S("Confirm|Confirm write-off items and close");
+    spec.Bands = {grid::GridBand(S("Proposed")), grid::GridBand(S("Info"))};
+    std::vector<grid::GridColumn>& c = spec.Columns;
+    grid::GridColumn all = column("All", "All", 0);
+    all.editor = grid::EditorKind::Check;
+    all.readOnly = false;
+    c.push_back(all);
+    grid::GridColumn proposed = column("ProposedCost", "Proposed", 0);
+    proposed.editor = grid::EditorKind::Money;
+    proposed.readOnly = false;
+    proposed.displayFormat = DisplayFormats().Amount4DisplayFormat;
+    c.push_back(proposed);
+    for (grid::GridColumn cost :
+         {column("Original_Cost", "Original Cost", 1), column("New_Cost", "Current Cost", 1)}) {
+        cost.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        c.push_back(cost);
+    }
+    for (grid::GridColumn q : {column("Balance", "Balance", 1), column("Qty", "Qty", 1)}) {
+        q.displayFormat = kQuantity;
+        c.push_back(q);
+    }
+    c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
+    addLotColumns(c);
+    c.push_back(column("LocID", "Location", 1, false));
+    c.push_back(column("Type", "Type", 1, false));
+    c.push_back(column("DocNo", "Doc No", 1, false));
+    c.push_back(column("Num", "Num", 1, false));
+    c.push_back(column("AutoKey", "AutoKey", 1, false));
+    c.push_back(column("Factor", "Factor", 1, false));
+    c.push_back(column("Action", "Action", 1, false));
+    c.push_back(column("Proposed", "Adjustment", 1, false));
+    c.push_back(column("ProposedUOM", "ProposedUOM", 1, false));
+    c.push_back(column("Notes", "Notes", 1, false));
+    c.push_back(column("ConvertedFactor", "Converted Factor", 1, false));
+    c.push_back(column("ProposedFactor", "Proposed Factor", 1, false));
+    spec.Summaries = {
+        grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
         grid::SummaryItem(S("Balance"), grid::SummaryKind::Sum, kQuantity),
         grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, kQuantity),
     };

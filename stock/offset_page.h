@@ -72,6 +72,11 @@ class TOffsetPage : public QWidget {
     // lots' quantities and the quantities picked.
     static TOffsetPageSpec QuantityPage(const QString& proposedCaption, const QString& groupBy);
 
+    // The grid of the write-off page (queWOStockIn): band "Proposed" with
+    // All and the new cost; band "Info" with the lot and its two costs.
+    // The totals count the lots and sum the balances and quantities.
+    static TOffsetPageSpec WriteOffPage();
+
     db::DataSet& Query() const { return query_; }
 
     // Reads the open lots again with `sql` and its named parameters

@@ -347,7 +347,8 @@ void TfrmStockDocument::bindLines(bool buffer) {
     if (spec_.OffsetPage) {
         // The cost columns are kept, hidden, for the field chooser.
         std::vector<TListColumn> fields = OffsetLineColumns();
-        fields.push_back({buffer ? "UPrice" : "UCost", "Unit Cost", false});
+        fields.push_back({buffer ? "UPrice" : "UCost", spec_.LineCostShown ? "Cost" : "Unit Cost",
+                          spec_.LineCostShown});
         fields.push_back({buffer ? "ExtPrice" : "ExtCost", "Extended", false});
         fields.push_back({buffer ? "Original_Price" : "Original_Cost", "Original Cost", false});
         columns = ListGridColumns(fields);
@@ -790,7 +791,7 @@ bool TfrmStockDocument::rereadStalePicks() {
     // The lines stay until the user confirms the picks again: the offset
     // page is left only by Confirm or Clear.
     if (pgOffset->Rebuild(offsetSql_, offsetParameters_)) {
-        stock::ReapplyPicks(pgOffset->Query(), confirmed_);
+        ReapplyConfirmed(confirmed_);
     }
     nbOffset->setCurrentWidget(pgOffset);
     pgOffset->ShowOffsetTab();
@@ -814,6 +815,10 @@ bool TfrmStockDocument::OffsetQuery(QString& sql, QVariantMap& parameters) {
     sql = TLotPicks::baseSql();
     parameters.clear();
     return true;
+}
+
+void TfrmStockDocument::ReapplyConfirmed(const std::vector<stock::StockDocumentLine>& lines) {
+    stock::ReapplyPicks(pgOffset->Query(), lines);
 }
 
 std::vector<stock::StockDocumentLine> TfrmStockDocument::ConfirmLines() {

@@ -72,6 +72,8 @@ struct TStockDocumentFormSpec {
     // offset mode, and lines whose notes, batch, serial number and expiry
     // are all that can be edited.
     bool OffsetPage = false;
+    // The lines' unit cost in sight, as "Cost" (the write-off's new cost).
+    bool LineCostShown = false;
 };
 
 class TfrmStockDocument : public TzqvForm {
@@ -212,6 +214,9 @@ class TfrmStockDocument : public TzqvForm {
     virtual bool OffsetQuery(QString& sql, QVariantMap& parameters);
     // Confirm: the lines the picks make.
     virtual std::vector<stock::StockDocumentLine> ConfirmLines();
+    // After a save failed on a lot changed elsewhere: the confirmed picks
+    // back on the re-read page (quantities by default).
+    virtual void ReapplyConfirmed(const std::vector<stock::StockDocumentLine>& lines);
     // The lines' total after Confirm or Clear, for the kind's footer.
     virtual void ShowLinesTotal(db::Currency total) { (void)total; }
     // The lines grid's columns (read-only but for the notes, batch, serial

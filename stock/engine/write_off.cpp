@@ -55,6 +55,19 @@ std::vector<StockDocumentLine> ConfirmWriteOffPicks(db::DataSet& page) {
     });
 }
 
+void ReapplyWriteOffPicks(db::DataSet& page, const std::vector<StockDocumentLine>& lines) {
+    for (const StockDocumentLine& l : lines) {
+        if (!page.locate(QStringLiteral("AutoKey"), {l.StockInKey})) {
+            continue;
+        }
+        page.edit();
+        page.setValue(QStringLiteral("ProposedCost"), QVariant::fromValue(l.UCost));
+        if (page.state() != db::DataSetState::Browse) {
+            page.post();
+        }
+    }
+}
+
 std::optional<StockRefusal> CheckWriteOffLines(db::Connection& c, const StockDocumentKindInfo&,
                                                const StockDocumentHeader&,
                                                const std::vector<StockDocumentLine>& kept,

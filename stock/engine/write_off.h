@@ -30,6 +30,12 @@ namespace stock {
 // find the lot unchanged. An edit in progress is posted first.
 std::vector<StockDocumentLine> ConfirmWriteOffPicks(db::DataSet& page);
 
+// After a save failed on a lot another workstation changed: the earlier
+// new costs put back on the freshly re-read write-off page, each within
+// its lot's current cost (the page's handler clamps it). Lots no longer
+// offered are left out.
+void ReapplyWriteOffPicks(db::DataSet& page, const std::vector<StockDocumentLine>& lines);
+
 // The picks of the kept lines against the lots as read: each line names
 // a lot, once, of the line's item and location, and lowers its cost to
 // no less than 0.

@@ -1,6 +1,6 @@
 // The forms whose lines come from lots picked on an offset page: issue,
-// transfer and adjustment, offscreen in the main window as the program
-// makes it.
+// transfer, adjustment and write-off, offscreen in the main window as the
+// program makes it.
 
 #include "app/main_window.h"
 #include "data/app_context.h"
@@ -17,6 +17,7 @@
 #include "stock/issue_form.h"
 #include "stock/offset_page.h"
 #include "stock/transfer_form.h"
+#include "stock/write_off_form.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
@@ -24,9 +25,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QTreeView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 
@@ -50,9 +51,11 @@ class OffsetFormsTest : public apptest::ShellTest {
         frm->Registry().Register<TfrmIssue>(7);
         frm->Registry().Register<TfrmTransfer>(8);
         frm->Registry().Register<TfrmAdjustment>(15);
+        frm->Registry().Register<TfrmWriteOff>(28);
         path =
-            companyFile("company.zqv", {user("clerk", {S("Issue"), S("Transfer"), S("Adjustment")}),
-                                        user("boss", TUser::RightNames(), true)});
+            companyFile("company.zqv",
+                        {user("clerk", {S("Issue"), S("Transfer"), S("Adjustment"), S("WriteOff")}),
+                         user("boss", TUser::RightNames(), true)});
         {
             db::Connection c;
             c.open(path);
@@ -114,6 +117,23 @@ class OffsetFormsTest : public apptest::ShellTest {
         form->tbNew->trigger();
         EXPECT_TRUE(form->rxdblkContact->setKeyValue(S("C1")));
         return form;
+    }
+
+    TfrmWriteOff* newWriteOff() {
+        TfrmWriteOff* form = enter<TfrmWriteOff>("miWriteOff", 28);
+        form->tbNew->trigger();
+        return form;
+    }
+
+    // Types the new cost of the lot at `loc` on the write-off page shown.
+    static void newCost(TfrmStockDocument& form, qint64 lot, const char* cost) {
+        db::DataSet& q = form.pgOffset->Query();
+        ASSERT_TRUE(q.locate(S("AutoKey"), {lot}));
+        q.edit();
+        q.setValue(S("ProposedCost"), QVariant::fromValue(money(cost)));
+        if (q.state() != db::DataSetState::Browse) {
+            q.post();
+        }
     }
 
     db::DataSet& buffer() { return dm().tblDocDetails; }
@@ -447,6 +467,71 @@ TEST_F(OffsetFormsTest, ConfirmedLinesEditOnlyTheirNotesBatchSerialAndExpiry) {
     ASSERT_EQ(dm().dmReport.queAdj.recordCount(), 1);
     EXPECT_EQ(dm().dmReport.queAdj.asString(S("Remarks")), S("breakage"));
     EXPECT_EQ(dm().dmReport.queAdjDetail.recordCount(), 1);
+}
+
+TEST_F(OffsetFormsTest, WriteOffSavedAndVoidedThroughTheForm) {
+    logOn("boss");
+    TfrmWriteOff* form = newWriteOff();
+    EXPECT_EQ(statusText(), S("OFFSET"));
+    form->tbOffset->trigger();
+    ASSERT_TRUE(form->OffsetShown());
+    EXPECT_EQ(form->pgOffset->dxdbgOffset->recordCount(), 2);
+    newCost(*form, lotAt("L1"), "2");
+    // Above the current cost is not a write-down: it stays at 1.
+    newCost(*form, lotAt("L2"), "3");
+    form->pgOffset->tbConfirm->trigger();
+    ASSERT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(buffer().asCurrency(S("UPrice")), money("2"));
+    EXPECT_EQ(buffer().asDouble(S("Qty")), 10);
+
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(form->lblID->text(), S("Write-Off ID : 1"));
+    EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 2);
+    EXPECT_EQ(scalar(S("SELECT ProposedCost FROM StockIn WHERE LocID = 'L1'")), 2);
+    EXPECT_EQ(scalar(S("SELECT GrossTotal FROM WriteOff")), 2);
+    EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE LocID = 'L1'")), 10);
+
+    boxes.answer(MessageResult::Yes);
+    form->tbDelete1->trigger();
+    EXPECT_EQ(scalar(S("SELECT Voided FROM WriteOff")), 1);
+    EXPECT_TRUE(form->lblDocVoided->isVisible());
+    EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 2.5);
+
+    boxes.answer(MessageResult::Yes);
+    form->tbDelete1->trigger();
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM WriteOff")), 0);
+}
+
+TEST_F(OffsetFormsTest, AWriteOffOfALotChangedElsewhereKeepsItsLinesAndNewCosts) {
+    logOn("clerk");
+    TfrmWriteOff* form = newWriteOff();
+    form->tbOffset->trigger();
+    newCost(*form, lotAt("L1"), "1.5");
+    form->pgOffset->tbConfirm->trigger();
+    {
+        db::Connection other;
+        other.open(path);
+        other.exec(S("UPDATE StockIn SET Balance = 3 WHERE LocID = 'L1'"));
+    }
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        S("Some of the offset items' quantity may have been changed by other networked users.")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM WriteOff")), 0);
+    ASSERT_TRUE(form->OffsetShown());
+    db::DataSet& q = form->pgOffset->Query();
+    ASSERT_TRUE(q.locate(S("AutoKey"), {lotAt("L1")}));
+    EXPECT_EQ(q.asCurrency(S("ProposedCost")), money("1.5"));
+
+    form->pgOffset->tbConfirm->trigger();
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(scalar(S("SELECT Qty FROM WriteOffDetail")), 3);
+    EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 1.5);
 }
 
 }  // namespace
