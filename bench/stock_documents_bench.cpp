@@ -10,14 +10,15 @@
 // engine to floor.
 
 #include "bench/bench_support.h"
-#include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
 #include "data/lot_picks.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/os/message_service.h"
+#include "stock/engine/assembly.h"
 #include "stock/engine/stock_document_engine.h"
 #include "stock/engine/stock_out_documents.h"
+#include "stock/engine/write_off.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -34,7 +35,6 @@
 
 namespace {
 
-using bench::Sql;
 using db::Currency;
 using stock::StockDocumentKind;
 
@@ -66,6 +66,62 @@ std::vector<stock::StockDocumentLine> documentLines(QRandomGenerator& random, in
 }
 
 // ------------------------------------------------------------ the floor
+
+// One prepared statement of the C API; values bound by their own types,
+// texts as the UTF-8 the file holds.
+class Sql {
+  public:
+    Sql(sqlite3* db, const char* text) : db_(db) {
+        if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) !=
+            SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    ~Sql() { sqlite3_finalize(st_); }
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+
+    template <typename... Values>
+    Sql& with(const Values&... values) {
+        sqlite3_reset(st_);
+        int i = 0;
+        (put(++i, values), ...);
+        return *this;
+    }
+    bool row() {
+        const int rc = sqlite3_step(st_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        return rc == SQLITE_ROW;
+    }
+    int run() {
+        while (row()) {
+        }
+        return sqlite3_changes(db_);
+    }
+    void reset() { sqlite3_reset(st_); }
+    double real(int col) const { return sqlite3_column_double(st_, col); }
+    qint64 integer(int col) const { return sqlite3_column_int64(st_, col); }
+    QString text(int col) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, col)));
+    }
+
+  private:
+    void put(int i, double v) { sqlite3_bind_double(st_, i, v); }
+    void put(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
+    void put(int i, int v) { sqlite3_bind_int64(st_, i, v); }
+    void put(int i, Currency v) { sqlite3_bind_double(st_, i, v.toDouble()); }
+    void put(int i, std::nullptr_t) { sqlite3_bind_null(st_, i); }
+    void put(int i, const QString& v) {
+        const QByteArray t = v.toUtf8();
+        sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    void put(int i, const char* v) { sqlite3_bind_text(st_, i, v, -1, SQLITE_STATIC); }
+
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
 
 class Floor {
   public:
@@ -998,6 +1054,465 @@ void BM_OffsetPageOpenLots(benchmark::State& state) {
     bench::report(state, "confirm", confirm);
 }
 BENCHMARK(BM_OffsetPageOpenLots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --------------------------------------------------------------- write-off
+
+// The write-off page over every lot with stock and a cost left, new costs
+// typed on `count` random lots through the page's handlers, and Confirm.
+std::vector<stock::StockDocumentLine> writeOffPicks(db::Connection& c, QRandomGenerator& random,
+                                                    int count) {
+    TLotPicks handlers;
+    handlers.setConnection(&c);
+    db::DataSet page(QStringLiteral("queWOStockIn"));
+    page.setConnection(&c);
+    handlers.attachWriteOffPage(page);
+    page.setSql(TLotPicks::writeOffSql());
+    page.open();
+    std::vector<int> rows(std::size_t(page.recordCount()));
+    for (int r = 0; r < page.recordCount(); ++r) {
+        rows[std::size_t(r)] = r;
+    }
+    for (int n = 0; n < count && n < int(rows.size()); ++n) {
+        std::swap(rows[std::size_t(n)],
+                  rows[std::size_t(n + random.bounded(int(rows.size()) - n))]);
+        page.moveTo(rows[std::size_t(n)]);
+        page.edit();
+        const Currency cost = page.asCurrency(QStringLiteral("New_Cost"));
+        page.setValue(QStringLiteral("ProposedCost"),
+                      QVariant::fromValue(Currency::fromRaw(cost.raw() * 9 / 10)));
+    }
+    return stock::ConfirmWriteOffPicks(page);
+}
+
+// The statements of a floor, prepared once each.
+class FloorStatements {
+  protected:
+    explicit FloorStatements(db::Connection& c) : db_(c.handle()) {}
+    Sql& sql(const char* text) {
+        std::unique_ptr<Sql>& st = cache_[QString::fromUtf8(text)];
+        if (!st) {
+            st = std::make_unique<Sql>(db_, text);
+        }
+        return *st;
+    }
+    static void one(Sql& st) {
+        if (st.run() != 1) {
+            throw std::runtime_error("floor: no row to change");
+        }
+    }
+    // Each line's item, location, unit and lot, read as the engine checks
+    // them before its transaction.
+    void checkLines(const std::vector<stock::StockDocumentLine>& lines) {
+        for (const auto& l : lines) {
+            for (const auto& [text, value] :
+                 {std::pair{"SELECT 1 FROM Item WHERE ItemID = ?", l.ItemID},
+                  std::pair{"SELECT 1 FROM Location WHERE LocID = ?", l.LocID},
+                  std::pair{"SELECT 1 FROM UOM WHERE UOMID = ?", l.UOM}}) {
+                sql(text).with(value).run();
+            }
+            sql("SELECT ItemID, LocID, Balance, New_Cost, Factor FROM StockIn WHERE AutoKey = ?")
+                .with(l.StockInKey)
+                .run();
+        }
+    }
+
+    sqlite3* db_;
+
+  private:
+    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
+};
+
+// The write-off's statements bare: each line's item, location, unit and
+// lot read as the engine checks them, then header, lines and the lots'
+// new costs in one transaction; the void walks each lot's later live
+// write-offs and gives the cost back.
+class WriteOffFloor : FloorStatements {
+  public:
+    explicit WriteOffFloor(db::Connection& c) : FloorStatements(c) {}
+
+    qint64 save(const std::vector<stock::StockDocumentLine>& lines) {
+        checkLines(lines);
+        sql("BEGIN IMMEDIATE").run();
+        Currency gross;
+        for (const auto& l : lines) {
+            gross += l.UCost;
+        }
+        sql("INSERT INTO WriteOff (WriteOffDate, Status, Remarks, GrossTotal, NetTotal, "
+            "CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .with("2024-06-01", "", "", gross, gross, "BENCH", "BENCH", "2024-06-01 10:00:00",
+                  "2024-06-01 10:00:00")
+            .run();
+        const qint64 id = sqlite3_last_insert_rowid(db_);
+        int num = 0;
+        for (const auto& l : lines) {
+            sql("INSERT INTO WriteOffDetail (WriteOffID, Num, ItemID, ItemDesc, LocID, Qty, "
+                "Factor, UOM, Notes, Batch, SerialNo, ExpDate, UCost, Original_Cost, Discount, "
+                "Tax, ExtCost, Voided, StockInKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, 0, 0, ?, 0, ?)")
+                .with(id, ++num, l.ItemID, l.ItemDesc, l.LocID, l.Qty, l.Factor, l.UOM, l.Notes,
+                      l.Batch, l.SerialNo, nullptr, l.UCost, l.Original_Cost, l.ExtCost,
+                      l.StockInKey)
+                .run();
+        }
+        for (const auto& l : lines) {
+            if (sql("UPDATE StockIn SET New_Cost = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
+                    "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = ? WHERE "
+                    "AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?")
+                    .with(l.UCost, l.UCost, l.StockInKey, l.Balance, l.New_Cost)
+                    .run() != 1) {
+                throw std::runtime_error("floor: a lot changed");
+            }
+        }
+        sql("COMMIT").run();
+        return id;
+    }
+
+    void voidWriteOff(qint64 id) {
+        sql("BEGIN IMMEDIATE").run();
+        sql("SELECT Voided FROM WriteOff WHERE WriteOffID = ?").with(id).run();
+        sql("UPDATE WriteOff SET Voided = 1 WHERE WriteOffID = ? AND Voided = 0").with(id).run();
+        struct Line {
+            int num;
+            qint64 lot;
+            Currency cost;
+        };
+        std::vector<Line> lines;
+        Sql& read =
+            sql("SELECT Num, StockInKey, Original_Cost FROM WriteOffDetail WHERE "
+                "WriteOffID = ? AND Voided = 0 ORDER BY Num");
+        read.with(id);
+        while (read.row()) {
+            lines.push_back(
+                {int(read.integer(0)), read.integer(1), Currency::fromDouble(read.real(2))});
+        }
+        for (const Line& l : lines) {
+            sql("SELECT ItemID, LocID, Balance, New_Cost FROM StockIn WHERE AutoKey = ?")
+                .with(l.lot)
+                .run();
+            Sql& next =
+                sql("SELECT WriteOffID, Num FROM WriteOffDetail WHERE StockInKey = ? AND "
+                    "Voided = 0 AND (WriteOffID > ? OR (WriteOffID = ? AND Num > ?)) "
+                    "ORDER BY WriteOffID, Num LIMIT 1");
+            next.with(l.lot, id, id, l.num);
+            if (next.row()) {
+                const qint64 laterId = next.integer(0);
+                const qint64 laterNum = next.integer(1);
+                next.reset();
+                sql("UPDATE WriteOffDetail SET Original_Cost = ? WHERE WriteOffID = ? AND Num = ?")
+                    .with(l.cost, laterId, laterNum)
+                    .run();
+            } else {
+                next.reset();
+                sql("UPDATE StockIn SET New_Cost = ?, ProposedCost = ? WHERE AutoKey = ?")
+                    .with(l.cost, l.cost, l.lot)
+                    .run();
+            }
+            sql("UPDATE WriteOffDetail SET Voided = 1 WHERE WriteOffID = ? AND Num = ?")
+                .with(id, l.num)
+                .run();
+        }
+        sql("COMMIT").run();
+    }
+};
+
+// Saves and voids a write-off of 100 lots picked on its page through the
+// engine and the floor in turns, each on its own connection to one fresh
+// copy of the generated company.
+void BM_WriteOff100Lots(benchmark::State& state) {
+    FreshCompany company;
+    WriteOffFloor floor(company.floorConnection);
+    QRandomGenerator random(42);
+    stock::StockDocumentHeader h;
+    h.TranDate = QDate(2024, 6, 1);
+    std::vector<stock::StockDocumentLine> engineLines, floorLines;
+    Side engine = engineSide(company.ctx, StockDocumentKind::WriteOff, h, engineLines);
+    engine.prepare = [&](bool) {
+        engineLines = writeOffPicks(company.engineConnection, random, kLines);
+    };
+    Side floorSide;
+    floorSide.prepare = [&](bool) {
+        floorLines = writeOffPicks(company.floorConnection, random, kLines);
+    };
+    floorSide.save = [&] { return floor.save(floorLines); };
+    floorSide.voidDocument = [&](qint64 id) { floor.voidWriteOff(id); };
+    saveAndVoidInTurns(state, engine, floorSide);
+}
+BENCHMARK(BM_WriteOff100Lots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- assembly
+
+// The assembly's statements bare: the header's item, unit and location,
+// each material line's item, location, unit and lot read as the engine
+// checks them; then both counters, the internal issue with its stock-out
+// rows, totals and lots, the internal receipt with its lot and totals,
+// and the BOM with its lines, in one transaction. The void gives the
+// receipt's lot and totals back and deletes it, gives the materials back
+// to their lots and deletes the issue, and flags the BOM.
+class AssemblyFloor : FloorStatements {
+  public:
+    explicit AssemblyFloor(db::Connection& c) : FloorStatements(c) {}
+
+    void save(const QString& bomId, const std::vector<stock::StockDocumentLine>& lines) {
+        const QString item = QStringLiteral("KIT");
+        const QString loc = bench::locationId(0);
+        sql("SELECT 1 FROM Location WHERE LocID = ?").with(loc).run();
+        sql("SELECT ItemDesc, UOM, Serialized, StkType, BOMContainer FROM Item WHERE ItemID = ?")
+            .with(item)
+            .run();
+        sql("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?")
+            .with("PC", "PC")
+            .run();
+        Currency material;
+        checkLines(lines);
+        for (const auto& l : lines) {
+            material += l.ExtCost;
+        }
+        const Currency total = material + Currency::fromRaw(60000);
+        sql("BEGIN IMMEDIATE").run();
+        sql("SELECT 1 FROM BOM WHERE BOMID = ?").with(bomId).run();
+        Sql& counters = sql("SELECT IssDocNo, RecDocNo FROM Company LIMIT 1");
+        counters.with().row();
+        const qint64 issue = counters.integer(0);
+        const qint64 receipt = counters.integer(1);
+        counters.reset();
+        sql("UPDATE Company SET IssDocNo = ?, RecDocNo = ?").with(issue + 1, receipt + 1).run();
+        sql("INSERT INTO Issue (DocNo, Type, ID, TranDate, RefNo, Status, Discount, GrossTotal, "
+            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, 'I', "
+            "'Internal', ?, ?, '', 0, ?, ?, 'BENCH', 'BENCH', ?, ?)")
+            .with(issue, "2024-06-01", bomId, material, material, "2024-06-01 10:00:00",
+                  "2024-06-01 10:00:00")
+            .run();
+        int num = 0;
+        for (const auto& l : lines) {
+            const double q = l.Qty / l.Factor;
+            sql("INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, Tax, "
+                "ExtCost, Voided, StockInKey) VALUES (?, ?, ?, ?, ?, '', '', '', NULL, ?, ?, ?, "
+                "?, ?, 0, 0, ?, 0, ?)")
+                .with(issue, ++num, l.LocID, l.ItemID, l.ItemDesc, l.Qty, l.Factor, l.UOM, l.UCost,
+                      l.Original_Cost, l.ExtCost, l.StockInKey)
+                .run();
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, "
+                    "4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.ExtCost, q, l.LocID, l.ItemID));
+            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
+            sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = 'I' AND ID = "
+                "'Internal'")
+                .with(l.ExtCost)
+                .run();
+            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
+                "SerialNo, ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) "
+                "VALUES (?, 'I', ?, ?, ?, ?, '', '', NULL, ?, ?, ?, ?, ?, ?, 4)")
+                .with(l.ItemID, issue, num, l.LocID, "2024-06-01", l.Qty, l.Factor, l.UOM, l.UCost,
+                      l.UCost, l.Qty)
+                .run();
+        }
+        for (const auto& l : lines) {
+            const double left = l.Balance - l.Qty * l.ConvertedFactor;
+            one(sql("UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
+                    "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
+                    "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?")
+                    .with(left, l.StockInKey, l.Balance, l.New_Cost));
+        }
+        sql("UPDATE Issue SET NetTotal = ? WHERE DocNo = ?").with(total, issue).run();
+        sql("SELECT Tax1, Tax2 FROM Company LIMIT 1").with().run();
+        sql("INSERT INTO Receive (DocNo, Type, ID, TranDate, RefNo, Status, GrossTotal, "
+            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt, Discount, \"Discount$\", "
+            "ApplyTax1, Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost) "
+            "VALUES (?, 'I', 'Internal', ?, ?, '', ?, ?, 'BENCH', 'BENCH', ?, ?, 0, 0, 0, '', 0, "
+            "0, '', 0, 1, 6)")
+            .with(receipt, "2024-06-01", bomId, material, total, "2024-06-01 10:00:00",
+                  "2024-06-01 10:00:00")
+            .run();
+        sql("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
+            "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, \"Discount$\", "
+            "Tax, ExtCost, Voided) VALUES (?, 1, ?, ?, 'Kit', '', '', '', NULL, 1, 1, 'PC', ?, ?, "
+            "0, 0, 0, ?, 0)")
+            .with(receipt, loc, item, total, total, total)
+            .run();
+        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + 1, PtdRecV = ROUND(PtdRecV + ?, 4) "
+                "WHERE LocID = ? AND ItemID = ?")
+                .with(total, loc, item));
+        sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = 'I' AND ID = "
+            "'Internal'")
+            .with(total)
+            .run();
+        one(sql("UPDATE Inventory SET OnHand = OnHand + 1 WHERE LocID = ? AND ItemID = ?")
+                .with(loc, item));
+        one(sql("UPDATE Item SET BalQty = BalQty + 1 WHERE ItemID = ?").with(item));
+        sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
+            "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, ConvertedFactor, "
+            "Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, ProposedCost, Action, "
+            "Serialized, StkType, \"All\", TransferType) VALUES (?, 'R', ?, 1, ?, ?, '', '', "
+            "NULL, '', 1, 1, 1, 1, 1, 1, 0, 'PC', 'PC', ?, ?, ?, 1, 0, 0, 0, 0)")
+            .with(item, receipt, loc, "2024-06-01", total, total, total)
+            .run();
+        sql("INSERT INTO BOM (BOMID, ItemID, ItemDesc, UOM, LocID, \"Date\", Status, Batch, "
+            "SerialNo, ExpDate, Remarks, MaterialCost, LabourCost, OtherCost, TotalCost, "
+            "IssDocNo, RecDocNo, Voided, Report, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) "
+            "VALUES (?, ?, 'Kit', 'PC', ?, ?, '', '', '', NULL, '', ?, 5, 1, ?, ?, ?, 0, 0, "
+            "'BENCH', 'BENCH', ?, ?)")
+            .with(bomId, item, loc, "2024-06-01", material, total, issue, receipt,
+                  "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            .run();
+        for (const auto& l : lines) {
+            sql("INSERT INTO BOMDetail (BOMID, ItemID, ItemDesc, LocID, Qty, Factor, UOM, Notes, "
+                "Batch, SerialNo, ExpDate, UCost, Original_Cost, Discount, Tax, ExtCost, Voided) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, '', '', '', NULL, ?, ?, 0, 0, ?, 0)")
+                .with(bomId, l.ItemID, l.ItemDesc, l.LocID, l.Qty, l.Factor, l.UOM, l.UCost,
+                      l.Original_Cost, l.ExtCost)
+                .run();
+        }
+        sql("COMMIT").run();
+    }
+
+    void voidAssembly(const QString& bomId) {
+        sql("BEGIN IMMEDIATE").run();
+        Sql& bom = sql("SELECT Voided, IssDocNo, RecDocNo FROM BOM WHERE BOMID = ?");
+        bom.with(bomId).row();
+        const qint64 issue = bom.integer(1);
+        const qint64 receipt = bom.integer(2);
+        bom.reset();
+        one(sql("UPDATE BOM SET Voided = 1 WHERE BOMID = ? AND Voided = 0").with(bomId));
+        sql("SELECT Type, ID FROM Receive WHERE DocNo = ? AND Type = 'I'").with(receipt).run();
+        sql("SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM ReceiveDetail WHERE DocNo = ? "
+            "ORDER BY Num")
+            .with(receipt)
+            .run();
+        Sql& made =
+            sql("SELECT AutoKey, Qty, Original_Qty, Balance, Original_Cost, New_Cost FROM "
+                "StockIn WHERE ItemID = ? AND Type = 'R' AND DocNo = ? AND Num = 1");
+        made.with("KIT", receipt).row();
+        const qint64 key = made.integer(0);
+        made.reset();
+        sql("SELECT 1 FROM TransferDetail WHERE Voided = 0 AND StockInKey = ? LIMIT 1")
+            .with(key)
+            .run();
+        sql("DELETE FROM StockIn WHERE ItemID = ? AND Type = 'T' AND DocNo = ? AND Num = 1 AND "
+            "TransferType = 1")
+            .with("KIT", receipt)
+            .run();
+        sql("DELETE FROM StockIn WHERE AutoKey = ?").with(key).run();
+        Sql& value = sql("SELECT ExtCost FROM ReceiveDetail WHERE DocNo = ?");
+        value.with(receipt).row();
+        const Currency ext = Currency::fromDouble(value.real(0));
+        value.reset();
+        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - 1, PtdRecV = ROUND(PtdRecV - ?, 4), "
+                "OnHand = OnHand - 1 WHERE LocID = ? AND ItemID = ?")
+                .with(ext, bench::locationId(0), "KIT"));
+        one(sql("UPDATE Item SET BalQty = BalQty - 1 WHERE ItemID = ?").with("KIT"));
+        one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV - ?, 4) WHERE Type = 'I' AND ID = "
+                "'Internal'")
+                .with(ext));
+        sql("DELETE FROM ReceiveDetail WHERE DocNo = ?").with(receipt).run();
+        sql("DELETE FROM Receive WHERE DocNo = ?").with(receipt).run();
+        sql("SELECT Type, ID FROM Issue WHERE DocNo = ? AND Type = 'I'").with(issue).run();
+        struct Line {
+            qint64 num;
+            QString item, loc;
+            double qty, factor;
+            Currency ext;
+            qint64 lot;
+        };
+        std::vector<Line> lines;
+        Sql& read =
+            sql("SELECT Num, ItemID, LocID, Qty, Factor, ExtCost, StockInKey FROM "
+                "IssueDetail WHERE DocNo = ? AND Voided = 0 ORDER BY Num");
+        read.with(issue);
+        while (read.row()) {
+            lines.push_back({read.integer(0), read.text(1), read.text(2), read.real(3),
+                             read.real(4), Currency::fromDouble(read.real(5)), read.integer(6)});
+        }
+        for (const Line& l : lines) {
+            const double q = l.qty / l.factor;
+            one(sql("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND DocNo = ? AND Num = "
+                    "?")
+                    .with(l.item, issue, l.num));
+            Sql& lot = sql("SELECT Factor, Balance FROM StockIn WHERE AutoKey = ?");
+            lot.with(l.lot).row();
+            const double balance = lot.real(1) + l.qty * lot.real(0) / l.factor;
+            lot.reset();
+            one(sql("UPDATE StockIn SET Balance = ? WHERE AutoKey = ?").with(balance, l.lot));
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = ROUND(PtdIssV - ?, "
+                    "4), OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
+                    .with(q, l.ext, q, l.loc, l.item));
+            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
+            sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE Type = 'I' AND ID = "
+                "'Internal'")
+                .with(l.ext)
+                .run();
+            sql("UPDATE IssueDetail SET Voided = 1 WHERE DocNo = ? AND Num = ?")
+                .with(issue, l.num)
+                .run();
+        }
+        sql("DELETE FROM IssueDetail WHERE DocNo = ?").with(issue).run();
+        sql("DELETE FROM Issue WHERE DocNo = ?").with(issue).run();
+        sql("UPDATE BOMDetail SET Voided = 1 WHERE BOMID = ?").with(bomId).run();
+        sql("COMMIT").run();
+    }
+};
+
+// Saves and voids an assembly of 100 material lines picked on its offset
+// page through the engine and the floor in turns, each on its own
+// connection to one fresh copy of the generated company with an item
+// KIT to assemble.
+void BM_Assembly100Lines(benchmark::State& state) {
+    FreshCompany company;
+    company.engineConnection.exec(QStringLiteral(
+        "INSERT INTO Item (ItemID, ItemDesc, UOM, BOMContainer) VALUES ('KIT', 'Kit', 'PC', 1)"));
+    company.engineConnection.exec(QStringLiteral(
+        "INSERT INTO Inventory (LocID, ItemID, UOM) SELECT LocID, 'KIT', 'PC' FROM Location"));
+    AssemblyFloor floor(company.floorConnection);
+    OffsetPage enginePage(company.engineConnection, QString());
+    OffsetPage floorPage(company.floorConnection, QString());
+    QRandomGenerator random(42);
+    std::vector<stock::StockDocumentLine> engineLines, floorLines;
+    int made = 0;
+    QString bomIds[2];
+    // Each side picks on a page read afresh; the other side's assembled
+    // unit is no material of this one.
+    const auto materials = [&random](OffsetPage& page) {
+        page.open();
+        page.pick(random, kLines);
+        double ms = 0;
+        std::vector<stock::StockDocumentLine> lines = page.confirm(&ms);
+        std::erase_if(lines, [](const auto& l) { return l.ItemID == QLatin1String("KIT"); });
+        return lines;
+    };
+    Side engine;
+    engine.prepare = [&](bool) { engineLines = materials(enginePage); };
+    engine.save = [&] {
+        stock::AssemblyHeader h;
+        h.BOMID = bomIds[0] = QStringLiteral("E%1").arg(++made);
+        h.ItemID = QStringLiteral("KIT");
+        h.UOM = QStringLiteral("PC");
+        h.LocID = bench::locationId(0);
+        h.Date = QDate(2024, 6, 1);
+        h.LabourCost = Currency::fromRaw(50000);
+        h.OtherCost = Currency::fromRaw(10000);
+        auto result = stock::SaveAssembly(company.ctx, h, engineLines);
+        if (!result.ok) {
+            failed(result);
+        }
+        return qint64(made);
+    };
+    engine.voidDocument = [&](qint64) {
+        auto result = stock::VoidAssembly(company.ctx, bomIds[0]);
+        if (!result.ok) {
+            failed(result);
+        }
+    };
+    Side floorSide;
+    floorSide.prepare = [&](bool) { floorLines = materials(floorPage); };
+    floorSide.save = [&] {
+        bomIds[1] = QStringLiteral("F%1").arg(++made);
+        floor.save(bomIds[1], floorLines);
+        return qint64(made);
+    };
+    floorSide.voidDocument = [&](qint64) { floor.voidAssembly(bomIds[1]); };
+    saveAndVoidInTurns(state, engine, floorSide);
+}
+BENCHMARK(BM_Assembly100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
