@@ -1408,33 +1408,6 @@ trade::TradeDocumentHeader TfrmTradeDocument::CollectHeader() const {
     return h;
 }
 
-namespace {
-
-trade::TradeDocumentLine lineOf(const db::DataSet& buffer) {
-    trade::TradeDocumentLine l;
-    l.ItemID = buffer.asString(S("ItemID"));
-    l.LocID = buffer.asString(S("LocID"));
-    l.ItemDesc = buffer.asString(S("ItemDesc"));
-    l.Notes = buffer.asString(S("Notes"));
-    l.Batch = buffer.asString(S("Batch"));
-    l.SerialNo = buffer.asString(S("SerialNo"));
-    l.UOM = buffer.asString(S("UOM"));
-    l.ExpDate = buffer.asDate(S("ExpDate"));
-    l.Qty = buffer.asDouble(S("Qty"));
-    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
-    l.UPrice = buffer.asCurrency(S("UPrice"));
-    l.Original_Price = buffer.asCurrency(S("Original_Price"));
-    l.Discount = buffer.asCurrency(S("Discount"));
-    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
-    l.Tax = buffer.asCurrency(S("Tax"));
-    l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
-    l.StkType = int(buffer.asInt(S("StkType")));
-    l.Serialized = buffer.asBool(S("Serialized"));
-    return l;
-}
-
-}  // namespace
-
 std::vector<trade::TradeDocumentLine> TfrmTradeDocument::TakeBufferLines() {
     db::DataSet& buffer = dm().tblDocDetails;
     if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {
@@ -1448,7 +1421,7 @@ std::vector<trade::TradeDocumentLine> TfrmTradeDocument::TakeBufferLines() {
     const db::ControlsDisabled quiet(buffer);
     buffer.first();
     while (!buffer.eof()) {
-        trade::TradeDocumentLine line = lineOf(buffer);
+        trade::TradeDocumentLine line = trade::TradeLineOf(buffer);
         if (trade::KeepsTradeLine(line)) {
             lines.push_back(std::move(line));
             buffer.next();

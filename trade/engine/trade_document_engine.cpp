@@ -394,6 +394,30 @@ stock::StockDocumentContext TradeDocumentContext::stock() const {
     return s;
 }
 
+TradeDocumentLine TradeLineOf(const db::DataSet& buffer) {
+    TradeDocumentLine l;
+    l.ItemID = buffer.asString(S("ItemID"));
+    l.LocID = buffer.asString(S("LocID"));
+    l.ItemDesc = buffer.asString(S("ItemDesc"));
+    l.Notes = buffer.asString(S("Notes"));
+    l.Batch = buffer.asString(S("Batch"));
+    l.SerialNo = buffer.asString(S("SerialNo"));
+    l.UOM = buffer.asString(S("UOM"));
+    l.ExpDate = buffer.asDate(S("ExpDate"));
+    l.Qty = buffer.asDouble(S("Qty"));
+    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
+    l.UPrice = buffer.asCurrency(S("UPrice"));
+    l.Original_Price = buffer.asCurrency(S("Original_Price"));
+    l.Discount = buffer.asCurrency(S("Discount"));
+    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
+    l.Tax = buffer.asCurrency(S("Tax"));
+    l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
+    l.StkType = int(buffer.asInt(S("StkType")));
+    l.Serialized = buffer.asBool(S("Serialized"));
+    l.StockInKey = buffer.asInt(S("StockInKey"));
+    return l;
+}
+
 std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer) {
     std::vector<TradeDocumentLine> lines;
     if (!buffer.isOpen()) {
@@ -402,27 +426,7 @@ std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer) {
     const db::ControlsDisabled quiet(buffer);
     const db::DataSet::Bookmark was = buffer.bookmark();
     for (buffer.first(); !buffer.eof(); buffer.next()) {
-        TradeDocumentLine l;
-        l.ItemID = buffer.asString(S("ItemID"));
-        l.LocID = buffer.asString(S("LocID"));
-        l.ItemDesc = buffer.asString(S("ItemDesc"));
-        l.Notes = buffer.asString(S("Notes"));
-        l.Batch = buffer.asString(S("Batch"));
-        l.SerialNo = buffer.asString(S("SerialNo"));
-        l.UOM = buffer.asString(S("UOM"));
-        l.ExpDate = buffer.asDate(S("ExpDate"));
-        l.Qty = buffer.asDouble(S("Qty"));
-        l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
-        l.UPrice = buffer.asCurrency(S("UPrice"));
-        l.Original_Price = buffer.asCurrency(S("Original_Price"));
-        l.Discount = buffer.asCurrency(S("Discount"));
-        l.DiscountAmount = buffer.asCurrency(S("Discount$"));
-        l.Tax = buffer.asCurrency(S("Tax"));
-        l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
-        l.StkType = int(buffer.asInt(S("StkType")));
-        l.Serialized = buffer.asBool(S("Serialized"));
-        l.StockInKey = buffer.asInt(S("StockInKey"));
-        lines.push_back(std::move(l));
+        lines.push_back(TradeLineOf(buffer));
     }
     buffer.gotoBookmark(was);
     return lines;

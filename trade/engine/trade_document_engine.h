@@ -153,6 +153,10 @@ struct TradeDocumentLine {
     double ConvertedFactor = 1;
 };
 
+// The buffer's current line (DocumentDetails) as a save takes it, its
+// pick being its StockInKey alone.
+TradeDocumentLine TradeLineOf(const db::DataSet& buffer);
+
 // The lines of the line buffer (DocumentDetails), in order, as a save
 // takes them; the buffer's current row stays. A line's pick is its
 // StockInKey alone: AttachPicks adds what the offset page read of the lot.
