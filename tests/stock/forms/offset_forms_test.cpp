@@ -19,6 +19,7 @@
 #include "stock/transfer_form.h"
 #include "stock/write_off_form.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/stock/forms/offset_picks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,18 +145,8 @@ class OffsetFormsTest : public apptest::ShellTest {
                    S("SELECT AutoKey FROM StockIn WHERE LocID = '%1' AND Type = 'R'").arg(S(loc))));
     }
 
-    // Picks `qty` in `uom` of the lot at `loc` on the page shown.
     static void pick(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
-        db::DataSet& q = form.pgOffset->Query();
-        ASSERT_TRUE(q.locate(S("AutoKey"), {lot}));
-        for (const auto& [field, value] : {std::pair{S("ProposedUOM"), QVariant(S(uom))},
-                                           std::pair{S("Proposed"), QVariant(qty)}}) {
-            q.edit();
-            q.setValue(field, value);
-            if (q.state() != db::DataSetState::Browse) {
-                q.post();
-            }
-        }
+        stocktest::pickLot(form, lot, qty, uom);
     }
 
     static double proposedOn(TfrmStockDocument& form, qint64 lot) {

@@ -1,0 +1,543 @@
+// A new user's first weeks with the program, told as one story through the
+// windows he clicks: the first start makes the company, master data comes
+// through the maintenance modules, stock moves through the document forms,
+// reports and analyses read it back, and a backup restored elsewhere opens
+// for the second user. After every step the company file must hold
+// together (see checkConsistent).
+
+#include "analysis/stock_ledger_form.h"
+#include "analysis/stock_valuation_form.h"
+#include "analysis/stock_valuation_report.h"
+#include "app/backup_form.h"
+#include "app/command_link.h"
+#include "app/grid_binding.h"
+#include "app/restore_form.h"
+#include "app/user_management_form.h"
+#include "app/welcome_form.h"
+#include "master/address_form.h"
+#include "master/address_info_form.h"
+#include "master/contact_form.h"
+#include "master/item_form.h"
+#include "master/location_form.h"
+#include "master/unit_form.h"
+#include "module_forms.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report_export.h"
+#include "platform/report/report_viewer.h"
+#include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/money_edit.h"
+#include "reports/report_form.h"
+#include "reports/report_view_form.h"
+#include "stock/adjustment_form.h"
+#include "stock/issue_form.h"
+#include "stock/offset_page.h"
+#include "stock/opening_balance_form.h"
+#include "stock/receive_form.h"
+#include "stock/transfer_form.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/data/stock_invariants.h"
+#include "tests/platform/report/report_test_util.h"
+#include "tests/platform/spreadsheet/libreoffice_csv.h"
+#include "tests/stock/forms/offset_picks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using apptest::S;
+using os::MessageResult;
+using testsupport::money;
+using testsupport::number;
+
+struct ItemRow {
+    const char* id;
+    const char* description;
+    const char* cost;
+    const char* barcode;
+    bool assembled;
+};
+
+const ItemRow kItems[] = {
+    {"BOLT", "Hex bolt", "0.20", "", false},  {"NUT", "Hex nut", "0.05", "", false},
+    {"WASH", "Washer", "0.02", "", false},    {"SCREW", "Wood screw", "0.04", "", false},
+    {"NAIL", "Nail", "0.01", "", false},      {"HINGE", "Door hinge", "1.50", "", false},
+    {"HOOK", "Wall hook", "0.80", "", false}, {"GLUE", "Wood glue", "3.20", "4006381333931", false},
+    {"TAPE", "Tape", "2.10", "", false},      {"KIT", "Fixing kit", "0", "", true},
+};
+
+struct ContactRow {
+    const char* command;
+    int module;
+    const char* id;
+    const char* name;
+    const char* street;
+};
+
+const ContactRow kContacts[] = {
+    {"miCustomer", 2, "C1", "Corner Shop", "1 High Street"},
+    {"miCustomer", 2, "C2", "Builders Yard", "7 Dock Road"},
+    {"miCustomer", 2, "C3", "Home Fix", "22 Mill Lane"},
+    {"miVendor", 3, "V1", "Iron Works", "3 Forge Row"},
+    {"miVendor", 3, "V2", "Glue Traders", "9 Canal Side"},
+};
+
+class FirstWeeksTest : public apptest::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterModuleForms(*frm);
+        CreateProgramWindows(*frm);
+        frm->UpdateCommands();
+    }
+
+    template <class Form>
+    Form* enter(const char* command, int module) {
+        action(command)->trigger();
+        auto* form = frm->Switcher().FormAs<Form>(module);
+        EXPECT_NE(form, nullptr) << command;
+        return form;
+    }
+
+    double scalar(const QString& sql) { return number(dm().InvDatabase, sql); }
+
+    void expectNoBox(const char* what) {
+        EXPECT_TRUE(boxes.shown().empty()) << what << ": " << boxes.last().text.toStdString();
+        boxes.clear();
+    }
+
+    // ------------------------------------------------------------ the file
+
+    // Integrity, the stock totals against their lots and lines, and every
+    // document number below the company's counter for its kind.
+    void checkConsistent(const char* after) {
+        SCOPED_TRACE(after);
+        db::Connection& c = dm().InvDatabase;
+        EXPECT_EQ(c.scalar(S("PRAGMA integrity_check")).toString(), S("ok"));
+        const QStringList faults = stocktest::lotFaults(c) + stocktest::documentLineFaults(c) +
+                                   stocktest::writeOffFaults(c) + stocktest::assemblyFaults(c);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        const struct {
+            const char* counter;
+            const char* table;
+        } counters[] = {{"RecDocNo", "Receive"}, {"IssDocNo", "Issue"}, {"TrnDocNo", "Transfer"}};
+        for (const auto& k : counters) {
+            EXPECT_GT(scalar(S("SELECT %1 FROM Company").arg(S(k.counter))),
+                      scalar(S("SELECT coalesce(max(DocNo), 0) FROM %1").arg(S(k.table))))
+                << k.counter;
+        }
+    }
+
+    // ------------------------------------------------------------ the steps
+
+  public:
+    void firstStart() {
+        companyPath = dir.file(S("books/FW-1.zqv"));
+        {
+            TfrmWelcome welcome(*frm);
+            welcome.SaveDialog = [this](const QString&, const QString&) { return companyPath; };
+            welcome.StartWizard();
+            QTest::keyClicks(welcome.edCompNo, S("FW-1"));
+            welcome.edCompName->setText(S("First Weeks Hardware"));
+            welcome.cbTax1->setChecked(true);
+            welcome.seTax1->setValue(7);
+            welcome.edTax1->setText(S("VAT"));
+            welcome.cbStkMtd->setCurrentIndex(0);
+            welcome.edPrefix[10]->setText(S("INV-"));
+            welcome.btnBrowseFileClick();
+            prompt->administrator({S("Owner"), S("OWNER"), S("secret"), S("secret")});
+            welcome.btnFinishClick();
+            ASSERT_EQ(welcome.result(), QDialog::Accepted);
+        }
+        expectNoBox("new company");
+        ASSERT_TRUE(frm->CompanyOpen());
+        EXPECT_EQ(CurrentUser().UserID, S("OWNER"));
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT CompName || '/' || InvPre FROM Company")),
+                  S("First Weeks Hardware/INV-"));
+
+        auto* users = enter<TfrmUserManagement>("miUserManagement", 12);
+        ASSERT_NE(users, nullptr);
+        users->edUserName->setText(S("Store Clerk"));
+        users->edUserID->setText(S("clerk"));
+        users->edPassword->setText(S("first"));
+        users->edPasswordConfirmation->setText(S("first"));
+        users->btnAdd->click();
+        expectNoBox("second user");
+        users->pcUserManagement->setCurrentIndex(2);
+        const auto found = users->lvRightsUsers->findItems(S("clerk"), Qt::MatchFixedString, 0);
+        ASSERT_EQ(found.size(), 1);
+        users->lvRightsUsers->setCurrentItem(found.first());
+        for (const char* right : {"Void Transaction", "Permanently Delete Transaction"}) {
+            const auto found = users->clbGeneral->findItems(S(right), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << right;
+            found.first()->setCheckState(Qt::Unchecked);
+        }
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT Receive || VoidTransaction || EraseTransaction "
+                                            "FROM Users WHERE UserID = 'clerk'")),
+                  S("100"));
+        frm->ShowModule(13);
+    }
+
+    void masterData() {
+        auto* units = enter<TfrmUomMtn>("miUOM", 5);
+        ASSERT_NE(units, nullptr);
+        for (const char* unit : {"PC", "BOX"}) {
+            units->tbNewClick();
+            units->edUOMID->setText(S(unit));
+            units->tbSaveCloseClick();
+            expectNoBox(unit);
+        }
+        units->edFactor->setText(S("12"));
+        units->cbConvertedUOM->setCurrentIndex(units->cbConvertedUOM->findText(S("PC")));
+        units->btnAddClick();
+        expectNoBox("BOX of 12 PC");
+        EXPECT_EQ(scalar(S("SELECT Factor FROM Conversion WHERE UOMID = 'PC' AND ConvertedUOM = "
+                           "'BOX'")),
+                  1.0 / 12);
+
+        auto* locations = enter<TfrmLocMtn>("miLocation", 4);
+        ASSERT_NE(locations, nullptr);
+        for (const char* loc : {"STORE", "SHOP", "VAN"}) {
+            locations->tbNewClick();
+            locations->edLocID->setText(S(loc));
+            locations->edLocDesc->setText(S(loc).toLower());
+            locations->tbSaveCloseClick();
+            expectNoBox(loc);
+        }
+
+        auto* items = enter<TfrmItemMtn>("miItem", 1);
+        ASSERT_NE(items, nullptr);
+        for (const ItemRow& row : kItems) {
+            items->tbNewClick();
+            items->edItemID->setText(S(row.id));
+            items->edItemDesc->setText(S(row.description));
+            items->cbUOM->setCurrentIndex(items->cbUOM->findText(S("PC")));
+            items->ceUCost->setValue(money(row.cost));
+            items->ceProfitMargin->setValue(money("50"));
+            items->edBarcodeNo->setText(S(row.barcode));
+            items->chkBOMContainer->setChecked(row.assembled);
+            items->tbSaveCloseClick();
+            expectNoBox(row.id);
+        }
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM Item")), std::size(kItems));
+
+        for (const ContactRow& row : kContacts) {
+            auto* contacts = enter<TfrmContactMtn>(row.command, row.module);
+            ASSERT_NE(contacts, nullptr);
+            contacts->tbNewClick();
+            contacts->edID->setText(S(row.id));
+            contacts->edName->setText(S(row.name));
+            contacts->tbSaveCloseClick();
+            expectNoBox(row.id);
+        }
+        auto* book = enter<TfrmAddressInfo>("miAddress", 18);
+        ASSERT_NE(book, nullptr);
+        for (const ContactRow& row : kContacts) {
+            book->cbType->setCurrentIndex(row.module == 2 ? 0 : 1);
+            ASSERT_TRUE(book->rxdblkID->setKeyValue(S(row.id))) << row.id;
+            book->cbAddrType->setEditText(S("Office"));
+            book->RunDialog = [&row](QDialog& d) {
+                auto& a = static_cast<TfrmAddress&>(d);
+                a.edStreet->setText(S(row.street));
+                a.cbCity->setEditText(S("Harbour"));
+                a.btnOKClick();
+                return d.result();
+            };
+            book->btnAddressClick();
+            expectNoBox(row.id);
+        }
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM Address WHERE City = 'Harbour'")),
+                  std::size(kContacts));
+        frm->ShowModule(13);
+    }
+
+    db::DataSet& lines() { return dm().tblDocDetails; }
+
+    void typeLine(const char* item, double qty, const char* uom, const char* loc) {
+        db::DataSet& b = lines();
+        b.append();
+        b.setValue(S("ItemID"), S(item));
+        b.setValue(S("LocID"), S(loc));
+        b.setValue(S("UOM"), S(uom));
+        b.setValue(S("Qty"), qty);
+        b.post();
+    }
+
+    qint64 lot(const char* item, const char* loc) {
+        return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE ItemID = '%1' AND LocID = '%2' "
+                               "AND Balance > 0 ORDER BY AutoKey LIMIT 1")
+                                 .arg(S(item), S(loc))));
+    }
+
+    void saved(TfrmStockDocument& form, const char* what) {
+        form.tbSaveClose->trigger();
+        EXPECT_EQ(frm->RecordMode, rmDetails) << what << ": " << boxes.last().text.toStdString();
+        expectNoBox(what);
+    }
+
+    double onHand(const char* item, const char* loc) {
+        return scalar(S("SELECT OnHand FROM Inventory WHERE ItemID = '%1' AND LocID = '%2'")
+                          .arg(S(item), S(loc)));
+    }
+
+    void stock() {
+        auto* opening = enter<TfrmOpeningBalance>("miOpeningBalance", 29);
+        ASSERT_NE(opening, nullptr);
+        opening->tbNew->trigger();
+        typeLine("HINGE", 20, "PC", "STORE");
+        typeLine("HOOK", 2, "BOX", "SHOP");
+        saved(*opening, "opening balance");
+        EXPECT_EQ(onHand("HOOK", "SHOP"), 24);
+
+        auto* receive = enter<TfrmReceive>("miReceive", 6);
+        ASSERT_NE(receive, nullptr);
+        const struct {
+            const char* vendor;
+            const char* item;
+            double qty;
+            const char* uom;
+        } receipts[] = {
+            {"V1", "BOLT", 10, "BOX"}, {"V1", "NUT", 100, "PC"}, {"V2", "GLUE", 3, "BOX"}};
+        for (const auto& r : receipts) {
+            receive->tbNew->trigger();
+            ASSERT_TRUE(receive->rxdblkContact->setKeyValue(S(r.vendor)));
+            typeLine(r.item, r.qty, r.uom, "STORE");
+            saved(*receive, r.item);
+        }
+        EXPECT_EQ(onHand("BOLT", "STORE"), 120);
+        EXPECT_EQ(onHand("GLUE", "STORE"), 36);
+
+        auto* issue = enter<TfrmIssue>("miIssue", 7);
+        ASSERT_NE(issue, nullptr);
+        issue->tbNew->trigger();
+        ASSERT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
+        issue->tbOffset->trigger();
+        stocktest::pickLot(*issue, lot("BOLT", "STORE"), 2, "BOX");
+        stocktest::pickLot(*issue, lot("NUT", "STORE"), 30, "PC");
+        issue->pgOffset->tbConfirm->trigger();
+        saved(*issue, "issue");
+        EXPECT_EQ(onHand("BOLT", "STORE"), 96);
+        issueNo = qint64(scalar(S("SELECT max(DocNo) FROM Issue")));
+
+        auto* transfer = enter<TfrmTransfer>("miTransfer", 8);
+        ASSERT_NE(transfer, nullptr);
+        transfer->tbNew->trigger();
+        ASSERT_TRUE(transfer->rxdblkLocFrom->setKeyValue(S("STORE")));
+        ASSERT_TRUE(transfer->rxdblkLocTo->setKeyValue(S("VAN")));
+        transfer->tbOffset->trigger();
+        stocktest::pickLot(*transfer, lot("BOLT", "STORE"), 1, "BOX");
+        transfer->pgOffset->tbConfirm->trigger();
+        saved(*transfer, "transfer");
+        EXPECT_EQ(onHand("BOLT", "STORE"), 84);
+        EXPECT_EQ(onHand("BOLT", "VAN"), 12);
+
+        auto* adjustment = enter<TfrmAdjustment>("miAdjustment", 15);
+        ASSERT_NE(adjustment, nullptr);
+        adjustment->tbNew->trigger();
+        adjustment->tbOffset->trigger();
+        stocktest::pickLot(*adjustment, lot("HINGE", "STORE"), 2, "PC");
+        adjustment->pgOffset->tbConfirm->trigger();
+        adjustment->mmRemarks->setPlainText(S("broken in the store"));
+        saved(*adjustment, "adjustment");
+        EXPECT_EQ(onHand("HINGE", "STORE"), 18);
+
+        issue = enter<TfrmIssue>("miIssue", 7);
+        ASSERT_NE(issue, nullptr);
+        ASSERT_TRUE(dm().tblIssue.locate(S("DocNo"), {issueNo}));
+        issue->tbEdit->trigger();
+        boxes.answer(MessageResult::Yes);
+        issue->tbDelete1->trigger();
+        EXPECT_EQ(scalar(S("SELECT Voided FROM Issue WHERE DocNo = %1").arg(issueNo)), 1);
+        EXPECT_EQ(onHand("BOLT", "STORE"), 108);
+        EXPECT_EQ(onHand("NUT", "STORE"), 100);
+        boxes.clear();
+        frm->ShowModule(13);
+    }
+
+    std::shared_ptr<const report::Document> shownReport() {
+        auto* host = frm->findChild<TfrmReport*>();
+        return host != nullptr ? host->ppViewer1->document() : nullptr;
+    }
+
+    QString pdfText(const report::Document& doc, const char* name) {
+        const QString file = dir.file(S(name));
+        QString error;
+        EXPECT_TRUE(report::exportDocument(doc, report::ExportFormat::Pdf, file, &error))
+            << error.toStdString();
+        const reporttest::ProgramResult r =
+            reporttest::runProgram(S("pdftotext"), {S("-layout"), file, S("-")});
+        EXPECT_TRUE(r.started && r.exitCode == 0) << r.output.toStdString();
+        QFile::remove(file);
+        return QString::fromUtf8(r.output);
+    }
+
+    void output() {
+        auto* receive = enter<TfrmReceive>("miReceive", 6);
+        ASSERT_NE(receive, nullptr);
+        ASSERT_TRUE(dm().tblReceive.locate(S("DocNo"), {1}));
+        receive->tbEdit->trigger();
+        ASSERT_TRUE(frm->Switcher().QuickReport());
+        const auto receipt = shownReport();
+        ASSERT_TRUE(receipt);
+        const QString text = pdfText(*receipt, "receipt.pdf");
+        for (const char* expected : {"V1", "BOLT", "Hex bolt", "BOX", "$24.00", "$25.68"}) {
+            EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
+        }
+
+        ASSERT_NE(enter<TfrmItemMtn>("miItem", 1), nullptr);
+        const QString sheet = dir.file(S("items.xls"));
+        frm->GridCommands().SetExportFileChooser(
+            [&sheet](QWidget*, const TGridExportDialog&) { return sheet; });
+        action("miLaunchViewer")->setChecked(false);
+        action("miExportAllXls")->trigger();
+        expectNoBox("item list to .xls");
+        QString error;
+        const auto sheets =
+            testsupport::convertWithLibreOffice({sheet}, dir.file(S("soffice")), &error);
+        ASSERT_EQ(sheets.size(), 1u) << error.toStdString();
+        QStringList cells;
+        for (const QStringList& row : sheets.begin()->second) {
+            cells << row;
+        }
+        for (const ItemRow& row : kItems) {
+            EXPECT_TRUE(cells.contains(S(row.id)))
+                << row.id << ": " << cells.join(u',').toStdString();
+        }
+        QDir(dir.file(S("soffice"))).removeRecursively();
+        frm->ShowModule(13);
+    }
+
+    void analysis() {
+        const char* headings[] = {"Stock Ledger Card - FIFO Method",
+                                  "Stock Ledger Card - LIFO Method",
+                                  "Stock Ledger Card - Weighted Average Method"};
+        for (int method = 0; method < 3; ++method) {
+            SCOPED_TRACE(method);
+            frm->ShowModule(30);
+            auto* card = frm->Switcher().FormAs<TfrmInterfaceStockLedger>(30);
+            ASSERT_NE(card, nullptr);
+            const auto bolt = card->lvItem->findItems(S("BOLT"), Qt::MatchExactly);
+            ASSERT_EQ(bolt.size(), 1);
+            card->lvItem->setCurrentItem(bolt.first());
+            card->cbValuationMethod->setCurrentIndex(method);
+            card->tbReportClick();
+            QCoreApplication::processEvents();
+            expectNoBox(headings[method]);
+            auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(52 + method));
+            ASSERT_NE(view, nullptr);
+            const QStringList texts = reporttest::allTexts(*view->PrintToScreen());
+            EXPECT_TRUE(texts.contains(S(headings[method]))) << texts.join(S("|")).toStdString();
+        }
+
+        for (int method = 0; method < 3; ++method) {
+            SCOPED_TRACE(method);
+            frm->ShowModule(51);
+            auto* criteria = frm->Switcher().FormAs<TfrmInterfaceStockValuation>(51);
+            ASSERT_NE(criteria, nullptr);
+            criteria->cbValuationMethod->setCurrentIndex(method);
+            criteria->tbQueryClick(criteria->tbReport);
+            QCoreApplication::processEvents();
+            expectNoBox("valuation");
+            auto* view = frm->Switcher().FormAs<TfrmReportStockValuation>(80);
+            ASSERT_NE(view, nullptr);
+            ASSERT_EQ(view->Run().size(), std::size(kItems));
+            for (const costing::TItemValuation& v : view->Run()) {
+                EXPECT_DOUBLE_EQ(
+                    v.Totals.ClosingQty,
+                    scalar(S("SELECT BalQty FROM Item WHERE ItemID = '%1'").arg(v.Item.ItemID)))
+                    << v.Item.ItemID.toStdString();
+            }
+        }
+        frm->ShowModule(13);
+    }
+
+    void backupAndRestore() {
+        const QString archive = dir.file(S("FW-1 backup.zqb"));
+        {
+            TfrmBackup window(frm->Switcher());
+            window.edZipFileName->setText(archive);
+            window.lblBackup->Click();
+            EXPECT_EQ(boxes.last().text, S("This backup process has completed successfully."));
+        }
+        boxes.clear();
+        const QString folder = dir.file(S("restored"));
+        {
+            TfrmRestore window;
+            window.OpenDialog = [&] { return archive; };
+            window.FolderDialog = [&] { return folder; };
+            window.btnSourceClick();
+            window.btnDestClick();
+            window.lblRestore->Click();
+            EXPECT_EQ(boxes.last().text, S("This restoration process has completed successfully."));
+        }
+        boxes.clear();
+        const QString restored = folder + S("/Second Store.zqv");
+        ASSERT_TRUE(QFile::rename(folder + S("/FW-1.zqv"), restored));
+
+        prompt->logOn(S("clerk"), S("first"));
+        prompt->newPassword(S("own pass"), S("own pass"));
+        ASSERT_TRUE(frm->OpenCompanyFile(restored)) << boxes.last().text.toStdString();
+        EXPECT_EQ(dm().InvDatabase.path(), restored);
+        EXPECT_EQ(CurrentUser().UserID, S("clerk"));
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM Item")), std::size(kItems));
+
+        auto* receive = enter<TfrmReceive>("miReceive", 6);
+        ASSERT_NE(receive, nullptr);
+        const std::size_t asked = prompt->asks.size();
+        boxes.answer(MessageResult::Yes);
+        prompt->cancelLogOn();
+        ASSERT_TRUE(dm().tblReceive.locate(S("DocNo"), {1}));
+        receive->tbEdit->trigger();
+        receive->tbDelete1->trigger();
+        ASSERT_EQ(prompt->asks.size(), asked + 1);
+        EXPECT_EQ(prompt->asks.back().mode, TPasswordMode::Supervisor);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM Receive WHERE Voided = 1")), 0);
+        boxes.clear();
+    }
+
+    QString companyPath;
+    qint64 issueNo = 0;
+};
+
+TEST_F(FirstWeeksTest, FromTheFirstStartToARestoredCopy) {
+    const struct {
+        const char* name;
+        void (FirstWeeksTest::*run)();
+    } story[] = {
+        {"first start", &FirstWeeksTest::firstStart},
+        {"master data", &FirstWeeksTest::masterData},
+        {"stock", &FirstWeeksTest::stock},
+        {"output", &FirstWeeksTest::output},
+        {"analysis", &FirstWeeksTest::analysis},
+        {"backup and restore", &FirstWeeksTest::backupAndRestore},
+    };
+    for (const auto& step : story) {
+        SCOPED_TRACE(step.name);
+        (this->*step.run)();
+        if (HasFatalFailure()) {
+            return;
+        }
+        checkConsistent(step.name);
+    }
+}
+
+}  // namespace
