@@ -17,8 +17,11 @@
 #include "master/address_form.h"
 #include "master/address_info_form.h"
 #include "master/contact_form.h"
+#include "master/global_cost_form.h"
 #include "master/item_form.h"
 #include "master/location_form.h"
+#include "master/price_schedule_form.h"
+#include "master/rules/price_schedule_grid.h"
 #include "master/unit_form.h"
 #include "module_forms.h"
 #include "platform/db/dataset.h"
@@ -26,6 +29,9 @@
 #include "platform/report/report_viewer.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
+#include "reports/criteria_form.h"
+#include "reports/engine/crosstab_members.h"
+#include "reports/printout_forms.h"
 #include "reports/report_form.h"
 #include "reports/report_view_form.h"
 #include "stock/adjustment_form.h"
@@ -56,6 +62,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -88,14 +95,15 @@ struct ContactRow {
     const char* id;
     const char* name;
     const char* street;
+    int priceLevel;
 };
 
 const ContactRow kContacts[] = {
-    {"miCustomer", 2, "C1", "Corner Shop", "1 High Street"},
-    {"miCustomer", 2, "C2", "Builders Yard", "7 Dock Road"},
-    {"miCustomer", 2, "C3", "Home Fix", "22 Mill Lane"},
-    {"miVendor", 3, "V1", "Iron Works", "3 Forge Row"},
-    {"miVendor", 3, "V2", "Glue Traders", "9 Canal Side"},
+    {"miCustomer", 2, "C1", "Corner Shop", "1 High Street", 3},
+    {"miCustomer", 2, "C2", "Builders Yard", "7 Dock Road", 0},
+    {"miCustomer", 2, "C3", "Home Fix", "22 Mill Lane", 0},
+    {"miVendor", 3, "V1", "Iron Works", "3 Forge Row", 0},
+    {"miVendor", 3, "V2", "Glue Traders", "9 Canal Side", 0},
 };
 
 class FirstWeeksTest : public apptest::ShellTest {
@@ -246,6 +254,7 @@ class FirstWeeksTest : public apptest::ShellTest {
             contacts->tbNewClick();
             contacts->edID->setText(S(row.id));
             contacts->edName->setText(S(row.name));
+            contacts->cbPriceSchedule->setCurrentIndex(row.priceLevel);
             contacts->tbSaveCloseClick();
             expectNoBox(row.id);
         }
@@ -267,6 +276,39 @@ class FirstWeeksTest : public apptest::ShellTest {
         }
         EXPECT_EQ(scalar(S("SELECT count(*) FROM Address WHERE City = 'Harbour'")),
                   std::size(kContacts));
+        EXPECT_EQ(scalar(S("SELECT PriceSchedule FROM Contact WHERE ID = 'C1'")), 3);
+
+        auto* prices = enter<TfrmPriceSchedule>("miPriceSchedule", 27);
+        ASSERT_NE(prices, nullptr);
+        TPriceScheduleModel& grid = *prices->Model();
+        QModelIndex row;
+        for (int level = 0; level < 4; ++level) {
+            if (grid.canFetchMore(row)) {
+                grid.fetchMore(row);
+            }
+            if (level < 3) {
+                row = grid.index(0, 0, row);
+            }
+        }
+        ASSERT_TRUE(grid.setData(grid.index(0, TPriceScheduleModel::colPrice3, row), 4.5));
+        prices->tbSaveClick();
+        expectNoBox("price schedule");
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM PriceSchedule WHERE Price3 = 4.5")), 1);
+
+        auto* change = enter<TfrmGlobalCost>("miGlobalCostChange", 109);
+        ASSERT_NE(change, nullptr);
+        change->chkItemFrom->setChecked(true);
+        ASSERT_TRUE(change->lcItemFrom->setKeyValue(S("GLUE")));
+        change->chkItemTo->setChecked(true);
+        ASSERT_TRUE(change->lcItemTo->setKeyValue(S("GLUE")));
+        change->ceValue[0]->setValue(money("1.25"));
+        change->fbUpdateClick();
+        EXPECT_EQ(boxes.last().text, S("The cost/price for the selected items have been updated."));
+        boxes.clear();
+        EXPECT_EQ(
+            dm().InvDatabase.scalar(S("SELECT UCost || '/' || UPrice FROM Item WHERE ItemID = "
+                                      "'GLUE'")),
+            S("4.0/6.0"));
         frm->ShowModule(13);
     }
 
@@ -403,16 +445,49 @@ class FirstWeeksTest : public apptest::ShellTest {
             EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
         }
 
+        frm->ShowModule(32);
+        auto* labels = frm->Switcher().FormAs<TfrmInterfaceLabel>(32);
+        ASSERT_NE(labels, nullptr);
+        labels->rxseTotal->setValue(2);
+        labels->mmAdv->setPlainText(S("[Contact].[Type] = 'C'"));
+        labels->tbReportClick();
+        expectNoBox("labels");
+        const auto sheet = shownReport();
+        ASSERT_TRUE(sheet);
+        const QStringList labelTexts = reporttest::allTexts(*sheet);
+        for (const ContactRow& row : kContacts) {
+            EXPECT_EQ(labelTexts.count(S(row.name)), row.module == 2 ? 2 : 0) << row.name;
+        }
+
+        const auto members = CrossTabMembers();
+        const auto receipts = std::find_if(members.begin(), members.end(), [](const auto& m) {
+            return m.HeaderTable == S("Receive");
+        });
+        ASSERT_NE(receipts, members.end());
+        {
+            const TCrossTabMember& member = *receipts;
+            frm->ShowModule(member.CriteriaModule());
+            auto* criteria = frm->Switcher().FormAs<TfrmInterface>(member.CriteriaModule());
+            ASSERT_NE(criteria, nullptr);
+            criteria->tbReportClick();
+            expectNoBox("cross-tab");
+            ASSERT_EQ(frm->GetActiveModule(), member.ViewModule());
+            const auto summary = shownReport();
+            ASSERT_TRUE(summary);
+            EXPECT_TRUE(summary->warnings.isEmpty()) << summary->warnings.join(u'\n').toStdString();
+            EXPECT_TRUE(reporttest::allTexts(*summary).contains(S("Cross-Tab Analysis - Receive")));
+        }
+
         ASSERT_NE(enter<TfrmItemMtn>("miItem", 1), nullptr);
-        const QString sheet = dir.file(S("items.xls"));
+        const QString xls = dir.file(S("items.xls"));
         frm->GridCommands().SetExportFileChooser(
-            [&sheet](QWidget*, const TGridExportDialog&) { return sheet; });
+            [&xls](QWidget*, const TGridExportDialog&) { return xls; });
         action("miLaunchViewer")->setChecked(false);
         action("miExportAllXls")->trigger();
         expectNoBox("item list to .xls");
         QString error;
         const auto sheets =
-            testsupport::convertWithLibreOffice({sheet}, dir.file(S("soffice")), &error);
+            testsupport::convertWithLibreOffice({xls}, dir.file(S("soffice")), &error);
         ASSERT_EQ(sheets.size(), 1u) << error.toStdString();
         QStringList cells;
         for (const QStringList& row : sheets.begin()->second) {
@@ -446,6 +521,10 @@ class FirstWeeksTest : public apptest::ShellTest {
             ASSERT_NE(view, nullptr);
             const QStringList texts = reporttest::allTexts(*view->PrintToScreen());
             EXPECT_TRUE(texts.contains(S(headings[method]))) << texts.join(S("|")).toStdString();
+            const qsizetype closing = texts.indexOf(S("Closing Balance :"));
+            ASSERT_GE(closing, 0);
+            EXPECT_EQ(texts.value(closing + 1).toDouble(),
+                      scalar(S("SELECT BalQty FROM Item WHERE ItemID = 'BOLT'")));
         }
 
         for (int method = 0; method < 3; ++method) {
