@@ -40,6 +40,7 @@
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
 #include "stock/transfer_form.h"
+#include "stock/write_off_form.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/data/stock_invariants.h"
 #include "tests/platform/report/report_test_util.h"
@@ -402,6 +403,33 @@ class FirstWeeksTest : public apptest::ShellTest {
         saved(*adjustment, "adjustment");
         EXPECT_EQ(onHand("HINGE", "STORE"), 18);
 
+        auto* writeOff = enter<TfrmWriteOff>("miWriteOff", 28);
+        ASSERT_NE(writeOff, nullptr);
+        const qint64 glue = lot("GLUE", "STORE");
+        const qint64 hook = lot("HOOK", "SHOP");
+        const double hookCost =
+            scalar(S("SELECT New_Cost FROM StockIn WHERE AutoKey = %1").arg(hook));
+        for (const auto& [key, cost] : {std::pair{glue, "40"}, std::pair{hook, "0.5"}}) {
+            writeOff->tbNew->trigger();
+            writeOff->tbOffset->trigger();
+            db::DataSet& q = writeOff->pgOffset->Query();
+            ASSERT_TRUE(q.locate(S("AutoKey"), {key}));
+            q.edit();
+            q.setValue(S("ProposedCost"), QVariant::fromValue(money(cost)));
+            if (q.state() != db::DataSetState::Browse) {
+                q.post();
+            }
+            writeOff->pgOffset->tbConfirm->trigger();
+            saved(*writeOff, cost);
+        }
+        EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE AutoKey = %1").arg(glue)), 40);
+        EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE AutoKey = %1").arg(hook)), 0.5);
+        boxes.answer(MessageResult::Yes);
+        writeOff->tbDelete1->trigger();
+        boxes.clear();
+        EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE AutoKey = %1").arg(hook)), hookCost);
+        EXPECT_EQ(onHand("GLUE", "STORE"), 36);
+
         issue = enter<TfrmIssue>("miIssue", 7);
         ASSERT_NE(issue, nullptr);
         ASSERT_TRUE(dm().tblIssue.locate(S("DocNo"), {issueNo}));
@@ -544,6 +572,9 @@ class FirstWeeksTest : public apptest::ShellTest {
                     v.Totals.ClosingQty,
                     scalar(S("SELECT BalQty FROM Item WHERE ItemID = '%1'").arg(v.Item.ItemID)))
                     << v.Item.ItemID.toStdString();
+                if (v.Item.ItemID == S("GLUE")) {
+                    EXPECT_EQ(v.Totals.Closing, money("120"));
+                }
             }
         }
         frm->ShowModule(13);
