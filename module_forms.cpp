@@ -1,5 +1,6 @@
 #include "module_forms.h"
 
+#include "analysis/inventory_info_form.h"
 #include "analysis/pivot_table_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_ledger_report.h"
@@ -47,6 +48,8 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmLookupDatabase>(10);
     frmMain.Registry().Register<TfrmCompanyInfo>(11);
     frmMain.Registry().Register<TfrmUserManagement>(12);
+    // Inventory information (the reorder schedule and rankings follow).
+    frmMain.Registry().Register<TfrmInventoryInfo>(14);
     frmMain.Registry().Register<TfrmAdjustment>(15);
     frmMain.Registry().Register<TfrmAddressInfo>(18);
     frmMain.Registry().Register<TfrmPreferences>(26);

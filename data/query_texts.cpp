@@ -75,10 +75,12 @@ QString lookupConversions() {
 }
 
 QString maintenanceInventory() {
+    // Joined flat: a parenthesised join would rename Inventory's ItemID,
+    // which the grid and its saves go by.
     return QStringLiteral(
-        "SELECT Inventory.*, Item.ItemDesc, Location.LocDesc FROM Location INNER JOIN (Item "
-        "INNER JOIN Inventory ON Item.ItemID = Inventory.ItemID) ON Location.LocID = "
-        "Inventory.LocID ORDER BY Inventory.LocID, Inventory.ItemID");
+        "SELECT Inventory.*, Item.ItemDesc, Location.LocDesc FROM Inventory INNER JOIN Item ON "
+        "Item.ItemID = Inventory.ItemID INNER JOIN Location ON Location.LocID = Inventory.LocID "
+        "ORDER BY Inventory.LocID, Inventory.ItemID");
 }
 
 QString maintenancePriceSchedule() {

@@ -1152,6 +1152,15 @@ void DataSet::reloadStoredRow(Row& row) {
     }
 }
 
+void DataSet::forEachPendingRow(const std::function<void(const RowRef&)>& visit) const {
+    ensureRows();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i]->status != RowStatus::Unchanged) {
+            visit(RowRef(*this, int(i)));
+        }
+    }
+}
+
 void DataSet::updateBatch() {
     requireOpen();
     if (memory_) {

@@ -208,6 +208,9 @@ class DataSet : public QObject {
     // Batch lock: drops every pending change.
     void cancelBatch();
     bool hasPendingUpdates() const;
+    // Batch lock: calls `visit` with every changed row not yet written
+    // (inserted and deleted rows too), in stored order.
+    void forEachPendingRow(const std::function<void(const RowRef&)>& visit) const;
 
     // ----- filter and search
     void setFilter(Predicate predicate);
