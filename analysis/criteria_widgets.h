@@ -1,8 +1,8 @@
 #pragma once
 
-// What the two analysis criteria forms (stock ledger card, stock
-// valuation) share: the method and cut-date row, the toolbar buttons and
-// the programme's UI font on the labels that take it.
+// What the analysis forms share: the method and cut-date row of the stock
+// ledger card and the stock valuation, the toolbar buttons and the
+// programme's UI font on the labels that take it.
 
 #include "app/icon_table.h"
 
