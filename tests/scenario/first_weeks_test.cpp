@@ -46,6 +46,8 @@
 #include "tests/platform/report/report_test_util.h"
 #include "tests/platform/spreadsheet/libreoffice_csv.h"
 #include "tests/stock/forms/offset_picks.h"
+#include "trade/engine/trade_document_kind.h"
+#include "trade/trade_document_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -443,6 +445,38 @@ class FirstWeeksTest : public apptest::ShellTest {
         frm->ShowModule(13);
     }
 
+    void trade() {
+        const int module = TradeKind(TradeDocumentKind::Invoice).module;
+        frm->ShowModule(module);
+        auto* invoice = frm->Switcher().FormAs<TfrmTradeDocument>(module);
+        ASSERT_NE(invoice, nullptr);
+        invoice->tbNew->trigger();
+        ASSERT_TRUE(invoice->rxdblkContact->setKeyValue(S("C2")));
+        invoice->edRefNo->setText(S("PO-C2-1"));
+        db::DataSet& b = lines();
+        b.append();
+        b.setValue(S("ItemID"), S("HINGE"));
+        b.setValue(S("Qty"), 4.0);
+        b.setValue(S("UPrice"), 2.5);
+        b.post();
+        invoice->tbSaveClose->trigger();
+        EXPECT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+        expectNoBox("invoice");
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT InvPre || '/' || (SELECT GrossTotal FROM "
+                                            "Invoice WHERE RefNo = 'PO-C2-1') FROM Company")),
+                  S("INV-/10.0"));
+
+        ASSERT_TRUE(frm->Switcher().QuickReport());
+        const auto printed = shownReport();
+        ASSERT_TRUE(printed);
+        const QString text = pdfText(*printed, "invoice.pdf");
+        for (const char* expected :
+             {"C2", "Builders Yard", "HINGE", "Door hinge", "$10.00", "$10.70"}) {
+            EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
+        }
+        frm->ShowModule(13);
+    }
+
     std::shared_ptr<const report::Document> shownReport() {
         auto* host = frm->findChild<TfrmReport*>();
         return host != nullptr ? host->ppViewer1->document() : nullptr;
@@ -488,22 +522,22 @@ class FirstWeeksTest : public apptest::ShellTest {
         }
 
         const auto members = CrossTabMembers();
-        const auto receipts = std::find_if(members.begin(), members.end(), [](const auto& m) {
-            return m.HeaderTable == S("Receive");
-        });
-        ASSERT_NE(receipts, members.end());
-        {
-            const TCrossTabMember& member = *receipts;
-            frm->ShowModule(member.CriteriaModule());
-            auto* criteria = frm->Switcher().FormAs<TfrmInterface>(member.CriteriaModule());
+        for (const char* kind : {"Receive", "Invoice"}) {
+            SCOPED_TRACE(kind);
+            const auto member = std::find_if(members.begin(), members.end(),
+                                             [kind](const auto& m) { return m.Kind == S(kind); });
+            ASSERT_NE(member, members.end());
+            frm->ShowModule(member->CriteriaModule());
+            auto* criteria = frm->Switcher().FormAs<TfrmInterface>(member->CriteriaModule());
             ASSERT_NE(criteria, nullptr);
             criteria->tbReportClick();
             expectNoBox("cross-tab");
-            ASSERT_EQ(frm->GetActiveModule(), member.ViewModule());
+            ASSERT_EQ(frm->GetActiveModule(), member->ViewModule());
             const auto summary = shownReport();
             ASSERT_TRUE(summary);
             EXPECT_TRUE(summary->warnings.isEmpty()) << summary->warnings.join(u'\n').toStdString();
-            EXPECT_TRUE(reporttest::allTexts(*summary).contains(S("Cross-Tab Analysis - Receive")));
+            EXPECT_TRUE(
+                reporttest::allTexts(*summary).contains(S("Cross-Tab Analysis - ") + S(kind)));
         }
 
         ASSERT_NE(enter<TfrmItemMtn>("miItem", 1), nullptr);
@@ -636,6 +670,7 @@ TEST_F(FirstWeeksTest, FromTheFirstStartToARestoredCopy) {
         {"first start", &FirstWeeksTest::firstStart},
         {"master data", &FirstWeeksTest::masterData},
         {"stock", &FirstWeeksTest::stock},
+        {"trade", &FirstWeeksTest::trade},
         {"output", &FirstWeeksTest::output},
         {"analysis", &FirstWeeksTest::analysis},
         {"backup and restore", &FirstWeeksTest::backupAndRestore},
