@@ -189,7 +189,10 @@ void TfrmInventoryInfo::SetColumns() {
         if (MoneyFields().contains(column.field)) {
             column.displayFormat = money;
         }
-        column.width = column.field == QLatin1String("ItemDesc") ? 180 : 90;
+        // The rest as wide as their captions, so that none is cut short.
+        const bool text =
+            column.field == QLatin1String("ItemDesc") || column.field == QLatin1String("LocDesc");
+        column.width = text ? 180 : 0;
         columns.push_back(column);
     }
     dxdbgInventoryInfo->setColumns(columns);
