@@ -1,6 +1,7 @@
 #include "module_forms.h"
 
 #include "analysis/inventory_info_form.h"
+#include "analysis/multi_dimension_form.h"
 #include "analysis/pivot_table_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_ledger_report.h"
@@ -68,6 +69,9 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     RegisterTradeDocumentForms(frmMain.Registry());
     // The trade forms save, void and erase through the headless engine.
     SetTradeDocumentActions(std::make_shared<TTradeEngineActions>());
+    // Multi-dimensional analysis: the criteria and the print view.
+    frmMain.Registry().Register<TfrmInterfaceMultiDimension>(49);
+    frmMain.Registry().Register<TfrmReportMultiDimension>(74);
     RegisterCrossTabForms(frmMain.Registry());
     // Labels, catalogue, barcodes, price schedule, stock take, inventory
     // information and the document print-outs with their criteria.

@@ -1,6 +1,7 @@
 #include "reports/template_store.h"
 
 #include "analysis/layouts/analysis_layouts.h"
+#include "analysis/layouts/multi_dimension_layout.h"
 #include "data/app_context.h"
 #include "data/exceptions.h"
 #include "data/tdm.h"
@@ -78,6 +79,8 @@ void RegisterFactoryLayouts(TFactoryLayouts& Layouts) {
     Layouts.Register(QStringLiteral("Stock Ledger LIFO-FIFO"), &analysis_layout::StockLedgerLayout);
     Layouts.Register(QStringLiteral("Stock Ledger Weighted Average"),
                      &analysis_layout::WeightedAverageLedgerLayout);
+    Layouts.Register(QStringLiteral("Multi Dimensional Analysis"),
+                     &multi_dimension_layout::MultiDimensionLayout);
     for (const TCrossTabMember& member : CrossTabMembers()) {
         Layouts.Register(member.TemplateName, crosstab_layout::Builder(member.Index));
     }
