@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace {
 
@@ -136,9 +136,14 @@ BENCHMARK(BM_Valuation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Card)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The multi-dimensional result grid needs a screen; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchFile();  // generated before any timing
+    // Each benchmark opens its generated company before its timed loop, so
+    // a filtered run makes only the company it needs.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

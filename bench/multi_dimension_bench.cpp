@@ -1,0 +1,185 @@
+// The multi-dimensional analysis over all twelve kinds on about 500,000
+// document lines: the statement's 100,000 rows read into the result data
+// set, beside the floor of the same statement stepped into vectors; and
+// the result grid grouping those rows by kind with its totals.
+
+#include "analysis/engine/multi_dimension_query.h"
+#include "bench/bench_support.h"
+#include "bench/company_generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/grid/data_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// The generated company's 200,000 invoice lines copied, 40,000 each, into
+// the seven other trade kinds with plain statements (the generator writes
+// only invoices among them), beside its receipts, issues, transfers and
+// opening balances.
+QString multiDimensionFile() {
+    static const QString path = [] {
+        bench::CompanySize s = bench::companySizeFromEnvironment();
+        const QString source = bench::companyFile(bench::dataFolder(), s);
+        const QString target =
+            QDir(bench::dataFolder()).filePath(QStringLiteral("multidim-v2-%1.zqv").arg(s.items));
+        if (QFile::exists(target)) {
+            return target;
+        }
+        const QString work = target + QStringLiteral(".part");
+        QFile::remove(work);
+        QFile::copy(source, work);
+        {
+            db::Connection c;
+            c.open(work);
+            db::TransactionGuard t(c);
+            const char* kinds[][2] = {{"Quotation", "QuotationDetail"},
+                                      {"Sales", "SalesDetail"},
+                                      {"DO", "DODetail"},
+                                      {"CashOrder", "CashOrderDetail"},
+                                      {"Purchase", "PurchaseDetail"},
+                                      {"CN", "CNDetail"},
+                                      {"DN", "DNDetail"}};
+            const qint64 invoices =
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toLongLong();
+            // A fifth of the invoices for each kind, windows overlapping.
+            const qint64 slice = invoices / 5;
+            for (int k = 0; k < 7; ++k) {
+                const QString h = QString::fromLatin1(kinds[k][0]);
+                const QString d = QString::fromLatin1(kinds[k][1]);
+                const bool vendor = h == QStringLiteral("Purchase");
+                const qint64 first = (k * slice) % (invoices - slice);
+                c.exec(QStringLiteral("INSERT INTO %1 (DocNo, Type, ID, TranDate, Status, RefNo, "
+                                      "Attention, SlsPerson, Voided) SELECT DocNo, %2, %3, "
+                                      "TranDate, Status, RefNo, Attention, SlsPerson, Voided FROM "
+                                      "Invoice WHERE DocNo > ? AND DocNo <= ?")
+                           .arg(h, vendor ? QStringLiteral("'V'") : QStringLiteral("Type"),
+                                vendor ? QStringLiteral("'V' || substr(ID, 2)")
+                                       : QStringLiteral("ID")),
+                       {first, first + slice});
+                c.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM InvoiceDetail WHERE DocNo > ? "
+                                      "AND DocNo <= ?")
+                           .arg(d),
+                       {first, first + slice});
+            }
+            t.commit();
+        }
+        QFile::rename(work, target);
+        return target;
+    }();
+    return path;
+}
+
+// Every kind, items I00001 to I02000: a fifth of the lines.
+analysis::TMultiDimensionStatement statement() {
+    analysis::TMultiDimensionCriteria criteria;
+    for (int k = 0; k < int(analysis::MultiDimensionKinds().size()); ++k) {
+        criteria.Kinds.push_back(k);
+    }
+    criteria.Item = {bench::itemId(0), bench::itemId(1999)};
+    return analysis::BuildMultiDimensionQuery(criteria);
+}
+
+void openResult(db::DataSet& result, db::Connection& c) {
+    const auto st = statement();
+    result.close();
+    result.setConnection(&c);
+    result.setSql(st.Sql);
+    result.setParameters(st.Values);
+    result.open();
+    result.setCurrencyFields({QStringLiteral("UPrice"), QStringLiteral("ExtPrice")});
+    benchmark::DoNotOptimize(result.recordCount());
+}
+
+// The floor: the same statement stepped, every column into vectors.
+std::size_t readFloor(db::Connection& c) {
+    const auto st = statement();
+    db::Statement q(c, st.Sql);
+    q.bindAll(st.Values);
+    std::vector<std::vector<QVariant>> rows;
+    const int columns = q.columnCount();
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            row.push_back(q.value(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows.size();
+}
+
+void BM_MultiDimensionQuery(benchmark::State& state) {
+    db::Connection c;
+    c.open(multiDimensionFile());
+    db::DataSet result(QStringLiteral("queDoc"));
+    bench::Samples engine, floor;
+    int turn = 0;
+    for (auto _ : state) {
+        bench::timeInTurns(
+            turn++, engine, [&] { openResult(result, c); }, floor,
+            [&] { benchmark::DoNotOptimize(readFloor(c)); });
+    }
+    state.counters["rows"] = double(result.recordCount());
+    state.counters["lines"] =
+        c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM QuotationDetail) + "
+                                "(SELECT COUNT(*) FROM SalesDetail) + (SELECT COUNT(*) "
+                                "FROM DODetail) + (SELECT COUNT(*) FROM "
+                                "CashOrderDetail) + (SELECT COUNT(*) FROM "
+                                "InvoiceDetail) + (SELECT COUNT(*) FROM "
+                                "PurchaseDetail) + (SELECT COUNT(*) FROM CNDetail) + "
+                                "(SELECT COUNT(*) FROM DNDetail) + (SELECT COUNT(*) "
+                                "FROM ReceiveDetail) + (SELECT COUNT(*) FROM "
+                                "IssueDetail) + (SELECT COUNT(*) FROM TransferDetail) "
+                                "+ (SELECT COUNT(*) FROM OpeningBalanceDetail)"))
+            .toDouble();
+    bench::report(state, "engine", engine);
+    bench::report(state, "floor", floor);
+    bench::reportRatio(state, "ratio", engine, floor);
+}
+
+// The result grid as the Result page shows it: grouped by kind, counts and
+// sums in each group and the footer, drawn once.
+void BM_MultiDimensionGrouped(benchmark::State& state) {
+    db::Connection c;
+    c.open(multiDimensionFile());
+    db::DataSet result(QStringLiteral("queDoc"));
+    openResult(result, c);
+    db::DataSetModel model(&result);
+    grid::DataGrid g;
+    g.resize(1000, 700);
+    g.setModel(&model);
+    g.setSummaries({{QStringLiteral("TranDate"), grid::SummaryKind::Count},
+                    {QStringLiteral("Qty"), grid::SummaryKind::Sum},
+                    {QStringLiteral("ExtPrice"), grid::SummaryKind::Sum}});
+    g.setGroupFootersVisible(true);
+    g.setFooterVisible(true);
+    g.show();
+    QImage image(g.size(), QImage::Format_ARGB32);
+    bench::Samples grouped;
+    for (auto _ : state) {
+        const double start = bench::now();
+        g.groupBy(QStringLiteral("DocType"));
+        QPainter painter(&image);
+        g.render(&painter);
+        painter.end();
+        grouped.add(bench::now() - start);
+        state.PauseTiming();
+        g.clearGrouping();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(result.recordCount());
+    bench::report(state, "grouped", grouped);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MultiDimensionQuery)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MultiDimensionGrouped)->Unit(benchmark::kMillisecond)->Iterations(3);
