@@ -34,7 +34,6 @@ class FillPanel;
 // of party, people, items, dates, batch, serial number, expiry and status,
 // in one grid grouped by kind (dm.queDoc). Report prints it (module 74).
 class TfrmInterfaceMultiDimension : public TzqvForm {
-    Q_OBJECT
   public:
     explicit TfrmInterfaceMultiDimension(TModuleSwitcher& switcher);
     ~TfrmInterfaceMultiDimension() override;
@@ -156,7 +155,6 @@ class TfrmInterfaceMultiDimension : public TzqvForm {
 // Module 74: prints the result of module 49 (rptMultiD), one group per
 // document kind with its count and totals.
 class TfrmReportMultiDimension : public TfrmReportView {
-    Q_OBJECT
   public:
     explicit TfrmReportMultiDimension(TModuleSwitcher& switcher);
 
