@@ -10,6 +10,7 @@
 // engine to floor.
 
 #include "bench/bench_support.h"
+#include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
 #include "data/lot_picks.h"
 #include "platform/db/connection.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using bench::Sql;
 using db::Currency;
 using stock::StockDocumentKind;
 
@@ -66,62 +68,6 @@ std::vector<stock::StockDocumentLine> documentLines(QRandomGenerator& random, in
 }
 
 // ------------------------------------------------------------ the floor
-
-// One prepared statement of the C API; values bound by their own types,
-// texts as the UTF-8 the file holds.
-class Sql {
-  public:
-    Sql(sqlite3* db, const char* text) : db_(db) {
-        if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) !=
-            SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db));
-        }
-    }
-    ~Sql() { sqlite3_finalize(st_); }
-    Sql(const Sql&) = delete;
-    Sql& operator=(const Sql&) = delete;
-
-    template <typename... Values>
-    Sql& with(const Values&... values) {
-        sqlite3_reset(st_);
-        int i = 0;
-        (put(++i, values), ...);
-        return *this;
-    }
-    bool row() {
-        const int rc = sqlite3_step(st_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-        return rc == SQLITE_ROW;
-    }
-    int run() {
-        while (row()) {
-        }
-        return sqlite3_changes(db_);
-    }
-    void reset() { sqlite3_reset(st_); }
-    double real(int col) const { return sqlite3_column_double(st_, col); }
-    qint64 integer(int col) const { return sqlite3_column_int64(st_, col); }
-    QString text(int col) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, col)));
-    }
-
-  private:
-    void put(int i, double v) { sqlite3_bind_double(st_, i, v); }
-    void put(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
-    void put(int i, int v) { sqlite3_bind_int64(st_, i, v); }
-    void put(int i, Currency v) { sqlite3_bind_double(st_, i, v.toDouble()); }
-    void put(int i, std::nullptr_t) { sqlite3_bind_null(st_, i); }
-    void put(int i, const QString& v) {
-        const QByteArray t = v.toUtf8();
-        sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    void put(int i, const char* v) { sqlite3_bind_text(st_, i, v, -1, SQLITE_STATIC); }
-
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
-};
 
 class Floor {
   public:

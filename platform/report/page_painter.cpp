@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <vector>
+
 namespace report {
 
 namespace {
@@ -105,9 +107,16 @@ void paintPage(QPainter& painter, const Page& page, double pixelsPerMm,
         } else if (const BarsItem* b = std::get_if<BarsItem>(&primitive)) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing, false);
+            // One brush and one call for all the bars: a printer or a PDF
+            // gets the colour once per symbol, not once per bar.
+            std::vector<QRectF> bars;
+            bars.reserve(b->bars.size());
             for (const QRectF& bar : b->bars) {
-                painter.fillRect(units(bar), b->color);
+                bars.push_back(units(bar));
             }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(b->color);
+            painter.drawRects(bars.data(), int(bars.size()));
             painter.restore();
         }
     }
