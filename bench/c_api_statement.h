@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace bench {
 
@@ -67,6 +69,43 @@ class Sql {
 
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
+};
+
+// A floor's statements, each prepared once and kept by its text.
+class Statements {
+  protected:
+    explicit Statements(sqlite3* db) : db_(db) {}
+
+    Sql& sql(const QString& text) {
+        std::unique_ptr<Sql>& st = cache_[text];
+        if (!st) {
+            st = std::make_unique<Sql>(db_, text.toUtf8().constData());
+        }
+        return *st;
+    }
+    Sql& sql(const char* text) { return sql(QString::fromUtf8(text)); }
+    // A statement run once, unprepared (BEGIN, COMMIT). A kept statement
+    // left on a row would keep its read lock past the commit and hold the
+    // other connection off, so each is reset first.
+    void exec(const char* text) {
+        for (auto& [sqlText, st] : cache_) {
+            st->reset();
+        }
+        if (sqlite3_exec(db_, text, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
+    // A change that must touch exactly one row.
+    static void one(Sql& st) {
+        if (st.run() != 1) {
+            throw std::runtime_error("floor: a row to change is missing");
+        }
+    }
+
+    sqlite3* db_;
+
+  private:
+    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
 };
 
 }  // namespace bench

@@ -69,9 +69,9 @@ std::vector<stock::StockDocumentLine> documentLines(QRandomGenerator& random, in
 
 // ------------------------------------------------------------ the floor
 
-class Floor {
+class Floor : bench::Statements {
   public:
-    explicit Floor(db::Connection& c) : db_(c.handle()) {}
+    explicit Floor(db::Connection& c) : Statements(c.handle()) {}
 
     qint64 saveReceipt(const std::vector<stock::StockDocumentLine>& lines) {
         check(lines, true);
@@ -601,29 +601,6 @@ class Floor {
 
     std::unordered_map<qint64, LotRead> lots_;
 
-    Sql& sql(const QString& text) {
-        auto it = cache_.find(text);
-        if (it == cache_.end()) {
-            it = cache_.emplace(text, std::make_unique<Sql>(db_, text.toUtf8().constData())).first;
-        }
-        return *it->second;
-    }
-    Sql& sql(const char* text) { return sql(QString::fromUtf8(text)); }
-    void exec(const char* text) {
-        // A statement left on a row would keep its read lock past the
-        // commit, and hold the other connection off.
-        for (auto& [sqlText, st] : cache_) {
-            st->reset();
-        }
-        if (sqlite3_exec(db_, text, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-    }
-    static void one(Sql& st) {
-        if (st.run() != 1) {
-            throw std::runtime_error("floor: a row to change is missing");
-        }
-    }
     // The engine's checks before its transaction: the contact, then each
     // line's item, location and unit.
     void check(const std::vector<stock::StockDocumentLine>& lines, bool contact,
@@ -659,9 +636,6 @@ class Floor {
                   0, 0, 0)
             .run();
     }
-
-    sqlite3* db_;
-    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
 };
 
 // ------------------------------------------------------------- the runs
@@ -1030,22 +1004,11 @@ std::vector<stock::StockDocumentLine> writeOffPicks(db::Connection& c, QRandomGe
     return stock::ConfirmWriteOffPicks(page);
 }
 
-// The statements of a floor, prepared once each.
-class FloorStatements {
+// The statements of the write-off and assembly floors, with the engine's
+// checks of their lines before the transaction.
+class FloorStatements : protected bench::Statements {
   protected:
-    explicit FloorStatements(db::Connection& c) : db_(c.handle()) {}
-    Sql& sql(const char* text) {
-        std::unique_ptr<Sql>& st = cache_[QString::fromUtf8(text)];
-        if (!st) {
-            st = std::make_unique<Sql>(db_, text);
-        }
-        return *st;
-    }
-    static void one(Sql& st) {
-        if (st.run() != 1) {
-            throw std::runtime_error("floor: no row to change");
-        }
-    }
+    explicit FloorStatements(db::Connection& c) : Statements(c.handle()) {}
     // Each line's item, location, unit and lot, read as the engine checks
     // them before its transaction.
     void checkLines(const std::vector<stock::StockDocumentLine>& lines) {
@@ -1061,11 +1024,6 @@ class FloorStatements {
                 .run();
         }
     }
-
-    sqlite3* db_;
-
-  private:
-    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
 };
 
 // The write-off's statements bare: each line's item, location, unit and

@@ -112,9 +112,9 @@ std::vector<trade::TradeDocumentLine> pickedLines(db::Connection& c, QRandomGene
 
 // ------------------------------------------------------------ the floor
 
-class Floor {
+class Floor : bench::Statements {
   public:
-    explicit Floor(db::Connection& c) : db_(c.handle()) {}
+    explicit Floor(db::Connection& c) : Statements(c.handle()) {}
 
     // The invoice and its Issue: `lines` picked from lots.
     qint64 saveInvoice(const std::vector<trade::TradeDocumentLine>& lines) {
@@ -309,27 +309,6 @@ class Floor {
     }
 
   private:
-    Sql& sql(const QString& text) {
-        auto it = cache_.find(text);
-        if (it == cache_.end()) {
-            it = cache_.emplace(text, std::make_unique<Sql>(db_, text.toUtf8().constData())).first;
-        }
-        return *it->second;
-    }
-    Sql& sql(const char* text) { return sql(QString::fromUtf8(text)); }
-    void exec(const char* text) {
-        for (auto& [sqlText, st] : cache_) {
-            st->reset();
-        }
-        if (sqlite3_exec(db_, text, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-    }
-    static void one(Sql& st) {
-        if (st.run() != 1) {
-            throw std::runtime_error("floor: a row to change is missing");
-        }
-    }
     static Currency grossOf(const std::vector<trade::TradeDocumentLine>& lines) {
         Currency gross;
         for (const auto& l : lines) {
@@ -424,9 +403,6 @@ class Floor {
             .with(max, min, p, 0, key)
             .run();
     }
-
-    sqlite3* db_;
-    std::unordered_map<QString, std::unique_ptr<Sql>> cache_;
 };
 
 // ------------------------------------------------------------- the runs
