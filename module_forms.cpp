@@ -3,6 +3,7 @@
 #include "analysis/inventory_info_form.h"
 #include "analysis/multi_dimension_form.h"
 #include "analysis/pivot_table_form.h"
+#include "analysis/reorder_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_ledger_report.h"
 #include "analysis/stock_valuation_form.h"
@@ -72,6 +73,9 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     // Multi-dimensional analysis: the criteria and the print view.
     frmMain.Registry().Register<TfrmInterfaceMultiDimension>(49);
     frmMain.Registry().Register<TfrmReportMultiDimension>(74);
+    // Reorder schedule: the rows against their limits and the print view.
+    frmMain.Registry().Register<TfrmInterfaceReorder>(55);
+    frmMain.Registry().Register<TfrmReportReorder>(76);
     RegisterCrossTabForms(frmMain.Registry());
     // Labels, catalogue, barcodes, price schedule, stock take, inventory
     // information and the document print-outs with their criteria.

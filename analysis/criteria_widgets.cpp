@@ -1,11 +1,14 @@
 #include "analysis/criteria_widgets.h"
 
 #include "analysis/engine/costing.h"
+#include "analysis/engine/stock_watch.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/schema_upgrade.h"
 #include "data/utilities.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/grid_types.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,4 +100,23 @@ void ShowReportView(TModuleSwitcher& switcher, int view) {
             }
         }
     });
+}
+
+bool ColourOnHandCell(const db::DataSet& Rows, int Row, grid::CellStyle& Style) {
+    auto at = [&](const char* field) {
+        return Rows.valueAt(Row, Rows.fieldIndex(QString::fromLatin1(field)));
+    };
+    switch (stockwatch::StockState(at("OnHand"), at("ReorderQty"), at("MinQty"))) {
+        case stockwatch::TStockState::AtOrBelowMinimum:
+            Style.background = QColor(Qt::red);
+            Style.foreground = QColor(Qt::white);
+            return true;
+        case stockwatch::TStockState::Reorder:
+            Style.background = QColor(Qt::yellow);
+            Style.foreground = QColor(Qt::black);
+            return true;
+        case stockwatch::TStockState::Sufficient:
+            break;
+    }
+    return false;
 }

@@ -17,6 +17,12 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class TModuleSwitcher;
+namespace db {
+class DataSet;
+}
+namespace grid {
+struct CellStyle;
+}
 
 // "Valuation Method :" with the three methods, and "By :" with a date
 // picker that is off until the box is ticked.
@@ -43,3 +49,9 @@ void UseUIFont(QWidget* widget);
 // Shows a report view from its criteria form; an error of the view's
 // entry (a database error while it costs) is shown, not passed on.
 void ShowReportView(TModuleSwitcher& switcher, int view);
+
+// The on-hand cell of the Inventory row `Row` of `Rows` in the colours of
+// its stock state: red with white text at or below the minimum, yellow
+// with black down to the reorder quantity. A sufficient stock is left as
+// it is and gives false, for each grid to show it its own way.
+bool ColourOnHandCell(const db::DataSet& Rows, int Row, grid::CellStyle& Style);

@@ -2,7 +2,6 @@
 
 #include "analysis/criteria_widgets.h"
 #include "analysis/engine/inventory_limits.h"
-#include "analysis/engine/stock_watch.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
@@ -145,23 +144,9 @@ void TfrmInventoryInfo::FormCreate() {
             cell.column != QLatin1String("OnHand") || !HasCompany()) {
             return;
         }
-        const db::DataSet& ds = dm().dmMtn.queInventory;
-        auto at = [&](const char* field) {
-            return ds.valueAt(cell.sourceRow, ds.fieldIndex(S(field)));
-        };
-        switch (stockwatch::StockState(at("OnHand"), at("ReorderQty"), at("MinQty"))) {
-            case stockwatch::TStockState::AtOrBelowMinimum:
-                style.background = QColor(Qt::red);
-                style.foreground = QColor(Qt::white);
-                break;
-            case stockwatch::TStockState::Reorder:
-                style.background = QColor(Qt::yellow);
-                style.foreground = QColor(Qt::black);
-                break;
-            case stockwatch::TStockState::Sufficient:
-                style.background = palette().color(QPalette::Button);
-                style.foreground = QColor(Qt::black);
-                break;
+        if (!ColourOnHandCell(dm().dmMtn.queInventory, cell.sourceRow, style)) {
+            style.background = palette().color(QPalette::Button);
+            style.foreground = QColor(Qt::black);
         }
     });
 }

@@ -59,6 +59,9 @@ constexpr const char* kInventoryTexts[] = {"pplblItemID",      "pplblOpenBal",  
                                            "pplblTransferOut", "pplblAdjustment", "pplblCurrentBal",
                                            "pplblLocation",    "ppdbLocID"};
 constexpr const char* kInventoryShapes[] = {"ppshpHeader", "ppshpLocation"};
+constexpr const char* kReorderTexts[] = {"pplblItemID",     "pplblCurrentBal", "pplblUnit",
+                                         "pplblReorderQty", "pplblMinQty",     "pplblLocation",
+                                         "ppdbLocID"};
 
 Layout NewLayout(const char* name, const char* title,
                  Orientation orientation = Orientation::Portrait) {
@@ -468,44 +471,74 @@ void InstallStockTakeHooks(Report& report, TLookSource look,
     });
 }
 
-// ---------------------------------------------------------------- inventory information
+// ---------------------------------------------------------------- inventory information and
+// reorder
 
-Layout InventoryInfoLayout() {
-    Layout layout = NewLayout("rptInventoryInfo", "Inventory Info");
+namespace {
+
+// A printed column of an inventory listing: its heading, its field and
+// where it stands.
+struct TInventoryColumn {
+    const char* Caption;  // heading component
+    const char* Text;
+    const char* Name;  // field component
+    const char* Field;
+    double Left, Width;
+    bool Number;
+};
+
+constexpr TInventoryColumn kInventoryInfoColumns[] = {
+    {"pplblItemID", "Item ID", "ppdbItemID", "ItemID", 0.05, 1.2, false},
+    {"pplblOpenBal", "Opening Balance", "ppdbOpenBal", "OpenBal", 1.3, 0.9, true},
+    {"pplblUnit", "Unit", "ppdbUOM", "UOM", 2.25, 0.55, false},
+    {"pplblReceipt", "Receipt", "ppdbPtdRecQ", "PtdRecQ", 2.85, 0.7, true},
+    {"pplblIssue", "Issue", "ppdbPtdIssQ", "PtdIssQ", 3.6, 0.7, true},
+    {"pplblTransferIn", "Transfer In", "ppdbPtdTrnIQ", "PtdTrnIQ", 4.35, 0.75, true},
+    {"pplblTransferOut", "Transfer Out", "ppdbPtdTrnOQ", "PtdTrnOQ", 5.15, 0.8, true},
+    {"pplblAdjustment", "Adjustment", "ppdbPtdAdjQ", "PtdAdjQ", 6.0, 0.75, true},
+    {"pplblCurrentBal", "Current Balance", "ppdbOnHand", "OnHand", 6.8, 0.95, true}};
+
+constexpr TInventoryColumn kReorderColumns[] = {
+    {"pplblItemID", "Item ID", "ppdbItemID", "ItemID", 0.05, 2.2, false},
+    {"pplblCurrentBal", "Current Balance", "ppdbOnHand", "OnHand", 2.35, 1.3, true},
+    {"pplblUnit", "Unit", "ppdbUOM", "UOM", 3.85, 0.8, false},
+    {"pplblReorderQty", "Reorder Quantity", "ppdbReorderQty", "ReorderQty", 4.75, 1.3, true},
+    {"pplblMinQty", "Minimum Quantity", "ppdbMinQty", "MinQty", 6.15, 1.3, true}};
+
+// The rows of dmReport.queInventory by location: title, "As at" line,
+// the headings on a bar, one detail line per row.
+Layout InventoryListing(const char* name, const char* title,
+                        std::span<const TInventoryColumn> columns) {
+    Layout layout = NewLayout(name, title);
     const double width = PrintableInches(layout);
     layout.body.pipeline = N(kInventory);
-    Band& header = PageHeader(layout, "Inventory Info", 1.2);
+    Band& header = PageHeader(layout, title, 1.2);
     printout::Font(
         header.addLabel(N("pplblAsAt"), QStringLiteral("As at"), inchRect(0, 0.65, 3, 0.18)), 9);
     printout::AddBar(header, "ppshpHeader", inchRect(0, 0.9, width, 0.25), Qt::white);
-    const struct {
-        const char* caption;
-        const char* text;
-        const char* name;
-        const char* field;
-        double left, width;
-        bool number;
-    } columns[] = {
-        {"pplblItemID", "Item ID", "ppdbItemID", "ItemID", 0.05, 1.2, false},
-        {"pplblOpenBal", "Opening Balance", "ppdbOpenBal", "OpenBal", 1.3, 0.9, true},
-        {"pplblUnit", "Unit", "ppdbUOM", "UOM", 2.25, 0.55, false},
-        {"pplblReceipt", "Receipt", "ppdbPtdRecQ", "PtdRecQ", 2.85, 0.7, true},
-        {"pplblIssue", "Issue", "ppdbPtdIssQ", "PtdIssQ", 3.6, 0.7, true},
-        {"pplblTransferIn", "Transfer In", "ppdbPtdTrnIQ", "PtdTrnIQ", 4.35, 0.75, true},
-        {"pplblTransferOut", "Transfer Out", "ppdbPtdTrnOQ", "PtdTrnOQ", 5.15, 0.8, true},
-        {"pplblAdjustment", "Adjustment", "ppdbPtdAdjQ", "PtdAdjQ", 6.0, 0.75, true},
-        {"pplblCurrentBal", "Current Balance", "ppdbOnHand", "OnHand", 6.8, 0.95, true}};
     Band& detail = layout.body.detail;
     detail.name = N(kDetail);
     detail.height = inches(0.2);
-    for (const auto& c : columns) {
-        Heading(header, c.caption, c.text, c.left, 0.94, c.width, c.number);
-        Field(detail, c.name, kInventory, c.field, c.left, 0.02, c.width, c.number,
-              c.number ? kQty : "");
+    for (const TInventoryColumn& c : columns) {
+        Heading(header, c.Caption, c.Text, c.Left, 0.94, c.Width, c.Number);
+        Field(detail, c.Name, kInventory, c.Field, c.Left, 0.02, c.Width, c.Number,
+              c.Number ? kQty : "");
     }
     CaptionedGroup(layout, "ppGroupLoc", "LocID", "ppshpLocation", "pplblLocation",
                    "Location :", kInventory, "ppdbLocID", "LocDesc", width, true);
     return layout;
+}
+
+void AsAt(PrintContext& ctx, const std::function<QDate()>& today) {
+    const QDate date = today ? today() : QDate::currentDate();
+    ctx.setText(N("pplblAsAt"),
+                QStringLiteral("As at ") + ctx.locale().toString(date, QLocale::ShortFormat));
+}
+
+}  // namespace
+
+Layout InventoryInfoLayout() {
+    return InventoryListing("rptInventoryInfo", "Inventory Info", kInventoryInfoColumns);
 }
 
 void InstallInventoryInfoHooks(Report& report, TLookSource look, std::function<QDate()> today) {
@@ -513,9 +546,27 @@ void InstallInventoryInfoHooks(Report& report, TLookSource look, std::function<Q
         const printout::TPrintLook l = LookOf(look);
         printout::ApplyTitle(ctx, l);
         printout::ApplyHighlight(ctx, l, kInventoryShapes, kInventoryTexts, kGreen);
-        const QDate date = today ? today() : QDate::currentDate();
-        ctx.setText(N("pplblAsAt"),
-                    QStringLiteral("As at ") + ctx.locale().toString(date, QLocale::ShortFormat));
+        AsAt(ctx, today);
+    });
+}
+
+Layout ReorderLayout() {
+    return InventoryListing("rptReorder", "Reorder Schedule", kReorderColumns);
+}
+
+void InstallReorderHooks(Report& report, TLookSource look, std::function<QDate()> today) {
+    report.setBeforePrint(N("rptReorder"), [look, today](PrintContext& ctx) {
+        const printout::TPrintLook l = LookOf(look);
+        printout::ApplyTitle(ctx, l);
+        // Unlike the other listings, a colour chosen in the designer gives
+        // way to the green while the reports are highlighted.
+        for (const char* name : kInventoryShapes) {
+            if (ShapeComponent* shape = ctx.shape(N(name))) {
+                shape->brush = l.ReportHighLight ? kGreen : QColor(Qt::white);
+            }
+        }
+        printout::SetTextColour(ctx, kReorderTexts, l.ReportHighLight);
+        AsAt(ctx, today);
     });
 }
 
@@ -543,9 +594,12 @@ QStringList PriceScheduleNames() {
 QStringList StockTakeNames() {
     return Names({kTitleNames, kStockTakePurple, kStockTakeGreen, kStockTakeTexts});
 }
+constexpr const char* kAsAt[] = {"pplblAsAt"};
 QStringList InventoryInfoNames() {
-    constexpr const char* asAt[] = {"pplblAsAt"};
-    return Names({kTitleNames, kInventoryShapes, kInventoryTexts, asAt});
+    return Names({kTitleNames, kInventoryShapes, kInventoryTexts, kAsAt});
+}
+QStringList ReorderNames() {
+    return Names({kTitleNames, kInventoryShapes, kReorderTexts, kAsAt});
 }
 
 constexpr const char* kContactPipelines[] = {kContacts, nullptr};
@@ -562,6 +616,7 @@ constexpr TListingReport kReports[] = {
     {"Price Schedule", &PriceScheduleLayout, &PriceScheduleNames, kPricePipelines},
     {"Stock Take", &StockTakeLayout, &StockTakeNames, kStockTakePipelines},
     {"Inventory Info", &InventoryInfoLayout, &InventoryInfoNames, kInventoryPipelines},
+    {"Reorder Schedule", &ReorderLayout, &ReorderNames, kInventoryPipelines},
 };
 
 }  // namespace

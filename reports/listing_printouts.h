@@ -17,8 +17,8 @@ class Report;
 }
 
 // The print-outs that are not documents: address labels, the catalogue,
-// barcode sheets, the price schedule, the stock take sheet and the
-// inventory information report. Their layouts are built without a window
+// barcode sheets, the price schedule, the stock take sheet, the
+// inventory information report and the reorder schedule. Their layouts are built without a window
 // (the build stores them as factory layouts) and their hooks read the
 // criteria's options and the preferences as values handed in when the
 // report prints, so they run the same under a test and in the designer.
@@ -55,6 +55,7 @@ report::Layout BarcodeLayout();
 report::Layout PriceScheduleLayout();
 report::Layout StockTakeLayout();
 report::Layout InventoryInfoLayout();
+report::Layout ReorderLayout();
 
 using TLookSource = std::function<printout::TPrintLook()>;
 
@@ -70,6 +71,9 @@ void InstallStockTakeHooks(report::Report& report, TLookSource look,
                            std::function<QString(const QString& itemID)> unitOf);
 void InstallInventoryInfoHooks(report::Report& report, TLookSource look,
                                std::function<QDate()> today);
+// The reorder schedule prints whatever dmReport.queInventory holds; its
+// criteria choose the rows (stockwatch::ReorderStatement).
+void InstallReorderHooks(report::Report& report, TLookSource look, std::function<QDate()> today);
 
 // The symbology of an item's BarcodeType; Code 128, the layout's own, for
 // a number the table does not list, whatever the item before it printed.
@@ -77,7 +81,7 @@ report::BarcodeSymbology ItemSymbology(const QVariant& barcodeType);
 // "Customer" for C, "Vendor" for V: the price schedule's type groups.
 QString ContactTypeText(const QString& type);
 
-// The six reports as the template store and the layout check know them.
+// The listings as the template store and the layout check know them.
 struct TListingReport {
     const char* TemplateName;
     TLayoutBuilder Builder;

@@ -4,10 +4,15 @@
 #include "analysis/inventory_info_form.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/data_grid.h"
+#include "tests/analysis/grid_cell_colour.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/company_file.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 namespace {
 
@@ -95,6 +100,50 @@ TEST_F(InventoryInfoForm, NewDenseRowsAppearAndPendingEditsStay) {
     EXPECT_EQ(form->dxdbgInventoryInfo->recordCount(), 3);
     form->tbSaveClick();
     EXPECT_EQ(Stored(), "BOLT 0 0 0; NUT 0 3 0; WASHER 0 0 0");
+}
+
+// The on-hand cell in its state's colours, the button face above both
+// limits; the cell the user selected keeps the selection's.
+TEST_F(InventoryInfoForm, OnHandCellsShowTheirStateButTheSelectedCellKeepsItsColour) {
+    testsupport::CompanyBuilder(dm().InvDatabase).item(S("WASHER"), S("PCS"));
+    const struct {
+        const char* item;
+        double onHand, reorder, minimum;
+        QColor colour;
+    } cases[] = {{"BOLT", 2, 5, 2, Qt::red},
+                 {"WASHER", 5, 5, 2, Qt::yellow},
+                 {"NUT", 6, 5, 2, frm->palette().color(QPalette::Button)}};
+    for (const auto& c : cases) {
+        other.exec(
+            S("UPDATE Inventory SET OnHand = ?, ReorderQty = ?, MinQty = ? WHERE ItemID = ?"),
+            {c.onHand, c.reorder, c.minimum, S(c.item)});
+    }
+    frm->resize(1200, 900);
+    frm->show();
+    TfrmInventoryInfo* form = Enter();
+    ASSERT_NE(form, nullptr);
+    grid::DataGrid& grid = *form->dxdbgInventoryInfo;
+    const db::DataSet& rows = dm().dmMtn.queInventory;
+    const int onHand = rows.fieldIndex(S("OnHand"));
+    auto rowOf = [&](const char* item) {
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            if (rows.valueAt(i, rows.fieldIndex(S("ItemID"))).toString() == S(item)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    grid.setCurrentSourceRow(rowOf("NUT"));
+    grid.setCurrentColumn(S("ItemID"));
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        EXPECT_EQ(analysistest::CellColour(grid, rowOf(c.item), onHand), c.colour) << c.item;
+    }
+    grid.view()->selectionModel()->setCurrentIndex(
+        grid.proxy()->indexOfSourceRow(rowOf("BOLT")).siblingAtColumn(onHand),
+        QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    EXPECT_NE(analysistest::CellColour(grid, rowOf("BOLT"), onHand), QColor(Qt::red));
 }
 
 }  // namespace

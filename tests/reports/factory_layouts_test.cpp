@@ -106,7 +106,7 @@ TEST(FactoryLayouts, EveryRegisteredLayoutIsWhatItsFormPrintsAndTheBuildStores) 
         }
     }
     // Written by the analyses still to come.
-    const QStringList notYet{S("Multi Dimensional Analysis"), S("Reorder Schedule")};
+    const QStringList notYet{S("Multi Dimensional Analysis")};
     for (const QString& name : missing) {
         EXPECT_TRUE(notYet.contains(name)) << name.toStdString() << " has no factory layout";
     }
