@@ -5,15 +5,19 @@
 // for the second user. After every step the company file must hold
 // together (see checkConsistent).
 
+#include "analysis/inventory_info_form.h"
+#include "analysis/pivot_table_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_valuation_form.h"
 #include "analysis/stock_valuation_report.h"
 #include "app/backup_form.h"
 #include "app/command_link.h"
 #include "app/grid_binding.h"
+#include "app/preferences_form.h"
 #include "app/restore_form.h"
 #include "app/user_management_form.h"
 #include "app/welcome_form.h"
+#include "data/reg_settings.h"
 #include "master/address_form.h"
 #include "master/address_info_form.h"
 #include "master/contact_form.h"
@@ -46,6 +50,7 @@
 #include "tests/platform/report/report_test_util.h"
 #include "tests/platform/spreadsheet/libreoffice_csv.h"
 #include "tests/stock/forms/offset_picks.h"
+#include "tests/trade/engine/trade_invariants.h"
 #include "trade/engine/trade_document_kind.h"
 #include "trade/trade_document_form.h"
 
@@ -142,16 +147,20 @@ class FirstWeeksTest : public apptest::ShellTest {
         db::Connection& c = dm().InvDatabase;
         EXPECT_EQ(c.scalar(S("PRAGMA integrity_check")).toString(), S("ok"));
         const QStringList faults = stocktest::lotFaults(c) + stocktest::documentLineFaults(c) +
-                                   stocktest::writeOffFaults(c) + stocktest::assemblyFaults(c);
+                                   stocktest::writeOffFaults(c) + stocktest::assemblyFaults(c) +
+                                   tradetest::tradeLineFaults(c) + tradetest::tradeGrossFaults(c);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        const struct {
-            const char* counter;
-            const char* table;
-        } counters[] = {{"RecDocNo", "Receive"}, {"IssDocNo", "Issue"}, {"TrnDocNo", "Transfer"}};
-        for (const auto& k : counters) {
-            EXPECT_GT(scalar(S("SELECT %1 FROM Company").arg(S(k.counter))),
-                      scalar(S("SELECT coalesce(max(DocNo), 0) FROM %1").arg(S(k.table))))
-                << k.counter;
+        std::vector<std::pair<QString, QString>> counters = {{S("RecDocNo"), S("Receive")},
+                                                             {S("IssDocNo"), S("Issue")},
+                                                             {S("TrnDocNo"), S("Transfer")}};
+        for (const TradeDocumentKindInfo& k : TradeKinds()) {
+            counters.emplace_back(QLatin1String(k.counterColumn), QLatin1String(k.headerTable));
+        }
+        for (const auto& [counter, table] : counters) {
+            EXPECT_GT(
+                scalar(S("SELECT %1 FROM Company").arg(counter)),
+                scalar(S("SELECT coalesce(max(DocNo), 0) FROM %1").arg(db::quoteIdentifier(table))))
+                << counter.toStdString();
         }
     }
 
@@ -317,13 +326,18 @@ class FirstWeeksTest : public apptest::ShellTest {
 
     db::DataSet& lines() { return dm().tblDocDetails; }
 
-    void typeLine(const char* item, double qty, const char* uom, const char* loc) {
+    // A line as the user types it; without a price the line engine prices it.
+    void typeLine(const char* item, double qty, const char* uom, const char* loc,
+                  const char* price = nullptr) {
         db::DataSet& b = lines();
         b.append();
         b.setValue(S("ItemID"), S(item));
         b.setValue(S("LocID"), S(loc));
         b.setValue(S("UOM"), S(uom));
         b.setValue(S("Qty"), qty);
+        if (price != nullptr) {
+            b.setValue(S("UPrice"), QVariant::fromValue(money(price)));
+        }
         b.post();
     }
 
@@ -445,26 +459,100 @@ class FirstWeeksTest : public apptest::ShellTest {
         frm->ShowModule(13);
     }
 
-    void trade() {
-        const int module = TradeKind(TradeDocumentKind::Invoice).module;
-        frm->ShowModule(module);
-        auto* invoice = frm->Switcher().FormAs<TfrmTradeDocument>(module);
-        ASSERT_NE(invoice, nullptr);
-        invoice->tbNew->trigger();
-        ASSERT_TRUE(invoice->rxdblkContact->setKeyValue(S("C2")));
-        invoice->edRefNo->setText(S("PO-C2-1"));
-        db::DataSet& b = lines();
-        b.append();
-        b.setValue(S("ItemID"), S("HINGE"));
-        b.setValue(S("Qty"), 4.0);
-        b.setValue(S("UPrice"), 2.5);
-        b.post();
-        invoice->tbSaveClose->trigger();
-        EXPECT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
-        expectNoBox("invoice");
-        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT InvPre || '/' || (SELECT GrossTotal FROM "
+    // ------------------------------------------------------------ trade
+
+    // The trade documents post to stock by the company's preferences, ticked
+    // in the preferences module like a user would.
+    void tickPreferences(std::initializer_list<const char*> columns) {
+        auto* preferences = enter<TfrmPreferences>("miPreferences", 26);
+        ASSERT_NE(preferences, nullptr);
+        for (const char* column : columns) {
+            QCheckBox* box = preferences->FlagBox(S(column));
+            ASSERT_NE(box, nullptr) << column;
+            box->setChecked(true);
+        }
+        preferences->tbSave->trigger();
+        expectNoBox("preferences");
+        frm->ShowModule(13);
+    }
+
+    TfrmTradeDocument* tradeForm(TradeDocumentKind kind) {
+        static const std::pair<TradeDocumentKind, const char*> commands[] = {
+            {TradeDocumentKind::Quotation, "miQuotation"},
+            {TradeDocumentKind::SalesOrder, "miSalesOrder"},
+            {TradeDocumentKind::DeliveryOrder, "miDeliveryOrder"},
+            {TradeDocumentKind::CashOrder, "miCashOrder"},
+            {TradeDocumentKind::Invoice, "miInvoice"},
+            {TradeDocumentKind::PurchaseOrder, "miPurchaseOrder"},
+            {TradeDocumentKind::CreditNote, "miCreditNote"},
+            {TradeDocumentKind::DebitNote, "miDebitNote"}};
+        const auto* command = std::find_if(std::begin(commands), std::end(commands),
+                                           [kind](const auto& c) { return c.first == kind; });
+        return enter<TfrmTradeDocument>(command->second, TradeKind(kind).module);
+    }
+
+    // A new document of `kind` for `contact`; a credit or debit note first
+    // chooses the party on its type box.
+    TfrmTradeDocument* newTrade(TradeDocumentKind kind, const char* contact, bool vendor = false) {
+        TfrmTradeDocument* form = tradeForm(kind);
+        if (form == nullptr) {
+            return nullptr;
+        }
+        form->tbNew->trigger();
+        if (form->cbType != nullptr) {
+            form->cbType->setCurrentIndex(vendor ? 1 : 0);
+        }
+        EXPECT_TRUE(form->rxdblkContact->setKeyValue(S(contact))) << contact;
+        return form;
+    }
+
+    // Saves the document on show and returns its number (0 when refused).
+    qint64 savedTrade(TfrmTradeDocument& form, const char* what) {
+        form.tbSaveClose->trigger();
+        EXPECT_EQ(frm->RecordMode, rmDetails) << what << ": " << boxes.last().text.toStdString();
+        expectNoBox(what);
+        return frm->RecordMode == rmDetails ? form.CurrentDocNo() : 0;
+    }
+
+    QString header(TradeDocumentKind kind, qint64 docNo, const char* columns) {
+        return dm()
+            .InvDatabase
+            .scalar(S("SELECT %1 FROM %2 WHERE DocNo = %3")
+                        .arg(S(columns), db::quoteIdentifier(TradeKind(kind).headerTable))
+                        .arg(docNo))
+            .toString();
+    }
+
+    // A quotation becomes a sales order, the order is delivered and billed:
+    // the same four hinges at 2.50 on each document.
+    void sales() {
+        tickPreferences({"PO_Receive", "CN_Receive"});
+        EXPECT_TRUE(RegSettings().PO_Receive && RegSettings().CN_Receive);
+
+        const TradeDocumentKind chain[] = {
+            TradeDocumentKind::Quotation, TradeDocumentKind::SalesOrder,
+            TradeDocumentKind::DeliveryOrder, TradeDocumentKind::Invoice};
+        const double hinges = onHand("HINGE", "STORE");
+        for (const TradeDocumentKind step : chain) {
+            const TradeDocumentKindInfo& kind = TradeKind(step);
+            SCOPED_TRACE(kind.caption);
+            TfrmTradeDocument* form = newTrade(step, "C2");
+            ASSERT_NE(form, nullptr);
+            form->edRefNo->setText(S("PO-C2-1"));
+            typeLine("HINGE", 4, "PC", "STORE", "2.5");
+            const qint64 docNo = savedTrade(*form, kind.caption);
+            ASSERT_NE(docNo, 0);
+            // The delivery order carries no money.
+            EXPECT_EQ(header(step, docNo,
+                             kind.money ? "ID || '/' || RefNo || '/' || GrossTotal"
+                                        : "ID || '/' || RefNo || '/10.0'"),
+                      S("C2/PO-C2-1/10.0"));
+        }
+        // None of them posts to stock without its preference.
+        EXPECT_EQ(onHand("HINGE", "STORE"), hinges);
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT InvPre || '/' || (SELECT NetTotal FROM "
                                             "Invoice WHERE RefNo = 'PO-C2-1') FROM Company")),
-                  S("INV-/10.0"));
+                  S("INV-/10.7"));
 
         ASSERT_TRUE(frm->Switcher().QuickReport());
         const auto printed = shownReport();
@@ -474,6 +562,67 @@ class FirstWeeksTest : public apptest::ShellTest {
              {"C2", "Builders Yard", "HINGE", "Door hinge", "$10.00", "$10.70"}) {
             EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
         }
+        frm->ShowModule(13);
+    }
+
+    // A cash sale, a purchase order received into stock, goods a customer
+    // returned on a credit note that is then voided, and a debit note.
+    void purchasesAndNotes() {
+        TfrmTradeDocument* cash = newTrade(TradeDocumentKind::CashOrder, "C3");
+        ASSERT_NE(cash, nullptr);
+        typeLine("NUT", 10, "PC", "STORE");
+        EXPECT_GT(cash->ceGrossTotal->value(), money("0"));
+        ASSERT_NE(savedTrade(*cash, "cash order"), 0);
+
+        const double bolts = onHand("BOLT", "STORE");
+        TfrmTradeDocument* purchase = newTrade(TradeDocumentKind::PurchaseOrder, "V1");
+        ASSERT_NE(purchase, nullptr);
+        typeLine("BOLT", 5, "BOX", "STORE", "2.4");
+        const qint64 poNo = savedTrade(*purchase, "purchase order");
+        ASSERT_NE(poNo, 0);
+        // Its receipt: the same vendor and lines, named after the order.
+        const QString poRef = dm().InvDatabase.scalar(S("SELECT PurPre FROM Company")).toString() +
+                              QString::number(poNo);
+        EXPECT_EQ(dm().InvDatabase.scalar(
+                      S("SELECT h.Type || h.ID || '/' || d.ItemID || '/' || d.Qty || d.UOM || '/' "
+                        "|| h.GrossTotal FROM Receive h JOIN ReceiveDetail d ON d.DocNo = h.DocNo "
+                        "WHERE h.RefNo = ?"),
+                      {poRef}),
+                  S("VV1/BOLT/5.0BOX/12.0"));
+        EXPECT_EQ(onHand("BOLT", "STORE"), bolts + 60);
+
+        const double hooks = onHand("HOOK", "SHOP");
+        TfrmTradeDocument* credit = newTrade(TradeDocumentKind::CreditNote, "C1");
+        ASSERT_NE(credit, nullptr);
+        credit->edOrdNo->setText(S("RET-7"));
+        typeLine("HOOK", 1, "BOX", "SHOP", "9");
+        const qint64 cnNo = savedTrade(*credit, "credit note");
+        ASSERT_NE(cnNo, 0);
+        EXPECT_EQ(onHand("HOOK", "SHOP"), hooks + 12);
+        EXPECT_EQ(scalar(S("SELECT PtdCNV FROM Contact WHERE ID = 'C1'")), 9);
+
+        TfrmTradeDocument* debit = newTrade(TradeDocumentKind::DebitNote, "V2", /*vendor=*/true);
+        ASSERT_NE(debit, nullptr);
+        typeLine("GLUE", 2, "PC", "STORE", "0.5");
+        const qint64 dnNo = savedTrade(*debit, "debit note");
+        ASSERT_NE(dnNo, 0);
+        EXPECT_EQ(header(TradeDocumentKind::DebitNote, dnNo, "Type || ID || '/' || GrossTotal"),
+                  S("VV2/1.0"));
+
+        // The void takes the note out of the period totals; the returned
+        // hooks stay until their receipt is voided in its own module.
+        credit = tradeForm(TradeDocumentKind::CreditNote);
+        ASSERT_NE(credit, nullptr);
+        ASSERT_TRUE(credit->Header().locate(S("DocNo"), {cnNo}));
+        credit->tbEdit->trigger();
+        boxes.answer(MessageResult::Yes);
+        credit->tbDelete1->trigger();
+        EXPECT_EQ(boxes.last().text, S("Are you sure that you want to void this document?"));
+        boxes.clear();
+        EXPECT_EQ(header(TradeDocumentKind::CreditNote, cnNo, "Voided"), S("true"));
+        EXPECT_TRUE(credit->lblDocVoided->isVisibleTo(credit));
+        EXPECT_EQ(scalar(S("SELECT PtdCNV FROM Contact WHERE ID = 'C1'")), 0);
+        EXPECT_EQ(onHand("HOOK", "SHOP"), hooks + 12);
         frm->ShowModule(13);
     }
 
@@ -559,7 +708,35 @@ class FirstWeeksTest : public apptest::ShellTest {
             EXPECT_TRUE(cells.contains(S(row.id)))
                 << row.id << ": " << cells.join(u',').toStdString();
         }
+
+        // The invoices as a spreadsheet pivot table, handed to the desktop's
+        // spreadsheet program; LibreOffice must open it as a pivot table.
+        auto* pivot = enter<TfrmIntf_PT>("miPivotTable", 111);
+        ASSERT_NE(pivot, nullptr);
+        QStringList opened;
+        pivot->Folder = dir.file(S("pivot"));
+        pivot->Desktop = {[] { return true; },
+                          [&opened](const QString& path) {
+                              opened << path;
+                              return true;
+                          }};
+        const auto kinds = pivot->lvTran->findItems(S("Invoice"), Qt::MatchExactly);
+        ASSERT_EQ(kinds.size(), 1);
+        kinds.first()->setCheckState(Qt::Checked);
+        pivot->tbQuery->click();
+        expectNoBox("pivot table");
+        ASSERT_EQ(opened.size(), 1);
+        const auto fields =
+            testsupport::pivotFieldOrientations(opened.first(), dir.file(S("soffice")), &error);
+        const std::map<QString, QString> expected = {
+            {S("Customer ID"), S("row")}, {S("Month"), S("column")}, {S("Net Total"), S("data")}};
+        for (const auto& [field, orientation] : expected) {
+            const auto found = fields.find(field);
+            ASSERT_NE(found, fields.end()) << field.toStdString() << " " << error.toStdString();
+            EXPECT_EQ(found->second, orientation) << field.toStdString();
+        }
         QDir(dir.file(S("soffice"))).removeRecursively();
+        QDir(pivot->Folder).removeRecursively();
         frm->ShowModule(13);
     }
 
@@ -588,6 +765,30 @@ class FirstWeeksTest : public apptest::ShellTest {
             EXPECT_EQ(texts.value(closing + 1).toDouble(),
                       scalar(S("SELECT BalQty FROM Item WHERE ItemID = 'BOLT'")));
         }
+
+        // The stock levels the user watches: the grid shows every location's
+        // on hand as the file holds it; a reorder level and a minimum for
+        // the nuts in the store are saved.
+        auto* info = enter<TfrmInventoryInfo>("miInventoryInfo", 14);
+        ASSERT_NE(info, nullptr);
+        db::DataSet& levels = dm().dmMtn.queInventory;
+        EXPECT_EQ(info->dxdbgInventoryInfo->recordCount(),
+                  scalar(S("SELECT count(*) FROM Inventory")));
+        for (levels.first(); !levels.eof(); levels.next()) {
+            EXPECT_EQ(levels.value(S("OnHand")).toDouble(),
+                      onHand(qPrintable(levels.asString(S("ItemID"))),
+                             qPrintable(levels.asString(S("LocID")))));
+        }
+        ASSERT_TRUE(levels.locate(S("LocID;ItemID"), {S("STORE"), S("NUT")}));
+        levels.edit();
+        levels.setValue(S("ReorderQty"), 150.0);
+        levels.setValue(S("MinQty"), 20.0);
+        levels.post();
+        info->tbSaveClick();
+        expectNoBox("inventory info");
+        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT ReorderQty || '/' || MinQty FROM Inventory "
+                                            "WHERE LocID = 'STORE' AND ItemID = 'NUT'")),
+                  S("150.0/20.0"));
 
         for (int method = 0; method < 3; ++method) {
             SCOPED_TRACE(method);
@@ -670,7 +871,8 @@ TEST_F(FirstWeeksTest, FromTheFirstStartToARestoredCopy) {
         {"first start", &FirstWeeksTest::firstStart},
         {"master data", &FirstWeeksTest::masterData},
         {"stock", &FirstWeeksTest::stock},
-        {"trade", &FirstWeeksTest::trade},
+        {"sales", &FirstWeeksTest::sales},
+        {"purchases and notes", &FirstWeeksTest::purchasesAndNotes},
         {"output", &FirstWeeksTest::output},
         {"analysis", &FirstWeeksTest::analysis},
         {"backup and restore", &FirstWeeksTest::backupAndRestore},

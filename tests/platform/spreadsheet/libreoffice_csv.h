@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,32 @@ inline QList<QStringList> parseCsv(const QString& text) {
     return rows;
 }
 
+// Converts `files` with LibreOffice (headless) to `convertTo` into `outDir`;
+// `workDir` holds a private profile so that parallel tests do not share one.
+// On failure `error` gets LibreOffice's complaint.
+inline bool runLibreOffice(const QStringList& files, const QString& workDir,
+                           const QString& convertTo, const QString& outDir, QProcess& p,
+                           QString* error) {
+    QDir().mkpath(outDir);
+    QStringList args{
+        QStringLiteral("-env:UserInstallation=") +
+            QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("profile"))).toString(),
+        QStringLiteral("--headless"),
+        QStringLiteral("--convert-to"),
+        convertTo,
+        QStringLiteral("--outdir"),
+        outDir};
+    args << files;
+    p.start(QStringLiteral("soffice"), args);
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        if (error) {
+            *error = QString::fromLocal8Bit(p.readAllStandardError());
+        }
+        return false;
+    }
+    return true;
+}
+
 // Converts each file to CSV, one file per sheet, and returns the rows of
 // every sheet keyed by "<file base name>-<sheet name>". `workDir` holds a
 // private LibreOffice profile so that parallel tests do not share one.
@@ -74,23 +101,14 @@ inline std::map<QString, QList<QStringList>> convertWithLibreOffice(const QStrin
                                                                     QString* error) {
     std::map<QString, QList<QStringList>> sheets;
     const QString outDir = QDir(workDir).filePath(QStringLiteral("csv"));
-    QDir().mkpath(outDir);
-    QStringList args{
-        QStringLiteral("-env:UserInstallation=") +
-            QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("profile"))).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-        // comma, double quote, UTF-8, from line 1, ..., cells as shown,
-        // every sheet to its own file
-        QStringLiteral(
-            "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
-        QStringLiteral("--outdir"), outDir};
-    args << files;
+    // comma, double quote, UTF-8, from line 1, ..., cells as shown, every
+    // sheet to its own file
     QProcess p;
-    p.start(QStringLiteral("soffice"), args);
-    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-        if (error) {
-            *error = QString::fromLocal8Bit(p.readAllStandardError());
-        }
+    if (!runLibreOffice(
+            files, workDir,
+            QStringLiteral(
+                "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+            outDir, p, error)) {
         return sheets;
     }
     const QFileInfoList produced =
@@ -106,6 +124,37 @@ inline std::map<QString, QList<QStringList>> convertWithLibreOffice(const QStrin
                  QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
     }
     return sheets;
+}
+
+// The fields of the pivot tables LibreOffice finds in a workbook, each with
+// its orientation as LibreOffice reads it ("row", "column", "page",
+// "data"); empty when it finds no pivot table.
+inline std::map<QString, QString> pivotFieldOrientations(const QString& file,
+                                                         const QString& workDir, QString* error) {
+    std::map<QString, QString> fields;
+    const QString outDir = QDir(workDir).filePath(QStringLiteral("ods"));
+    QProcess p;
+    if (!runLibreOffice({file}, workDir, QStringLiteral("ods"), outDir, p, error)) {
+        return fields;
+    }
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"),
+                 QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".ods")),
+                 QStringLiteral("content.xml")});
+    unzip.waitForFinished(30000);
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QRegularExpression field(
+        QStringLiteral("<table:data-pilot-field table:source-field-name=\"([^\"]+)\"[^>]* "
+                       "table:orientation=\"([a-z]+)\""));
+    for (auto it = field.globalMatch(content); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        fields.emplace(m.captured(1), m.captured(2));
+    }
+    if (fields.empty() && error) {
+        *error = QStringLiteral("no pivot table in ") + file;
+    }
+    return fields;
 }
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 
 #include "tests/data/stock_invariants.h"
 #include "tests/stock/engine/stock_engine_test_support.h"
+#include "tests/trade/engine/trade_invariants.h"
 #include "trade/engine/trade_document_engine.h"
 
 #include "data/document_numbering.h"
@@ -87,38 +88,6 @@ QString snapshot(db::Connection& c) {
         }
     }
     return all;
-}
-
-// The period totals of every trade kind against its live lines.
-QStringList tradeLineFaults(db::Connection& c) {
-    QStringList faults;
-    for (const TradeDocumentKindInfo& k : TradeKinds()) {
-        const QString live =
-            QStringLiteral("FROM %1 d JOIN %2 h ON h.DocNo = d.DocNo WHERE h.Voided = 0")
-                .arg(db::quoteIdentifier(QLatin1String(k.detailTable)),
-                     db::quoteIdentifier(QLatin1String(k.headerTable)));
-        const QString q = QLatin1String(k.periodQtyColumn);
-        const QString v = QLatin1String(k.periodValueColumn);
-        stocktest::compare(c, k.periodQtyColumn,
-                           QStringLiteral("SELECT i.LocID, i.ItemID, i.%1, (SELECT total(d.Qty / "
-                                          "d.Factor) %2 AND d.LocID = i.LocID AND d.ItemID = "
-                                          "i.ItemID) FROM Inventory i")
-                               .arg(q, live),
-                           &faults);
-        stocktest::compare(
-            c, k.periodValueColumn,
-            QStringLiteral("SELECT i.LocID, i.ItemID, i.%1, (SELECT total(d.ExtPrice) "
-                           "%2 AND d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM "
-                           "Inventory i")
-                .arg(v, live),
-            &faults);
-        stocktest::compare(c, k.periodValueColumn,
-                           QStringLiteral("SELECT k.Type, k.ID, k.%1, (SELECT total(d.ExtPrice) %2 "
-                                          "AND h.Type = k.Type AND h.ID = k.ID) FROM Contact k")
-                               .arg(v, live),
-                           &faults);
-    }
-    return faults;
 }
 
 // The period columns of every kind, to compare before a save and after its void.
@@ -309,7 +278,7 @@ RC_GTEST_PROP(TradeModel, TotalsAgreeWithLotsAndLinesAfterEverySaveAndVoid, ()) 
         }
         const QStringList faults = stocktest::lotFaults(company.c) +
                                    stocktest::documentLineFaults(company.c) +
-                                   tradeLineFaults(company.c);
+                                   tradetest::tradeLineFaults(company.c);
         if (!faults.isEmpty()) {
             RC_FAIL(faults.join(QLatin1Char('\n')).toStdString());
         }
