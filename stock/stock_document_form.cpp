@@ -19,6 +19,7 @@
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
+#include "stock/engine/picked_lines.h"
 #include "stock/engine/stock_out_documents.h"
 #include "stock/item_search_tabs.h"
 #include "stock/lines/item_display_filter.h"
@@ -850,43 +851,10 @@ void TfrmStockDocument::tbOffsetClick() {
 
 void TfrmStockDocument::fillBuffer(const std::vector<stock::StockDocumentLine>& lines) {
     Tdm& d = dm();
-    db::DataSet& buffer = d.tblDocDetails;
     // The lines are priced from their lots, not by the line engine.
-    const db::FieldHandlerDetach detached(buffer, TLineEngine::handlerFields());
-    const db::ControlsDisabled quiet(buffer);
     d.lineEngine.clear();
-    int num = 0;
-    for (const stock::StockDocumentLine& l : lines) {
-        buffer.append();
-        const std::pair<const char*, QVariant> values[] = {
-            {"Num", ++num},
-            {"ItemID", l.ItemID},
-            {"ItemDesc", l.ItemDesc},
-            {"LocID", l.LocID},
-            {"Notes", l.Notes},
-            {"Batch", l.Batch},
-            {"SerialNo", l.SerialNo},
-            {"ExpDate", l.ExpDate.isValid() ? QVariant(l.ExpDate) : QVariant()},
-            {"Qty", l.Qty},
-            {"Factor", l.Factor},
-            {"UOM", l.UOM},
-            {"Serialized", l.Serialized},
-            {"StkType", l.StkType},
-            {"UPrice", QVariant::fromValue(l.UCost)},
-            {"Original_Price", QVariant::fromValue(l.Original_Cost)},
-            {"Discount", QVariant::fromValue(db::Currency())},
-            {"Tax", QVariant::fromValue(db::Currency())},
-            {"Discount$", QVariant::fromValue(db::Currency())},
-            {"Voided", false},
-            {"StockInKey", l.StockInKey},
-            {"ExtPrice", QVariant::fromValue(l.ExtCost)}};
-        for (const auto& [field, value] : values) {
-            buffer.setValue(S(field), value);
-        }
-        buffer.post();
-    }
-    d.NextLineNo = num + 1;
-    buffer.first();
+    d.NextLineNo = 1;
+    stock::AppendPickedLines(d.tblDocDetails, lines);
 }
 
 void TfrmStockDocument::tbConfirmClick() {

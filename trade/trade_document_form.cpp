@@ -186,6 +186,7 @@ TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKin
 
     if (AppContext::current() != nullptr) {
         bindTables();
+        buildOffsetPage();
     }
     AnchorTotals();
     ApplyPanelBackground();
@@ -263,7 +264,7 @@ void TfrmTradeDocument::buildDetailsPage() {
                             FormIcon(TFormIcon::New));
     tbOffset = AddFrameButton(tbarMain, pgDefault, "tbOffset", S("&Offset"),
                               S("Offset|Display and offset available inventory items"),
-                              FormIcon(TFormIcon::Find));
+                              FormIcon(TFormIcon::Offset));
     tbSaveClose = AddFrameButton(tbarMain, pgDefault, "tbSaveClose", S("&Save"),
                                  S("Save|Save current document"), FormIcon(TFormIcon::Save));
     tbSaveNew = AddFrameButton(tbarMain, pgDefault, "tbSaveNew", S("Save && New"),
@@ -278,9 +279,6 @@ void TfrmTradeDocument::buildDetailsPage() {
     tbCloseFile = AddFrameButton(tbarMain, pgDefault, "tbCloseFile", S("List"),
                                  S("List|List all documents"), FormIcon(TFormIcon::List));
     AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
-    // Lines are taken from lots on the offset page, which this form does
-    // not offer yet: the button stays disabled.
-    tbOffset->setEnabled(false);
 
     pcMain = new QTabWidget(pgDefault);
     pcMain->setObjectName(S("pcMain"));
@@ -954,6 +952,7 @@ void TfrmTradeDocument::DeactivateModule() {
     main.EnableGridMenus(false, false);
     main.UnbindGrid();
     main.SetStatusText(QString());
+    offsetClose();
     Tdm& d = dm();
     d.tblItem.clearFilter();
     d.tblContact.clearFilter();
@@ -1015,7 +1014,7 @@ void TfrmTradeDocument::UpdateButtons() {
     }
     tbSaveClose->setEnabled(isNew && engine);
     tbSaveNew->setEnabled(isNew && engine);
-    tbOffset->setEnabled(false);
+    tbOffset->setEnabled(isNew && pgOffset != nullptr);
 }
 
 void TfrmTradeDocument::EnableHeader(bool Enabled) {
@@ -1078,6 +1077,7 @@ void TfrmTradeDocument::tbNewClick() {
     bindLines(true);
     const bool issue = issueMode();
     main.SetStatusText(issue ? S("OFFSET") : QString());
+    offsetNewDocument();
 
     lblContactName->clear();
     dtpDate->setDate(QDate::currentDate());
@@ -1307,6 +1307,7 @@ bool TfrmTradeDocument::saveDocument() {
         showActionError(error);
         return false;
     }
+    offsetAfterSave(result.ok);
     if (!result.ok) {
         // The header, the footer and every line stay for the user to mend.
         return false;
@@ -1430,6 +1431,8 @@ std::vector<trade::TradeDocumentLine> TfrmTradeDocument::TakeBufferLines() {
         }
     }
     buffer.first();
+    // A line made from a lot takes the lot as the offset page read it.
+    trade::AttachPicks(lines, confirmed_);
     return lines;
 }
 
@@ -1500,6 +1503,8 @@ void TfrmTradeDocument::FocusRefusal(trade::TradeField field, int line, const QS
             break;
         }
         case trade::TradeField::Offset:
+            tbOffsetClick();
+            break;
         case trade::TradeField::None:
             break;
     }

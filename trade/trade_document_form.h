@@ -43,6 +43,7 @@ class QTabWidget;
 class QToolBar;
 class IMainWindow;
 class TModuleSwitcher;
+class TOffsetPage;
 class TUnitChoiceModel;
 namespace db {
 class DataSet;
@@ -125,6 +126,14 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     std::vector<trade::TradeDocumentLine> TakeBufferLines();
     // Puts the focus on the control a refused save is about.
     void FocusRefusal(trade::TradeField field, int line, const QString& column);
+
+    // ----- the offset page: lines taken from lots (trade/trade_offset.cpp)
+    void tbOffsetClick();
+    void tbConfirmClick();
+    void tbClearClick();
+    bool OffsetShown() const;
+    // Beside the document in nbOffset; nullptr without a company open.
+    TOffsetPage* pgOffset = nullptr;
 
     // ----- parts (object names as the kind names them)
     QWidget* pnlDocument;  // pnlInvoice ...
@@ -244,6 +253,11 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     std::uint8_t RecordMode() const;
     void SetRecordMode(std::uint8_t mode);
     bool issueMode() const;
+    // The offset page's part of building, New, a save and leaving.
+    void buildOffsetPage();
+    void offsetNewDocument();
+    void offsetAfterSave(bool saved);
+    void offsetClose();
 
     TModuleSwitcher& switcher_;
     const TradeDocumentKindInfo& kind_;
@@ -259,6 +273,9 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     std::unique_ptr<TUnitChoiceModel> unitModel_;
     QStringList batches_;
     qint64 savedDocNo_ = 0;
+    // Issue mode: the lines the last Confirm made, with their lots as the
+    // offset page read them, for the save to tell a lot changed since.
+    std::vector<trade::TradeDocumentLine> confirmed_;
 };
 
 // The eight modules: each passes its kind.

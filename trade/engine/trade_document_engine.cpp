@@ -468,6 +468,7 @@ stock::StockDocumentLine ToStockLine(const TradeDocumentLine& t) {
     l.UCost = t.UPrice;
     l.Original_Cost = t.Original_Price;
     l.Discount = t.Discount;
+    l.DiscountAmount = t.DiscountAmount;
     l.Tax = t.Tax;
     l.ExtCost = t.ExtPrice;
     l.StkType = t.StkType;
@@ -925,6 +926,11 @@ void ReapplyTradePicks(db::DataSet& page, const std::vector<TradeDocumentLine>& 
         picks.push_back(ToStockLine(l));
     }
     stock::ReapplyPicks(page, picks);
+}
+
+bool TradePicksChanged(db::Connection& company, const std::vector<TradeDocumentLine>& lines) {
+    const std::vector<PickedLot> picks = picksOf(lines);
+    return !picks.empty() && PickedLotsChanged(company, picks);
 }
 
 }  // namespace trade

@@ -288,6 +288,11 @@ ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company
 // offset page, each within its lot's new balance.
 void ReapplyTradePicks(db::DataSet& page, const std::vector<TradeDocumentLine>& lines);
 
+// Whether a lot the lines were made from is no longer as the offset page
+// read it (another workstation took from it, wrote it down or deleted it),
+// so that the page must be read again before the user confirms.
+bool TradePicksChanged(db::Connection& company, const std::vector<TradeDocumentLine>& lines);
+
 // ---- copying lines (the Reference tab's Add)
 
 // The footer hook of CopyReferenceLines (stock/lines/reference_copy.h) for

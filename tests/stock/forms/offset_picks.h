@@ -1,7 +1,7 @@
 #pragma once
 
-// Picking lots on a stock document's offset page as the user does in its
-// grid: the unit first, then the quantity.
+// Picking lots on an offset page as the user does in its grid: the unit
+// first, then the quantity.
 
 #include "platform/db/dataset.h"
 #include "stock/offset_page.h"
@@ -16,9 +16,8 @@
 
 namespace stocktest {
 
-// Picks `qty` in `uom` of the lot `lot` on the page shown.
-inline void pickLot(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
-    db::DataSet& q = form.pgOffset->Query();
+// Picks `qty` in `uom` of the lot `lot` on an offset page's query.
+inline void pickLot(db::DataSet& q, qint64 lot, double qty, const char* uom = "PC") {
     ASSERT_TRUE(q.locate(QStringLiteral("AutoKey"), {lot}));
     for (const auto& [field, value] :
          {std::pair{QStringLiteral("ProposedUOM"), QVariant(QString::fromUtf8(uom))},
@@ -29,6 +28,11 @@ inline void pickLot(TfrmStockDocument& form, qint64 lot, double qty, const char*
             q.post();
         }
     }
+}
+
+// The same on the page a stock document shows.
+inline void pickLot(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
+    pickLot(form.pgOffset->Query(), lot, qty, uom);
 }
 
 }  // namespace stocktest

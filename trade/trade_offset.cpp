@@ -1,0 +1,192 @@
+// The trade form's offset page: lines taken from open lots. In issue mode
+// (the kind's issue preference) the lines come from the lots alone: every
+// Confirm rebuilds them from the picks, and the save generates an Issue
+// that takes exactly those lots. Outside issue mode (and always on the
+// purchase order) Confirm appends lines made from lots to the lines typed,
+// and the save leaves the lots alone.
+
+#include "app/module_host.h"
+#include "data/app_context.h"
+#include "data/lot_picks.h"
+#include "data/messages.h"
+#include "data/tdm.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
+#include "platform/widgets/wait_cursor.h"
+#include "stock/engine/picked_lines.h"
+#include "stock/item_search_tabs.h"
+#include "stock/lines/item_display_filter.h"
+#include "stock/lines/reference_copy.h"
+#include "stock/offset_page.h"
+#include "trade/engine/trade_document_engine.h"
+#include "trade/trade_document_form.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Appends `lines` to the buffer as they were priced from their lots.
+void appendLotLines(db::DataSet& buffer, const std::vector<trade::TradeDocumentLine>& lines) {
+    std::vector<stock::StockDocumentLine> rows;
+    rows.reserve(lines.size());
+    for (const trade::TradeDocumentLine& l : lines) {
+        rows.push_back(trade::ToStockLine(l));
+    }
+    stock::AppendPickedLines(buffer, rows);
+}
+
+// Whether the item look-ups of the module offer `itemId` now: a lot of an
+// item the preferences hide makes no line.
+std::function<bool(const QString&)> itemOffered(db::Connection& company) {
+    return [&company, flags = CurrentItemDisplayFlags()](const QString& itemId) {
+        db::Statement& st =
+            company.cached(S("SELECT StkType, Discontinue FROM Item WHERE ItemID = ?"));
+        st.bind(1, itemId);
+        const bool shown = st.next() && ItemShown(flags, st.value(0).toInt(), st.value(1).toBool());
+        st.reset();
+        return shown;
+    };
+}
+
+}  // namespace
+
+void TfrmTradeDocument::buildOffsetPage() {
+    TOffsetPageSpec spec = TOffsetPage::QuantityPage(S("Proposed"), S("LocID"));
+    spec.OffsetTabName = S("tsOffset");
+    spec.LayoutKey = S(kind_.offsetLayoutKey);
+    // Within a location, the lots by the kind of document that made them.
+    spec.Sorting = {{S("Type"), Qt::AscendingOrder}};
+    pgOffset = new TOffsetPage(dm().queStockIn, std::move(spec), nbOffset);
+    pgOffset->pcOffset->setObjectName(S("pcDisplay"));
+    // The page looks up no document: its Reference tab is never offered.
+    pgOffset->pcOffset->setTabVisible(pgOffset->pcOffset->indexOf(pgOffset->tsRef), false);
+    nbOffset->addWidget(pgOffset);
+    pgOffset->OnConfirm = [this] { tbConfirmClick(); };
+    pgOffset->OnClear = [this] { tbClearClick(); };
+    connect(tbOffset, &QAction::triggered, this, &TfrmTradeDocument::tbOffsetClick);
+    // In issue mode a double click on the lines of a new document opens the
+    // page, as the lines' hint says.
+    connect(dxdbgDetail, &grid::DataGrid::doubleClicked, this, [this] {
+        if (RecordMode() == rmNew && DetailsShown() && issueMode()) {
+            tbOffsetClick();
+        }
+    });
+}
+
+bool TfrmTradeDocument::OffsetShown() const {
+    return pgOffset != nullptr && nbOffset->currentWidget() == pgOffset;
+}
+
+void TfrmTradeDocument::offsetNewDocument() {
+    nbOffset->setCurrentIndex(0);
+    confirmed_.clear();
+    if (pgOffset != nullptr) {
+        pgOffset->Close();
+        pgOffset->ShowOffsetTab();
+    }
+    dxdbgDetail->setToolTip(
+        issueMode() ? S("Double click on the grid to display and offset available inventory items")
+                    : QString());
+}
+
+void TfrmTradeDocument::offsetClose() {
+    confirmed_.clear();
+    if (pgOffset != nullptr) {
+        pgOffset->Close();
+    }
+}
+
+void TfrmTradeDocument::offsetAfterSave(bool saved) {
+    if (pgOffset == nullptr) {
+        return;
+    }
+    if (saved) {
+        // Taken by the generated Issue, or never to be taken: the next
+        // Offset reads the lots again.
+        offsetClose();
+        return;
+    }
+    if (!trade::TradePicksChanged(dm().InvDatabase, confirmed_)) {
+        // Lines and picks stay as they are for the user to mend and save.
+        return;
+    }
+    // Another workstation took from a lot meanwhile: the lots are read
+    // again with the picks put back within their new balances, and the
+    // lines stay until the user confirms again.
+    if (pgOffset->Rebuild(TLotPicks::baseSql())) {
+        trade::ReapplyTradePicks(pgOffset->Query(), confirmed_);
+    }
+    nbOffset->setCurrentWidget(pgOffset);
+    pgOffset->ShowOffsetTab();
+}
+
+void TfrmTradeDocument::tbOffsetClick() {
+    if (pgOffset == nullptr || RecordMode() != rmNew) {
+        return;
+    }
+    // In issue mode the picks that made the lines show again and can be
+    // changed; otherwise the lots are read afresh and earlier picks go.
+    if (dm().tblDocDetails.isEmpty() || !issueMode() || !pgOffset->Query().isOpen()) {
+        if (!pgOffset->Rebuild(TLotPicks::baseSql())) {
+            return;
+        }
+    }
+    nbOffset->setCurrentWidget(pgOffset);
+    pgOffset->ShowOffsetTab();
+}
+
+void TfrmTradeDocument::tbConfirmClick() {
+    Tdm& d = dm();
+    db::DataSet& buffer = d.tblDocDetails;
+    const bool issue = issueMode();
+    trade::ConfirmedTradePicks made;
+    try {
+        const widgets::WaitCursor wait;
+        const trade::TradePricing pricing =
+            trade::TradePricing::For(kind_, d.PriceLevel, d.PriceContactType, d.PriceContactID);
+        made = trade::ConfirmTradePicks(pgOffset->Query(), d.InvDatabase, pricing,
+                                        itemOffered(d.InvDatabase));
+        if (issue) {
+            // The lines are an image of the picks: rebuilt whole.
+            d.lineEngine.clear();
+            d.NextLineNo = 1;
+        } else {
+            PrepareBufferForAppend(buffer);
+        }
+        appendLotLines(buffer, made.lines);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (issue) {
+        confirmed_ = made.lines;
+    }
+    trade::ReTotalAfterCopy (*this)(BufferLinesTotal(buffer));
+    if (!made.refusal.isEmpty()) {
+        // The lines of the lots before the hidden item stay; the page stays
+        // for the picks or the preferences to be changed.
+        ShowErrorMessage(made.refusal);
+        return;
+    }
+    nbOffset->setCurrentIndex(0);
+    pcMain->setCurrentWidget(tsMain);
+    dxdbgDetail->setFocus();
+}
+
+void TfrmTradeDocument::tbClearClick() {
+    Tdm& d = dm();
+    d.lineEngine.clear();
+    d.NextLineNo = 1;
+    confirmed_.clear();
+    pgOffset->DiscardPicks();
+    trade::ReTotalAfterCopy (*this)(db::Currency());
+    nbOffset->setCurrentIndex(0);
+    pcMain->setCurrentWidget(tsMain);
+    dxdbgDetail->setFocus();
+}
