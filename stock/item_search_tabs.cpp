@@ -18,7 +18,6 @@
 #include "stock/lines/item_display_filter.h"
 #include "stock/lines/item_search.h"
 #include "stock/lines/reference_copy.h"
-#include "stock/stock_document_form.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -125,7 +124,7 @@ void PrepareBufferForAppend(db::DataSet& buffer) {
 
 // ------------------------------------------------------------ Search
 
-TfrmItemSearchTab::TfrmItemSearchTab(TfrmStockDocument& form, QWidget* parent)
+TfrmItemSearchTab::TfrmItemSearchTab(ILineTabsForm& form, QWidget* parent)
     : QWidget(parent), form_(form) {
     setObjectName(S("tsSearch"));
     pnlSearch = new widgets::FillPanel(this);
@@ -261,7 +260,7 @@ void TfrmItemSearchTab::btnAddClick() {
 
 // ------------------------------------------------------------ Reference
 
-TfrmReferenceTab::TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent)
+TfrmReferenceTab::TfrmReferenceTab(ILineTabsForm& form, QWidget* parent)
     : TfrmReferenceTab(parent) {
     form_ = &form;
     bbtnAdd->show();
@@ -361,6 +360,10 @@ void TfrmReferenceTab::Reset() {
     lblVoided->hide();
 }
 
+void TfrmReferenceTab::OfferCopy(bool offered) {
+    bbtnAdd->setVisible(offered && form_ != nullptr);
+}
+
 void TfrmReferenceTab::bbtnFindClick() {
     if (cbDocType->currentIndex() < 0) {
         ShowInfoMessage(S("Please select a document type."));
@@ -410,8 +413,10 @@ void TfrmReferenceTab::bbtnAddClick() {
         PrepareBufferForAppend(d.tblDocDetails);
         CopyReferenceLines(d.queReference, d.tblDocDetails, facts);
     } catch (const std::exception& e) {
-        // Nothing was copied: the copy takes back what it appended.
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        // All or none: the copy took back what it had appended, so the
+        // buffer and the footer stand as they were.
+        ShowErrorMessage(CopyRefusedText(e));
+        return;
     }
     form_->AfterReferenceAdd();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The two tabs of the receipt and opening-balance forms that bring lines
-// into a new document besides typing them: "Search" finds items by
-// category, class, group or ID and adds the chosen one as a line;
-// "Reference" finds a saved trade document by kind and number and copies
-// all its lines. Both are shown by New and hidden by Details. The offset
-// pages show the Reference tab for looking only.
+// The two tabs that bring lines into a new document besides typing them,
+// on the receipt and opening-balance forms and on the eight trade forms:
+// "Search" finds items by category, class, group or ID and adds the chosen
+// one as a line; "Reference" finds a saved trade document by kind and
+// number and copies all its lines. Both fill dm's line buffer and leave the
+// footer to the form, through ILineTabsForm. The offset pages show the
+// Reference tab for looking only.
+
+#include "stock/line_tabs_form.h"
 
 #include <QWidget>
 
@@ -17,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TfrmStockDocument;
 namespace db {
 class DataSet;
 class DataSetModel;
@@ -32,7 +34,7 @@ class FillPanel;
 class TfrmItemSearchTab : public QWidget {
     Q_OBJECT
   public:
-    TfrmItemSearchTab(TfrmStockDocument& form, QWidget* parent);
+    TfrmItemSearchTab(ILineTabsForm& form, QWidget* parent);
     ~TfrmItemSearchTab() override;
 
     // Entering the module: no query, no item ID.
@@ -56,14 +58,14 @@ class TfrmItemSearchTab : public QWidget {
     grid::DataGrid* dxdbgSearch;
 
   private:
-    TfrmStockDocument& form_;
+    ILineTabsForm& form_;
     std::unique_ptr<db::DataSetModel> model_;
 };
 
 class TfrmReferenceTab : public QWidget {
     Q_OBJECT
   public:
-    TfrmReferenceTab(TfrmStockDocument& form, QWidget* parent);
+    TfrmReferenceTab(ILineTabsForm& form, QWidget* parent);
     // A look at a trade document's lines that copies nothing (Find only),
     // beside the offset pages.
     explicit TfrmReferenceTab(QWidget* parent);
@@ -71,6 +73,9 @@ class TfrmReferenceTab : public QWidget {
 
     // New: no query, no kind, number 0, labels cleared.
     void Reset();
+    // Whether Add is offered beside Find; a document whose lines come from
+    // lots only looks (Find then stands where Add stood).
+    void OfferCopy(bool offered);
 
     void bbtnFindClick();
     void bbtnAddClick();
@@ -90,7 +95,7 @@ class TfrmReferenceTab : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    TfrmStockDocument* form_;
+    ILineTabsForm* form_;
     std::unique_ptr<db::DataSetModel> model_;
 };
 

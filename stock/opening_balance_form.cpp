@@ -131,5 +131,5 @@ void TfrmOpeningBalance::OnDeactivate() {
 }
 
 void TfrmOpeningBalance::AfterReferenceAdd() {
-    ceNetTotal->setValue(BufferLinesTotal(dm().tblDocDetails));
+    ReTotalAfterCopy(*this, BufferLinesTotal(dm().tblDocDetails));
 }

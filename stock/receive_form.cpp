@@ -314,7 +314,5 @@ void TfrmReceive::AfterSearchAdd() {
 }
 
 void TfrmReceive::AfterReferenceAdd() {
-    setGrossTotal(BufferLinesTotal(dm().tblDocDetails));
-    showNet();
-    ceDiscChange();
+    ReTotalAfterCopy(*this, BufferLinesTotal(dm().tblDocDetails));
 }

@@ -19,6 +19,7 @@
 #include "master/maintenance_form.h"
 #include "master/master_widgets.h"
 #include "stock/engine/stock_document_engine.h"
+#include "stock/line_tabs_form.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,7 +77,7 @@ struct TStockDocumentFormSpec {
     bool LineCostShown = false;
 };
 
-class TfrmStockDocument : public TzqvForm {
+class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     Q_OBJECT
   public:
     TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec);
@@ -201,9 +202,10 @@ class TfrmStockDocument : public TzqvForm {
     // Kind steps of entering and leaving the module.
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}
-    // After Search Add and Reference Add: the footer as the kind keeps it.
-    virtual void AfterSearchAdd() {}
-    virtual void AfterReferenceAdd() {}
+    // ILineTabsForm, for the kinds with typed lines: the footer as the kind
+    // keeps it after Search Add and Reference Add.
+    void AfterSearchAdd() override {}
+    void AfterReferenceAdd() override {}
 
     // ----- kinds with an offset page
     // Puts the offset page over `query` beside the document; the kind calls
@@ -242,8 +244,6 @@ class TfrmStockDocument : public TzqvForm {
     qint64 CurrentDocNo() const;
 
   private:
-    friend class TfrmItemSearchTab;
-    friend class TfrmReferenceTab;
     void buildDisplayPage();
     void buildDetailsPage();
     void moveTo(void (db::DataSet::*move)());

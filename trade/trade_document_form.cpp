@@ -25,6 +25,7 @@
 #include "platform/widgets/money_edit.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
+#include "stock/item_search_tabs.h"
 #include "stock/unit_choice_model.h"
 #include "trade/engine/trade_contact.h"
 #include "trade/engine/trade_line_grid.h"
@@ -310,6 +311,7 @@ void TfrmTradeDocument::buildDetailsPage() {
     pcMain->addTab(tsMain, S("Main"));
 
     buildOrderInfo();
+    buildLineTabs();
 
     // Tab order of the Main tab: the header as it reads, the lines, the
     // footer.
@@ -763,6 +765,8 @@ void TfrmTradeDocument::ApplyPanelBackground() {
         ApplyBackgroundFill(pnlFooter);
     }
     ApplyBackgroundFill(pnlOrderInfo);
+    ApplyBackgroundFill(tsReference->pnlDocHeader);
+    ApplyBackgroundFill(tsSearch->pnlSearch);
 }
 
 void TfrmTradeDocument::AnchorTotals() {
@@ -933,7 +937,7 @@ void TfrmTradeDocument::ActivateModule() {
     nbMain->setCurrentWidget(pgDisplay);
     nbOffset->setCurrentIndex(0);
     pcMain->setCurrentIndex(0);
-    d.queSearch.close();
+    enterLineTabs();
     batches_ = BatchPickItems();
     dxdbgDetail->setColumnPickItems(S("Batch"), batches_);
     if (kind_.party != TradeParty::PerDocument) {
@@ -1058,6 +1062,7 @@ void TfrmTradeDocument::tbNewClick() {
     EnableLookupLabels(true);
     UpdateButtons();
     pcMain->setCurrentWidget(tsMain);
+    showLineTabs(true);
     nbMain->setCurrentWidget(pgDetails);
     UpdateButtons();
     EnableHeader(true);
@@ -1130,6 +1135,7 @@ void TfrmTradeDocument::tbEditClick() {
     EnableLookupLabels(false);
     main.SetStatusText(QString());
     pcMain->setCurrentIndex(0);
+    showLineTabs(false);
     nbMain->setCurrentWidget(pgDetails);
     bindLines(false);
 

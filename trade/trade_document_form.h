@@ -6,7 +6,9 @@
 // "Details" shows one document: a new one entered into the line buffer
 // (priced by the line engine) or a saved one, read-only. Its tabs hold the
 // header with the lines and the footer ("Main") and the addresses, terms
-// and references ("Order Info").
+// and references ("Order Info"); while a new document is entered, also
+// "Reference" (a saved document's lines copied) and "Search" (an item
+// found and added), the stock documents' tabs (trade_line_tabs.cpp).
 //
 // What tells one kind from another comes from the kind table
 // (trade/engine/trade_document_kind.h): captions, widget names, tables,
@@ -19,6 +21,7 @@
 #include "data/footer.h"
 #include "master/maintenance_form.h"
 #include "stock/document_frame_parts.h"
+#include "stock/line_tabs_form.h"
 #include "trade/engine/trade_document_engine.h"
 #include "trade/engine/trade_document_kind.h"
 #include "trade/engine/trade_footer.h"
@@ -45,6 +48,8 @@ class IMainWindow;
 class TModuleSwitcher;
 class TOffsetPage;
 class TUnitChoiceModel;
+class TfrmItemSearchTab;
+class TfrmReferenceTab;
 namespace db {
 class DataSet;
 class DataSetModel;
@@ -59,7 +64,7 @@ class LookupCombo;
 class MoneyEdit;
 }  // namespace widgets
 
-class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
+class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineTabsForm {
     Q_OBJECT
   public:
     TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKind kind);
@@ -107,6 +112,10 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     void setNetTotal(db::Currency value) override;
     db::Currency discountPercent() const override;
     void ceDiscChange() override;
+
+    // ----- ILineTabsForm: the footer after Search Add and Reference Add
+    void AfterSearchAdd() override;
+    void AfterReferenceAdd() override;
 
     TradeFooter& Footer() { return footer_; }
     bool DetailsShown() const;
@@ -222,6 +231,9 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     QComboBox* cbSlsPerson;
     QLabel* rxlblInst;
     QComboBox* cbInst;
+    // Reference and Search, shown only while a new document is entered.
+    TfrmReferenceTab* tsReference;
+    TfrmItemSearchTab* tsSearch;
     // The drop-downs of Previous and Next, shared by both toolbars.
     QMenu* pmenuUp;
     QAction* miPrevious;
@@ -240,6 +252,12 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter {
     void buildHeader(QWidget* page);
     void buildFooter(QWidget* page);
     void buildOrderInfo();
+    // Reference and Search (trade_line_tabs.cpp): built hidden; entering
+    // the module resets the search and offers the copy outside issue mode;
+    // New shows them (Search not in issue mode), Details hides them.
+    void buildLineTabs();
+    void enterLineTabs();
+    void showLineTabs(bool newDocument);
     void bindTables();
     void bindLines(bool buffer);
     void showFooter();

@@ -1,5 +1,6 @@
 #include "stock/lines/reference_copy.h"
 
+#include "data/footer.h"
 #include "data/line_engine.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -116,4 +117,20 @@ db::Currency BufferLinesTotal(const db::DataSet& buffer) {
         }
     }
     return sum;
+}
+
+void ReTotalAfterCopy(IDocumentFooter& footer, db::Currency linesTotal) {
+    ApplyFooterRule(footer, linesTotal);
+    footer.ceDiscChange();
+}
+
+QString CopyRefusedText(const std::exception& error) {
+    // The engine's refusal carries no words of its own.
+    const QString why =
+        dynamic_cast<const db::Abort*>(&error) != nullptr
+            ? QStringLiteral(
+                  "the line buffer takes no new line after a line without an item or "
+                  "without a quantity above 0.")
+            : QString::fromUtf8(error.what());
+    return QStringLiteral("None of the document's lines was copied: %1").arg(why);
 }

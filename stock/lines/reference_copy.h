@@ -1,18 +1,23 @@
 #pragma once
 
 // Copying the lines of a saved trade document into the line buffer of a
-// receipt or an opening balance. The user picks the kind of document and
-// its number; the lines found are shown, and Add copies them all, as they
-// stand: the trade document's unit prices become the stock document's unit
-// costs, and nothing is priced again from the item.
+// new document: a receipt, an opening balance or another trade document (a
+// quotation becoming a sales order, an order becoming an invoice). The user
+// picks the kind of document and its number; the lines found are shown,
+// and Add copies them all, as they stand: units, factors, prices,
+// discounts and taxes are the source's (on a receipt its unit prices become
+// unit costs), nothing is priced again for the new document's contact, and
+// nothing links the two documents.
 
 #include "platform/db/currency.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
+class IDocumentFooter;
 namespace db {
 class Connection;
 class DataSet;
@@ -59,3 +64,13 @@ int CopyReferenceLines(db::DataSet& source, db::DataSet& buffer, const TItemFact
 // The sum of the buffer lines' extended amounts, each rounded to four
 // decimals: the footer total after a copy.
 db::Currency BufferLinesTotal(const db::DataSet& buffer);
+
+// The footer after a copy: the gross becomes `linesTotal`, the net follows
+// by the footer rule with the discount amount, taxes and shipping shown,
+// and then the discount percentage leads again (ceDiscChange), as after
+// any change of the lines.
+void ReTotalAfterCopy(IDocumentFooter& footer, db::Currency linesTotal);
+
+// What the user is told when a copy stopped and took back the lines it had
+// appended: that none was copied, and why.
+QString CopyRefusedText(const std::exception& error);

@@ -159,6 +159,15 @@ void searchTab(QWidget& scope) {
     tabs->setCurrentWidget(scope.findChild<QWidget*>(S("tsSearch")));
 }
 
+// The Search and Reference tabs, on the stock and the trade forms alike:
+// the way Tab walks through them and what Enter presses.
+const QStringList kSearchTabChain = {S("cbSearchCategory"), S("cbSearchClass"), S("cbSearchGroup"),
+                                     S("edSearchItemID"),   S("btnQuery"),      S("btnAdd")};
+const std::vector<std::pair<QString, QString>> kSearchEnter = {
+    {S("edSearchItemID"), S("btnQuery")}};
+const QStringList kReferenceTabChain = {S("cbDocType"), S("ceDocNo"), S("bbtnFind"), S("bbtnAdd")};
+const std::vector<std::pair<QString, QString>> kReferenceEnter = {{S("ceDocNo"), S("bbtnFind")}};
+
 // A stock document module on a new document, showing `tab` of its pages.
 std::function<void(QWidget&)> newDocument(int tab) {
     return [tab](QWidget& display) {
@@ -292,14 +301,13 @@ const std::vector<WindowCase>& windows() {
         {.name = "Receive, the item search",
          .module = 6,
          .prepare = newDocument(2),
-         .tabs = {S("cbSearchCategory"), S("cbSearchClass"), S("cbSearchGroup"),
-                  S("edSearchItemID"), S("btnQuery"), S("btnAdd")},
-         .enter = {{S("edSearchItemID"), S("btnQuery")}}},
+         .tabs = kSearchTabChain,
+         .enter = kSearchEnter},
         {.name = "Receive, the reference copy",
          .module = 6,
          .prepare = newDocument(1),
-         .tabs = {S("cbDocType"), S("ceDocNo"), S("bbtnFind"), S("bbtnAdd")},
-         .enter = {{S("ceDocNo"), S("bbtnFind")}}},
+         .tabs = kReferenceTabChain,
+         .enter = kReferenceEnter},
         {.name = "Issue, a new issue",
          .module = 7,
          .prepare = newDocument(0),
@@ -468,8 +476,8 @@ std::function<void(QWidget&)> newTradeDocument(int tab) {
     };
 }
 
-// The eight trade documents, each on its Main tab and its Order Info tab;
-// what differs comes from their kind.
+// The eight trade documents, each on its Main, Order Info, Reference and
+// Search tab; what differs comes from their kind.
 std::vector<WindowCase> tradeWindows() {
     std::vector<WindowCase> rows;
     for (const TradeDocumentKindInfo& kind : TradeKinds()) {
@@ -494,6 +502,16 @@ std::vector<WindowCase> tradeWindows() {
                   << S("chkDelAdd") << S("edRefNo") << S("cbShipment") << S("cbSlsPerson")
                   << S("cbInst");
         rows.push_back(info);
+        rows.push_back({.name = kind.caption,
+                        .module = kind.module,
+                        .prepare = newTradeDocument(2),
+                        .tabs = kReferenceTabChain,
+                        .enter = kReferenceEnter});
+        rows.push_back({.name = kind.caption,
+                        .module = kind.module,
+                        .prepare = newTradeDocument(3),
+                        .tabs = kSearchTabChain,
+                        .enter = kSearchEnter});
     }
     return rows;
 }

@@ -205,6 +205,16 @@ TEST_F(LinesOnFile, CopyTakesAllLinesOrNoneAndThenReTotalsTheFooter) {
     EXPECT_EQ(footer, std::vector<Currency>{money("44.9375")});
 }
 
+// The box after a failed copy says that nothing came over, and why: the
+// engine's silent refusal of a new line gets words of its own.
+TEST(CopyRefused, SaysThatNoLineCameOverAndWhy) {
+    EXPECT_EQ(CopyRefusedText(db::Abort()),
+              S("None of the document's lines was copied: the line buffer takes no new line "
+                "after a line without an item or without a quantity above 0."));
+    EXPECT_EQ(CopyRefusedText(std::runtime_error("disk I/O error")),
+              S("None of the document's lines was copied: disk I/O error"));
+}
+
 TEST_F(LinesOnFile, CopyOfNothingFoundAddsNothing) {
     OpenReferenceLines(query, c, 0, 1);
     EXPECT_EQ(CopyReferenceLines(query, engine.tblDocDetails, {}), 0);
