@@ -9,7 +9,9 @@
 #include "platform/grid/data_grid.h"
 #include "platform/report/document.h"
 #include "platform/report/report_viewer.h"
+#include "reports/listing_printouts.h"
 #include "reports/report_form.h"
+#include "reports/template_store.h"
 #include "tests/analysis/grid_cell_colour.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/platform/report/report_test_util.h"
@@ -240,6 +242,28 @@ TEST_F(ReorderForm, LeavingEndsALentRight) {
         EXPECT_EQ(CurrentUser().ActingUserID, CurrentUser().UserID);
     }
     EXPECT_FALSE(dm().tblInventory.isOpen());
+}
+
+// A layout saved in the designer is the one printed from then on; the
+// designer's code of the schedule reaches its view's report.
+TEST_F(ReorderForm, TheDesignerReachesTheScheduleAndItsSavedLayoutPrints) {
+    report::Layout layout = listprint::ReorderLayout();
+    dynamic_cast<report::TextComponent*>(layout.component(S("pplblReportTitle")))->text =
+        S("Stock to order");
+    ASSERT_TRUE(SaveStoredLayout(dm().InvDatabase, S("Reorder Schedule"), layout));
+    TfrmInterfaceReorder* form = Enter();
+    ASSERT_NE(form, nullptr);
+    const auto doc = Print(form);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(reporttest::allTexts(*doc).contains(S("Stock to order")));
+    frm->ShowModule(1);
+
+    TGuardedReport designed;
+    frm->SetReportDesignerWindow([&designed](const TGuardedReport& r) { designed = r; });
+    frm->Switcher().OpenReportDesigner(99);
+    ASSERT_NE(designed.Report(), nullptr);
+    EXPECT_EQ(designed.Report()->layout().name, S("rptReorder"));
+    EXPECT_NE(dynamic_cast<TfrmReportReorder*>(designed.Form()), nullptr);
 }
 
 }  // namespace

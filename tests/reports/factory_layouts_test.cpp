@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QSet>
 
-#include <iostream>
-
 namespace {
 
 QString S(const char* text) {
@@ -70,7 +68,7 @@ QStringList HookedNames(const QString& templateName) {
 // Every registered layout: a name of the program's list, stable through
 // JSON, generated over empty pipelines without a failure, stored as such
 // in the built template database, and holding every component its hooks
-// reach. The reports whose forms are not written yet are named.
+// reach. Every report of the list has one.
 TEST(FactoryLayouts, EveryRegisteredLayoutIsWhatItsFormPrintsAndTheBuildStores) {
     TFactoryLayouts layouts;
     RegisterFactoryLayouts(layouts);
@@ -105,15 +103,8 @@ TEST(FactoryLayouts, EveryRegisteredLayoutIsWhatItsFormPrintsAndTheBuildStores) 
                 << hooked.toStdString();
         }
     }
-    // Written by the analyses still to come.
-    const QStringList notYet{S("Multi Dimensional Analysis")};
-    for (const QString& name : missing) {
-        EXPECT_TRUE(notYet.contains(name)) << name.toStdString() << " has no factory layout";
-    }
-    if (!missing.isEmpty()) {
-        std::cout << "Reports without a factory layout yet: " << missing.join(S(", ")).toStdString()
-                  << '\n';
-    }
+    EXPECT_TRUE(missing.isEmpty())
+        << "without a factory layout: " << missing.join(S(", ")).toStdString();
 }
 
 // A redesigned report put back from the template is its factory layout.
