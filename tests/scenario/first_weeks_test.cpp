@@ -1,12 +1,14 @@
 // A new user's first weeks with the program, told as one story through the
 // windows he clicks: the first start makes the company, master data comes
 // through the maintenance modules, stock moves through the document forms,
-// reports and analyses read it back, and a backup restored elsewhere opens
-// for the second user. After every step the company file must hold
+// sales pass from quotation to invoice and purchases are received, reports
+// and analyses read it back, and a backup restored elsewhere opens for the
+// second user. After every step the company file must hold
 // together (see checkConsistent).
 
 #include "analysis/inventory_info_form.h"
 #include "analysis/pivot_table_form.h"
+#include "analysis/reorder_form.h"
 #include "analysis/stock_ledger_form.h"
 #include "analysis/stock_valuation_form.h"
 #include "analysis/stock_valuation_report.h"
@@ -40,6 +42,7 @@
 #include "reports/report_view_form.h"
 #include "stock/adjustment_form.h"
 #include "stock/issue_form.h"
+#include "stock/item_search_tabs.h"
 #include "stock/offset_page.h"
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
@@ -64,6 +67,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -523,36 +527,99 @@ class FirstWeeksTest : public apptest::ShellTest {
             .toString();
     }
 
-    // A quotation becomes a sales order, the order is delivered and billed:
-    // the same four hinges at 2.50 on each document.
-    void sales() {
-        tickPreferences({"PO_Receive", "CN_Receive"});
-        EXPECT_TRUE(RegSettings().PO_Receive && RegSettings().CN_Receive);
+    // Finds a saved document on the Reference tab of a new one.
+    TfrmReferenceTab& findReference(TfrmTradeDocument& form, TradeDocumentKind kind, qint64 docNo) {
+        TfrmReferenceTab& tab = *form.tsReference;
+        form.pcMain->setCurrentWidget(&tab);
+        tab.cbDocType->setCurrentIndex(int(kind));
+        tab.ceDocNo->setValue(int(docNo));
+        tab.bbtnFind->click();
+        return tab;
+    }
 
-        const TradeDocumentKind chain[] = {
-            TradeDocumentKind::Quotation, TradeDocumentKind::SalesOrder,
-            TradeDocumentKind::DeliveryOrder, TradeDocumentKind::Invoice};
+    // A quotation becomes a sales order, the order a delivery order, each
+    // copying the one before on its Reference tab; the invoice, in issue
+    // mode, looks the delivery order up and takes the four hinges from
+    // their lot at the price agreed on the quotation.
+    void sales() {
+        tickPreferences({"PO_Receive", "CN_Receive", "Inv_Issue"});
+        EXPECT_TRUE(RegSettings().PO_Receive && RegSettings().CN_Receive &&
+                    RegSettings().Inv_Issue);
+
         const double hinges = onHand("HINGE", "STORE");
-        for (const TradeDocumentKind step : chain) {
-            const TradeDocumentKindInfo& kind = TradeKind(step);
-            SCOPED_TRACE(kind.caption);
-            TfrmTradeDocument* form = newTrade(step, "C2");
+        TfrmTradeDocument* quotation = newTrade(TradeDocumentKind::Quotation, "C2");
+        ASSERT_NE(quotation, nullptr);
+        quotation->edRefNo->setText(S("PO-C2-1"));
+        typeLine("HINGE", 4, "PC", "STORE", "2.5");
+        qint64 docNo = savedTrade(*quotation, "quotation");
+        ASSERT_NE(docNo, 0);
+
+        TradeDocumentKind from = TradeDocumentKind::Quotation;
+        for (const TradeDocumentKind kind :
+             {TradeDocumentKind::SalesOrder, TradeDocumentKind::DeliveryOrder}) {
+            const TradeDocumentKindInfo& info = TradeKind(kind);
+            SCOPED_TRACE(info.caption);
+            TfrmTradeDocument* form = newTrade(kind, "C2");
             ASSERT_NE(form, nullptr);
             form->edRefNo->setText(S("PO-C2-1"));
-            typeLine("HINGE", 4, "PC", "STORE", "2.5");
-            const qint64 docNo = savedTrade(*form, kind.caption);
+            TfrmReferenceTab& tab = findReference(*form, from, docNo);
+            EXPECT_EQ(tab.lblTarget->text(), S("Customer ID : C2"));
+            ASSERT_EQ(tab.dxdbgDocDetail->recordCount(), 1);
+            tab.bbtnAdd->click();
+            expectNoBox("reference copy");
+            ASSERT_EQ(lines().recordCount(), 1);
+            EXPECT_EQ(lines().asCurrency(S("UPrice")), money("2.5"));
+            if (info.money) {
+                EXPECT_EQ(form->ceGrossTotal->value(), money("10"));
+            }
+            docNo = savedTrade(*form, info.caption);
             ASSERT_NE(docNo, 0);
             // The delivery order carries no money.
-            EXPECT_EQ(header(step, docNo,
-                             kind.money ? "ID || '/' || RefNo || '/' || GrossTotal"
+            EXPECT_EQ(header(kind, docNo,
+                             info.money ? "ID || '/' || RefNo || '/' || GrossTotal"
                                         : "ID || '/' || RefNo || '/10.0'"),
                       S("C2/PO-C2-1/10.0"));
+            from = kind;
         }
-        // None of them posts to stock without its preference.
+        // Nothing so far moved stock.
         EXPECT_EQ(onHand("HINGE", "STORE"), hinges);
-        EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT InvPre || '/' || (SELECT NetTotal FROM "
-                                            "Invoice WHERE RefNo = 'PO-C2-1') FROM Company")),
-                  S("INV-/10.7"));
+
+        TfrmTradeDocument* invoice = newTrade(TradeDocumentKind::Invoice, "C2");
+        ASSERT_NE(invoice, nullptr);
+        EXPECT_EQ(frm->sbarPanel1->text(), S("OFFSET"));
+        invoice->edRefNo->setText(S("PO-C2-1"));
+        // In issue mode the delivery order's lines are shown, not copied.
+        TfrmReferenceTab& tab = findReference(*invoice, from, docNo);
+        EXPECT_EQ(tab.dxdbgDocDetail->recordCount(), 1);
+        EXPECT_TRUE(tab.bbtnAdd->isHidden());
+        invoice->tbOffset->trigger();
+        ASSERT_TRUE(invoice->OffsetShown());
+        const qint64 hingeLot = lot("HINGE", "STORE");
+        const double lotBalance =
+            scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(hingeLot));
+        stocktest::pickLot(invoice->pgOffset->Query(), hingeLot, 4, "PC");
+        invoice->pgOffset->tbConfirm->trigger();
+        ASSERT_EQ(lines().recordCount(), 1);
+        // The unit price stays the user's to set in issue mode.
+        lines().edit();
+        lines().setValue(S("UPrice"), QVariant::fromValue(money("2.5")));
+        lines().post();
+        EXPECT_EQ(invoice->ceGrossTotal->value(), money("10"));
+        const qint64 invNo = savedTrade(*invoice, "invoice");
+        ASSERT_NE(invNo, 0);
+        EXPECT_EQ(
+            header(TradeDocumentKind::Invoice, invNo, "ID || '/' || RefNo || '/' || NetTotal"),
+            S("C2/PO-C2-1/10.7"));
+        // Its Issue, named after it, took the four hinges from their lot.
+        EXPECT_EQ(dm().InvDatabase.scalar(
+                      S("SELECT d.StockInKey || '/' || d.Qty || d.UOM || '/' || h.GrossTotal "
+                        "FROM Issue h JOIN IssueDetail d ON d.DocNo = h.DocNo WHERE h.RefNo = "
+                        "(SELECT InvPre FROM Company) || ?"),
+                      {invNo}),
+                  S("%1/4.0PC/10.0").arg(hingeLot));
+        EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(hingeLot)),
+                  lotBalance - 4);
+        EXPECT_EQ(onHand("HINGE", "STORE"), hinges - 4);
 
         ASSERT_TRUE(frm->Switcher().QuickReport());
         const auto printed = shownReport();
@@ -789,6 +856,23 @@ class FirstWeeksTest : public apptest::ShellTest {
         EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT ReorderQty || '/' || MinQty FROM Inventory "
                                             "WHERE LocID = 'STORE' AND ItemID = 'NUT'")),
                   S("150.0/20.0"));
+
+        // The reorder schedule lists the nuts, which have fallen to their
+        // reorder level, and nothing else.
+        auto* reorder = enter<TfrmInterfaceReorder>("miReorderSchedule", 55);
+        ASSERT_NE(reorder, nullptr);
+        reorder->rbReorder->setChecked(true);
+        reorder->tbReportClick();
+        QCoreApplication::processEvents();
+        expectNoBox("reorder schedule");
+        ASSERT_EQ(frm->GetActiveModule(), 76);
+        const auto schedule = shownReport();
+        ASSERT_TRUE(schedule);
+        const QStringList scheduleTexts = reporttest::allTexts(*schedule);
+        EXPECT_TRUE(scheduleTexts.contains(S("Reorder Schedule")));
+        for (const ItemRow& row : kItems) {
+            EXPECT_EQ(scheduleTexts.contains(S(row.id)), S(row.id) == S("NUT")) << row.id;
+        }
 
         for (int method = 0; method < 3; ++method) {
             SCOPED_TRACE(method);
