@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QString S(const char* text) {
@@ -79,25 +81,42 @@ std::vector<grid::GridColumn> searchColumns() {
     return ListGridColumns(columns);
 }
 
-std::vector<grid::GridColumn> referenceColumns() {
+// The found lines, three rows a line as the documents' own line grids
+// show them: the item with its notes below, then its price, batch and
+// serial number, then its discount, tax and extended amount.
+void showReferenceColumns(grid::DataGrid& grid) {
     std::vector<grid::GridColumn> columns = ListGridColumns({{"ItemID", "Item ID"},
                                                              {"ItemDesc", "Description"},
                                                              {"LocID", "Location"},
-                                                             {"Notes", ""},
                                                              {"Qty", ""},
                                                              {"UOM", "Unit"},
+                                                             {"Notes", ""},
+                                                             {"UPrice", "Unit Price"},
+                                                             {"Batch", ""},
+                                                             {"SerialNo", "Serial No"},
                                                              {"Discount", "Discount %"},
                                                              {"Tax", "Tax %"},
-                                                             {"UPrice", "Unit Price"},
-                                                             {"ExtPrice", "Extended"},
-                                                             {"Batch", ""},
-                                                             {"SerialNo", "Serial No"}});
+                                                             {"ExtPrice", "Extended"}});
+    // field -> band, row
+    static const std::tuple<const char*, int, int> places[] = {
+        {"Notes", 0, 1},    {"UPrice", 1, 0}, {"Batch", 1, 1},    {"SerialNo", 1, 2},
+        {"Discount", 2, 0}, {"Tax", 2, 1},    {"ExtPrice", 2, 2},
+    };
     for (grid::GridColumn& c : columns) {
+        c.band = 0;
+        for (const auto& [field, band, row] : places) {
+            if (c.field == QLatin1String(field)) {
+                c.band = band;
+                c.row = row;
+            }
+        }
         if (c.field == QLatin1String("Discount") || c.field == QLatin1String("Tax")) {
             c.displayFormat = DisplayFormats().Amount4DisplayFormat;
         }
     }
-    return columns;
+    grid.setBands(
+        {grid::GridBand(S("Item")), grid::GridBand(S("Price")), grid::GridBand(S("Amount"))});
+    grid.setColumns(columns);
 }
 
 }  // namespace
@@ -205,17 +224,29 @@ void TfrmItemSearchTab::Reset() {
 }
 
 void TfrmItemSearchTab::btnQueryClick() {
-    const widgets::WaitCursor wait;
-    const auto [sql, values] =
-        ItemSearchStatement({cbSearchCategory->currentText(), cbSearchClass->currentText(),
-                             cbSearchGroup->currentText(), edSearchItemID->text()});
     db::DataSet& search = dm().queSearch;
-    search.close();
-    search.setSql(sql);
-    search.setParameters(values);
-    search.open();
-    showAsMoney(search, {S("UPrice"), S("UCost"), S("OpenCost")});
-    dxdbgSearch->setColumns(searchColumns());
+    QString failure;
+    {
+        const widgets::WaitCursor wait;
+        const auto [sql, values] =
+            ItemSearchStatement({cbSearchCategory->currentText(), cbSearchClass->currentText(),
+                                 cbSearchGroup->currentText(), edSearchItemID->text()});
+        try {
+            search.close();
+            search.setSql(sql);
+            search.setParameters(values);
+            search.open();
+            showAsMoney(search, {S("UPrice"), S("UCost"), S("OpenCost")});
+        } catch (const std::exception& e) {
+            // No result stands in view, so Add asks for a query first.
+            search.close();
+            failure = QString::fromUtf8(e.what());
+        }
+        dxdbgSearch->setColumns(searchColumns());
+    }
+    if (!failure.isEmpty()) {
+        ShowErrorMessage(failure);
+    }
 }
 
 void TfrmItemSearchTab::btnAddClick() {
@@ -321,7 +352,7 @@ TfrmReferenceTab::TfrmReferenceTab(QWidget* parent) : QWidget(parent), form_(nul
         model_ = std::make_unique<db::DataSetModel>(&dm().queReference);
         dxdbgDocDetail->setModel(model_.get());
     }
-    dxdbgDocDetail->setColumns(referenceColumns());
+    showReferenceColumns(*dxdbgDocDetail);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -371,18 +402,28 @@ void TfrmReferenceTab::bbtnFindClick() {
         cbDocType->showPopup();
         return;
     }
+    QString failure;
     {
         const widgets::WaitCursor wait;
         Tdm& d = dm();
         const int kind = cbDocType->currentIndex();
         const qint64 number = ceDocNo->value();
-        OpenReferenceLines(d.queReference, d.InvDatabase, kind, number);
-        showAsMoney(d.queReference, {S("UPrice"), S("ExtPrice")});
-        dxdbgDocDetail->setColumns(referenceColumns());
-        const TReferenceFound found =
-            DescribeReference(d.InvDatabase, kind, number, d.queReference);
+        TReferenceFound found;
+        try {
+            OpenReferenceLines(d.queReference, d.InvDatabase, kind, number);
+            showAsMoney(d.queReference, {S("UPrice"), S("ExtPrice")});
+            found = DescribeReference(d.InvDatabase, kind, number, d.queReference);
+        } catch (const std::exception& e) {
+            // Nothing half found stays in view for Add to copy.
+            d.queReference.close();
+            failure = QString::fromUtf8(e.what());
+        }
+        showReferenceColumns(*dxdbgDocDetail);
         lblTarget->setText(found.Target);
         lblVoided->setVisible(found.Voided);
+    }
+    if (!failure.isEmpty()) {
+        ShowErrorMessage(failure);
     }
     ceDocNo->selectAll();
 }

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using apptest::S;
@@ -108,6 +110,24 @@ class TradeLineTabsTest : public apptest::ShellTest {
 
     static db::DataSet& buffer() { return dm().tblDocDetails; }
 
+    // Runs `action` while another workstation holds the company file, with
+    // a short wait for the lock.
+    void whileLockedElsewhere(const std::function<void()>& action) {
+        db::Connection other;
+        other.open(path);
+        other.beginExclusive();
+        dm().InvDatabase.exec(S("PRAGMA busy_timeout = 50"));
+        action();
+        other.rollback();
+        dm().InvDatabase.exec(S("PRAGMA busy_timeout = %1").arg(db::Connection::kBusyTimeoutMs));
+    }
+
+    static const QString& lockedText() {
+        static const QString text =
+            S("The database is in use by another workstation and could not be locked in time");
+        return text;
+    }
+
     QString path;
 };
 
@@ -170,20 +190,12 @@ TEST_F(TradeLineTabsTest, ACopyThatCannotTakeEveryLineAddsNoneAndSaysWhy) {
     const Currency net = form->ceNetTotal->value();
     ASSERT_EQ(gross, money("20"));
 
-    // Another workstation holds the file while the lines are copied.
-    db::Connection other;
-    other.open(path);
-    other.beginExclusive();
-    dm().InvDatabase.exec(S("PRAGMA busy_timeout = 50"));
-    tab.bbtnAdd->click();
-    other.rollback();
-    dm().InvDatabase.exec(S("PRAGMA busy_timeout = %1").arg(db::Connection::kBusyTimeoutMs));
+    whileLockedElsewhere([&tab] { tab.bbtnAdd->click(); });
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-    EXPECT_TRUE(boxes.last().text.startsWith(
-        S("None of the document's lines was copied: The database is in use by another "
-          "workstation")))
+    EXPECT_TRUE(
+        boxes.last().text.startsWith(S("None of the document's lines was copied: ") + lockedText()))
         << boxes.last().text.toStdString();
     // The typed line alone, and the footer as it was.
     ASSERT_EQ(buffer().recordCount(), 1);
@@ -217,6 +229,40 @@ TEST_F(TradeLineTabsTest, SearchAddsTheChosenItemPricedForTheDocument) {
     EXPECT_EQ(form->ceGrossTotal->value(), money("4"));
     EXPECT_EQ(form->ceDiscount->value(), money("-0.4"));
     EXPECT_EQ(form->ceNetTotal->value(), money("3.78"));
+}
+
+// Find and Query on a file another workstation holds: the error box with
+// the reason, nothing left in view for Add, and the next try works.
+TEST_F(TradeLineTabsTest, AFindOrAQueryThatCannotReadTheFileSaysWhy) {
+    logOn();
+    TfrmTradeDocument* form = newDocument(TradeDocumentKind::Invoice, "C1");
+    ASSERT_NE(form, nullptr);
+    TfrmReferenceTab& reference = *form->tsReference;
+    TfrmItemSearchTab& search = *form->tsSearch;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        db::DataSet* found;
+    };
+    const Case cases[] = {
+        {"Find", [&reference] { find(reference, 0, 5); }, &dm().queReference},
+        {"Query", [&search] { search.btnQuery->click(); }, &dm().queSearch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        whileLockedElsewhere(c.run);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_TRUE(boxes.last().text.startsWith(lockedText())) << boxes.last().text.toStdString();
+        EXPECT_FALSE(c.found->isOpen());
+        c.run();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_FALSE(c.found->isEmpty());
+    }
+    EXPECT_EQ(reference.lblTarget->text(), S("Customer ID : C1"));
+    reference.bbtnAdd->click();
+    EXPECT_EQ(buffer().recordCount(), 2);
 }
 
 TEST_F(TradeLineTabsTest, NewOffersTheTabsAndDetailsTakesThemAway) {
