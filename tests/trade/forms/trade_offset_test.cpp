@@ -37,7 +37,8 @@ using testsupport::money;
 using testsupport::number;
 
 // boss may do everything. Item A1 is counted in PC, also in BOX of 12, and
-// sells at 10.00 a PC (costs 4.00); A2 is discontinued. Lots: 10 PC of A1
+// sells at 10.00 a PC (costs 4.00); A2 is discontinued. Customer C2 buys at
+// price level 2: 9.00 less 10 % at L1. Lots: 10 PC of A1
 // at L1, 24 PC of A1 at L2, 5 PC of A2 at L1, received in that order.
 // Invoices carry the prefix "Inv #: ".
 class TradeOffsetTest : public apptest::ShellTest {
@@ -58,11 +59,15 @@ class TradeOffsetTest : public apptest::ShellTest {
             .location(S("L1"), true)
             .location(S("L2"))
             .contact(S("C"), S("C1"))
+            .contact(S("C"), S("C2"), 2)
             .contact(S("V"), S("V1"))
             .item(S("A1"), S("PC"), prices)
             .item(S("A2"), S("PC"), prices);
         c.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'A2'"));
         c.exec(S("UPDATE Company SET InvPre = 'Inv #: '"));
+        c.exec(
+            S("UPDATE PriceSchedule SET Price2 = 9, Discount2 = 10 WHERE ID = 'C2' AND "
+              "LocID = 'L1' AND ItemID = 'A1'"));
         stock::StockDocumentContext ctx;
         ctx.company = &c;
         ctx.UserID = S("boss");
@@ -333,6 +338,41 @@ TEST_F(TradeOffsetTest, AHiddenItemStopsConfirmAtItsLot) {
     EXPECT_FALSE(form->OffsetShown());
     EXPECT_EQ(lines(), QStringList{S("A1 L1 1 PC 10.0000 10.0000 %1").arg(a1)});
     EXPECT_EQ(form->ceGrossTotal->value(), money("10"));
+}
+
+// A line made from a lot is priced by the document's side and, at a price
+// level, by the contact's price schedule at the lot's location.
+TEST_F(TradeOffsetTest, TheLinePriceFollowsTheSideAndThePriceLevel) {
+    logOn();
+    struct Case {
+        TradeDocumentKind kind;
+        int party;  // cbType: 0 customer, 1 vendor; -1 none
+        const char* contact;
+        const char* line;
+    };
+    const Case cases[] = {
+        {TradeDocumentKind::Invoice, -1, "C1", "A1 L1 1 PC 10.0000 10.0000"},
+        {TradeDocumentKind::Invoice, -1, "C2", "A1 L1 1 PC 9.0000 8.1000"},
+        {TradeDocumentKind::CreditNote, 0, "C1", "A1 L1 1 PC 10.0000 10.0000"},
+        {TradeDocumentKind::CreditNote, 1, "V1", "A1 L1 1 PC 4.0000 4.0000"},
+    };
+    const qint64 l1 = lot("A1", "L1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contact);
+        TfrmTradeDocument* form = newDocument(c.kind, c.party == 1 ? "C1" : c.contact);
+        ASSERT_NE(form, nullptr);
+        if (c.party == 1) {
+            form->cbType->setCurrentIndex(1);
+            ASSERT_TRUE(form->rxdblkContact->setKeyValue(S(c.contact)));
+        }
+        form->tbOffset->trigger();
+        pick(*form, l1, 1);
+        form->pgOffset->tbConfirm->trigger();
+        EXPECT_EQ(lines(), QStringList{S("%1 %2").arg(S(c.line)).arg(l1)});
+        form->tbOffset->trigger();
+        form->pgOffset->tbClear->trigger();
+        form->tbCloseFile->trigger();
+    }
 }
 
 // Outside issue mode (always on the purchase order) Confirm appends lines
