@@ -167,7 +167,7 @@ void TfrmTradeDocument::tbConfirmClick() {
     if (issue) {
         confirmed_ = made.lines;
     }
-    trade::ReTotalAfterCopy (*this)(BufferLinesTotal(buffer));
+    ReTotalAfterCopy(*this, BufferLinesTotal(buffer));
     if (!made.refusal.isEmpty()) {
         // The lines of the lots before the hidden item stay; the page stays
         // for the picks or the preferences to be changed.
@@ -185,7 +185,7 @@ void TfrmTradeDocument::tbClearClick() {
     d.NextLineNo = 1;
     confirmed_.clear();
     pgOffset->DiscardPicks();
-    trade::ReTotalAfterCopy (*this)(db::Currency());
+    ReTotalAfterCopy(*this, db::Currency());
     nbOffset->setCurrentIndex(0);
     pcMain->setCurrentWidget(tsMain);
     dxdbgDetail->setFocus();

@@ -476,8 +476,16 @@ std::function<void(QWidget&)> newTradeDocument(int tab) {
     };
 }
 
+// A trade document module on a new document, its offset page shown.
+void tradeOffsetPage(QWidget& display) {
+    newRecord(display);
+    auto* offset = display.findChild<QAction*>(S("tbOffset"));
+    ASSERT_NE(offset, nullptr);
+    offset->trigger();
+}
+
 // The eight trade documents, each on its Main, Order Info, Reference and
-// Search tab; what differs comes from their kind.
+// Search tab and on its offset page; what differs comes from their kind.
 std::vector<WindowCase> tradeWindows() {
     std::vector<WindowCase> rows;
     for (const TradeDocumentKindInfo& kind : TradeKinds()) {
@@ -512,6 +520,10 @@ std::vector<WindowCase> tradeWindows() {
                         .prepare = newTradeDocument(3),
                         .tabs = kSearchTabChain,
                         .enter = kSearchEnter});
+        rows.push_back({.name = kind.caption,
+                        .module = kind.module,
+                        .prepare = tradeOffsetPage,
+                        .tabs = {S("qt_tabwidget_tabbar"), S("grid::GridView")}});
     }
     return rows;
 }
