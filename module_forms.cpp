@@ -2,6 +2,7 @@
 
 #include "analysis/inventory_info_form.h"
 #include "analysis/multi_dimension_form.h"
+#include "analysis/performance_form.h"
 #include "analysis/pivot_table_form.h"
 #include "analysis/reorder_form.h"
 #include "analysis/stock_ledger_form.h"
@@ -67,6 +68,9 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmGlobalCost>(109);
     frmMain.Registry().Register<TfrmBarcodeSetup>(110);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
+    // The product and business rankings.
+    frmMain.Registry().Register<TfrmInterfaceProdPerf>(113);
+    frmMain.Registry().Register<TfrmInterfaceBusiPerf>(114);
     RegisterTradeDocumentForms(frmMain.Registry());
     // The trade forms save, void and erase through the headless engine.
     SetTradeDocumentActions(std::make_shared<TTradeEngineActions>());

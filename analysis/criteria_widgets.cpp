@@ -84,6 +84,14 @@ void UseUIFont(QWidget* widget) {
     widget->setFont(font);
 }
 
+void GridMenusForPage(TModuleSwitcher& switcher, bool ResultShown) {
+    IMainWindow& main = switcher.MainWindow();
+    if (!ResultShown) {
+        main.CloseFieldChooser();
+    }
+    main.EnableGridMenus(ResultShown, ResultShown);
+}
+
 void ShowReportView(TModuleSwitcher& switcher, int view) {
     // After the button's click has returned: a view that fails to enter
     // frees its criteria form, button and all.

@@ -46,6 +46,10 @@ QToolButton* AddReportButton(QToolBar* bar);
 
 void UseUIFont(QWidget* widget);
 
+// The main window's grid commands (export, field chooser) serve a criteria
+// form's Result page only; another page closes the field chooser.
+void GridMenusForPage(TModuleSwitcher& switcher, bool ResultShown);
+
 // Shows a report view from its criteria form; an error of the view's
 // entry (a database error while it costs) is shown, not passed on.
 void ShowReportView(TModuleSwitcher& switcher, int view);

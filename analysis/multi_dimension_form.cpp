@@ -550,12 +550,7 @@ void TfrmInterfaceMultiDimension::rbItemSelectionEnter() {
 }
 
 void TfrmInterfaceMultiDimension::PageShown(int Index) {
-    IMainWindow& main = switcher_.MainWindow();
-    const bool result = pcAnalysis->widget(Index) == tsResult;
-    if (!result) {
-        main.CloseFieldChooser();
-    }
-    main.EnableGridMenus(result, result);
+    GridMenusForPage(switcher_, pcAnalysis->widget(Index) == tsResult);
 }
 
 analysis::TMultiDimensionCriteria TfrmInterfaceMultiDimension::Criteria() const {
