@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include "platform/db/connection.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -180,6 +182,20 @@ int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QByteArray& param
     sqlite3_finalize(st);
     *bytes = memory.size();
     return int(rowStarts.size());
+}
+
+std::size_t stepIntoVectors(db::Statement& statement) {
+    std::vector<std::vector<QVariant>> rows;
+    const int columns = statement.columnCount();
+    while (statement.next()) {
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            row.push_back(statement.value(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows.size();
 }
 
 }  // namespace bench

@@ -17,6 +17,9 @@
 #include <vector>
 
 struct sqlite3;
+namespace db {
+class Statement;
+}
 
 namespace bench {
 
@@ -70,6 +73,11 @@ double now();
 
 // The bytes the process holds on its heap, for memory per row.
 long long heapBytes();
+
+// The floor of reading a statement's rows as the program's data sets hold
+// values: every row stepped, each column copied into a vector of
+// QVariant. Returns the rows read.
+std::size_t stepIntoVectors(db::Statement& statement);
 
 // The floor of reading a query into memory: `sql` (with one text
 // parameter, or none when `parameter` is null) stepped through the C API,

@@ -6,6 +6,7 @@
 #include "analysis/engine/multi_dimension_query.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
+#include "bench/multi_dimension_company.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -18,13 +19,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace {
-
-// The generated company's 200,000 invoice lines copied, 40,000 each, into
-// the seven other trade kinds with plain statements (the generator writes
-// only invoices among them), beside its receipts, issues, transfers and
-// opening balances.
-QString multiDimensionFile() {
+QString bench::multiDimensionFile() {
     static const QString path = [] {
         bench::CompanySize s = bench::companySizeFromEnvironment();
         const QString source = bench::companyFile(bench::dataFolder(), s);
@@ -77,6 +72,8 @@ QString multiDimensionFile() {
     return path;
 }
 
+namespace {
+
 // Every kind, items I00001 to I02000: a fifth of the lines.
 analysis::TMultiDimensionStatement statement() {
     analysis::TMultiDimensionCriteria criteria;
@@ -103,22 +100,12 @@ std::size_t readFloor(db::Connection& c) {
     const auto st = statement();
     db::Statement q(c, st.Sql);
     q.bindAll(st.Values);
-    std::vector<std::vector<QVariant>> rows;
-    const int columns = q.columnCount();
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(std::size_t(columns));
-        for (int i = 0; i < columns; ++i) {
-            row.push_back(q.value(i));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows.size();
+    return bench::stepIntoVectors(q);
 }
 
 void BM_MultiDimensionQuery(benchmark::State& state) {
     db::Connection c;
-    c.open(multiDimensionFile());
+    c.open(bench::multiDimensionFile());
     db::DataSet result(QStringLiteral("queDoc"));
     bench::Samples engine, floor;
     int turn = 0;
@@ -149,7 +136,7 @@ void BM_MultiDimensionQuery(benchmark::State& state) {
 // sums in each group and the footer, drawn once.
 void BM_MultiDimensionGrouped(benchmark::State& state) {
     db::Connection c;
-    c.open(multiDimensionFile());
+    c.open(bench::multiDimensionFile());
     db::DataSet result(QStringLiteral("queDoc"));
     openResult(result, c);
     db::DataSetModel model(&result);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace db {
 
@@ -1239,12 +1240,22 @@ void DataSet::updateBatch() {
     }
     const auto settle = [this, written] {
         batchAwaitingTransaction_ = false;
-        const auto present = [this](const Row* r) {
-            return std::any_of(rows_.begin(), rows_.end(),
-                               [r](const auto& row) { return row.get() == r; });
-        };
+        // The rows written that are still shown, found in one pass: a
+        // search of every row for each one written grows with their product.
+        std::unordered_set<const Row*> present;
+        {
+            std::unordered_set<const Row*> wanted;
+            for (const Written& w : written) {
+                wanted.insert(w.row);
+            }
+            for (const auto& row : rows_) {
+                if (wanted.count(row.get()) != 0) {
+                    present.insert(row.get());
+                }
+            }
+        }
         for (const Written& w : written) {
-            if (w.status == RowStatus::Deleted || !present(w.row)) {
+            if (w.status == RowStatus::Deleted || present.count(w.row) == 0) {
                 continue;
             }
             Row& r = *w.row;
@@ -1294,12 +1305,14 @@ void DataSet::updateBatch() {
     };
     const auto unsettle = [this, written] {
         batchAwaitingTransaction_ = false;
+        std::unordered_set<const Row*> inserted;
+        for (const Written& w : written) {
+            if (w.status == RowStatus::Inserted) {
+                inserted.insert(w.row);
+            }
+        }
         for (auto& row : rows_) {
-            const bool insertedHere =
-                std::any_of(written.begin(), written.end(), [&row](const Written& w) {
-                    return w.row == row.get() && w.status == RowStatus::Inserted;
-                });
-            if (insertedHere) {
+            if (inserted.count(row.get()) != 0) {
                 row->stored = false;
                 row->rowId = 0;
             }

@@ -1,0 +1,161 @@
+// The inventory information module in the main window as the program makes
+// it, on the generated company's 50,000 inventory rows (10,000 items at 5
+// locations): entering it from the information page, its rows read, the
+// grid bound and drawn, beside the bare read of the same statement stepped
+// into vectors; and saving 1,000 edited reorder quantities beside 1,000
+// plain prepared updates that check, as the save does, the value read.
+
+#include "analysis/inventory_info_form.h"
+#include "bench/bench_program.h"
+#include "bench/bench_support.h"
+#include "bench/company_generator.h"
+#include "data/query_texts.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSignalBlocker>
+
+namespace {
+
+const int kEdited = 1000;
+
+// The limits are saved into it: a fresh copy for each run of the program.
+QString inventoryFile() {
+    static const QString path = bench::freshCopy(
+        bench::companyFile(bench::dataFolder(), bench::companySizeFromEnvironment()),
+        QStringLiteral("inventory_info.zqv"));
+    return path;
+}
+
+std::size_t readFloor(db::Connection& c) {
+    db::Statement q(c, querytext::maintenanceInventory());
+    return bench::stepIntoVectors(q);
+}
+
+// The main window shown, the company open, module 14 known.
+struct InventoryInfoProgram {
+    InventoryInfoProgram() {
+        program.frm->Registry().Register<TfrmInventoryInfo>(14);
+        opened = program.frm->OpenCompanyFile(inventoryFile());
+        program.frm->resize(1280, 900);
+        program.frm->show();
+        QApplication::processEvents();
+    }
+
+    TfrmInventoryInfo* Enter() {
+        program.frm->ShowModule(14);
+        QApplication::processEvents();
+        return program.frm->Switcher().FormAs<TfrmInventoryInfo>(14);
+    }
+
+    bench::Program program;
+    bool opened = false;
+};
+
+void BM_InventoryInfoEnter(benchmark::State& state) {
+    InventoryInfoProgram p;
+    if (!p.opened) {
+        state.SkipWithError("the company did not open");
+        return;
+    }
+    db::Connection c;
+    c.open(inventoryFile());
+    // Entered once untimed, as the first entry of a run also builds what
+    // later ones reuse.
+    p.Enter();
+    p.program.frm->ShowModule(13);
+    bench::Samples engine, floor;
+    int rows = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        bench::timeInTurns(
+            turn++, engine,
+            [&] {
+                if (TfrmInventoryInfo* form = p.Enter()) {
+                    rows = form->dxdbgInventoryInfo->recordCount();
+                }
+            },
+            floor, [&] { benchmark::DoNotOptimize(readFloor(c)); });
+        // Leaving is not part of the entry.
+        p.program.frm->ShowModule(13);
+    }
+    state.counters["rows"] = rows;
+    bench::report(state, "engine", engine);
+    bench::report(state, "floor", floor);
+    bench::reportRatio(state, "ratio", engine, floor);
+}
+
+void BM_InventoryLimitsSave(benchmark::State& state) {
+    InventoryInfoProgram p;
+    TfrmInventoryInfo* form = p.opened ? p.Enter() : nullptr;
+    if (form == nullptr) {
+        state.SkipWithError("the inventory information module did not open");
+        return;
+    }
+    db::DataSet& inventory = dm().dmMtn.queInventory;
+    const int rows = inventory.recordCount();
+    const int step = std::max(1, rows / kEdited);
+    const int reorder = inventory.fieldIndex(QStringLiteral("ReorderQty"));
+    const int autoKey = inventory.fieldIndex(QStringLiteral("AutoKey"));
+    // The floor writes MinQty of the same rows on its own connection, so
+    // that neither side's values go stale under the other.
+    const int minQty = inventory.fieldIndex(QStringLiteral("MinQty"));
+    std::vector<QVariant> keys, minima;
+    for (int r = 0; r < kEdited && r * step < rows; ++r) {
+        keys.push_back(inventory.valueAt(r * step, autoKey));
+        minima.push_back(inventory.valueAt(r * step, minQty));
+    }
+    db::Connection c;
+    c.open(inventoryFile());
+    db::Statement update(
+        c, QStringLiteral("UPDATE Inventory SET MinQty = ? WHERE AutoKey = ? AND MinQty = ?"));
+    bench::Samples engine, floor;
+    int turn = 0;
+    for (auto _ : state) {
+        // Never a value the generator wrote: every edit is a change.
+        const double value = 1000 + turn;
+        // The user's edits before the timed save, made on the data set with
+        // its signals held: a posted cell has the grid sum its footer over
+        // every row again, which is not what is measured here.
+        {
+            const QSignalBlocker quiet(inventory);
+            for (int r = 0; r < int(keys.size()); ++r) {
+                inventory.moveTo(r * step);
+                inventory.edit();
+                inventory.setValue(reorder, value);
+                inventory.post();
+            }
+        }
+        bench::timeInTurns(
+            turn++, engine, [&] { form->tbSaveClick(); }, floor,
+            [&] {
+                c.beginImmediate();
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    update.bindValues(value, keys[i], minima[i]);
+                    if (update.exec() != 1) {
+                        c.rollback();
+                        throw std::runtime_error("the floor's row was not as read");
+                    }
+                }
+                c.commit();
+                std::fill(minima.begin(), minima.end(), QVariant(value));
+            });
+        if (!p.program.boxes.shown().empty()) {
+            state.SkipWithError("the save was refused");
+            return;
+        }
+    }
+    state.counters["edited"] = double(keys.size());
+    bench::report(state, "engine", engine);
+    bench::report(state, "floor", floor);
+    bench::reportRatio(state, "ratio", engine, floor);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(10);
