@@ -31,6 +31,7 @@
 #include "reports/report_designer_window.h"
 #include "reports/report_form.h"
 #include "stock/adjustment_form.h"
+#include "stock/bom_form.h"
 #include "stock/issue_form.h"
 #include "stock/opening_balance_form.h"
 #include "stock/receive_form.h"
@@ -68,6 +69,7 @@ void RegisterModuleForms(TfrmMain& frmMain) {
     frmMain.Registry().Register<TfrmGlobalCost>(109);
     frmMain.Registry().Register<TfrmBarcodeSetup>(110);
     frmMain.Registry().Register<TfrmIntf_PT>(111);
+    frmMain.Registry().Register<TfrmBOM>(112);
     // The product and business rankings.
     frmMain.Registry().Register<TfrmInterfaceProdPerf>(113);
     frmMain.Registry().Register<TfrmInterfaceBusiPerf>(114);

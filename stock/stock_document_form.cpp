@@ -309,6 +309,11 @@ qint64 TfrmStockDocument::CurrentDocNo() const {
     return header.isEmpty() ? 0 : header.asInt(L1(Kind().keyColumn));
 }
 
+QVariant TfrmStockDocument::CurrentKey() const {
+    db::DataSet& header = const_cast<TfrmStockDocument*>(this)->Header();
+    return header.isEmpty() ? QVariant() : header.value(L1(Kind().keyColumn));
+}
+
 void TfrmStockDocument::RefreshBackground() {
     TzqvForm::RefreshBackground();
     ApplyBackgroundFill(pnlHeader);
@@ -544,21 +549,32 @@ std::vector<stock::StockDocumentLine> TfrmStockDocument::bufferLines() const {
     return lines;
 }
 
-bool TfrmStockDocument::writeNewDocument() {
+stock::StockDocumentResult TfrmStockDocument::SaveNewDocument(
+    const std::vector<stock::StockDocumentLine>& lines, QVariant& key) {
     stock::StockDocumentHeader header;
     CollectHeader(header);
     header.Status = cbStatus->currentText();
-    const std::vector<stock::StockDocumentLine> lines = bufferLines();
     stock::StockDocumentResult result =
         stock::SaveStockDocument(stock::StockDocumentContext::Current(), spec_.Kind, header, lines);
     if (result.ok) {
-        SavedDocNo = result.DocNo;
+        key = result.DocNo;
+    }
+    return result;
+}
+
+bool TfrmStockDocument::writeNewDocument() {
+    refusalFocused_ = false;
+    QVariant key;
+    stock::StockDocumentResult result = SaveNewDocument(bufferLines(), key);
+    if (result.ok) {
+        SavedKey = key;
         result.messages.ShowCommitted();
         return true;
     }
     result.messages.ShowFailed();
     if (result.focus == stock::StockField::Lines && result.line >= 0) {
-        pcDisplay->setCurrentIndex(0);
+        refusalFocused_ = true;
+        pcDisplay->setCurrentWidget(tsDetail);
         dxdbgDetail->setCurrentSourceRow(result.line);
         if (!result.column.isEmpty()) {
             static const std::pair<const char*, const char*> columns[] = {
@@ -580,9 +596,19 @@ bool TfrmStockDocument::writeNewDocument() {
 }
 
 void TfrmStockDocument::FocusField(stock::StockField field) {
-    if (QWidget* control = FieldControl(field)) {
-        control->setFocus();
+    QWidget* control = FieldControl(field);
+    if (control == nullptr) {
+        return;
     }
+    // A control on a tab of the document (the assembly's Main tab) comes
+    // to the front with it.
+    for (int i = 0; i < pcDisplay->count(); ++i) {
+        if (pcDisplay->widget(i)->isAncestorOf(control)) {
+            pcDisplay->setCurrentIndex(i);
+        }
+    }
+    control->setFocus();
+    refusalFocused_ = true;
 }
 
 QWidget* TfrmStockDocument::FieldControl(stock::StockField field) const {
@@ -661,11 +687,11 @@ void TfrmStockDocument::PrepareReport() {
         return;
     }
     header->close();
-    // The number is bound, never spliced into the text.
+    // The key is bound, never spliced into the text.
     header->setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
                        .arg(db::quoteIdentifier(L1(Kind().headerTable)),
                             db::quoteIdentifier(L1(Kind().keyColumn))));
-    header->setParameters({CurrentDocNo()});
+    header->setParameters({CurrentKey()});
     header->open();
     if (db::DataSet* detail = dm().dmReport.find(header->objectName() + S("Detail"))) {
         if (detail->isOpen()) {
@@ -771,9 +797,12 @@ bool TfrmStockDocument::SaveDocument() {
         return false;
     }
     // A failed save keeps the header, the footer and every line entered,
-    // so that the user can mend what was refused and save again.
-    pcDisplay->setCurrentIndex(0);
-    FocusAfterSave();
+    // so that the user can mend what was refused and save again; a
+    // refusal about one control leaves the focus there.
+    if (saved || !refusalFocused_) {
+        pcDisplay->setCurrentIndex(0);
+        FocusAfterSave();
+    }
     return saved;
 }
 
@@ -875,6 +904,7 @@ void TfrmStockDocument::tbConfirmClick() {
     ShowLinesTotal(total);
     EnableLineEditing(!confirmed_.empty());
     nbOffset->setCurrentWidget(pgDefault);
+    pcDisplay->setCurrentWidget(tsDetail);
     dxdbgDetail->setFocus();
 }
 
@@ -923,11 +953,23 @@ void runShowing(const std::function<stock::StockDocumentResult()>& work) {
 
 }  // namespace
 
+stock::StockDocumentResult TfrmStockDocument::VoidCurrentDocument() {
+    return stock::VoidStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
+                                    CurrentDocNo());
+}
+
+stock::StockDocumentResult TfrmStockDocument::EraseCurrentDocument() {
+    return stock::EraseStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
+                                     CurrentDocNo());
+}
+
+stock::StockDocumentState TfrmStockDocument::CurrentDocumentState() {
+    return stock::ReadStockDocumentState(stock::StockDocumentContext::Current(), spec_.Kind,
+                                         CurrentDocNo());
+}
+
 void TfrmStockDocument::VoidDocument() {
-    runShowing([this] {
-        return stock::VoidStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
-                                        CurrentDocNo());
-    });
+    runShowing([this] { return VoidCurrentDocument(); });
     // Whatever happened, the rows shown are read again, so that nothing
     // of a failed void stays on screen.
     refreshList();
@@ -937,10 +979,7 @@ void TfrmStockDocument::VoidDocument() {
 }
 
 void TfrmStockDocument::EraseDocument() {
-    runShowing([this] {
-        return stock::EraseStockDocument(stock::StockDocumentContext::Current(), spec_.Kind,
-                                         CurrentDocNo());
-    });
+    runShowing([this] { return EraseCurrentDocument(); });
     refreshList();
     if (Header().isEmpty()) {
         // Nothing is left to show on the details page.
@@ -1021,7 +1060,7 @@ void TfrmStockDocument::tbSaveCloseClick() {
     }
     refreshList();
     db::DataSet& header = Header();
-    header.locate(L1(Kind().keyColumn), {SavedDocNo});
+    header.locate(L1(Kind().keyColumn), {SavedKey});
     MainWindow().RefreshGridNodes(dxdbgList);
     tbEditClick();
     UpdateButtons();
@@ -1045,8 +1084,7 @@ void TfrmStockDocument::tbDeleteClick() {
     const stock::StockDocumentKindInfo& kind = Kind();
     // Another workstation may have voided or erased the document since the
     // list was read: ask about it as it stands in the file now.
-    const stock::StockDocumentState state = stock::ReadStockDocumentState(
-        stock::StockDocumentContext::Current(), spec_.Kind, CurrentDocNo());
+    const stock::StockDocumentState state = CurrentDocumentState();
     switch (state) {
         case stock::StockDocumentState::Missing:
             refreshList();

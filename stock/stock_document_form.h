@@ -97,7 +97,8 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     void EraseDocument();
     void UpdateButtons();
     void EnableHeader(bool Enabled);
-    void EnableLookupLabels(bool Enabled);
+    // The header's pick-list captions as links (New) or plain (Details).
+    virtual void EnableLookupLabels(bool Enabled);
 
     // ----- handlers
     void tbNewClick();
@@ -228,6 +229,21 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     // from-location changed).
     void DropLinesAndPicks();
 
+    // ----- the engine's routines for the kind
+    // The frame's are the numbered kinds' (SaveStockDocument and its
+    // siblings, keyed by the header's number); a kind keyed otherwise, or
+    // saved by a routine of its own (the assembly), puts its own here.
+    // Saves the new document from the buffer's lines and sets `key` to
+    // the saved document's key, for the list to find it.
+    virtual stock::StockDocumentResult SaveNewDocument(
+        const std::vector<stock::StockDocumentLine>& lines, QVariant& key);
+    virtual stock::StockDocumentResult VoidCurrentDocument();
+    virtual stock::StockDocumentResult EraseCurrentDocument();
+    // Delete's re-read of the current header row.
+    virtual stock::StockDocumentState CurrentDocumentState();
+    // The key of the current header row (null when the list is empty).
+    QVariant CurrentKey() const;
+
     // The header panel's layout, into which the kind puts its controls,
     // and the footer's.
     QVBoxLayout* HeaderLayout;
@@ -238,8 +254,8 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     void SetRecordMode(std::uint8_t mode);
     // Builds the grid models; kinds call it at the end of their constructor.
     void BindTables();
-    // The number the last successful save gave its document.
-    qint64 SavedDocNo = 0;
+    // The key the last successful save gave its document.
+    QVariant SavedKey;
     // The number of the current header row.
     qint64 CurrentDocNo() const;
 
@@ -283,4 +299,6 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     QString offsetSql_;
     QVariantMap offsetParameters_;
     bool lineEditing_ = false;
+    // The last failed save's refusal focused the control it is about.
+    bool refusalFocused_ = false;
 };

@@ -269,6 +269,13 @@ QString DuplicateBomText() {
     return QStringLiteral("This BOM ID has already been used. Please enter another unique BOMID");
 }
 
+std::optional<StockRefusal> CheckAssemblyHeader(db::Connection& company,
+                                                const AssemblyHeader& header) {
+    AssembledItem item;
+    double factor = 0;
+    return checkHeader(company, trimmed(header), &item, &factor);
+}
+
 AssemblyResult SaveAssembly(const StockDocumentContext& ctx, const AssemblyHeader& header,
                             const std::vector<StockDocumentLine>& lines) {
     AssemblyResult r;

@@ -52,6 +52,13 @@ struct AssemblyResult : StockDocumentResult {
     qint64 RecDocNo = 0;
 };
 
+// The header's checks of SaveAssembly, in the form's order (BOM ID,
+// location, item, unit, then the other fields' widths), against the file:
+// the form runs them before it looks at its lines, so that an empty header
+// is refused for its first field, not for the lines it has not yet got.
+std::optional<StockRefusal> CheckAssemblyHeader(db::Connection& company,
+                                                const AssemblyHeader& header);
+
 // Checks, in the form's order (BOM ID, location, item, unit, the lines),
 // then numbers and writes. Lines without an item are dropped; the
 // rest are the issue step's lines, picked on the offset page that leaves

@@ -72,9 +72,10 @@ const StockDocumentKindInfo kKinds[] = {
      nullptr, "Are you sure that you want to void this write-off?",
      "This write-off has already been voided. Do you want to permanently delete it?", 26, nullptr,
      0, 0, false, false, false, false},
-    {StockDocumentKind::Assembly, 112, 69, "Bill Of Materials", "KIT", "BOM", "BOMDetail",
-     "BOMID", nullptr, nullptr, nullptr, "There is no bill of materials details yet.", nullptr,
-     nullptr, kVoidDocument, kEraseDocument, 0, nullptr, 0, 0, false, false, false, false},
+    {StockDocumentKind::Assembly, 112, 69, "Bill Of Materials", "BOM", "BOM", "BOMDetail",
+     "BOMID", nullptr, nullptr, "Software\\Valdermok\\Tallivex\\Transaction\\BOM",
+     "There is no bill of materials details yet.", nullptr, nullptr, kVoidDocument,
+     kEraseDocument, 30, nullptr, 0, 0, false, false, false, false},
 };
 // clang-format on
 

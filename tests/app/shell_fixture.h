@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -68,6 +70,15 @@ class ShellTest : public ::testing::Test {
     bool openAs(const QString& path, const char* id) {
         prompt->logOn(S(id), S("secret"));
         return frm->OpenCompanyFile(path);
+    }
+
+    // Opens `path` as `id` in the main window shown and active, as the
+    // user meets it (focus and visibility then behave as on a desktop).
+    void openShown(const QString& path, const char* id) {
+        ASSERT_TRUE(openAs(path, id));
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     }
 
     // Fake forms for modules, each labelled with its number.

@@ -95,12 +95,7 @@ class OffsetFormsTest : public apptest::ShellTest {
         }
     }
 
-    void logOn(const char* id) {
-        ASSERT_TRUE(openAs(path, id));
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    }
+    void logOn(const char* id) { openShown(path, id); }
 
     template <typename Form>
     Form* enter(const char* command, int module) {
@@ -243,18 +238,12 @@ TEST_F(OffsetFormsTest, StaleLotKeepsTheLinesAndPicksAgainWithinTheNewBalance) {
     form->tbOffset->trigger();
     pick(*form, lotAt("L1"), 6);
     form->pgOffset->tbConfirm->trigger();
-    {
-        // Another workstation issues 7 of the 10 meanwhile.
-        db::Connection other;
-        other.open(path);
-        other.exec(S("UPDATE StockIn SET Balance = 3 WHERE LocID = 'L1'"));
-    }
+    // Another workstation issues 7 of the 10 meanwhile.
+    stocktest::changeElsewhere(path, S("UPDATE StockIn SET Balance = 3 WHERE LocID = 'L1'"));
 
     form->tbSaveClose->trigger();
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-    EXPECT_TRUE(boxes.last().text.startsWith(
-        S("Some of the offset items' quantity may have been changed by other networked users.")))
-        << boxes.last().text.toStdString();
+    EXPECT_TRUE(stocktest::isStaleLotText(boxes.last().text)) << boxes.last().text.toStdString();
     EXPECT_EQ(frm->RecordMode, rmNew);
     EXPECT_EQ(buffer().recordCount(), 1);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM Issue")), 0);
@@ -500,16 +489,10 @@ TEST_F(OffsetFormsTest, AWriteOffOfALotChangedElsewhereKeepsItsLinesAndNewCosts)
     form->tbOffset->trigger();
     newCost(*form, lotAt("L1"), "1.5");
     form->pgOffset->tbConfirm->trigger();
-    {
-        db::Connection other;
-        other.open(path);
-        other.exec(S("UPDATE StockIn SET Balance = 3 WHERE LocID = 'L1'"));
-    }
+    stocktest::changeElsewhere(path, S("UPDATE StockIn SET Balance = 3 WHERE LocID = 'L1'"));
     form->tbSaveClose->trigger();
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-    EXPECT_TRUE(boxes.last().text.startsWith(
-        S("Some of the offset items' quantity may have been changed by other networked users.")))
-        << boxes.last().text.toStdString();
+    EXPECT_TRUE(stocktest::isStaleLotText(boxes.last().text)) << boxes.last().text.toStdString();
     EXPECT_EQ(frm->RecordMode, rmNew);
     EXPECT_EQ(buffer().recordCount(), 1);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM WriteOff")), 0);

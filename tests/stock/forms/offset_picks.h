@@ -3,6 +3,7 @@
 // Picking lots on an offset page as the user does in its grid: the unit
 // first, then the quantity.
 
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "stock/offset_page.h"
 #include "stock/stock_document_form.h"
@@ -33,6 +34,20 @@ inline void pickLot(db::DataSet& q, qint64 lot, double qty, const char* uom = "P
 // The same on the page a stock document shows.
 inline void pickLot(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
     pickLot(form.pgOffset->Query(), lot, qty, uom);
+}
+
+// Another workstation runs `sql` on the company file at `path` meanwhile.
+inline void changeElsewhere(const QString& path, const QString& sql) {
+    db::Connection other;
+    other.open(path);
+    other.exec(sql);
+}
+
+// Whether a failed save's box is the refusal of a picked lot that changed
+// since the offset page read it.
+inline bool isStaleLotText(const QString& text) {
+    return text.startsWith(QStringLiteral(
+        "Some of the offset items' quantity may have been changed by other networked users."));
 }
 
 }  // namespace stocktest

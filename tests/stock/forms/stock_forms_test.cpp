@@ -56,12 +56,7 @@ class StockFormsTest : public apptest::ShellTest {
         }
     }
 
-    void logOn(const char* id) {
-        ASSERT_TRUE(openAs(path, id));
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    }
+    void logOn(const char* id) { openShown(path, id); }
 
     TfrmReceive* receive() {
         action("miReceive")->trigger();
