@@ -278,6 +278,42 @@ TEST_F(TradeOffsetTest, AnOversoldLotIsRefusedAndPickedAgainWithinWhatIsLeft) {
     EXPECT_EQ(scalar(S("SELECT Qty FROM IssueDetail")), 3);
 }
 
+// A save that fails for another reason than the lots (here the Issue's
+// number is taken) writes nothing and keeps the lines and the picks: the
+// page shows them again, and the save goes through once mended.
+TEST_F(TradeOffsetTest, AFailedSaveKeepsTheLinesAndThePicks) {
+    logOn();
+    dm().InvDatabase.exec(S("UPDATE Company SET IssDocNo = 5"));
+    dm().InvDatabase.exec(
+        S("INSERT INTO Issue (DocNo, Type, ID, TranDate) VALUES (5, 'C', 'C1', '2026-01-06')"));
+    TfrmTradeDocument* form = newInvoice();
+    ASSERT_NE(form, nullptr);
+    const qint64 l1 = lot("A1", "L1");
+    form->tbOffset->trigger();
+    pick(*form, l1, 2);
+    form->pgOffset->tbConfirm->trigger();
+
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().text,
+              S("This Issue no has already been used. Please set the Issue no to a new value in "
+                "Company Info."));
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_FALSE(form->OffsetShown());
+    EXPECT_EQ(lines(), QStringList{S("A1 L1 2 PC 10.0000 20.0000 %1").arg(l1)});
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Invoice")), 0);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Issue")), 1);
+    EXPECT_EQ(balance(l1), 10);
+    form->tbOffset->trigger();
+    EXPECT_DOUBLE_EQ(proposedOn(*form, l1), 2);
+    form->pgOffset->tbConfirm->trigger();
+
+    dm().InvDatabase.exec(S("UPDATE Company SET IssDocNo = 6"));
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(balance(l1), 8);
+    EXPECT_EQ(scalar(S("SELECT StockInKey FROM IssueDetail WHERE DocNo = 6")), l1);
+}
+
 // In issue mode Confirm rebuilds the lines from the picks, which survive
 // going back to the page; Save without lines opens the page; a double
 // click on the lines opens it too.
