@@ -690,6 +690,22 @@ class FirstWeeksTest : public apptest::ShellTest {
         EXPECT_TRUE(credit->lblDocVoided->isVisibleTo(credit));
         EXPECT_EQ(scalar(S("SELECT PtdCNV FROM Contact WHERE ID = 'C1'")), 0);
         EXPECT_EQ(onHand("HOOK", "SHOP"), hooks + 12);
+
+        // The return was a mistake: its receipt is voided in the receiving
+        // module, and the hooks go out of stock again.
+        auto* receive = enter<TfrmReceive>("miReceive", 6);
+        ASSERT_NE(receive, nullptr);
+        const qint64 returned = qint64(
+            scalar(S("SELECT DocNo FROM Receive WHERE RefNo = (SELECT CNPre FROM Company) || %1")
+                       .arg(cnNo)));
+        ASSERT_TRUE(dm().tblReceive.locate(S("DocNo"), {returned}));
+        receive->tbEdit->trigger();
+        boxes.answer(MessageResult::Yes);
+        receive->tbDelete1->trigger();
+        EXPECT_EQ(boxes.last().text, S("Are you sure that you want to void this document?"));
+        boxes.clear();
+        EXPECT_EQ(scalar(S("SELECT Voided FROM Receive WHERE DocNo = %1").arg(returned)), 1);
+        EXPECT_EQ(onHand("HOOK", "SHOP"), hooks);
         frm->ShowModule(13);
     }
 
@@ -931,6 +947,7 @@ class FirstWeeksTest : public apptest::ShellTest {
 
         auto* receive = enter<TfrmReceive>("miReceive", 6);
         ASSERT_NE(receive, nullptr);
+        const double voided = scalar(S("SELECT count(*) FROM Receive WHERE Voided = 1"));
         const std::size_t asked = prompt->asks.size();
         boxes.answer(MessageResult::Yes);
         prompt->cancelLogOn();
@@ -939,7 +956,7 @@ class FirstWeeksTest : public apptest::ShellTest {
         receive->tbDelete1->trigger();
         ASSERT_EQ(prompt->asks.size(), asked + 1);
         EXPECT_EQ(prompt->asks.back().mode, TPasswordMode::Supervisor);
-        EXPECT_EQ(scalar(S("SELECT count(*) FROM Receive WHERE Voided = 1")), 0);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM Receive WHERE Voided = 1")), voided);
         boxes.clear();
     }
 
