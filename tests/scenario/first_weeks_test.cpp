@@ -635,10 +635,24 @@ class FirstWeeksTest : public apptest::ShellTest {
     // A cash sale, a purchase order received into stock, goods a customer
     // returned on a credit note that is then voided, and a debit note.
     void purchasesAndNotes() {
+        // The nuts are found on the Search tab and the quantity typed over.
         TfrmTradeDocument* cash = newTrade(TradeDocumentKind::CashOrder, "C3");
         ASSERT_NE(cash, nullptr);
-        typeLine("NUT", 10, "PC", "STORE");
-        EXPECT_GT(cash->ceGrossTotal->value(), money("0"));
+        TfrmItemSearchTab& search = *cash->tsSearch;
+        cash->pcMain->setCurrentWidget(&search);
+        search.edSearchItemID->setText(S("nut"));
+        search.btnQuery->click();
+        ASSERT_EQ(dm().queSearch.recordCount(), 1);
+        search.btnAdd->click();
+        expectNoBox("search");
+        ASSERT_EQ(lines().recordCount(), 1);
+        lines().edit();
+        lines().setValue(S("LocID"), S("STORE"));
+        lines().setValue(S("Qty"), 10.0);
+        lines().post();
+        const db::Currency price = lines().asCurrency(S("UPrice"));
+        EXPECT_GT(price, money("0"));
+        EXPECT_EQ(cash->ceGrossTotal->value(), price.times(10));
         ASSERT_NE(savedTrade(*cash, "cash order"), 0);
 
         const double bolts = onHand("BOLT", "STORE");
