@@ -7,6 +7,7 @@
 // together (see checkConsistent).
 
 #include "analysis/inventory_info_form.h"
+#include "analysis/performance_form.h"
 #include "analysis/pivot_table_form.h"
 #include "analysis/reorder_form.h"
 #include "analysis/stock_ledger_form.h"
@@ -31,6 +32,7 @@
 #include "master/unit_form.h"
 #include "module_forms.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
 #include "platform/report/report_export.h"
 #include "platform/report/report_viewer.h"
 #include "platform/widgets/lookup_combo.h"
@@ -903,6 +905,27 @@ class FirstWeeksTest : public apptest::ShellTest {
         for (const ItemRow& row : kItems) {
             EXPECT_EQ(scheduleTexts.contains(S(row.id)), S(row.id) == S("NUT")) << row.id;
         }
+
+        // The items that took the most money to buy: the glue, then the
+        // bolts of both receipts.
+        auto* performance = enter<TfrmInterfaceProdPerf>("miProductPerformance", 113);
+        ASSERT_NE(performance, nullptr);
+        performance->cbBy->setCurrentText(S("Amount"));
+        const auto receipts = performance->lvTran->findItems(S("Receive"), Qt::MatchExactly);
+        ASSERT_EQ(receipts.size(), 1);
+        receipts.first()->setCheckState(Qt::Checked);
+        performance->seTop->setValue(2);
+        performance->tbQueryClick();
+        expectNoBox("product performance");
+        EXPECT_EQ(performance->lblHeading->text(), S("Top 2 Records (By Amount) : Receive"));
+        const grid::DataGrid& ranked = *performance->dxdbgSample;
+        ASSERT_EQ(ranked.recordCount(), 2);
+        EXPECT_EQ(ranked.cellText(0, S("ItemID")) + u'/' + ranked.cellText(1, S("ItemID")),
+                  S("GLUE/BOLT"));
+        EXPECT_TRUE(ranked.cellText(0, S("AggResult")).contains(S("144.00")))
+            << ranked.cellText(0, S("AggResult")).toStdString();
+        EXPECT_TRUE(ranked.cellText(1, S("AggResult")).contains(S("36.00")))
+            << ranked.cellText(1, S("AggResult")).toStdString();
 
         for (int method = 0; method < 3; ++method) {
             SCOPED_TRACE(method);
