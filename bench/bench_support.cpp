@@ -53,6 +53,19 @@ CompanySize companySizeFromEnvironment() {
     return s;
 }
 
+CompanySize tradeCompanySizeFromEnvironment() {
+    CompanySize s = companySizeFromEnvironment();
+    const int invoices = environmentInt("BENCH_INVOICES", s.invoices);
+    const auto scaled = [&](int count) {
+        return int(qint64(count) * invoices / std::max(1, s.invoices));
+    };
+    s.purchaseOrders = scaled(s.purchaseOrders);
+    s.creditNotes = scaled(s.creditNotes);
+    s.debitNotes = scaled(s.debitNotes);
+    s.invoices = invoices;
+    return s;
+}
+
 QString freshCopy(const QString& source, const QString& name) {
     const QString folder = QDir(dataFolder()).filePath(QStringLiteral("run"));
     QDir().mkpath(folder);

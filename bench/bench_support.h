@@ -33,6 +33,9 @@ int environmentInt(const char* name, int fallback);
 // The generated company's default size with the items and contacts that
 // BENCH_ITEMS and BENCH_CONTACTS ask for, when set.
 CompanySize companySizeFromEnvironment();
+// The same with BENCH_INVOICES invoices, when set, and the other trade
+// documents scaled with them.
+CompanySize tradeCompanySizeFromEnvironment();
 
 // A copy of `source` under `name` in the run folder (inside dataFolder()),
 // replacing an earlier one, with the file and its folder fsynced: a run

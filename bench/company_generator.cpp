@@ -5,6 +5,7 @@
 #include "platform/os/message_service.h"
 #include "stock/engine/stock_document_engine.h"
 #include "stock/engine/stock_out_documents.h"
+#include "trade/engine/trade_document_engine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace bench {
 
@@ -58,6 +60,7 @@ using db::Currency;
 using stock::StockDocumentHeader;
 using stock::StockDocumentKind;
 using stock::StockDocumentLine;
+using TK = TradeDocumentKind;
 
 void masterData(db::Connection& c, const CompanySize& s) {
     db::TransactionGuard t(c);
@@ -104,9 +107,9 @@ void masterData(db::Connection& c, const CompanySize& s) {
 }
 
 // Stops the generation with what the engine would have shown.
-[[noreturn]] void failed(const char* what, stock::StockDocumentResult& result) {
+[[noreturn]] void failed(const char* what, TPendingMessages& messages) {
     os::ScriptedMessages boxes;
-    result.messages.ShowFailed();
+    messages.ShowFailed();
     QStringList texts;
     for (const QString& t : boxes.texts()) {
         texts << t;
@@ -120,10 +123,21 @@ void masterData(db::Connection& c, const CompanySize& s) {
 class History {
   public:
     History(db::Connection& c, const CompanySize& s, quint32 seed) : c_(c), s_(s), random_(seed) {
-        ctx_.company = &c;
-        ctx_.UserID = QStringLiteral("BENCH");
-        ctx_.now = QDateTime(QDate(2024, 1, 1), QTime(9, 0));
-        ctx_.preferences.Rec_HisPrice = true;
+        trade_.company = &c;
+        trade_.UserID = QStringLiteral("BENCH");
+        trade_.now = QDateTime(QDate(2024, 1, 1), QTime(9, 0));
+        // Invoices and debit notes issue from lots; purchase orders and
+        // credit notes receive. The purchases and the receipts keep their
+        // price history; the invoices keep none (their save would read the
+        // latest invoice date through every header).
+        trade::TradePreferences& p = trade_.preferences;
+        p.Issue[std::size_t(TK::Invoice)] = true;
+        p.Issue[std::size_t(TK::DebitNote)] = true;
+        p.Receive[std::size_t(TK::PurchaseOrder)] = true;
+        p.Receive[std::size_t(TK::CreditNote)] = true;
+        p.HisPrice[std::size_t(TK::PurchaseOrder)] = true;
+        p.Rec_HisPrice = true;
+        ctx_ = trade_.stock();
     }
 
     // A receipt (or an opening balance) of `count` typed lines.
@@ -227,6 +241,94 @@ class History {
         }
     }
 
+    // A write-off of up to `count` random open lots, each lot's cost
+    // lowered by a fifth, as Confirm of the write-off page makes its lines.
+    void writeOff(const QDate& date, int count) {
+        StockDocumentHeader h;
+        h.TranDate = date;
+        h.Remarks = QStringLiteral("Damaged in store");
+        std::vector<StockDocumentLine> lines;
+        std::set<qint64> taken;
+        for (int tries = 0; int(lines.size()) < count && tries < count * 5; ++tries) {
+            std::optional<StockDocumentLine> l = openLot();
+            if (!l) {
+                break;
+            }
+            const Currency lowered = l->New_Cost.times(0.8L);
+            if (lowered >= l->New_Cost || !taken.insert(l->StockInKey).second) {
+                continue;
+            }
+            l->Qty = l->Balance;
+            l->UCost = lowered;
+            l->ExtCost = l->Original_Cost;
+            l->Original_Cost = l->New_Cost;
+            lines.push_back(*l);
+        }
+        if (!lines.empty()) {
+            save(StockDocumentKind::WriteOff, h, lines);
+        }
+    }
+
+    // A trade document of `count` lines: typed for the kinds that receive,
+    // taken from random open lots for those that issue.
+    void tradeDocument(TK kind, const QDate& date, int count) {
+        const TradeDocumentKindInfo& info = TradeKind(kind);
+        const bool vendor = kind == TK::PurchaseOrder || kind == TK::DebitNote;
+        const int contacts = std::max(1, s_.contacts / 2);
+        trade::TradeDocumentHeader h;
+        h.Type = vendor ? QStringLiteral("V") : QStringLiteral("C");
+        h.ID = vendor ? vendorId(random_.bounded(contacts)) : customerId(random_.bounded(contacts));
+        h.TranDate = date;
+        h.RefNo = QStringLiteral("R%1").arg(++tradeSaves_[int(kind)]);
+        h.Terms = QStringLiteral("Net 30");
+        std::vector<trade::TradeDocumentLine> lines;
+        if (trade_.preferences.issues(kind)) {
+            lines = takenLines(count, vendor);
+        } else {
+            for (int n = 0; n < count; ++n) {
+                const StockDocumentLine typed = typedLine(
+                    itemId(random_.bounded(s_.items)), locationId(random_.bounded(s_.locations)));
+                // A purchase at the typed cost; goods brought back at their
+                // sales price.
+                lines.push_back(tradeLine(typed, vendor ? typed.UCost : itemPrice(typed, false),
+                                          vendor ? Currency() : salesTax(typed.ItemID)));
+            }
+        }
+        if (lines.empty()) {
+            return;
+        }
+        h.DocNo = c_.scalar(QStringLiteral("SELECT %1 FROM Company")
+                                .arg(db::quoteIdentifier(QLatin1String(info.counterColumn))))
+                      .toLongLong();
+        const qint64 lastLot = maxLot();
+        trade::TradeDocumentResult saved = trade::SaveDocument(trade_, kind, h, lines);
+        if (!saved.ok) {
+            failed(info.caption, saved.messages);
+        }
+        if (s_.voidEvery > 0 && tradeSaves_[int(kind)] % s_.voidEvery == 0) {
+            // Voided in its module, its generated document in its own.
+            trade::TradeDocumentResult voided = trade::VoidDocument(trade_, kind, saved.DocNo);
+            if (!voided.ok) {
+                failed(info.caption, voided.messages);
+            }
+            if (saved.Generated) {
+                const stock::StockDocumentKindInfo& g = stock::StockKind(*saved.Generated);
+                stock::StockDocumentResult back =
+                    stock::VoidStockDocument(ctx_, *saved.Generated, saved.GeneratedDocNo);
+                if (!back.ok) {
+                    failed(g.title, back.messages);
+                }
+            }
+            for (const trade::TradeDocumentLine& l : lines) {
+                offer(l.StockInKey);
+            }
+        } else if (saved.Generated == StockDocumentKind::Receive) {
+            for (qint64 key = lastLot + 1, last = maxLot(); key <= last; ++key) {
+                offer(key);
+            }
+        }
+    }
+
   private:
     StockDocumentLine typedLine(const QString& item, const QString& loc) {
         const bool box = random_.bounded(2) == 1;
@@ -275,6 +377,114 @@ class History {
         l.ExtCost = l.UCost.times(l.Qty);
     }
 
+    qint64 maxLot() {
+        return c_.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
+    }
+
+    // The lots open when the write-offs begin, and those received since:
+    // the documents after the stock history pick among them, so that no
+    // pick misses as the stock runs down.
+    void offer(qint64 key) {
+        if (key > 0 && offered_.insert(key).second) {
+            open_.push_back(key);
+        }
+    }
+
+    // A random lot of the open ones, as the offset page shows it; lots
+    // found empty leave the list.
+    std::optional<StockDocumentLine> openLot() {
+        if (!openRead_) {
+            openRead_ = true;
+            db::Statement st(c_, QStringLiteral("SELECT AutoKey FROM StockIn WHERE Balance > 0 "
+                                                "ORDER BY AutoKey"));
+            while (st.next()) {
+                offer(st.value(0).toLongLong());
+            }
+        }
+        while (!open_.empty()) {
+            const std::size_t at = random_.bounded(quint32(open_.size()));
+            const qint64 key = open_[at];
+            std::optional<StockDocumentLine> l = lotLine(key);
+            if (l && l->Balance > 1e-9) {
+                return l;
+            }
+            open_[at] = open_.back();
+            open_.pop_back();
+            offered_.erase(key);
+        }
+        return std::nullopt;
+    }
+
+    // Up to `count` lines of one to three units, each from another open
+    // lot (pieces out of a box lot now and then), priced as Confirm of the
+    // trade document's offset page prices them: the item's sales price and
+    // tax, or for a vendor its cost.
+    std::vector<trade::TradeDocumentLine> takenLines(int count, bool vendor) {
+        std::vector<trade::TradeDocumentLine> lines;
+        std::set<qint64> taken;
+        for (int tries = 0; int(lines.size()) < count && tries < count * 5; ++tries) {
+            std::optional<StockDocumentLine> l = openLot();
+            if (!l) {
+                break;
+            }
+            if (!taken.insert(l->StockInKey).second) {
+                continue;
+            }
+            if (l->UOM == QLatin1String("BOX") &&
+                (random_.bounded(3) == 0 || l->Balance < 1 - 1e-9)) {
+                l->UOM = QStringLiteral("PC");
+                l->ConvertedFactor = l->Factor;
+                l->Factor = 1;
+            }
+            const double available = std::floor(l->Balance / l->ConvertedFactor + 1e-9);
+            if (available < 1) {
+                continue;
+            }
+            l->Qty = std::min(available, 1.0 + random_.bounded(3));
+            lines.push_back(
+                tradeLine(*l, itemPrice(*l, vendor), vendor ? Currency() : salesTax(l->ItemID)));
+        }
+        return lines;
+    }
+
+    // The item's price of one base unit: its sales price, or its cost.
+    Currency itemPrice(const StockDocumentLine& l, bool vendor) {
+        db::Statement& st =
+            c_.cached(QStringLiteral("SELECT UPrice, UCost FROM Item WHERE ItemID = ?"));
+        st.bindValues(l.ItemID);
+        const Currency price = st.next() ? st.value(vendor ? 1 : 0).value<Currency>() : Currency();
+        st.reset();
+        return price;
+    }
+
+    Currency salesTax(const QString& item) {
+        return c_.scalar(QStringLiteral("SELECT SlsTax FROM Item WHERE ItemID = ?"), {item})
+            .value<Currency>();
+    }
+
+    // The trade line of a stock line, priced from `basePrice` a base unit.
+    static trade::TradeDocumentLine tradeLine(const StockDocumentLine& s, Currency basePrice,
+                                              Currency tax) {
+        const trade::TradeLinePrice p =
+            trade::PriceLotLine(basePrice, Currency(), tax, s.Qty, s.Factor);
+        trade::TradeDocumentLine l;
+        l.ItemID = s.ItemID;
+        l.LocID = s.LocID;
+        l.ItemDesc = s.ItemDesc;
+        l.UOM = s.UOM;
+        l.Qty = s.Qty;
+        l.Factor = s.Factor;
+        l.UPrice = p.UPrice;
+        l.Original_Price = p.Original_Price;
+        l.Tax = p.Tax;
+        l.ExtPrice = p.ExtPrice;
+        l.StockInKey = s.StockInKey;
+        l.Balance = s.Balance;
+        l.New_Cost = s.New_Cost;
+        l.ConvertedFactor = s.ConvertedFactor;
+        return l;
+    }
+
     // A random open lot (at `from` when given) with a line taking about
     // 1/`part` of it, or none.
     std::optional<StockDocumentLine> pick(const QString& from, double part) {
@@ -313,13 +523,13 @@ class History {
         }
         stock::StockDocumentResult saved = stock::SaveStockDocument(ctx_, kind, h, lines);
         if (!saved.ok) {
-            failed(info.title, saved);
+            failed(info.title, saved.messages);
         }
         int& count = saves_[int(kind)];
         if (mayVoid && s_.voidEvery > 0 && ++count % s_.voidEvery == 0) {
             stock::StockDocumentResult voided = stock::VoidStockDocument(ctx_, kind, saved.DocNo);
             if (!voided.ok) {
-                failed(info.title, voided);
+                failed(info.title, voided.messages);
             }
         }
         return saved.DocNo;
@@ -328,11 +538,22 @@ class History {
     db::Connection& c_;
     const CompanySize& s_;
     QRandomGenerator random_;
+    trade::TradeDocumentContext trade_;
     stock::StockDocumentContext ctx_;
     int saves_[8] = {};
+    int tradeSaves_[8] = {};
     qint64 lastLot_ = 0;
     double lastLeft_ = 0;
+    std::vector<qint64> open_;
+    std::unordered_set<qint64> offered_;
+    bool openRead_ = false;
 };
+
+// Whether the kind with `count` documents spread evenly over `rounds`
+// has one in round `d`.
+bool due(int d, int count, int rounds) {
+    return qint64(d + 1) * count / rounds > qint64(d) * count / rounds;
+}
 
 void history(db::Connection& c, const CompanySize& s) {
     db::TransactionGuard t(c);
@@ -363,101 +584,27 @@ void history(db::Connection& c, const CompanySize& s) {
         h.busyItem(0, s.busyMovements);
         h.busyItem(1, s.busyMovements / 10);
     }
-    t.commit();
-}
-
-// Write-offs of 10 lots each lower a random lot's cost to four fifths, as
-// the write-off's save does, but without its document rows: the place
-// where the write-off documents come once the engine saves them.
-void writeOffs(db::Connection& c, const CompanySize& s) {
-    QRandomGenerator random(20250101);
-    const qint64 lots = c.scalar(QStringLiteral("SELECT max(AutoKey) FROM StockIn")).toLongLong();
-    if (lots == 0 || s.writeOffs == 0) {
-        return;
+    const QDate writeOffs = after.addDays(rounds / 4 + 1);
+    for (int d = 0; d < s.writeOffs; ++d) {
+        h.writeOff(writeOffs.addDays(d / 4), 10);
     }
-    db::TransactionGuard t(c);
-    db::Statement read(c,
-                       QStringLiteral("SELECT Balance, New_Cost FROM StockIn WHERE AutoKey = ?"));
-    db::Statement writeOff(c, QStringLiteral("UPDATE StockIn SET New_Cost = ?1, ProposedCost = ?1 "
-                                             "WHERE AutoKey = ?2"));
-    for (int d = 0; d < s.writeOffs * 10; ++d) {
-        const qint64 key = 1 + random.bounded(lots);
-        read.bindValues(key);
-        if (read.next() && read.value(0).toDouble() > 1e-9) {
-            const Currency cost = read.value(1).value<Currency>().times(0.8L);
-            read.reset();
-            writeOff.bindValues(cost, key).exec();
+    // The trade documents in turns over two years after the write-offs.
+    const QDate trade = writeOffs.addDays(s.writeOffs / 4 + 1);
+    const std::pair<TK, int> kinds[] = {{TK::PurchaseOrder, s.purchaseOrders},
+                                        {TK::Invoice, s.invoices},
+                                        {TK::CreditNote, s.creditNotes},
+                                        {TK::DebitNote, s.debitNotes}};
+    int tradeRounds = 0;
+    for (const auto& [kind, count] : kinds) {
+        tradeRounds = std::max(tradeRounds, count);
+    }
+    for (int d = 0; d < tradeRounds; ++d) {
+        const QDate date = trade.addDays(qint64(d) * 730 / tradeRounds);
+        for (const auto& [kind, count] : kinds) {
+            if (due(d, count, tradeRounds)) {
+                h.tradeDocument(kind, date, 10);
+            }
         }
-        read.reset();
-    }
-    t.commit();
-}
-
-// Invoices of 10 lines as the invoice's save leaves them (no stock taken:
-// the company does not issue from invoices; no price history: the
-// company keeps none for invoices): the header, its lines, the location's
-// and the customer's period totals, numbered by InvDocNo.
-void invoices(db::Connection& c, const CompanySize& s) {
-    if (s.invoices == 0) {
-        return;
-    }
-    QRandomGenerator random(20250303);
-    db::TransactionGuard t(c);
-    db::Statement header(
-        c,
-        QStringLiteral(
-            "INSERT INTO Invoice (DocNo, Type, ID, TranDate, RefNo, Status, Shipment, Attention, "
-            "Remarks, Terms, SlsPerson, Discount, \"Discount$\", ShowDelAdd, DeliveryAddType, "
-            "BillingAddType, BillingAddr, DeliveryAddr, OrderNo, TakenBy, Inst, GrossTotal, "
-            "ApplyTax1, Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost, "
-            "NetTotal, Voided, Printed, Posted, Report, CreatedBy, ModifiedBy, CreatedAt, "
-            "ModifiedAt) VALUES (?1, 'C', ?2, ?3, ?4, '', '', '', '', 'Net 30', 'Sales 1', 0, "
-            "0, 0, '', '', ?5, '', '', 'BENCH', '', ?6, 0, '', 0, 0, '', 0, 1, 0, ?6, 0, 0, 0, "
-            "0, 'BENCH', 'BENCH', ?7, ?7)"));
-    db::Statement line(
-        c, QStringLiteral("INSERT INTO InvoiceDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, "
-                          "Batch, SerialNo, ExpDate, Qty, Factor, UOM, UPrice, Original_Price, "
-                          "Discount, \"Discount$\", Tax, ExtPrice, Voided) VALUES (?, ?, ?, ?, ?, "
-                          "'', '', '', NULL, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0)"));
-    db::Statement inventory(
-        c,
-        QStringLiteral("UPDATE Inventory SET PtdInvQ = PtdInvQ + ?, PtdInvV = ROUND(PtdInvV + ?, "
-                       "4) WHERE LocID = ? AND ItemID = ?"));
-    db::Statement contact(c, QStringLiteral("UPDATE Contact SET PtdInvV = ROUND(PtdInvV + ?, 4) "
-                                            "WHERE Type = 'C' AND ID = ?"));
-    db::Statement total(c, QStringLiteral("UPDATE Invoice SET GrossTotal = ?1, NetTotal = ?1 WHERE "
-                                          "DocNo = ?2"));
-    const QDate start(2024, 1, 1);
-    for (int d = 0; d < s.invoices; ++d) {
-        const qint64 docNo = takeDocumentNumber(c, "InvDocNo");
-        const QString customer = customerId(random.bounded(std::max(1, s.contacts / 2)));
-        const QDate date = start.addDays(d / std::max(1, s.invoices / 1000));
-        const QString stamp = db::dateTimeToSql(QDateTime(date, QTime(10, 0)));
-        header
-            .bindValues(docNo, customer, date, QStringLiteral("R%1").arg(d + 1),
-                        QStringLiteral("Contact address"), Currency(), stamp)
-            .exec();
-        Currency gross;
-        for (int n = 1; n <= 10; ++n) {
-            const int i = random.bounded(s.items);
-            const QString item = itemId(i);
-            const QString loc = locationId(random.bounded(s.locations));
-            const bool box = random.bounded(4) == 0;
-            const double factor = box ? kBoxFactor : 1.0;
-            const double qty = 1 + random.bounded(20);
-            // The item's price per piece, per box for a box.
-            const Currency basePrice = Currency::fromRaw((2 + i % 89) * 10000);
-            const Currency price = box ? basePrice.times(12) : basePrice;
-            const Currency value = price.times(qty);
-            gross += value;
-            line.bindValues(docNo, n, loc, item, QStringLiteral("Item number %1").arg(i + 1), qty,
-                            factor, box ? QStringLiteral("BOX") : QStringLiteral("PC"), price,
-                            price, value)
-                .exec();
-            inventory.bindValues(qty / factor, value, loc, item).exec();
-            contact.bindValues(value, customer).exec();
-        }
-        total.bindValues(gross, docNo).exec();
     }
     t.commit();
 }
@@ -491,23 +638,26 @@ QString generatedOnce(const QString& folder, const QString& name,
 QString companyFile(const QString& folder, const CompanySize& s) {
     // Every count is in the name: a file of another size, or of an earlier
     // generator, is never taken for this one.
-    const QString name =
-        QStringLiteral("bench-v3-%1i-%2l-%3c-%4r-%5o-%6s-%7t-%8a-%9w")
-            .arg(s.items)
-            .arg(s.locations)
-            .arg(s.contacts)
-            .arg(s.receipts)
-            .arg(s.openings)
-            .arg(s.issues)
-            .arg(s.transfers)
-            .arg(s.adjustments)
-            .arg(s.writeOffs) +
-        QStringLiteral("-%1v-%2m-%3n.zqv").arg(s.voidEvery).arg(s.busyMovements).arg(s.invoices);
+    const QString name = QStringLiteral("bench-v4-%1i-%2l-%3c-%4r-%5o-%6s-%7t-%8a-%9w")
+                             .arg(s.items)
+                             .arg(s.locations)
+                             .arg(s.contacts)
+                             .arg(s.receipts)
+                             .arg(s.openings)
+                             .arg(s.issues)
+                             .arg(s.transfers)
+                             .arg(s.adjustments)
+                             .arg(s.writeOffs) +
+                         QStringLiteral("-%1v-%2m-%3n-%4p-%5cn-%6dn.zqv")
+                             .arg(s.voidEvery)
+                             .arg(s.busyMovements)
+                             .arg(s.invoices)
+                             .arg(s.purchaseOrders)
+                             .arg(s.creditNotes)
+                             .arg(s.debitNotes);
     return generatedOnce(folder, name, [&s](db::Connection& c) {
         masterData(c, s);
         history(c, s);
-        writeOffs(c, s);
-        invoices(c, s);
     });
 }
 

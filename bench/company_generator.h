@@ -22,15 +22,21 @@ struct CompanySize {
     int issues = 250;      // taken from random open lots
     int transfers = 50;    // part of lots at one location moved to another
     int adjustments = 50;  // part of lots taken away
-    int writeOffs = 0;     // lots' costs lowered (see companyFile)
-    int voidEvery = 10;    // 0: none voided
+    // Write-offs of up to 10 random open lots, each lot's cost lowered by
+    // a fifth, saved through the engine after the documents above.
+    int writeOffs = 50;
+    int voidEvery = 10;  // 0: none voided
     // Receipts and issues of the first item alone, one movement each, and
     // a tenth as many of the second item.
     int busyMovements = 0;
-    // Invoices of 10 lines for the trade documents, written by plain
-    // statements: header, lines and the period totals a saved invoice
-    // leaves (no stock taken, no price history).
-    int invoices = 20000;
+    // The trade history, after the stock history: documents of 10 lines
+    // saved through the trade document engine as its forms save them, the
+    // kinds in turns over two years. Every `voidEvery`-th document of each
+    // kind is voided again, with its generated document in its own module.
+    int invoices = 20000;       // in issue mode: lines taken from random open lots, Issue generated
+    int purchaseOrders = 2000;  // typed lines, Receive generated (new lots)
+    int creditNotes = 200;      // goods a customer brought back: typed, Receive generated
+    int debitNotes = 200;       // goods sent back to a vendor: taken from lots, Issue generated
 };
 
 // Makes (or reuses, when one of the same size is there) a company file
@@ -39,8 +45,8 @@ struct CompanySize {
 // "I00001"..., locations "L1"..., vendors "V001"..., customers "C001"...;
 // every item has the base unit PC and the unit BOX of 12 (the factor of
 // PC to BOX as the conversion table holds it, 0.0833333333333333).
-// Write-offs change the lots' costs as a write-off does, without document
-// rows, until the engine saves write-offs.
+// Every document is saved (and voided) through the engines, so that the
+// running totals agree with the lots and with the live document lines.
 QString companyFile(const QString& folder, const CompanySize& size);
 
 // A company file named `name` in `folder`, made once from the template and

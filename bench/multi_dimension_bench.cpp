@@ -7,6 +7,7 @@
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "bench/multi_dimension_company.h"
+#include "data/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -24,7 +25,7 @@ QString bench::multiDimensionFile() {
         bench::CompanySize s = bench::companySizeFromEnvironment();
         const QString source = bench::companyFile(bench::dataFolder(), s);
         const QString target =
-            QDir(bench::dataFolder()).filePath(QStringLiteral("multidim-v2-%1.zqv").arg(s.items));
+            QDir(bench::dataFolder()).filePath(QStringLiteral("multidim-v3-%1.zqv").arg(s.items));
         if (QFile::exists(target)) {
             return target;
         }
@@ -46,23 +47,35 @@ QString bench::multiDimensionFile() {
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toLongLong();
             // A fifth of the invoices for each kind, windows overlapping.
             const qint64 slice = invoices / 5;
+            QStringList lineColumns;
+            for (const QString& name :
+                 schema::findTable(schema::companyTables(), QStringLiteral("InvoiceDetail"))
+                     ->columnNames()) {
+                lineColumns << (name == QLatin1String("DocNo")
+                                    ? QStringLiteral("DocNo + ?3")
+                                    : QLatin1Char('"') + name + QLatin1Char('"'));
+            }
             for (int k = 0; k < 7; ++k) {
                 const QString h = QString::fromLatin1(kinds[k][0]);
                 const QString d = QString::fromLatin1(kinds[k][1]);
                 const bool vendor = h == QStringLiteral("Purchase");
                 const qint64 first = (k * slice) % (invoices - slice);
+                // Numbered after the kind's own documents.
+                const qint64 after =
+                    c.scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) FROM %1").arg(h))
+                        .toLongLong();
                 c.exec(QStringLiteral("INSERT INTO %1 (DocNo, Type, ID, TranDate, Status, RefNo, "
-                                      "Attention, SlsPerson, Voided) SELECT DocNo, %2, %3, "
+                                      "Attention, SlsPerson, Voided) SELECT DocNo + ?3, %2, %3, "
                                       "TranDate, Status, RefNo, Attention, SlsPerson, Voided FROM "
-                                      "Invoice WHERE DocNo > ? AND DocNo <= ?")
+                                      "Invoice WHERE DocNo > ?1 AND DocNo <= ?2")
                            .arg(h, vendor ? QStringLiteral("'V'") : QStringLiteral("Type"),
                                 vendor ? QStringLiteral("'V' || substr(ID, 2)")
                                        : QStringLiteral("ID")),
-                       {first, first + slice});
-                c.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM InvoiceDetail WHERE DocNo > ? "
-                                      "AND DocNo <= ?")
-                           .arg(d),
-                       {first, first + slice});
+                       {first, first + slice, after});
+                c.exec(QStringLiteral("INSERT INTO %1 SELECT %2 FROM InvoiceDetail WHERE DocNo > "
+                                      "?1 AND DocNo <= ?2")
+                           .arg(d, lineColumns.join(QStringLiteral(", "))),
+                       {first, first + slice, after});
             }
             t.commit();
         }

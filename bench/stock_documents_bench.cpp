@@ -932,8 +932,12 @@ QString openLotsFile() {
     s.issues = 0;
     s.transfers = 0;
     s.adjustments = 0;
+    s.writeOffs = 0;
     s.voidEvery = 0;
     s.invoices = 0;
+    s.purchaseOrders = 0;
+    s.creditNotes = 0;
+    s.debitNotes = 0;
     const QString file =
         bench::freshCopy(bench::companyFile(bench::dataFolder(), s), "open_lots.zqv");
     dropStatistics(file);

@@ -35,11 +35,8 @@
 namespace {
 
 QString generatedFile() {
-    static const QString path = [] {
-        bench::CompanySize s = bench::companySizeFromEnvironment();
-        s.invoices = bench::environmentInt("BENCH_INVOICES", s.invoices);
-        return bench::companyFile(bench::dataFolder(), s);
-    }();
+    static const QString path =
+        bench::companyFile(bench::dataFolder(), bench::tradeCompanySizeFromEnvironment());
     return path;
 }
 
@@ -242,7 +239,14 @@ BENCHMARK(BM_InvoiceModule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMa
 
 }  // namespace
 
+// trade_save_bench.cpp: a second workstation's process when the arguments
+// ask for one (its exit code), else -1.
+int runWorkstation(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (const int workstation = runWorkstation(argc, argv); workstation >= 0) {
+        return workstation;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

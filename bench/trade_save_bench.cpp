@@ -28,12 +28,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 
-#include <atomic>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <cstdio>
+#include <cstring>
 
 #include <functional>
 #include <memory>
@@ -50,9 +50,7 @@ using K = TradeDocumentKind;
 // The generated company of trade_bench: its invoices (BENCH_INVOICES) with
 // the stock history beneath.
 QString companyOf() {
-    bench::CompanySize s = bench::companySizeFromEnvironment();
-    s.invoices = bench::environmentInt("BENCH_INVOICES", s.invoices);
-    return bench::companyFile(bench::dataFolder(), s);
+    return bench::companyFile(bench::dataFolder(), bench::tradeCompanySizeFromEnvironment());
 }
 
 const QString kCustomer = QStringLiteral("C001");
@@ -85,27 +83,35 @@ std::vector<trade::TradeDocumentLine> typedLines(QRandomGenerator& random) {
 
 // One unit taken from each of 100 random open lots, as Confirm makes the
 // lines, read on `c` as the offset page reads them.
+const char* const kLotColumns = "AutoKey, ItemID, LocID, UOM, Factor, Balance, New_Cost";
+
+// One unit of the lot on the current row of a statement over kLotColumns,
+// at `price`.
+trade::TradeDocumentLine unitOfLot(db::Statement& st, Currency price) {
+    trade::TradeDocumentLine l;
+    l.StockInKey = st.value(0).toLongLong();
+    l.ItemID = st.value(1).toString();
+    l.LocID = st.value(2).toString();
+    l.UOM = st.value(3).toString();
+    l.Factor = st.value(4).toDouble();
+    l.Balance = st.value(5).toDouble();
+    l.New_Cost = st.value(6).value<Currency>();
+    l.ConvertedFactor = 1;
+    l.Qty = 1;
+    l.UPrice = price;
+    l.Original_Price = l.UPrice.times(l.Factor);
+    l.ExtPrice = l.UPrice;
+    return l;
+}
+
 std::vector<trade::TradeDocumentLine> pickedLines(db::Connection& c, QRandomGenerator& random) {
     std::vector<trade::TradeDocumentLine> lines;
-    db::Statement st(c, QStringLiteral("SELECT AutoKey, ItemID, LocID, UOM, Factor, Balance, "
-                                       "New_Cost FROM StockIn WHERE Balance >= 1 ORDER BY "
-                                       "random() LIMIT ?"));
+    db::Statement st(c, QStringLiteral("SELECT %1 FROM StockIn WHERE Balance >= 1 ORDER BY "
+                                       "random() LIMIT ?")
+                            .arg(QLatin1String(kLotColumns)));
     st.bind(1, kLines);
     while (st.next()) {
-        trade::TradeDocumentLine l;
-        l.StockInKey = st.value(0).toLongLong();
-        l.ItemID = st.value(1).toString();
-        l.LocID = st.value(2).toString();
-        l.UOM = st.value(3).toString();
-        l.Factor = st.value(4).toDouble();
-        l.Balance = st.value(5).toDouble();
-        l.New_Cost = st.value(6).value<Currency>();
-        l.ConvertedFactor = 1;
-        l.Qty = 1;
-        l.UPrice = Currency::fromRaw(10000 + random.bounded(300000));
-        l.Original_Price = l.UPrice.times(l.Factor);
-        l.ExtPrice = l.UPrice;
-        lines.push_back(l);
+        lines.push_back(unitOfLot(st, Currency::fromRaw(10000 + random.bounded(300000))));
     }
     return lines;
 }
@@ -407,14 +413,19 @@ class Floor : bench::Statements {
 
 // ------------------------------------------------------------- the runs
 
-[[noreturn]] void failed(trade::TradeDocumentResult& result) {
+// The boxes a refused save or void would have shown.
+QString failureText(trade::TradeDocumentResult& result) {
     os::ScriptedMessages boxes;
     result.messages.ShowFailed();
     QStringList texts;
     for (const QString& t : boxes.texts()) {
         texts << t;
     }
-    throw std::runtime_error("engine: " + texts.join(QLatin1Char(' ')).toStdString());
+    return texts.join(QLatin1Char(' '));
+}
+
+[[noreturn]] void failed(trade::TradeDocumentResult& result) {
+    throw std::runtime_error("engine: " + failureText(result).toStdString());
 }
 
 // Saves and voids `kind` through the engine and the floor in turns, each
@@ -523,84 +534,111 @@ void BM_PurchaseWithReceive100Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_PurchaseWithReceive100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Two workstations, each with its own connection, saving 50 invoices of
-// one line at once, every line picked from the same 10 lots: a save that
-// finds its lot changed reads the lots again and picks anew. Counters: the
-// time until both are done, the saves refused on a changed lot, and
-// whether the numbers are unique and no lot went below 0 (1 each when so).
+// One workstation saving `count` invoices of one line on the company file,
+// every line one unit of a random lot of `lots`: a save that finds its lot
+// changed reads the lot again and picks anew.
+struct Sales {
+    int saved = 0;
+    int stale = 0;    // saves refused on a lot changed meanwhile, then tried again
+    QString failure;  // the first other refusal; the selling stops there
+};
+
+Sales sellFromLots(const QString& file, int seed, const std::vector<qint64>& lots, int count) {
+    db::Connection c;
+    c.open(file);
+    trade::TradeDocumentContext ctx;
+    ctx.company = &c;
+    ctx.UserID = QStringLiteral("WS%1").arg(seed);
+    ctx.preferences.Issue[std::size_t(K::Invoice)] = true;
+    QRandomGenerator random(seed);
+    Sales sales;
+    while (sales.saved < count) {
+        const qint64 lot = lots[random.bounded(int(lots.size()))];
+        db::Statement st(c, QStringLiteral("SELECT %1 FROM StockIn WHERE AutoKey = ?")
+                                .arg(QLatin1String(kLotColumns)));
+        st.bind(1, lot);
+        if (!st.next()) {
+            sales.failure = QStringLiteral("lot %1 is gone").arg(lot);
+            break;
+        }
+        const trade::TradeDocumentLine l = unitOfLot(st, Currency::fromRaw(50000));
+        // A statement left on its row would hold a read lock through the
+        // save and keep the other workstation's commit waiting.
+        st.reset();
+        trade::TradeDocumentHeader h;
+        h.DocNo = c.scalar(QStringLiteral("SELECT InvDocNo FROM Company")).toLongLong();
+        h.ID = kCustomer;
+        h.TranDate = QDate(2024, 6, 1);
+        auto r = trade::SaveDocument(ctx, K::Invoice, h, {l});
+        if (r.ok) {
+            ++sales.saved;
+        } else if (r.staleLots) {
+            ++sales.stale;
+        } else {
+            sales.failure = failureText(r);
+            break;
+        }
+    }
+    return sales;
+}
+
+const char* const kWorkstationSwitch = "--workstation";
+
+// Two workstations, each a process of its own with its own connection,
+// saving 50 invoices of one line at once, every line picked from the same
+// 10 lots. Each process opens the file and says it is ready; the time runs
+// from telling both to start until both have finished. Counters: that
+// time, the saves refused on a changed lot, and whether the numbers are
+// unique and no lot went below 0 (1 each when so).
 void BM_TwoWorkstations50InvoicesEach(benchmark::State& state) {
     const QString file = bench::freshCopy(companyOf(), "trade_workstations.zqv");
-    std::vector<qint64> lots;
+    QStringList lots;
     {
         db::Connection c;
         c.open(file);
         db::Statement st(c, QStringLiteral("SELECT AutoKey FROM StockIn WHERE Balance >= 20 "
                                            "ORDER BY AutoKey LIMIT 10"));
         while (st.next()) {
-            lots.push_back(st.value(0).toLongLong());
+            lots << st.value(0).toString();
         }
     }
-    std::atomic<int> stale{0};
-    std::atomic<bool> broken{false};
-    std::mutex firstFailure;
-    std::optional<trade::TradeDocumentResult> failure;
-    const auto workstation = [&](int seed) {
-        db::Connection c;
-        c.open(file);
-        trade::TradeDocumentContext ctx;
-        ctx.company = &c;
-        ctx.UserID = QStringLiteral("WS%1").arg(seed);
-        ctx.preferences.Issue[std::size_t(K::Invoice)] = true;
-        QRandomGenerator random(seed);
-        for (int saved = 0; saved < 50 && !broken;) {
-            const qint64 lot = lots[random.bounded(int(lots.size()))];
-            db::Statement st(c, QStringLiteral("SELECT ItemID, LocID, UOM, Factor, Balance, "
-                                               "New_Cost FROM StockIn WHERE AutoKey = ?"));
-            st.bind(1, lot);
-            if (!st.next()) {
-                broken = true;
-                break;
-            }
-            trade::TradeDocumentLine l;
-            l.StockInKey = lot;
-            l.ItemID = st.value(0).toString();
-            l.LocID = st.value(1).toString();
-            l.UOM = st.value(2).toString();
-            l.Factor = st.value(3).toDouble();
-            l.Balance = st.value(4).toDouble();
-            l.New_Cost = st.value(5).value<Currency>();
-            // A statement left on its row would hold a read lock through the
-            // save and keep the other workstation's commit waiting.
-            st.reset();
-            l.Qty = 1;
-            l.UPrice = Currency::fromRaw(50000);
-            l.Original_Price = l.UPrice.times(l.Factor);
-            l.ExtPrice = l.UPrice;
-            trade::TradeDocumentHeader h;
-            h.DocNo = c.scalar(QStringLiteral("SELECT InvDocNo FROM Company")).toLongLong();
-            h.ID = kCustomer;
-            h.TranDate = QDate(2024, 6, 1);
-            auto r = trade::SaveDocument(ctx, K::Invoice, h, {l});
-            if (r.ok) {
-                ++saved;
-            } else if (r.staleLots) {
-                ++stale;
-            } else {
-                const std::lock_guard<std::mutex> lock(firstFailure);
-                if (!failure) {
-                    failure = std::move(r);
-                }
-                broken = true;
+    int stale = 0;
+    QStringList failures;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QProcess>> workstations;
+        for (int seed : {1, 2}) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QLatin1String(kWorkstationSwitch), file, QString::number(seed),
+                      QStringLiteral("50"), lots.join(QLatin1Char(','))});
+            workstations.push_back(std::move(p));
+        }
+        for (auto& p : workstations) {
+            if (!p->waitForReadyRead(60000) || !p->readLine().startsWith("ready")) {
+                state.SkipWithError("a workstation did not start");
+                return;
             }
         }
-    };
-    for (auto _ : state) {
         const double start = bench::now();
-        std::thread a(workstation, 1);
-        std::thread b(workstation, 2);
-        a.join();
-        b.join();
+        for (auto& p : workstations) {
+            p->write("go\n");
+            p->waitForBytesWritten();
+        }
+        for (auto& p : workstations) {
+            p->waitForFinished(-1);
+        }
         state.counters["both_ms"] = bench::now() - start;
+        for (auto& p : workstations) {
+            // "<saved> <stale retries>" and, after a refusal, its text.
+            const QStringList out =
+                QString::fromUtf8(p->readAll()).trimmed().split(QLatin1Char('\n'));
+            const QStringList counts = out.value(0).split(QLatin1Char(' '));
+            stale += counts.value(1).toInt();
+            if (counts.value(0).toInt() != 50 || out.size() > 1) {
+                failures << out.mid(1).join(QLatin1Char(' '));
+            }
+        }
     }
     db::Connection c;
     c.open(file);
@@ -608,13 +646,38 @@ void BM_TwoWorkstations50InvoicesEach(benchmark::State& state) {
         c.scalar(QStringLiteral("SELECT count(DISTINCT DocNo) = count(*) FROM Invoice")).toBool();
     const bool oversold =
         c.scalar(QStringLiteral("SELECT count(*) FROM StockIn WHERE Balance < 0")).toInt() > 0;
-    state.counters["stale_retries"] = stale.load();
+    state.counters["stale_retries"] = stale;
     state.counters["unique_numbers"] = unique ? 1 : 0;
     state.counters["no_lot_below_0"] = oversold ? 0 : 1;
-    if (failure) {
-        failed(*failure);
+    if (!failures.isEmpty()) {
+        throw std::runtime_error("workstation: " + failures.join(QLatin1Char(' ')).toStdString());
     }
 }
 BENCHMARK(BM_TwoWorkstations50InvoicesEach)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int runWorkstation(int argc, char** argv) {
+    if (argc != 6 || std::strcmp(argv[1], kWorkstationSwitch) != 0) {
+        return -1;
+    }
+    QCoreApplication app(argc, argv);
+    std::vector<qint64> lots;
+    for (const QString& lot : QString::fromLocal8Bit(argv[5]).split(QLatin1Char(','))) {
+        lots.push_back(lot.toLongLong());
+    }
+    // Ready once the program is loaded; the selling starts on "go".
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8] = {};
+    if (!std::fgets(go, sizeof go, stdin)) {
+        return 2;
+    }
+    const Sales sales =
+        sellFromLots(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), lots, std::atoi(argv[4]));
+    std::printf("%d %d\n", sales.saved, sales.stale);
+    if (!sales.failure.isEmpty()) {
+        std::printf("%s\n", sales.failure.toUtf8().constData());
+    }
+    return sales.failure.isEmpty() ? 0 : 1;
+}

@@ -2,8 +2,9 @@
 
 // What must hold for the trade documents in every company file: the period
 // totals of each kind agree with its live lines, per item and location and
-// per contact; and, for documents whose footer a form totalled, each
-// header's gross is its lines' sum.
+// per contact; for documents whose footer a form totalled, each header's
+// gross is its lines' sum; and a kind saved with a generated issue or
+// receipt has one for every document, voided with it.
 
 #include "tests/data/stock_invariants.h"
 #include "trade/engine/trade_document_kind.h"
@@ -61,6 +62,48 @@ inline QStringList tradeGrossFaults(db::Connection& c) {
                                     db::quoteIdentifier(QLatin1String(k.headerTable))),
                            &faults);
     }
+    return faults;
+}
+
+// Each document of `kind` is one generated `stockTable` document ("Issue"
+// or "Receive") named by the kind's prefix and number: the same party,
+// date and gross, voided with it, its lines the document's lines.
+inline QStringList generatedDocumentFaults(db::Connection& c, TradeDocumentKind kind,
+                                           const char* stockTable) {
+    const TradeDocumentKindInfo& k = TradeKind(kind);
+    const QString stockLines = QLatin1String(stockTable) == QLatin1String("Issue")
+                                   ? QStringLiteral("IssueDetail")
+                                   : QStringLiteral("ReceiveDetail");
+    QStringList faults;
+    const QString generated = QStringLiteral(
+                                  "FROM %1 g WHERE g.RefNo = (SELECT coalesce(%2, '') FROM "
+                                  "Company) || h.DocNo AND g.Type = h.Type AND g.ID = h.ID AND "
+                                  "g.TranDate = h.TranDate")
+                                  .arg(db::quoteIdentifier(QLatin1String(stockTable)),
+                                       db::quoteIdentifier(QLatin1String(k.prefixColumn)));
+    const QString header = db::quoteIdentifier(QLatin1String(k.headerTable));
+    stocktest::compare(
+        c, "generated documents of one",
+        QStringLiteral("SELECT h.DocNo, 1, (SELECT count(*) %1) FROM %2 h").arg(generated, header),
+        &faults);
+    stocktest::compare(c, "generated document voided with it",
+                       QStringLiteral("SELECT h.DocNo, h.Voided, (SELECT g.Voided %1) FROM %2 h")
+                           .arg(generated, header),
+                       &faults);
+    stocktest::compare(
+        c, "generated document's gross",
+        QStringLiteral("SELECT h.DocNo, h.GrossTotal, (SELECT g.GrossTotal %1) FROM %2 h")
+            .arg(generated, header),
+        &faults);
+    stocktest::compare(
+        c, "generated document's lines",
+        QStringLiteral("SELECT h.DocNo, (SELECT group_concat(ItemID || '@' || LocID || 'x' || "
+                       "Qty || '/' || Factor, ' ') FROM (SELECT * FROM %3 d WHERE d.DocNo = "
+                       "h.DocNo ORDER BY Num)) = (SELECT group_concat(ItemID || '@' || LocID "
+                       "|| 'x' || Qty || '/' || Factor, ' ') FROM (SELECT * FROM %4 d WHERE "
+                       "d.DocNo = (SELECT g.DocNo %1) ORDER BY Num)), 1 FROM %2 h")
+            .arg(generated, header, db::quoteIdentifier(QLatin1String(k.detailTable)), stockLines),
+        &faults);
     return faults;
 }
 
