@@ -189,7 +189,9 @@ TfrmItemSearchTab::TfrmItemSearchTab(ILineTabsForm& form, QWidget* parent)
     dxdbgSearch->setObjectName(S("dxdbgSearch"));
     dxdbgSearch->setEditable(false);
     dxdbgSearch->setRowSelect(true);
-    dxdbgSearch->setMultiSelect(false);
+    // Several rows may be selected, to compare them; Add takes the focused
+    // one only.
+    dxdbgSearch->setMultiSelect(true);
     if (AppContext::current() != nullptr) {
         model_ = std::make_unique<db::DataSetModel>(&dm().queSearch);
         dxdbgSearch->setModel(model_.get());

@@ -217,6 +217,13 @@ TEST_F(TradeLineTabsTest, SearchAddsTheChosenItemPricedForTheDocument) {
     tab.edSearchItemID->setText(S("b2"));
     tab.btnQuery->click();
     ASSERT_EQ(dm().queSearch.recordCount(), 1);
+    // Every item, both selected, the second focused: Add takes that one.
+    tab.edSearchItemID->clear();
+    tab.btnQuery->click();
+    ASSERT_EQ(dm().queSearch.recordCount(), 2);
+    tab.dxdbgSearch->setCurrentSourceRow(1);
+    tab.dxdbgSearch->selectAll();
+    ASSERT_EQ(tab.dxdbgSearch->selectedSourceRows().size(), 2u);
     tab.btnAdd->click();
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
 
