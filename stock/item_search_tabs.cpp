@@ -1,5 +1,6 @@
 #include "stock/item_search_tabs.h"
 
+#include "app/grid_binding.h"
 #include "app/icon_table.h"
 #include "app/lookup_form.h"
 #include "data/app_context.h"
@@ -197,6 +198,9 @@ TfrmItemSearchTab::TfrmItemSearchTab(ILineTabsForm& form, QWidget* parent)
         dxdbgSearch->setModel(model_.get());
     }
     dxdbgSearch->setColumns(searchColumns());
+    if (AppContext::current() != nullptr) {
+        KeepGridLayout(dxdbgSearch, S("Maintenance\\Search\\Item"));
+    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -244,7 +248,6 @@ void TfrmItemSearchTab::btnQueryClick() {
             search.close();
             failure = QString::fromUtf8(e.what());
         }
-        dxdbgSearch->setColumns(searchColumns());
     }
     if (!failure.isEmpty()) {
         ShowErrorMessage(failure);

@@ -30,7 +30,7 @@ using db::Currency;
 using os::MessageKind;
 using testsupport::money;
 
-// Two customers, the items A1 (price 10) and B2 (price 4, sold also by the
+// Two customers and a vendor, the items A1 (price 10) and B2 (price 4, sold also by the
 // dozen), the company's first tax at 5 % and ticked by default; quotation
 // 5 of C1 with a line of each item, and quotation 6, voided.
 class TradeLineTabsTest : public apptest::ShellTest {
@@ -52,6 +52,7 @@ class TradeLineTabsTest : public apptest::ShellTest {
             .location(S("L1"), true)
             .contact(S("C"), S("C1"))
             .contact(S("C"), S("C2"))
+            .contact(S("V"), S("V1"))
             .item(S("A1"), S("PC"), a1)
             .item(S("B2"), S("PC"), b2);
         c.exec(S("UPDATE Company SET ApplyTax1 = 1, \"Tax1%\" = 5"));
@@ -236,6 +237,23 @@ TEST_F(TradeLineTabsTest, SearchAddsTheChosenItemPricedForTheDocument) {
     EXPECT_EQ(form->ceGrossTotal->value(), money("4"));
     EXPECT_EQ(form->ceDiscount->value(), money("-0.4"));
     EXPECT_EQ(form->ceNetTotal->value(), money("3.78"));
+}
+
+// The result grid's layout is the user's, shared by every item search:
+// what one form changed, the next one shows.
+TEST_F(TradeLineTabsTest, TheSearchGridKeepsTheUsersLayout) {
+    logOn();
+    TfrmTradeDocument* form = newDocument(TradeDocumentKind::Invoice, "C1");
+    ASSERT_NE(form, nullptr);
+    form->pcMain->setCurrentWidget(form->tsSearch);
+    form->tsSearch->btnQuery->click();
+    ASSERT_TRUE(form->tsSearch->dxdbgSearch->isColumnVisible(S("Perishable")));
+    form->tsSearch->dxdbgSearch->setColumnVisible(S("Perishable"), false);
+    form = newDocument(TradeDocumentKind::PurchaseOrder, "V1");
+    ASSERT_NE(form, nullptr);
+    form->tsSearch->btnQuery->click();
+    EXPECT_FALSE(form->tsSearch->dxdbgSearch->isColumnVisible(S("Perishable")));
+    EXPECT_TRUE(form->tsSearch->dxdbgSearch->isColumnVisible(S("Discontinue")));
 }
 
 // Find and Query on a file another workstation holds: the error box with
