@@ -338,9 +338,15 @@ void TfrmBOM::NewHeader() {
 void TfrmBOM::ShowHeader() {
     db::DataSet& bom = Header();
     edBOMID->setText(bom.asString(S("BOMID")));
-    rxdblkItem->setKeyValue(bom.value(S("ItemID")));
-    rxdblkUOM->setKeyValue(bom.value(S("UOM")));
-    rxdblkLoc->setKeyValue(bom.value(S("LocID")));
+    // An item no longer offered for assembly (discontinued, or no longer
+    // a container) still names the saved BOM's item and unit, read-only.
+    for (const auto& [box, field] : {std::pair{rxdblkItem, "ItemID"}, std::pair{rxdblkUOM, "UOM"},
+                                     std::pair{rxdblkLoc, "LocID"}}) {
+        const QString key = bom.asString(S(field));
+        if (!box->setKeyValue(key)) {
+            box->setEditText(key);
+        }
+    }
     dtpDate->setDate(bom.asDate(S("Date")));
     rxceLabourCost->setValue(bom.asCurrency(S("LabourCost")));
     rxceOtherCost->setValue(bom.asCurrency(S("OtherCost")));

@@ -7,6 +7,7 @@
 #include "data/app_context.h"
 #include "data/data_modules.h"
 #include "data/document_numbering.h"
+#include "data/query_texts.h"
 #include "data/tdm.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/data_grid.h"
@@ -287,6 +288,16 @@ TEST_F(BomFormTest, ADuplicateIdKeepsTheLinesAndTheTextKeyFindsOnlyItsBom) {
     EXPECT_EQ(form->edBOMID->text(), S("KIT-1"));
     EXPECT_EQ(form->rxdblkUOM->keyValue().toString(), S("BOX"));
     EXPECT_EQ(form->dxdbgDetail->recordCount(), 2);
+
+    // An item no longer offered for assembly still shows on its BOMs.
+    dm().InvDatabase.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'KIT'"));
+    dm().dmLookup.queItem.requery();
+    form->miFirstClick();
+    form->tbDownClick();
+    EXPECT_FALSE(form->rxdblkItem->keyValue().isValid());
+    EXPECT_EQ(form->rxdblkItem->currentText(), S("KIT"));
+    EXPECT_EQ(form->rxdblkUOM->currentText(), S("BOX"));
+    EXPECT_EQ(form->lblID->text(), S("Item : Item KIT"));
 }
 
 TEST_F(BomFormTest, AnotherItemDropsTheMaterialsAndTheUnit) {
@@ -306,6 +317,30 @@ TEST_F(BomFormTest, AnotherItemDropsTheMaterialsAndTheUnit) {
     // the item called ItemID, whose name selects nothing by itself.
     form->tbOffset->trigger();
     EXPECT_EQ(offeredItems(*form), (QStringList{S("A"), S("B"), S("KIT")}));
+}
+
+// Leaving the window drops a BOM half entered without a word, and gives
+// the item list back to the windows that list every item.
+TEST_F(BomFormTest, LeavingTheWindowMidwayDropsTheNewBomQuietly) {
+    logOn("boss");
+    fake({7});
+    TfrmBOM* form = newBom();
+    pickMaterials(*form);
+    const std::size_t shown = boxes.shown().size();
+    action("miIssue")->trigger();
+    EXPECT_EQ(boxes.shown().size(), shown);
+    EXPECT_TRUE(frm->sbarPanel1->text().isEmpty());
+    EXPECT_EQ(dm().dmLookup.queItem.sql(), querytext::lookupItems());
+
+    ASSERT_EQ(bom(), form);
+    form->tbNew->trigger();
+    EXPECT_TRUE(buffer().isEmpty());
+    EXPECT_FALSE(form->rxdblkItem->keyValue().isValid());
+    EXPECT_FALSE(form->rxdblkItem->setKeyValue(S("A")));
+    EXPECT_TRUE(form->rxdblkItem->setKeyValue(S("KIT")));
+    form->tbOffset->trigger();
+    EXPECT_EQ(offeredItems(*form), (QStringList{S("A"), S("B")}));
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM")), 0);
 }
 
 // Two workstations assemble from one lot: the second save finds the lot
