@@ -78,8 +78,9 @@ TfrmAdminPassword::TfrmAdminPassword(QWidget* parent) : QDialog(parent) {
                                     layout->contentsMargins().right());
     layout->setSizeConstraint(QLayout::SetFixedSize);
     edtUserName->setFocus(Qt::OtherFocusReason);
-    // Centred on the screen, whoever owns it.
-    widgets::centreOnScreen(this);
+    // Centred on the window that asks (the welcome screen or the main
+    // window); on the screen when none is shown yet.
+    widgets::centreOnParent(this);
 }
 
 TAdminSetup TfrmAdminPassword::Entries() const {

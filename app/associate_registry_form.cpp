@@ -2,13 +2,13 @@
 
 #include "app/icon_table.h"
 #include "data/app_context.h"
+#include "platform/widgets/window_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,9 +95,9 @@ void TfrmAssociateRegistry::SetupTemplateFileQuestion() {
 
 void TfrmAssociateRegistry::showEvent(QShowEvent* event) {
     chkNoAsk->setChecked(storedAnswer() == QLatin1String("Y"));
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    // Over the main window, or the screen while it is not shown yet (the
+    // question comes at start-up).
+    widgets::centreOnParent(this);
     QDialog::showEvent(event);
 }
 

@@ -175,7 +175,9 @@ TfrmBackup::TfrmBackup(TModuleSwitcher& switcher, QWidget* parent)
     setMinimumWidth(480);
     adjustSize();
     widgets::giveWindowEdge(this);
-    widgets::centreOnScreen(this);
+    // Over the main window, or the screen when it is not shown yet (a
+    // backup named on the command line).
+    widgets::centreOnParent(this);
 }
 
 void TfrmBackup::DeactivateModule() {

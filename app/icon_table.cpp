@@ -259,7 +259,8 @@ const std::vector<TIconRow>& table() {
          .Picture = picture::UserManagement,
          .Commands = "miUserManagement",
          .Modules = {12}},
-        {.Theme = "documentinfo dialog-information",
+        // News, not the (i) of About beside it on the tool bar.
+        {.Theme = "view-pim-news news-subscribe",
          .Fallback = SP::SP_MessageBoxInformation,
          .Picture = picture::Information,
          .Commands = "miInfomercial",

@@ -140,6 +140,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         QToolTip::setFont(hints);
     }
 
+    // However small the window is made, every menu of the menu bar stays in
+    // sight. The menu bar's width does not count towards the window's
+    // minimum, the status bar's does (and it has nothing of its own to
+    // squeeze, unlike the centre, whose minimum comes from its module).
+    statusBar()->setMinimumWidth(menuBar()->sizeHint().width());
+
     TRegEdit& settings = RegSettings();
     settings.ApplyToolbarStyle = [this](bool flat) { SetToolbarFlat(flat); };
     SetToolbarFlat(settings.FlatToolbar);

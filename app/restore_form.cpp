@@ -141,7 +141,9 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(480);
     adjustSize();
     widgets::giveWindowEdge(this);
-    widgets::centreOnScreen(this);
+    // Over the main window, or the screen when it is not shown yet (a
+    // backup named on the command line).
+    widgets::centreOnParent(this);
 }
 
 void TfrmRestore::showEvent(QShowEvent* event) {

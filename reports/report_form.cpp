@@ -1,5 +1,6 @@
 #include "reports/report_form.h"
 
+#include "app/icon_table.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 #include "data/exceptions.h"
@@ -28,8 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kButtonWidth = 134;
 
 // The error display of the program for what a handler could not do.
 QString ErrorText(const std::exception& e) {
@@ -125,31 +124,27 @@ void TfrmReport::CreateToolBar() {
         b->setIcon(icon);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
-        b->setMinimumWidth(kButtonWidth);
+        // As wide as caption and picture need: at a fixed 134 pixels the
+        // bar overflowed a 1280-pixel screen and hid Zoom and Back.
         return b;
     };
 
     btnFirst = button("btnFirst", QStringLiteral("First Page"), QStringLiteral("First Page"), {},
-                      s->standardIcon(QStyle::SP_MediaSkipBackward));
-    btnPrevious =
-        button("btnPrevious", QStringLiteral("Previous Page"), QStringLiteral("Previous Page"), {},
-               s->standardIcon(QStyle::SP_MediaSeekBackward));
+                      FormIcon(TFormIcon::First));
+    btnPrevious = button("btnPrevious", QStringLiteral("Previous Page"),
+                         QStringLiteral("Previous Page"), {}, FormIcon(TFormIcon::Prior));
     btnNext = button("btnNext", QStringLiteral("Next Page"), QStringLiteral("Next Page"), {},
-                     s->standardIcon(QStyle::SP_MediaSeekForward));
+                     FormIcon(TFormIcon::Next));
     btnLast = button("btnLast", QStringLiteral("Last Page"), QStringLiteral("Last Page"), {},
-                     s->standardIcon(QStyle::SP_MediaSkipForward));
+                     FormIcon(TFormIcon::Last));
     btnPrint = button("btnPrint", QStringLiteral("Print"), QStringLiteral("Print"), {},
-                      QIcon::fromTheme(QStringLiteral("document-print"),
-                                       s->standardIcon(QStyle::SP_DialogSaveButton)));
-    tbMail = button(
-        "tbMail", QStringLiteral("Email"), QStringLiteral("Email"),
-        QStringLiteral("Attach this report with email"),
-        QIcon::fromTheme(QStringLiteral("mail-send"), s->standardIcon(QStyle::SP_DialogOkButton)));
+                      FormIcon(TFormIcon::Print));
+    tbMail = button("tbMail", QStringLiteral("Email"), QStringLiteral("Email"),
+                    QStringLiteral("Attach this report with email"), FormIcon(TFormIcon::Mail));
     tbReportOption = button("tbReportOption", QString(), QStringLiteral("Email Attachment Format"),
                             QStringLiteral("Set the default email attachment format"), QIcon());
-    tbClose =
-        button("tbClose", QStringLiteral("&Back"), QStringLiteral("Back"),
-               QStringLiteral("Back to previous module"), s->standardIcon(QStyle::SP_ArrowBack));
+    tbClose = button("tbClose", QStringLiteral("&Back"), QStringLiteral("Back"),
+                     QStringLiteral("Back to previous module"), FormIcon(TFormIcon::Back));
 
     pmenuReportOpt = new QMenu(this);
     pmenuReportOpt->setObjectName(QStringLiteral("pmenuReportOpt"));

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -79,7 +78,7 @@ TEST_F(CommandLineWindowsTest, ABackupFileFillsTheRestoreWindowAndEnds) {
     QPoint offCentre;
     whenShown<TfrmRestore>([&](TfrmRestore& window) {
         source = window.edSourceFile->text();
-        offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+        offCentre = window.frameGeometry().center() - frm->frameGeometry().center();
         window.edDestDir->setText(out);
         window.lblRestore->Click();
     });
@@ -87,7 +86,8 @@ TEST_F(CommandLineWindowsTest, ABackupFileFillsTheRestoreWindowAndEnds) {
     const TStartupState state = run(archive.split(QLatin1Char(' ')));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(source, archive);
-    // In the middle of the screen, though the main window is not shown.
+    // Over the main window, like every dialog (on the screen while the
+    // main window is not shown yet).
     EXPECT_LE(offCentre.manhattanLength(), 2);
     EXPECT_TRUE(state.StartupAborted);
     EXPECT_FALSE(frm->isVisible());

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Every command, module, picture, form button and file type has exactly
@@ -58,6 +61,31 @@ TEST(IconTable, RelatedKeysShareAndOthersDiffer) {
         for (int b = a + 1; b < SidebarImageCount; ++b) {
             EXPECT_FALSE(same(SidebarSmallImage(a), SidebarSmallImage(b)))
                 << "pictures " << a << " and " << b;
+        }
+    }
+}
+
+// Commands shown side by side must not look alike: the pictures are
+// compared as drawn, since the theme links some names to one file (the
+// (i) of "documentinfo" is that of "help-about").
+TEST(IconTable, CommandsShownTogetherLookDifferent) {
+    const auto drawn = [](const QString& command) {
+        return CommandIcon(command).pixmap(QSize(22, 22)).toImage();
+    };
+    std::vector<std::pair<QString, QStringList>> rows = {
+        {QStringLiteral("the tool bar"), DefaultToolbarLayout()}};
+    for (const TSideBarDefault& group : DefaultSideBarGroups()) {
+        rows.emplace_back(QStringLiteral("side-bar group ") + group.Caption, group.Items);
+    }
+    for (const auto& [where, commands] : rows) {
+        QStringList shown = commands;
+        shown.removeAll(QStringLiteral("-"));
+        for (qsizetype a = 0; a < shown.size(); ++a) {
+            for (qsizetype b = a + 1; b < shown.size(); ++b) {
+                EXPECT_NE(drawn(shown[a]), drawn(shown[b]))
+                    << where.toStdString() << ": " << shown[a].toStdString() << " and "
+                    << shown[b].toStdString() << " look alike";
+            }
         }
     }
 }

@@ -22,16 +22,18 @@
 #include "master/name_form.h"
 #include "master/quick_item_form.h"
 #include "master/quick_master_forms.h"
-#include "module_forms.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/windows/keyboard_check.h"
+#include "tests/windows/looks_check.h"
+#include "tests/windows/program_fixture.h"
 #include "trade/engine/trade_document_kind.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -39,23 +41,16 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
 
 using apptest::S;
 
-class KeyboardTest : public apptest::ShellTest {
+class KeyboardTest : public windowstest::ProgramTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        RegisterModuleForms(*frm);
-        CreateProgramWindows(*frm);
-        frm->UpdateCommands();
-        // An administrator, who may enter every module.
-        ASSERT_TRUE(openAs(companyFile("company.zqv", {user("boss", {}, true)}), "boss"));
-        frm->show();
+        ProgramTest::SetUp();
         activate(frm.get());
     }
 
@@ -84,19 +79,8 @@ TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
 // pressing "&Delete").
 TEST_F(KeyboardTest, EveryModuleLeavesTheMainMenuItsLetters) {
     const QString menuLetters = keyboard::menuBarLetters(frm.get());
-    std::set<int> docked;
-    for (const TMainCommand& command : MainCommands()) {
-        if (command.Kind == TCommandKind::Module) {
-            docked.insert(command.Module);
-        }
-    }
     int checked = 0;
-    for (int n = 1; n <= LastModuleTableNumber; ++n) {
-        const TModuleKind kind = ModuleInfo(n).Kind;
-        if (!frm->Registry().IsRegistered(n) || !docked.contains(n) ||
-            (kind != TModuleKind::Workspace && kind != TModuleKind::Criteria)) {
-            continue;
-        }
+    for (int n : dockedModules()) {
         SCOPED_TRACE(n);
         frm->ShowModule(n);
         if (frm->GetActiveModule() != n) {
@@ -577,6 +561,11 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         }
         if (!row.defaultButton.isEmpty()) {
             problems << keyboard::defaultButtonProblems(window, row.defaultButton);
+        }
+        // Every dialog, whether or not its row names the button: centred on
+        // the main window, with a default button.
+        if (qobject_cast<QDialog*>(made.get()) != nullptr) {
+            problems << looks::dialogProblems(made.get(), frm.get());
         }
         EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
         if (made) {
