@@ -12,6 +12,9 @@
 //   BM_PurchaseWithReceive100Lines  a purchase order with its generated
 //                                Receive (100 new lots), the purchase and
 //                                receipt price histories kept.
+//   BM_TwoWorkstations50InvoicesEach  two processes of this program
+//                                saving 50 one-line invoices each from the
+//                                same ten lots at once.
 //
 // Every run works on a fresh, fsynced copy; each side saves and voids one
 // untimed document first; the sides take turns going first. Goal: at most
