@@ -10,7 +10,9 @@
 #include "platform/widgets/money_edit.h"
 #include "stock/item_search_tabs.h"
 #include "tests/app/shell_fixture.h"
+#include "trade/trade_document_actions.h"
 #include "trade/trade_document_form.h"
+#include "trade/trade_engine_actions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,6 +68,11 @@ class TradeLineTabsTest : public apptest::ShellTest {
               "35.4375, 0), "
               "(5, 2, 'L1', 'B2', 'nuts', 2, 'DOZ', 0.0833333333333333, 48, 48, 0, 0, 0, 96, 0), "
               "(6, 1, 'L1', 'A1', 'bolts', 1, 'PC', 1, 9, 10, 0, 0, 0, 9, 1)"));
+    }
+
+    void TearDown() override {
+        SetTradeDocumentActions(nullptr);
+        ShellTest::TearDown();
     }
 
     void logOn() {
@@ -178,6 +185,37 @@ TEST_F(TradeLineTabsTest, AQuotationsLinesBecomeASalesOrdersAsTheyStand) {
     buffer().last();
     EXPECT_FALSE(buffer().asBool(S("Voided")));
     EXPECT_EQ(form->ceGrossTotal->value(), money("150.4375"));
+}
+
+// The copy is the only road from one document to the next: the sales
+// order saved from a quotation's lines holds them as they stood, and the
+// quotation is neither changed nor linked to it.
+TEST_F(TradeLineTabsTest, ASalesOrderCopiedFromAQuotationSavesItsLinesAsTheyStood) {
+    SetTradeDocumentActions(std::make_shared<TTradeEngineActions>());
+    logOn();
+    TfrmTradeDocument* form = newDocument(TradeDocumentKind::SalesOrder, "C2");
+    ASSERT_NE(form, nullptr);
+    find(*form->tsReference, 0, 5);
+    form->tsReference->bbtnAdd->click();
+    ASSERT_EQ(buffer().recordCount(), 2);
+    const Currency net = form->ceNetTotal->value();
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->RecordMode, rmDetails);
+
+    db::Connection& c = dm().InvDatabase;
+    const auto number = [&c](const char* sql) { return testsupport::number(c, S(sql)); };
+    EXPECT_EQ(number("SELECT count(*) FROM Sales WHERE ID = 'C2'"), 1);
+    EXPECT_EQ(number("SELECT GrossTotal FROM Sales"), 131.4375);
+    EXPECT_EQ(number("SELECT NetTotal FROM Sales"), net.toDouble());
+    EXPECT_EQ(number("SELECT count(*) FROM Sales WHERE RefNo <> ''"), 0);
+    EXPECT_EQ(number("SELECT UPrice FROM SalesDetail WHERE ItemID = 'A1'"), 12.5);
+    EXPECT_EQ(number("SELECT \"Discount$\" FROM SalesDetail WHERE ItemID = 'A1'"), -3.75);
+    EXPECT_EQ(number("SELECT count(*) FROM SalesDetail WHERE ItemID = 'B2' AND UOM = 'DOZ' "
+                     "AND abs(Factor - 1.0 / 12) < 1e-9 AND UPrice = 48 AND ExtPrice = 96"),
+              1);
+    EXPECT_EQ(number("SELECT count(*) FROM QuotationDetail WHERE DocNo = 5"), 2);
+    EXPECT_EQ(number("SELECT sum(ExtPrice) FROM QuotationDetail WHERE DocNo = 5"), 131.4375);
 }
 
 TEST_F(TradeLineTabsTest, ACopyThatCannotTakeEveryLineAddsNoneAndSaysWhy) {
