@@ -184,47 +184,34 @@ TEST_F(PivotExport, LibreOfficeOpensTheWorkbooksAsPivotTables) {
     ASSERT_TRUE(transfer.Ok) << transfer.Message.toStdString();
     EXPECT_EQ(opened, (QStringList{invoice.Path, transfer.Path}));
 
-    const QString work = dir.file(S("lo"));
-    QProcess p;
-    p.start(S("soffice"),
-            {S("-env:UserInstallation=") + QUrl::fromLocalFile(work + S("/profile")).toString(),
-             S("--headless"), S("--convert-to"), S("ods"), S("--outdir"), work, invoice.Path,
-             transfer.Path});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    struct Expect {
-        QString ods;
-        std::vector<std::pair<const char*, const char*>> orientations;
+    QString error;
+    const auto books =
+        testsupport::odsContents({invoice.Path, transfer.Path}, dir.file(S("lo")), &error);
+    ASSERT_EQ(books.size(), 2u) << error.toStdString();
+    // Every field where it belongs, and the transfer's without a data field.
+    const std::pair<const char*, std::map<QString, QString>> expected[] = {
+        {"Invoice",
+         {{S("Customer ID"), S("row")},
+          {S("Month"), S("column")},
+          {S("Sales Person"), S("page")},
+          {S("Status"), S("page")},
+          {S("Region"), S("page")},
+          {S("Year"), S("page")},
+          {S("Net Total"), S("data")}}},
+        {"Transfer",
+         {{S("From Location"), S("row")},
+          {S("Month"), S("column")},
+          {S("Status"), S("page")},
+          {S("Year"), S("page")}}},
     };
-    const Expect expected[] = {
-        {work + S("/Invoice.ods"),
-         {{"Customer ID", "row"},
-          {"Month", "column"},
-          {"Sales Person", "page"},
-          {"Status", "page"},
-          {"Region", "page"},
-          {"Year", "page"},
-          {"Net Total", "data"}}},
-        {work + S("/Transfer.ods"),
-         {{"From Location", "row"}, {"Month", "column"}, {"Status", "page"}, {"Year", "page"}}},
-    };
-    for (const Expect& e : expected) {
-        SCOPED_TRACE(e.ods.toStdString());
-        const QString content = Unzipped(e.ods, "content.xml");
-        ASSERT_TRUE(content.contains(S("<table:data-pilot-table table:name=\"PivotTable1\"")))
+    for (const auto& [book, fields] : expected) {
+        SCOPED_TRACE(book);
+        const QString& content = books.at(S(book));
+        EXPECT_TRUE(content.contains(S("<table:data-pilot-table table:name=\"PivotTable1\"")))
             << content.left(2000).toStdString();
-        for (const auto& [field, orientation] : e.orientations) {
-            const QRegularExpression re(
-                S("<table:data-pilot-field table:source-field-name=\"%1\"[^>]* "
-                  "table:orientation=\"%2\"")
-                    .arg(QRegularExpression::escape(S(field)), S(orientation)));
-            EXPECT_TRUE(re.match(content).hasMatch()) << field << " " << orientation;
-        }
-        if (e.orientations.size() == 4) {
-            EXPECT_FALSE(content.contains(S("table:orientation=\"data\"")));
-        }
+        EXPECT_EQ(testsupport::pivotFieldOrientations(content), fields);
     }
 
-    QString error;
     const auto sheets =
         testsupport::convertWithLibreOffice({invoice.Path}, dir.file(S("csv")), &error);
     const auto first = sheets.find(S("Invoice-Sheet1"));

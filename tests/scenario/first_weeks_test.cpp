@@ -795,21 +795,9 @@ class FirstWeeksTest : public apptest::ShellTest {
         action("miLaunchViewer")->setChecked(false);
         action("miExportAllXls")->trigger();
         expectNoBox("item list to .xls");
-        QString error;
-        const auto sheets =
-            testsupport::convertWithLibreOffice({xls}, dir.file(S("soffice")), &error);
-        ASSERT_EQ(sheets.size(), 1u) << error.toStdString();
-        QStringList cells;
-        for (const QStringList& row : sheets.begin()->second) {
-            cells << row;
-        }
-        for (const ItemRow& row : kItems) {
-            EXPECT_TRUE(cells.contains(S(row.id)))
-                << row.id << ": " << cells.join(u',').toStdString();
-        }
 
         // The invoices as a spreadsheet pivot table, handed to the desktop's
-        // spreadsheet program; LibreOffice must open it as a pivot table.
+        // spreadsheet program.
         auto* pivot = enter<TfrmIntf_PT>("miPivotTable", 111);
         ASSERT_NE(pivot, nullptr);
         QStringList opened;
@@ -825,13 +813,25 @@ class FirstWeeksTest : public apptest::ShellTest {
         pivot->tbQuery->click();
         expectNoBox("pivot table");
         ASSERT_EQ(opened.size(), 1);
-        const auto fields =
-            testsupport::pivotFieldOrientations(opened.first(), dir.file(S("soffice")), &error);
+
+        // LibreOffice reads the item list back and opens the invoices as a
+        // pivot table.
+        QString error;
+        const auto books =
+            testsupport::odsContents({xls, opened.first()}, dir.file(S("soffice")), &error);
+        ASSERT_EQ(books.size(), 2u) << error.toStdString();
+        const QStringList cells = testsupport::odsCellTexts(books.at(QFileInfo(xls).baseName()));
+        for (const ItemRow& row : kItems) {
+            EXPECT_TRUE(cells.contains(S(row.id)))
+                << row.id << ": " << cells.join(u',').toStdString();
+        }
+        const auto fields = testsupport::pivotFieldOrientations(
+            books.at(QFileInfo(opened.first()).completeBaseName()));
         const std::map<QString, QString> expected = {
             {S("Customer ID"), S("row")}, {S("Month"), S("column")}, {S("Net Total"), S("data")}};
         for (const auto& [field, orientation] : expected) {
             const auto found = fields.find(field);
-            ASSERT_NE(found, fields.end()) << field.toStdString() << " " << error.toStdString();
+            ASSERT_NE(found, fields.end()) << field.toStdString();
             EXPECT_EQ(found->second, orientation) << field.toStdString();
         }
         QDir(dir.file(S("soffice"))).removeRecursively();
@@ -843,26 +843,31 @@ class FirstWeeksTest : public apptest::ShellTest {
         const char* headings[] = {"Stock Ledger Card - FIFO Method",
                                   "Stock Ledger Card - LIFO Method",
                                   "Stock Ledger Card - Weighted Average Method"};
-        for (int method = 0; method < 3; ++method) {
-            SCOPED_TRACE(method);
-            frm->ShowModule(30);
-            auto* card = frm->Switcher().FormAs<TfrmInterfaceStockLedger>(30);
-            ASSERT_NE(card, nullptr);
-            const auto bolt = card->lvItem->findItems(S("BOLT"), Qt::MatchExactly);
-            ASSERT_EQ(bolt.size(), 1);
-            card->lvItem->setCurrentItem(bolt.first());
-            card->cbValuationMethod->setCurrentIndex(method);
-            card->tbReportClick();
-            QCoreApplication::processEvents();
-            expectNoBox(headings[method]);
-            auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(52 + method));
-            ASSERT_NE(view, nullptr);
-            const QStringList texts = reporttest::allTexts(*view->PrintToScreen());
-            EXPECT_TRUE(texts.contains(S(headings[method]))) << texts.join(S("|")).toStdString();
-            const qsizetype closing = texts.indexOf(S("Closing Balance :"));
-            ASSERT_GE(closing, 0);
-            EXPECT_EQ(texts.value(closing + 1).toDouble(),
-                      scalar(S("SELECT BalQty FROM Item WHERE ItemID = 'BOLT'")));
+        // The bolts were received, transferred and bought; the hinges opened
+        // the books, were adjusted and sold from their lot.
+        for (const char* item : {"BOLT", "HINGE"}) {
+            for (int method = 0; method < 3; ++method) {
+                SCOPED_TRACE(std::string(item) + " " + headings[method]);
+                frm->ShowModule(30);
+                auto* card = frm->Switcher().FormAs<TfrmInterfaceStockLedger>(30);
+                ASSERT_NE(card, nullptr);
+                const auto found = card->lvItem->findItems(S(item), Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                card->lvItem->setCurrentItem(found.first());
+                card->cbValuationMethod->setCurrentIndex(method);
+                card->tbReportClick();
+                QCoreApplication::processEvents();
+                expectNoBox(headings[method]);
+                auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(52 + method));
+                ASSERT_NE(view, nullptr);
+                const QStringList texts = reporttest::allTexts(*view->PrintToScreen());
+                EXPECT_TRUE(texts.contains(S(headings[method])))
+                    << texts.join(S("|")).toStdString();
+                const qsizetype closing = texts.indexOf(S("Closing Balance :"));
+                ASSERT_GE(closing, 0);
+                EXPECT_EQ(texts.value(closing + 1).toDouble(),
+                          scalar(S("SELECT BalQty FROM Item WHERE ItemID = '%1'").arg(S(item))));
+            }
         }
 
         // The stock levels the user watches: the grid shows every location's

@@ -126,35 +126,55 @@ inline std::map<QString, QList<QStringList>> convertWithLibreOffice(const QStrin
     return sheets;
 }
 
-// The fields of the pivot tables LibreOffice finds in a workbook, each with
-// its orientation as LibreOffice reads it ("row", "column", "page",
-// "data"); empty when it finds no pivot table.
-inline std::map<QString, QString> pivotFieldOrientations(const QString& file,
-                                                         const QString& workDir, QString* error) {
-    std::map<QString, QString> fields;
+// Converts each file to .ods with LibreOffice and returns the content.xml
+// of each, keyed by the file's base name.
+inline std::map<QString, QString> odsContents(const QStringList& files, const QString& workDir,
+                                              QString* error) {
+    std::map<QString, QString> contents;
     const QString outDir = QDir(workDir).filePath(QStringLiteral("ods"));
     QProcess p;
-    if (!runLibreOffice({file}, workDir, QStringLiteral("ods"), outDir, p, error)) {
-        return fields;
+    if (!runLibreOffice(files, workDir, QStringLiteral("ods"), outDir, p, error)) {
+        return contents;
     }
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"),
-                 QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".ods")),
-                 QStringLiteral("content.xml")});
-    unzip.waitForFinished(30000);
-    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const QString& file : files) {
+        const QString base = QFileInfo(file).completeBaseName();
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), QDir(outDir).filePath(base + QStringLiteral(".ods")),
+                     QStringLiteral("content.xml")});
+        unzip.waitForFinished(30000);
+        contents[base] = QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    return contents;
+}
+
+// The fields the pivot tables of an .ods content.xml use, each with its
+// orientation as LibreOffice read it ("row", "column", "page", "data"), the
+// source's other fields (hidden) left out; empty when it found no pivot
+// table.
+inline std::map<QString, QString> pivotFieldOrientations(const QString& content) {
+    std::map<QString, QString> fields;
     const QRegularExpression field(
         QStringLiteral("<table:data-pilot-field table:source-field-name=\"([^\"]+)\"[^>]* "
                        "table:orientation=\"([a-z]+)\""));
     for (auto it = field.globalMatch(content); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        fields.emplace(m.captured(1), m.captured(2));
-    }
-    if (fields.empty() && error) {
-        *error = QStringLiteral("no pivot table in ") + file;
+        if (m.captured(2) != QLatin1String("hidden")) {
+            fields.emplace(m.captured(1), m.captured(2));
+        }
     }
     return fields;
+}
+
+// The texts of the cells of an .ods content.xml that hold a single
+// paragraph of plain text.
+inline QStringList odsCellTexts(const QString& content) {
+    QStringList texts;
+    const QRegularExpression paragraph(QStringLiteral("<text:p>([^<]*)</text:p>"));
+    for (auto it = paragraph.globalMatch(content); it.hasNext();) {
+        texts << it.next().captured(1);
+    }
+    return texts;
 }
 
 }  // namespace testsupport
