@@ -73,6 +73,34 @@ inline QStringList lotFaults(db::Connection& c) {
     return faults;
 }
 
+// A running total column of `totals` (aliased t, each row named by `keys`)
+// against the sum of `sum` over the live lines `live` ("FROM ... WHERE
+// ...") that `match` ties to the row.
+inline void totalAgainstLines(db::Connection& c, const char* what, const QString& totals,
+                              const QString& keys, const QString& column, const QString& sum,
+                              const QString& live, const QString& match, QStringList* faults) {
+    compare(c, what,
+            QStringLiteral("SELECT %1, t.%2, (SELECT total(%3) %4 AND %5) FROM %6 t")
+                .arg(keys, column, sum, live, match, totals),
+            faults);
+}
+
+// An Inventory column against live lines d of the row's location and item.
+inline void inventoryAgainstLines(db::Connection& c, const char* what, const QString& column,
+                                  const QString& sum, const QString& live, QStringList* faults,
+                                  const QString& lineLocation = QStringLiteral("d.LocID")) {
+    totalAgainstLines(
+        c, what, QStringLiteral("Inventory"), QStringLiteral("t.LocID, t.ItemID"), column, sum,
+        live, QStringLiteral("%1 = t.LocID AND d.ItemID = t.ItemID").arg(lineLocation), faults);
+}
+
+// A Contact column against live lines whose header h names the contact.
+inline void contactAgainstLines(db::Connection& c, const char* what, const QString& column,
+                                const QString& sum, const QString& live, QStringList* faults) {
+    totalAgainstLines(c, what, QStringLiteral("Contact"), QStringLiteral("t.Type, t.ID"), column,
+                      sum, live, QStringLiteral("h.Type = t.Type AND h.ID = t.ID"), faults);
+}
+
 // The period totals of inventory and contacts equal the live receipt and
 // issue lines, each receipt line made its lot, each issue line its
 // stock-out row, each lot lost what the issue lines took from it, and each
@@ -83,36 +111,15 @@ inline QStringList documentLineFaults(db::Connection& c) {
         "FROM ReceiveDetail d JOIN Receive h ON h.DocNo = d.DocNo WHERE h.Voided = 0");
     const QString issues =
         QStringLiteral("FROM IssueDetail d JOIN Issue h ON h.DocNo = d.DocNo WHERE h.Voided = 0");
-    compare(c, "received quantity",
-            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdRecQ, (SELECT total(d.Qty / d.Factor) "
-                           "%1 AND d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
-                .arg(receipts),
-            &faults);
-    compare(c, "received value",
-            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdRecV, (SELECT total(d.ExtCost) %1 AND "
-                           "d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
-                .arg(receipts),
-            &faults);
-    compare(c, "issued quantity",
-            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdIssQ, (SELECT total(d.Qty / d.Factor) "
-                           "%1 AND d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
-                .arg(issues),
-            &faults);
-    compare(c, "issued value",
-            QStringLiteral("SELECT i.LocID, i.ItemID, i.PtdIssV, (SELECT total(d.ExtCost) %1 AND "
-                           "d.LocID = i.LocID AND d.ItemID = i.ItemID) FROM Inventory i")
-                .arg(issues),
-            &faults);
-    compare(c, "vendor's receipts",
-            QStringLiteral("SELECT k.Type, k.ID, k.PtdRecV, (SELECT total(d.ExtCost) %1 AND "
-                           "h.Type = k.Type AND h.ID = k.ID) FROM Contact k")
-                .arg(receipts),
-            &faults);
-    compare(c, "customer's issues",
-            QStringLiteral("SELECT k.Type, k.ID, k.PtdIssV, (SELECT total(d.ExtCost) %1 AND "
-                           "h.Type = k.Type AND h.ID = k.ID) FROM Contact k")
-                .arg(issues),
-            &faults);
+    const QString base = QStringLiteral("d.Qty / d.Factor");
+    const QString cost = QStringLiteral("d.ExtCost");
+    inventoryAgainstLines(c, "received quantity", QStringLiteral("PtdRecQ"), base, receipts,
+                          &faults);
+    inventoryAgainstLines(c, "received value", QStringLiteral("PtdRecV"), cost, receipts, &faults);
+    inventoryAgainstLines(c, "issued quantity", QStringLiteral("PtdIssQ"), base, issues, &faults);
+    inventoryAgainstLines(c, "issued value", QStringLiteral("PtdIssV"), cost, issues, &faults);
+    contactAgainstLines(c, "vendor's receipts", QStringLiteral("PtdRecV"), cost, receipts, &faults);
+    contactAgainstLines(c, "customer's issues", QStringLiteral("PtdIssV"), cost, issues, &faults);
     none(c, "receipt lines without their lot",
          QStringLiteral("SELECT count(*) %1 AND NOT EXISTS (SELECT 1 FROM StockIn s WHERE s.Type "
                         "= 'R' AND s.DocNo = d.DocNo AND s.Num = d.Num AND s.ItemID = d.ItemID AND "
@@ -150,6 +157,45 @@ inline QStringList documentLineFaults(db::Connection& c) {
         QStringLiteral("SELECT h.DocNo, h.GrossTotal, (SELECT total(d.ExtCost) FROM IssueDetail "
                        "d WHERE d.DocNo = h.DocNo) FROM Issue h"),
         &faults);
+    return faults;
+}
+
+// The totals that transfers, adjustments and opening balances move equal
+// their live lines: a transfer out of its from-location and into its
+// to-location, an adjustment at its line's location, an opening balance
+// at its line's location and on its item.
+inline QStringList movementFaults(db::Connection& c) {
+    QStringList faults;
+    const QString transfers = QStringLiteral(
+        "FROM TransferDetail d JOIN Transfer h ON h.DocNo = d.DocNo WHERE h.Voided = 0");
+    const QString adjustments = QStringLiteral(
+        "FROM AdjustmentDetail d JOIN Adjustment h ON h.AdjustID = d.AdjustID WHERE h.Voided = 0");
+    const QString openings = QStringLiteral(
+        "FROM OpeningBalanceDetail d JOIN OpeningBalance h ON h.DocNo = d.DocNo WHERE h.Voided = "
+        "0");
+    const QString base = QStringLiteral("d.Qty / d.Factor");
+    const QString cost = QStringLiteral("d.ExtCost");
+    const QString from = QStringLiteral("h.LocFrom");
+    const QString to = QStringLiteral("h.LocTo");
+    inventoryAgainstLines(c, "transferred out", QStringLiteral("PtdTrnOQ"), base, transfers,
+                          &faults, from);
+    inventoryAgainstLines(c, "transferred out value", QStringLiteral("PtdTrnOV"), cost, transfers,
+                          &faults, from);
+    inventoryAgainstLines(c, "transferred in", QStringLiteral("PtdTrnIQ"), base, transfers, &faults,
+                          to);
+    inventoryAgainstLines(c, "transferred in value", QStringLiteral("PtdTrnIV"), cost, transfers,
+                          &faults, to);
+    inventoryAgainstLines(c, "adjusted", QStringLiteral("PtdAdjQ"), base, adjustments, &faults);
+    inventoryAgainstLines(c, "adjusted value", QStringLiteral("PtdAdjV"), cost, adjustments,
+                          &faults);
+    inventoryAgainstLines(c, "opening balance", QStringLiteral("OpenBal"), base, openings, &faults);
+    inventoryAgainstLines(c, "opening cost", QStringLiteral("OpenCost"), cost, openings, &faults);
+    totalAgainstLines(c, "item's opening balance", QStringLiteral("Item"),
+                      QStringLiteral("t.ItemID"), QStringLiteral("OpenBal"), base, openings,
+                      QStringLiteral("d.ItemID = t.ItemID"), &faults);
+    totalAgainstLines(c, "item's opening cost", QStringLiteral("Item"), QStringLiteral("t.ItemID"),
+                      QStringLiteral("OpenCost"), cost, openings,
+                      QStringLiteral("d.ItemID = t.ItemID"), &faults);
     return faults;
 }
 
