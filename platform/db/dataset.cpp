@@ -33,6 +33,14 @@ QString stillHoldsCondition(const FieldInfo& field) {
     return col + QStringLiteral(" IS ? COLLATE BINARY");
 }
 
+// The rows of a batch share a few statement texts: each is prepared once
+// for the connection rather than once a row.
+int execPrepared(Connection& connection, const QString& sql, const QVariantList& values) {
+    Statement& st = connection.cached(sql);
+    st.bindAll(values);
+    return st.exec();
+}
+
 }  // namespace
 
 QStringList splitFieldList(const QString& fields) {
@@ -1082,7 +1090,7 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(quoteIdentifier(target), sets.join(QStringLiteral(", ")),
                                  where.join(QStringLiteral(" AND ")));
-    if (connection_->exec(sql, values) != 1) {
+    if (execPrepared(*connection_, sql, values) != 1) {
         throw DbError(ErrorKind::StaleRow, staleRowText());
     }
 }
@@ -1126,7 +1134,7 @@ void DataSet::deleteRow(Row& row) {
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
                             .arg(quoteIdentifier(target), where.join(QStringLiteral(" AND ")));
-    if (connection_->exec(sql, values) != 1) {
+    if (execPrepared(*connection_, sql, values) != 1) {
         throw DbError(ErrorKind::StaleRow, staleRowText());
     }
 }
@@ -1182,6 +1190,21 @@ void DataSet::updateBatch() {
                                      "transaction; they can be saved again once it ends.")
                           .arg(objectName()));
     }
+    // What was written, to settle exactly those rows when the transaction
+    // commits: a row changed again in the meantime keeps that change pending.
+    struct Written {
+        Row* row;
+        RowStatus status;
+        std::vector<QVariant> values;
+    };
+    // Shared by the two endings rather than copied into each: a batch of a
+    // thousand rows holds tens of thousands of values.
+    const auto written = std::make_shared<std::vector<Written>>();
+    for (const auto& row : rows_) {
+        if (row->status != RowStatus::Unchanged) {
+            written->push_back({row.get(), row->status, variants(row->values)});
+        }
+    }
     TransactionGuard guard(*connection_);
     // Inside the caller's transaction a savepoint keeps the batch all or
     // nothing: a failure takes back this batch's rows and nothing else.
@@ -1190,16 +1213,16 @@ void DataSet::updateBatch() {
         connection_->execScript(QStringLiteral("SAVEPOINT dataset_batch"));
     }
     try {
-        for (auto& row : rows_) {
-            switch (row->status) {
+        for (const Written& w : *written) {
+            switch (w.status) {
                 case RowStatus::Deleted:
-                    deleteRow(*row);
+                    deleteRow(*w.row);
                     break;
                 case RowStatus::Modified:
-                    writeRow(*row, variants(row->values), false);
+                    writeRow(*w.row, w.values, false);
                     break;
                 case RowStatus::Inserted:
-                    writeRow(*row, variants(row->values), true);
+                    writeRow(*w.row, w.values, true);
                     break;
                 case RowStatus::Unchanged:
                     break;
@@ -1225,19 +1248,6 @@ void DataSet::updateBatch() {
         }
         throw;
     }
-    // What was written, to settle exactly those rows when the transaction
-    // commits: a row changed again in the meantime keeps that change pending.
-    struct Written {
-        Row* row;
-        RowStatus status;
-        std::vector<QVariant> values;
-    };
-    std::vector<Written> written;
-    for (const auto& row : rows_) {
-        if (row->status != RowStatus::Unchanged) {
-            written.push_back({row.get(), row->status, variants(row->values)});
-        }
-    }
     const auto settle = [this, written] {
         batchAwaitingTransaction_ = false;
         // The rows written that are still shown, found in one pass: a
@@ -1245,7 +1255,7 @@ void DataSet::updateBatch() {
         std::unordered_set<const Row*> present;
         {
             std::unordered_set<const Row*> wanted;
-            for (const Written& w : written) {
+            for (const Written& w : *written) {
                 wanted.insert(w.row);
             }
             for (const auto& row : rows_) {
@@ -1254,7 +1264,7 @@ void DataSet::updateBatch() {
                 }
             }
         }
-        for (const Written& w : written) {
+        for (const Written& w : *written) {
             if (w.status == RowStatus::Deleted || present.count(w.row) == 0) {
                 continue;
             }
@@ -1293,7 +1303,7 @@ void DataSet::updateBatch() {
         // Deleted rows are out of the view already; one that cancelBatch()
         // brought back meanwhile is shown and stays.
         rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                                   [&written](const auto& r) {
+                                   [&written = *written](const auto& r) {
                                        return r->status == RowStatus::Deleted &&
                                               std::any_of(written.begin(), written.end(),
                                                           [&r](const Written& w) {
@@ -1306,7 +1316,7 @@ void DataSet::updateBatch() {
     const auto unsettle = [this, written] {
         batchAwaitingTransaction_ = false;
         std::unordered_set<const Row*> inserted;
-        for (const Written& w : written) {
+        for (const Written& w : *written) {
             if (w.status == RowStatus::Inserted) {
                 inserted.insert(w.row);
             }
