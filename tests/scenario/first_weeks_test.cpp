@@ -43,6 +43,7 @@
 #include "reports/report_form.h"
 #include "reports/report_view_form.h"
 #include "stock/adjustment_form.h"
+#include "stock/bom_form.h"
 #include "stock/issue_form.h"
 #include "stock/item_search_tabs.h"
 #include "stock/offset_page.h"
@@ -146,28 +147,23 @@ class FirstWeeksTest : public apptest::ShellTest {
 
     // ------------------------------------------------------------ the file
 
-    // Integrity, the stock totals against their lots and lines, and every
-    // document number below the company's counter for its kind.
+    // Integrity; the lots, every running total against the live lines that
+    // made it, the write-offs, assemblies, price history, lines' flags and
+    // counters; and each trade document whose kind posts to stock beside
+    // its generated issue or receipt.
     void checkConsistent(const char* after) {
         SCOPED_TRACE(after);
         db::Connection& c = dm().InvDatabase;
         EXPECT_EQ(c.scalar(S("PRAGMA integrity_check")).toString(), S("ok"));
-        const QStringList faults = stocktest::lotFaults(c) + stocktest::documentLineFaults(c) +
-                                   stocktest::writeOffFaults(c) + stocktest::assemblyFaults(c) +
-                                   tradetest::tradeLineFaults(c) + tradetest::tradeGrossFaults(c);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        std::vector<std::pair<QString, QString>> counters = {{S("RecDocNo"), S("Receive")},
-                                                             {S("IssDocNo"), S("Issue")},
-                                                             {S("TrnDocNo"), S("Transfer")}};
+        const trade::TradePreferences preferences = trade::TradePreferences::Of(RegSettings());
+        QStringList faults = tradetest::companyFaults(c, preferences.history());
         for (const TradeDocumentKindInfo& k : TradeKinds()) {
-            counters.emplace_back(QLatin1String(k.counterColumn), QLatin1String(k.headerTable));
+            if (preferences.issues(k.kind) || preferences.receives(k.kind)) {
+                faults << tradetest::generatedDocumentFaults(
+                    c, k.kind, preferences.issues(k.kind) ? "Issue" : "Receive");
+            }
         }
-        for (const auto& [counter, table] : counters) {
-            EXPECT_GT(
-                scalar(S("SELECT %1 FROM Company").arg(counter)),
-                scalar(S("SELECT coalesce(max(DocNo), 0) FROM %1").arg(db::quoteIdentifier(table))))
-                << counter.toStdString();
-        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 
     // ------------------------------------------------------------ the steps
@@ -452,6 +448,29 @@ class FirstWeeksTest : public apptest::ShellTest {
         EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE AutoKey = %1").arg(hook)), hookCost);
         EXPECT_EQ(onHand("GLUE", "STORE"), 36);
 
+        // A fixing kit assembled in the store from four bolts and four nuts,
+        // with a little labour.
+        auto* assembly = enter<TfrmBOM>("miBOM", 112);
+        ASSERT_NE(assembly, nullptr);
+        assembly->tbNew->trigger();
+        assembly->edBOMID->setText(S("KIT-1"));
+        ASSERT_TRUE(assembly->rxdblkItem->setKeyValue(S("KIT")));
+        ASSERT_TRUE(assembly->rxdblkUOM->setKeyValue(S("PC")));
+        ASSERT_TRUE(assembly->rxdblkLoc->setKeyValue(S("STORE")));
+        assembly->rxceLabourCost->setValue(money("1"));
+        assembly->rxceOtherCost->setValue(money("0.5"));
+        assembly->tbOffset->trigger();
+        stocktest::pickLot(*assembly, lot("BOLT", "STORE"), 4, "PC");
+        stocktest::pickLot(*assembly, lot("NUT", "STORE"), 4, "PC");
+        assembly->pgOffset->tbConfirm->trigger();
+        EXPECT_EQ(assembly->ceMaterialCost->value(), money("1"));
+        EXPECT_EQ(assembly->ceTotalCost->value(), money("2.5"));
+        saved(*assembly, "assembly");
+        EXPECT_EQ(onHand("KIT", "STORE"), 1);
+        EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE ItemID = 'KIT'")), 2.5);
+        EXPECT_EQ(onHand("BOLT", "STORE"), 80);
+        EXPECT_EQ(onHand("NUT", "STORE"), 66);
+
         issue = enter<TfrmIssue>("miIssue", 7);
         ASSERT_NE(issue, nullptr);
         ASSERT_TRUE(dm().tblIssue.locate(S("DocNo"), {issueNo}));
@@ -459,8 +478,8 @@ class FirstWeeksTest : public apptest::ShellTest {
         boxes.answer(MessageResult::Yes);
         issue->tbDelete1->trigger();
         EXPECT_EQ(scalar(S("SELECT Voided FROM Issue WHERE DocNo = %1").arg(issueNo)), 1);
-        EXPECT_EQ(onHand("BOLT", "STORE"), 108);
-        EXPECT_EQ(onHand("NUT", "STORE"), 100);
+        EXPECT_EQ(onHand("BOLT", "STORE"), 104);
+        EXPECT_EQ(onHand("NUT", "STORE"), 96);
         boxes.clear();
         frm->ShowModule(13);
     }
