@@ -77,6 +77,12 @@ void setHint(QAction* action, const QString& hint) {
     const auto [shortHint, longHint] = splitHint(hint);
     action->setToolTip(shortHint);
     action->setStatusTip(longHint);
+    // Where the caption repeats in several menus ("&Receive" enters the
+    // module, prints the report and opens the cross-tab), the short hint
+    // names the command in the lists of the customize dialogs.
+    if (shortHint != longHint) {
+        action->setIconText(shortHint);
+    }
 }
 
 bool hasDataModule() {

@@ -237,11 +237,11 @@ std::vector<TColumn> Columns(const TDocumentPrint& k) {
                     item,
                     desc(2.25),
                     qty(3.7, 0.7),
-                    unit(4.45, 0.55),
+                    unit(4.45, 0.54),
                     unitPrice,
                     {"pplblDisc", "Discount", "pplblPerc1", "%", "Discount", "ppdbDiscount", 5.9,
                      0.55, true, kMoney, true},
-                    {"pplblTax", "Tax", "pplblPerc2", "%", "Tax", "ppdbTax", 6.48, 0.4, true,
+                    {"pplblTax", "Tax", "pplblPerc2", "%", "Tax", "ppdbTax", 6.48, 0.39, true,
                      kMoney, true},
                     extended};
         case TLineStyle::Plain:
@@ -251,7 +251,7 @@ std::vector<TColumn> Columns(const TDocumentPrint& k) {
                     item,
                     desc(2.25),
                     qty(3.7, 0.7),
-                    unit(4.45, 0.55),
+                    unit(4.45, 0.54),
                     unitPrice,
                     location(5.9, 0.95),
                     extended};

@@ -1,5 +1,7 @@
 #include "platform/widgets/side_bar.h"
 
+#include "platform/widgets/window_frame.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -508,6 +510,11 @@ SideBarCustomizeDialog::SideBarCustomizeDialog(const SideBar& bar, QWidget* pare
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] { fillItems(); });
     fillGroups(bar.openGroup());
+    // Both lists as roomy as the one that holds every item.
+    giveListRoom(lstStore, 16);
+    lstGroupItems->setMinimumSize(lstStore->minimumSize());
+    // Sized now, so that it opens centred on its owner at this size.
+    adjustSize();
 }
 
 int SideBarCustomizeDialog::group() const {

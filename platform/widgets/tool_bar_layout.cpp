@@ -1,5 +1,7 @@
 #include "platform/widgets/tool_bar_layout.h"
 
+#include "platform/widgets/window_frame.h"
+
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -132,6 +134,11 @@ ToolBarCustomizeDialog::ToolBarCustomizeDialog(const QList<QAction*>& available,
     main->addWidget(box);
 
     fill(current);
+    // Both lists as roomy as the one that holds every command.
+    giveListRoom(lstCommands, 16);
+    lstButtons->setMinimumSize(lstCommands->minimumSize());
+    // Sized now, so that it opens centred on its owner at this size.
+    adjustSize();
 }
 
 QListWidgetItem* ToolBarCustomizeDialog::makeItem(const QString& name) const {

@@ -1,5 +1,6 @@
 #include "platform/widgets/window_frame.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -7,9 +8,12 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -109,6 +113,18 @@ void fitWindowHeight(QWidget* window) {
     // A resize keeps the top-left corner; moving as well would hand the
     // native window its old size again before it has taken the new one.
     window->resize(window->width(), window->sizeHint().height());
+}
+
+void giveListRoom(QAbstractItemView* list, int rows) {
+    if (list == nullptr) {
+        return;
+    }
+    const int frame = 2 * list->frameWidth();
+    const int row = std::max(list->sizeHintForRow(0), list->fontMetrics().height());
+    list->setMinimumSize(
+        std::max(list->minimumWidth(), list->sizeHintForColumn(0) + frame +
+                                           list->verticalScrollBar()->sizeHint().width()),
+        rows * row + frame);
 }
 
 }  // namespace widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractItemView;
 class QString;
 class QWidget;
 
@@ -34,5 +35,10 @@ int widthForTitle(const QString& title);
 // Fits a window's height to its contents again after a part of it was
 // hidden (a progress panel), keeping its top-left corner where it is.
 void fitWindowHeight(QWidget* window);
+
+// Makes a list at least as wide as its widest row and as high as `rows`
+// rows, so that a dialog built around it does not open with a cramped
+// list that scrolls both ways. Call it once the list holds its rows.
+void giveListRoom(QAbstractItemView* list, int rows);
 
 }  // namespace widgets

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -189,6 +190,22 @@ TEST_F(MainWindowTest, HintsDescribeTheCommandsAndGoWithTheirModule) {
     EXPECT_EQ(frm->StatusPanelText(0), S("Press F2 to edit."));
     frm->ShowModule(26);
     EXPECT_EQ(frm->StatusPanelText(0), QString());
+}
+
+// The customize dialog lists every command under a name of its own: the
+// Receive module, its report and its cross-tab, or the Item module and the
+// item's quick entry, are told apart.
+TEST_F(MainWindowTest, TheToolbarDialogNamesEveryCommandOnce) {
+    widgets::ToolBarCustomizeDialog dialog(frm->commandActions(), DefaultToolbarLayout(),
+                                           DefaultToolbarLayout(), frm.get());
+    QStringList seen;
+    for (int row = 0; row < dialog.lstCommands->count(); ++row) {
+        const QString text = dialog.lstCommands->item(row)->text();
+        EXPECT_FALSE(seen.contains(text)) << text.toStdString() << " is listed twice";
+        seen << text;
+    }
+    EXPECT_TRUE(seen.contains(S("Quick Item")));
+    EXPECT_TRUE(seen.contains(S("Receive Report")));
 }
 
 // Every item of every group shows its caption whole at the window's size,

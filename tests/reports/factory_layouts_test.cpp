@@ -107,6 +107,53 @@ TEST(FactoryLayouts, EveryRegisteredLayoutIsWhatItsFormPrintsAndTheBuildStores) 
         << "without a factory layout: " << missing.join(S(", ")).toStdString();
 }
 
+// A rule drawn along a column's edge must not run through the caption of
+// the column beside it: drawn after the caption (and white where the
+// layout has no coloured bars), it wiped out the last letter ("Tax" lost
+// its "x" on every priced print-out).
+TEST(FactoryLayouts, NoRuleRunsThroughACaption) {
+    TFactoryLayouts layouts;
+    RegisterFactoryLayouts(layouts);
+    for (const TReportEntry& entry : ReportEntries()) {
+        const TLayoutBuilder builder = layouts.Find(S(entry.TemplateName));
+        if (builder == nullptr) {
+            continue;
+        }
+        const report::Layout layout = builder();
+        report::forEachBand(layout.body, [&](const report::Section&, report::Band& band) {
+            for (const auto& line : band.components) {
+                const auto* rule = dynamic_cast<const report::LineComponent*>(line.get());
+                if (rule == nullptr) {
+                    continue;
+                }
+                const QRectF r = rule->rect();
+                const bool upright = rule->position == report::LinePosition::Left ||
+                                     rule->position == report::LinePosition::Right;
+                const double at = rule->position == report::LinePosition::Left    ? r.left()
+                                  : rule->position == report::LinePosition::Right ? r.right()
+                                  : rule->position == report::LinePosition::Top   ? r.top()
+                                                                                  : r.bottom();
+                for (const auto& other : band.components) {
+                    if (other->kind() != report::ComponentKind::Label) {
+                        continue;
+                    }
+                    const QRectF box = other->rect();
+                    // The rule's own extent must meet the caption's box ...
+                    const bool meets = upright ? r.top() < box.bottom() && box.top() < r.bottom()
+                                               : r.left() < box.right() && box.left() < r.right();
+                    // ... and its line lie inside the box (on its edge
+                    // it only touches it).
+                    const double from = upright ? box.left() : box.top();
+                    const double to = upright ? box.right() : box.bottom();
+                    EXPECT_FALSE(meets && at > from + 1e-6 && at < to - 1e-6)
+                        << entry.TemplateName << ": " << rule->name.toStdString()
+                        << " runs through " << other->name.toStdString();
+                }
+            }
+        });
+    }
+}
+
 // A redesigned report put back from the template is its factory layout.
 class RestoredReport : public reportstest::ProgramFixture {};
 

@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace looks {
@@ -260,7 +262,18 @@ QStringList hiddenMenus(QMenuBar* bar) {
 
 QStringList dialogProblems(QWidget* dialog, QWidget* parent) {
     QStringList problems;
-    const QPoint off = dialog->frameGeometry().center() - parent->frameGeometry().center();
+    // Centred on the parent, but kept on the screen where the parent is
+    // smaller than the dialog and lies near the screen's edge.
+    QRect expected(QPoint(), dialog->frameGeometry().size());
+    expected.moveCenter(parent->frameGeometry().center());
+    if (const QScreen* screen = parent->screen()) {
+        const QRect area = screen->availableGeometry();
+        expected.moveLeft(
+            std::max(area.left(), std::min(expected.left(), area.right() - expected.width() + 1)));
+        expected.moveTop(
+            std::max(area.top(), std::min(expected.top(), area.bottom() - expected.height() + 1)));
+    }
+    const QPoint off = dialog->frameGeometry().topLeft() - expected.topLeft();
     if (off.manhattanLength() > 8) {
         problems << QStringLiteral("%1 is not centred on %2 (off by %3, %4)")
                         .arg(nameOf(dialog), nameOf(parent))
