@@ -750,6 +750,19 @@ void TfrmStockDocument::EnableLookupLabels(bool Enabled) {
 }
 
 bool TfrmStockDocument::SaveDocument() {
+    try {
+        return saveDocument();
+    } catch (const std::exception& e) {
+        // A step before or after the write that reads the file and cannot
+        // (the header's checks, the items of the lines as the buffer moves
+        // over them): nothing was written, and the header and every line
+        // stay for the next try.
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool TfrmStockDocument::saveDocument() {
     if (RecordMode() != rmNew) {
         return false;
     }

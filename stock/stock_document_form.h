@@ -272,6 +272,8 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     bool cleanUpLines();
     // The buffer's lines as the engine takes them, in order.
     std::vector<stock::StockDocumentLine> bufferLines() const;
+    // SaveDocument's steps; what they throw, SaveDocument shows.
+    bool saveDocument();
     bool writeNewDocument();
     void noLines();
     void fillBatchPickList();

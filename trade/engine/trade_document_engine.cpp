@@ -912,13 +912,6 @@ ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company
     return confirmed;
 }
 
-std::function<void(Currency)> ReTotalAfterCopy(IDocumentFooter& footer) {
-    return [&footer](Currency linesTotal) {
-        ApplyFooterRule(footer, linesTotal);
-        footer.ceDiscChange();
-    };
-}
-
 void ReapplyTradePicks(db::DataSet& page, const std::vector<TradeDocumentLine>& lines) {
     std::vector<stock::StockDocumentLine> picks;
     picks.reserve(lines.size());

@@ -293,14 +293,6 @@ void ReapplyTradePicks(db::DataSet& page, const std::vector<TradeDocumentLine>& 
 // so that the page must be read again before the user confirms.
 bool TradePicksChanged(db::Connection& company, const std::vector<TradeDocumentLine>& lines);
 
-// ---- copying lines (the Reference tab's Add)
-
-// The footer hook of CopyReferenceLines (stock/lines/reference_copy.h) for
-// a trade form: after a whole copy the gross becomes the buffer's total,
-// the net follows, and the discount percentage is applied again
-// (ceDiscChange). A copy that fails copies nothing and calls no hook.
-std::function<void(db::Currency linesTotal)> ReTotalAfterCopy(IDocumentFooter& footer);
-
 // The stock engine's line for a trade line: UCost = UPrice, Original_Cost
 // = Original_Price, ExtCost = ExtPrice, the pick and the rest as they are.
 stock::StockDocumentLine ToStockLine(const TradeDocumentLine& line);

@@ -393,4 +393,22 @@ TEST_F(BomFormTest, AVoidAfterTheAssembledUnitWasIssuedIsRefusedAndChangesNothin
     EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE ItemID = 'A'")), 8);
 }
 
+// A save while another workstation holds the file (its header checks read
+// it first) says why and keeps the header and the materials; the next save
+// goes through.
+TEST_F(BomFormTest, ASaveWhileTheFileIsHeldElsewhereSaysWhyAndKeepsEverything) {
+    logOn("clerk");
+    TfrmBOM* form = newBom();
+    pickMaterials(*form);
+    stocktest::saveWhileHeldElsewhere(*form, path, boxes);
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(form->edBOMID->text(), S("KIT-1"));
+    EXPECT_EQ(buffer().recordCount(), 2);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM")), 0);
+
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(scalar(S("SELECT TotalCost FROM BOM")), 16.5);
+}
+
 }  // namespace

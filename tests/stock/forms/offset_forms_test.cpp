@@ -508,4 +508,23 @@ TEST_F(OffsetFormsTest, AWriteOffOfALotChangedElsewhereKeepsItsLinesAndNewCosts)
     EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 1.5);
 }
 
+// A save while another workstation holds the file says why and changes
+// nothing; the lines and the picks stay, and the next save goes through.
+TEST_F(OffsetFormsTest, ASaveWhileTheFileIsHeldElsewhereKeepsTheLinesAndPicks) {
+    logOn("clerk");
+    TfrmWriteOff* form = newWriteOff();
+    form->tbOffset->trigger();
+    newCost(*form, lotAt("L1"), "1.5");
+    form->pgOffset->tbConfirm->trigger();
+    stocktest::saveWhileHeldElsewhere(*form, path, boxes);
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_FALSE(form->OffsetShown());
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM WriteOff")), 0);
+
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 1.5);
+}
+
 }  // namespace

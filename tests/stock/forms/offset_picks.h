@@ -1,10 +1,12 @@
 #pragma once
 
-// Picking lots on an offset page as the user does in its grid: the unit
-// first, then the quantity.
+// Picking lots on an offset page as the user does in its grid (the unit
+// first, then the quantity), and saving what was picked.
 
+#include "data/tdm.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/os/message_service.h"
 #include "stock/offset_page.h"
 #include "stock/stock_document_form.h"
 
@@ -41,6 +43,27 @@ inline void changeElsewhere(const QString& path, const QString& sql) {
     db::Connection other;
     other.open(path);
     other.exec(sql);
+}
+
+// Presses Save & close while another workstation holds the company file
+// at `path` in a write transaction, the form's file waiting only briefly
+// for the lock: the save is refused with one error box that says so.
+inline void saveWhileHeldElsewhere(TfrmStockDocument& form, const QString& path,
+                                   os::ScriptedMessages& boxes) {
+    db::Connection& company = dm().InvDatabase;
+    db::Connection other;
+    other.open(path);
+    other.beginExclusive();
+    company.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    boxes.clear();
+    form.tbSaveClose->trigger();
+    other.rollback();
+    company.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::Connection::kBusyTimeoutMs));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().kind, os::MessageKind::Error);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral(
+        "The database is in use by another workstation and could not be locked in time")))
+        << boxes.last().text.toStdString();
 }
 
 // Whether a failed save's box is the refusal of a picked lot that changed

@@ -1,6 +1,7 @@
 #include "tests/trade/engine/trade_engine_test_support.h"
 
 #include "data/footer.h"
+#include "stock/lines/reference_copy.h"
 
 using testsupport::money;
 using trade::TradeDocumentLine;
@@ -147,7 +148,7 @@ TEST(ReTotalAfterCopy, AppliesTheFooterRuleAndTheDiscountPercentage) {
     footer.newDocument(true, false);
     footer.setDiscountPercent(money("10"));
     footer.setShippingCost(money("2"));
-    trade::ReTotalAfterCopy(footer)(money("100"));
+    ReTotalAfterCopy(footer, money("100"));
     EXPECT_EQ(footer.grossTotal(), money("100"));
     EXPECT_EQ(footer.discount(), money("-10"));
     EXPECT_EQ(footer.netTotal(), money("101"));
