@@ -32,7 +32,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 
 namespace stresstest {
 
@@ -410,31 +412,42 @@ class Workstation {
         }
     }
 
-    // An assembly of KIT from picked lots of the other items; `taken`
-    // reuses a BOM ID already on file, which must be refused.
-    void assemble(bool taken) {
+    // An assembly of KIT from picked lots of the other items, under this
+    // step's tag; none when no lot was picked.
+    std::optional<std::pair<stock::AssemblyHeader, std::vector<stock::StockDocumentLine>>>
+    assembly() {
         std::vector<stock::StockDocumentLine> lines =
             picked([](db::DataSet& page) { return stock::ConfirmPicks(page); });
         std::erase_if(lines, [](const auto& l) { return l.ItemID == QLatin1String("KIT"); });
         if (lines.empty()) {
-            return;
+            return std::nullopt;
         }
         stock::AssemblyHeader a;
         a.BOMID = tag_;
-        if (taken) {
-            a.BOMID = c.scalar(QStringLiteral("SELECT BOMID FROM BOM ORDER BY random() LIMIT 1"))
-                          .toString();
-            if (a.BOMID.isEmpty()) {
-                return;
-            }
-        }
         a.ItemID = QStringLiteral("KIT");
         a.UOM = chance(30) ? QStringLiteral("PC") : QStringLiteral("BOX");
         a.LocID = pick(2) ? QStringLiteral("MAIN") : QStringLiteral("SHOP");
         a.Date = QDate(2024, 1, 1).addDays(pick(200));
         a.Status = tag_;
         a.LabourCost = db::Currency::fromRaw(pick(1000) * 100);
-        const auto r = stock::SaveAssembly(sctx_, a, lines);
+        return std::make_pair(a, lines);
+    }
+
+    // `taken` reuses a BOM ID already on file, which must be refused.
+    void assemble(bool taken) {
+        auto a = assembly();
+        if (!a) {
+            return;
+        }
+        if (taken) {
+            a->first.BOMID =
+                c.scalar(QStringLiteral("SELECT BOMID FROM BOM ORDER BY random() LIMIT 1"))
+                    .toString();
+            if (a->first.BOMID.isEmpty()) {
+                return;
+            }
+        }
+        const auto r = stock::SaveAssembly(sctx_, a->first, a->second);
         counted(r.ok, taken, "an assembly under a BOM ID already used");
         if (!r.ok) {
             leftNothing({QStringLiteral("BOM")});
@@ -517,25 +530,14 @@ class Workstation {
         }
     }
 
-    // A number already on file, shown as the counter: the counter is set
-    // back inside this workstation's own transaction, the save joins it and
-    // must fail on the duplicate, and the rollback puts the counter back.
-    void numberTaken() {
-        const bool generated = chance(40);
-        const K kind = generated ? K::Invoice : K(pick(8));
-        const TradeDocumentKindInfo& k = TradeKind(kind);
-        const DocumentNumberingKind own{k.counterColumn, k.headerTable, k.kindNoun};
-        const DocumentNumberingKind& collides = generated ? kIssueNumbering : own;
-        std::vector<TradeDocumentLine> lines;
-        if (ctx_.preferences.issues(kind)) {
-            lines = tradePicked();
-        } else {
-            lines = typedTradeLines(false);
-        }
-        if (lines.empty()) {
-            return;
-        }
-        trade::TradeDocumentHeader h = tradeHeader(kind);
+    // A number already on file as the counter: the counter of `collides`
+    // is set back inside this workstation's own transaction, `save` joins
+    // it and must fail on the duplicate with that document's text (or on a
+    // lot another workstation took since the page was read), and the
+    // rollback puts the counter back. `save` gets the number set back and
+    // returns whether it saved and the texts it would show.
+    void numberTaken(const DocumentNumberingKind& collides, const QStringList& tables,
+                     const std::function<std::pair<bool, QStringList>(qint64)>& save) {
         {
             db::TransactionGuard t(c);
             const QVariant used =
@@ -547,24 +549,111 @@ class Workstation {
             c.exec(QStringLiteral("UPDATE Company SET %1 = ?")
                        .arg(db::quoteIdentifier(QLatin1String(collides.counterColumn))),
                    {used});
-            if (!generated) {
-                h.DocNo = used.toLongLong();
-            } else {
-                h.DocNo = c.scalar(QStringLiteral("SELECT %1 FROM Company")
-                                       .arg(db::quoteIdentifier(QLatin1String(k.counterColumn))))
-                              .toLongLong();
+            const auto [ok, texts] = save(used.toLongLong());
+            if (ok) {
+                fault(QStringLiteral("saved though %1 no %2 was on file: %3")
+                          .arg(QLatin1String(collides.noun))
+                          .arg(used.toLongLong())
+                          .arg(tables.join(QLatin1Char(','))));
             }
-            const auto r = trade::SaveDocument(ctx_, kind, h, lines);
-            counted(r.ok, true, "a trade document under a number already used");
-            const QStringList texts = failureTexts(r);
-            // A lot taken by another workstation since the page was read
-            // refuses it first.
-            if (!r.ok && !r.staleLots && !texts.contains(DuplicateNumberText(collides))) {
-                fault(QStringLiteral("a number already used was refused with: %1")
-                          .arg(texts.join(QLatin1Char('|'))));
+            ok ? ++tally.saved : ++tally.refused;
+            const bool stale =
+                !texts.filter(QStringLiteral("Please try to offset again")).isEmpty();
+            if (!ok && !stale && !texts.contains(DuplicateNumberText(collides))) {
+                fault(QStringLiteral("a %1 number already used was refused with: %2")
+                          .arg(QLatin1String(collides.noun), texts.join(QLatin1Char('|'))));
             }
         }
-        leftNothing(tradeTables(kind));
+        leftNothing(tables);
+    }
+
+    qint64 readCounter(const char* column) {
+        return c
+            .scalar(QStringLiteral("SELECT %1 FROM Company")
+                        .arg(db::quoteIdentifier(QLatin1String(column))))
+            .toLongLong();
+    }
+
+    template <typename Result>
+    static std::pair<bool, QStringList> outcome(Result r) {
+        const bool ok = r.ok;
+        return {ok, ok ? QStringList() : failureTexts(std::move(r))};
+    }
+
+    void numberTaken() {
+        switch (pick(5)) {
+            case 0:
+            case 1: {
+                // A trade document's own number, or its generated Issue's or
+                // Receive's.
+                const int generated = pick(3);
+                const K kind = generated == 1   ? K::Invoice
+                               : generated == 2 ? K::PurchaseOrder
+                                                : K(pick(8));
+                const TradeDocumentKindInfo& k = TradeKind(kind);
+                const DocumentNumberingKind own{k.counterColumn, k.headerTable, k.kindNoun};
+                const std::vector<TradeDocumentLine> lines =
+                    ctx_.preferences.issues(kind) ? tradePicked() : typedTradeLines(false);
+                if (lines.empty()) {
+                    return;
+                }
+                trade::TradeDocumentHeader h = tradeHeader(kind);
+                numberTaken(generated == 1   ? kIssueNumbering
+                            : generated == 2 ? kReceiveNumbering
+                                             : own,
+                            tradeTables(kind), [&](qint64 used) {
+                                // The document's own number stays free: shown as its counter
+                                // stands now, or a save by another workstation since would
+                                // have both numbers recovered.
+                                h.DocNo = generated == 0 ? used : readCounter(k.counterColumn);
+                                return outcome(trade::SaveDocument(ctx_, kind, h, lines));
+                            });
+                break;
+            }
+            case 2: {
+                stock::StockDocumentHeader h;
+                h.Type = QStringLiteral("V");
+                h.ID = QStringLiteral("ACME");
+                h.TranDate = QDate(2024, 1, 1).addDays(pick(200));
+                h.Status = tag_;
+                const auto lines = typedLines(false);
+                numberTaken(kReceiveNumbering, {QStringLiteral("Receive")}, [&](qint64 used) {
+                    h.DocNo = used;
+                    return outcome(stock::SaveStockDocument(sctx_, S::Receive, h, lines));
+                });
+                break;
+            }
+            case 3: {
+                const std::vector<stock::StockDocumentLine> lines =
+                    picked([](db::DataSet& page) { return stock::ConfirmPicks(page); });
+                if (lines.empty()) {
+                    return;
+                }
+                stock::StockDocumentHeader h;
+                h.Type = QStringLiteral("C");
+                h.ID = QStringLiteral("JOE");
+                h.TranDate = QDate(2024, 1, 1).addDays(pick(200));
+                h.Status = tag_;
+                numberTaken(kIssueNumbering, {QStringLiteral("Issue")}, [&](qint64 used) {
+                    h.DocNo = used;
+                    return outcome(stock::SaveStockDocument(sctx_, S::Issue, h, lines));
+                });
+                break;
+            }
+            default: {
+                // An assembly reads both its counters inside its transaction.
+                std::optional<
+                    std::pair<stock::AssemblyHeader, std::vector<stock::StockDocumentLine>>>
+                    a = assembly();
+                if (!a) {
+                    return;
+                }
+                numberTaken(pick(2) ? kIssueNumbering : kReceiveNumbering, {QStringLiteral("BOM")},
+                            [&](qint64) {
+                                return outcome(stock::SaveAssembly(sctx_, a->first, a->second));
+                            });
+            }
+        }
     }
 
     // ---- voids and erases, of any workstation's documents
