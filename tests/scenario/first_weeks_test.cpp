@@ -75,6 +75,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -343,6 +344,35 @@ class FirstWeeksTest : public apptest::ShellTest {
         b.post();
     }
 
+    // Types a new line into a document's line grid as the user does: Insert
+    // appends it; in each cell the first key opens its editor, the rest are
+    // typed into the editor and Enter commits them.
+    void typeInGrid(grid::DataGrid& grid,
+                    std::initializer_list<std::pair<const char*, const char*>> cells) {
+        QTreeView* view = grid.view();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Insert);
+        for (const auto& [column, text] : cells) {
+            grid.setCurrentColumn(S(column));
+            const QString typed = S(text);
+            QTest::keyClick(view, typed.at(0).toLatin1());
+            QWidget* editor = nullptr;
+            for (QWidget* w : view->viewport()->findChildren<QWidget*>()) {
+                // An editable combo box counts, not the line edit inside it.
+                if (w->isVisible() && (qobject_cast<QComboBox*>(w) != nullptr ||
+                                       (qobject_cast<QLineEdit*>(w) != nullptr &&
+                                        qobject_cast<QComboBox*>(w->parentWidget()) == nullptr))) {
+                    editor = w;
+                }
+            }
+            ASSERT_NE(editor, nullptr) << column;
+            QTest::keyClicks(editor, typed.mid(1));
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The closed editor goes before the next one opens.
+            QCoreApplication::processEvents();
+        }
+    }
+
     qint64 lot(const char* item, const char* loc) {
         return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE ItemID = '%1' AND LocID = '%2' "
                                "AND Balance > 0 ORDER BY AutoKey LIMIT 1")
@@ -571,7 +601,15 @@ class FirstWeeksTest : public apptest::ShellTest {
         TfrmTradeDocument* quotation = newTrade(TradeDocumentKind::Quotation, "C2");
         ASSERT_NE(quotation, nullptr);
         quotation->edRefNo->setText(S("PO-C2-1"));
-        typeLine("HINGE", 4, "PC", "STORE", "2.5");
+        typeInGrid(*quotation->dxdbgDetail, {{"ProductID", "HINGE"},
+                                             {"Qty", "4"},
+                                             {"ProductLocation", "STORE"},
+                                             {"UPrice", "2.5"}});
+        ASSERT_EQ(lines().recordCount(), 1);
+        EXPECT_EQ(lines().asString(S("ItemID")) + u'/' + lines().asString(S("LocID")) + u'/' +
+                      lines().asString(S("UOM")),
+                  S("HINGE/STORE/PC"));
+        EXPECT_EQ(quotation->ceGrossTotal->value(), money("10"));
         qint64 docNo = savedTrade(*quotation, "quotation");
         ASSERT_NE(docNo, 0);
 
