@@ -67,34 +67,52 @@ LotFile& lots() {
     return file;
 }
 
-// The same rows held in plain vectors.
+// The same rows held in plain vectors (location, a quantity as a real
+// number, a cost as money), taking edits.
 class PlainModel : public QAbstractTableModel {
   public:
-    PlainModel() {
-        for (int r = 0; r < kRows; ++r) {
+    explicit PlainModel(int rows) {
+        for (int r = 0; r < rows; ++r) {
             location_.push_back(
                 QStringLiteral("LOC%1").arg((qint64(r) * 7919) % kLocations, 3, 10, QChar(u'0')));
+            quantity_.push_back(double(r % 97) / 4.0);
             cost_.push_back(db::Currency::fromRaw(qint64((r % 1000) - 500) * 100));
         }
     }
     int rowCount(const QModelIndex& p = QModelIndex()) const override {
-        return p.isValid() ? 0 : kRows;
+        return p.isValid() ? 0 : int(location_.size());
     }
     int columnCount(const QModelIndex& p = QModelIndex()) const override {
-        return p.isValid() ? 0 : 2;
+        return p.isValid() ? 0 : 3;
     }
     QVariant data(const QModelIndex& i, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole && role != grid::ValueRole) {
             return QVariant();
         }
-        if (i.column() == 0) {
-            return location_[std::size_t(i.row())];
+        const std::size_t r = std::size_t(i.row());
+        switch (i.column()) {
+            case 0:
+                return location_[r];
+            case 1:
+                return quantity_[r];
+            default:
+                return QVariant::fromValue(cost_[r]);
         }
-        return QVariant::fromValue(cost_[std::size_t(i.row())]);
+    }
+    // One cell changes and says so, as a grid's editor commits it.
+    void edit(int row, int column, int step) {
+        if (column == 1) {
+            quantity_[std::size_t(row)] = double(step % 400) / 4.0;
+        } else {
+            cost_[std::size_t(row)] = db::Currency::fromRaw(qint64(step % 2000) * 50);
+        }
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at);
     }
 
   private:
     std::vector<QString> location_;
+    std::vector<double> quantity_;
     std::vector<db::Currency> cost_;
 };
 
@@ -120,8 +138,8 @@ void BM_GroupByOneColumn_DataSetModel(benchmark::State& state) {
 BENCHMARK(BM_GroupByOneColumn_DataSetModel)->Unit(benchmark::kMillisecond);
 
 void BM_GroupByOneColumn_PlainModel(benchmark::State& state) {
-    static PlainModel model;
-    groupOnce(state, &model, 0, 1);
+    static PlainModel model(kRows);
+    groupOnce(state, &model, 0, 2);
 }
 BENCHMARK(BM_GroupByOneColumn_PlainModel)->Unit(benchmark::kMillisecond);
 
@@ -169,6 +187,53 @@ void BM_GridGroupExpandAndDraw_DataSetModel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_GridGroupExpandAndDraw_DataSetModel)->Unit(benchmark::kMillisecond);
+
+// ----- one edited cell of a grouped list with footer sums
+
+constexpr int kEditRows = 50000;
+
+// Arg 1: the quantity edited; 0: the cost. Three totals per group and in
+// the footer (the sums of both and a count), grouped by location.
+void BM_EditOneCell_Grouped50000WithFooterSums(benchmark::State& state) {
+    static PlainModel model(kEditRows);
+    const int column = state.range(0) == 1 ? 1 : 2;
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setSummaries({{1, SummaryKind::Sum}, {2, SummaryKind::Sum}, {0, SummaryKind::Count}});
+    proxy.setGrouping({{0, Qt::AscendingOrder}});
+    proxy.setGroupFootersVisible(true);
+    int step = 0;
+    for (auto _ : state) {
+        model.edit((step * 104729) % kEditRows, column, step);
+        ++step;
+    }
+    benchmark::DoNotOptimize(proxy.summaryValue(column == 1 ? 0 : 1));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditOneCell_Grouped50000WithFooterSums)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor of that edit: one addition per total it touches (the edited
+// column's sum in the record's group and in the footer), on values held in
+// vectors.
+void BM_EditOneCell_Floor(benchmark::State& state) {
+    std::vector<qint64> cost(static_cast<std::size_t>(kEditRows));
+    std::vector<qint64> groupTotals(static_cast<std::size_t>(kLocations));
+    qint64 footer = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const std::size_t row = std::size_t((step * 104729) % kEditRows);
+        const qint64 now = qint64(step % 2000) * 50;
+        const qint64 delta = now - cost[row];
+        cost[row] = now;
+        groupTotals[std::size_t((qint64(row) * 7919) % kLocations)] += delta;
+        footer += delta;
+        benchmark::DoNotOptimize(footer);
+        ++step;
+    }
+    benchmark::DoNotOptimize(groupTotals.data());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditOneCell_Floor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,110 +3,97 @@
 #include "platform/db/currency.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace grid {
 
 namespace {
 
-// Running total of one summary over the records of one group.
-struct Accumulator {
-    qint64 numbers = 0;  // non-null numeric values
+// Sums of one summary over the records of one group, kept after the totals
+// are made so that an edited value moves them by old -> new instead of
+// summing every record again.
+//
+// Integers and money are exact. A real number is held exactly too when it
+// is a whole number of 2^-64ths below 2^36 (every quantity with a few
+// decimals is): those sums do not depend on the order of the values and
+// take an edit back exactly. Other reals are summed as before and an edit
+// of one makes its groups sum again from their records.
+struct Sums {
+    __extension__ using Fixed = __int128;
+    static constexpr long double kFixedUnit = 0x1p64L;
+
+    qint64 ints = 0;
+    qint64 moneys = 0;
+    qint64 reals = 0;
     qint64 intSum = 0;
     qint64 moneySum = 0;
-    long double realSum = 0;
-    bool anyInt = false;
-    bool anyMoney = false;
-    bool anyReal = false;
-    bool anyValue = false;
-    ValueKey minKey;
-    ValueKey maxKey;
-    QVariant minValue;
-    QVariant maxValue;
+    Fixed realFixed = 0;       // reals held exactly, in 2^-64ths
+    long double realRest = 0;  // the other reals, in the order they came
 
-    void add(const QVariant& v, SummaryKind kind) {
-        if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
-            const ValueKey k = ValueKey::from(v);
-            if (k.type == ValueKey::Null || k.type == ValueKey::Other) {
-                return;
-            }
-            if (!anyValue || compareKeys(k, minKey) < 0) {
-                minKey = k;
-                minValue = v;
-            }
-            if (!anyValue || compareKeys(k, maxKey) > 0) {
-                maxKey = k;
-                maxValue = v;
-            }
-            anyValue = true;
-            return;
+    static bool toFixed(double d, Fixed* out) {
+        if (!std::isfinite(d) || std::fabs(d) >= 0x1p36) {
+            return false;
         }
-        Number n;
-        if (!toNumber(v, &n)) {
-            return;
+        const double scaled = std::ldexp(d, 64);
+        if (scaled != std::trunc(scaled)) {
+            return false;
         }
-        ++numbers;
+        *out = static_cast<Fixed>(scaled);
+        return true;
+    }
+    // Can `n` be taken out again without a trace?
+    static bool exact(const Number& n) {
+        Fixed f;
+        return n.kind != Number::Real || toFixed(n.d, &f);
+    }
+
+    void add(const Number& n, int sign = 1) {
         switch (n.kind) {
             case Number::Integer:
-                intSum += n.i;
-                anyInt = true;
+                intSum += sign * n.i;
+                ints += sign;
                 break;
             case Number::Money:
-                moneySum += n.i;
-                anyMoney = true;
+                moneySum += sign * n.i;
+                moneys += sign;
                 break;
-            case Number::Real:
-                realSum += n.d;
-                anyReal = true;
+            case Number::Real: {
+                Fixed f;
+                if (toFixed(n.d, &f)) {
+                    realFixed += sign * f;
+                } else {
+                    realRest += sign * static_cast<long double>(n.d);
+                }
+                reals += sign;
                 break;
+            }
         }
     }
+    void remove(const Number& n) { add(n, -1); }
 
-    void merge(const Accumulator& o) {
-        numbers += o.numbers;
+    void merge(const Sums& o) {
+        ints += o.ints;
+        moneys += o.moneys;
+        reals += o.reals;
         intSum += o.intSum;
         moneySum += o.moneySum;
-        realSum += o.realSum;
-        anyInt |= o.anyInt;
-        anyMoney |= o.anyMoney;
-        anyReal |= o.anyReal;
-        if (o.anyValue) {
-            if (!anyValue || compareKeys(o.minKey, minKey) < 0) {
-                minKey = o.minKey;
-                minValue = o.minValue;
-            }
-            if (!anyValue || compareKeys(o.maxKey, maxKey) > 0) {
-                maxKey = o.maxKey;
-                maxValue = o.maxValue;
-            }
-            anyValue = true;
-        }
+        realFixed += o.realFixed;
+        realRest += o.realRest;
     }
 
-    QVariant result(SummaryKind kind, int records) const {
-        switch (kind) {
-            case SummaryKind::None:
-                return QVariant();
-            case SummaryKind::Count:
-                return QVariant(qlonglong(records));
-            case SummaryKind::Min:
-                return anyValue ? minValue : QVariant();
-            case SummaryKind::Max:
-                return anyValue ? maxValue : QVariant();
-            case SummaryKind::Sum:
-            case SummaryKind::Average:
-                break;
-        }
+    QVariant result(bool average) const {
+        const qint64 numbers = ints + moneys + reals;
         if (numbers == 0) {
             return QVariant();
         }
-        const bool average = kind == SummaryKind::Average;
-        if (anyReal) {
-            const long double total = realSum + static_cast<long double>(intSum) +
+        if (reals > 0) {
+            const long double total = static_cast<long double>(realFixed) / kFixedUnit + realRest +
+                                      static_cast<long double>(intSum) +
                                       static_cast<long double>(moneySum) / db::Currency::kScale;
             return QVariant(double(average ? total / numbers : total));
         }
-        if (anyMoney) {
+        if (moneys > 0) {
             const db::Currency total =
                 db::Currency::fromRaw(moneySum + intSum * db::Currency::kScale);
             return QVariant::fromValue(average ? total.dividedBy(numbers) : total);
@@ -117,6 +104,17 @@ struct Accumulator {
         return QVariant(qlonglong(intSum));
     }
 };
+
+bool summed(SummaryKind kind) {
+    return kind == SummaryKind::Sum || kind == SummaryKind::Average;
+}
+bool extreme(SummaryKind kind) {
+    return kind == SummaryKind::Min || kind == SummaryKind::Max;
+}
+// Values a minimum or maximum looks at: not nulls, not what cannot be ordered.
+bool ordered(const ValueKey& k) {
+    return k.type != ValueKey::Null && k.type != ValueKey::Other;
+}
 
 }  // namespace
 
@@ -132,7 +130,7 @@ struct GroupingProxyModel::Node {
     std::vector<int> rows;
     int records = 0;
     std::vector<QVariant> totals;
-    std::vector<Accumulator> acc;
+    std::vector<Sums> sums;  // by summary; used by sums and averages
 };
 
 // Where a persistent index pointed before a relayout.
@@ -404,6 +402,15 @@ void GroupingProxyModel::build() {
     computeSummaries();
 }
 
+std::vector<QVariant>* GroupingProxyModel::valuesOf(int column) {
+    for (auto& [c, values] : values_) {
+        if (c == column) {
+            return &values;
+        }
+    }
+    return nullptr;
+}
+
 void GroupingProxyModel::computeSummaries() {
     const std::size_t count = summaries_.size();
     QAbstractItemModel* m = sourceModel();
@@ -414,43 +421,157 @@ void GroupingProxyModel::computeSummaries() {
         Node* node = stack.back();
         stack.pop_back();
         order.push_back(node);
-        node->acc.assign(count, Accumulator());
+        node->sums.assign(count, Sums());
+        node->totals.assign(count, QVariant());
         for (auto& g : node->groups) {
             stack.push_back(g.get());
         }
     }
-    if (count > 0) {
+    // The values totalled, read once and kept: an edit needs the value it
+    // replaced, and a group summing again reads them from here.
+    values_.clear();
+    for (const Summary& sum : summaries_) {
+        if ((summed(sum.kind) || extreme(sum.kind)) && sum.column >= 0 && sum.column < columns &&
+            !valuesOf(sum.column)) {
+            values_.emplace_back(sum.column, std::vector<QVariant>(sourceToProxy_.size()));
+        }
+    }
+    for (auto& [column, values] : values_) {
         for (Node* node : order) {
-            if (!node->leaf) {
-                continue;
-            }
             for (int r : node->rows) {
-                for (std::size_t s = 0; s < count; ++s) {
-                    const Summary& sum = summaries_[s];
-                    if (sum.kind == SummaryKind::Count || sum.kind == SummaryKind::None ||
-                        sum.column < 0 || sum.column >= columns) {
-                        continue;
-                    }
-                    node->acc[s].add(value(r, sum.column), sum.kind);
+                values[std::size_t(r)] = value(r, column);
+            }
+        }
+    }
+    // Children before their parents.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        for (std::size_t s = 0; s < count; ++s) {
+            summarize(*it, s);
+        }
+    }
+}
+
+void GroupingProxyModel::summarize(Node* node, std::size_t s) {
+    const Summary& sum = summaries_[s];
+    QVariant& total = node->totals[s];
+    if (sum.kind == SummaryKind::Count) {
+        total = QVariant(qlonglong(node->records));
+        return;
+    }
+    const std::vector<QVariant>* values = valuesOf(sum.column);
+    if (!values || !(summed(sum.kind) || extreme(sum.kind))) {
+        total = QVariant();
+        return;
+    }
+    if (summed(sum.kind)) {
+        Sums& sums = node->sums[s];
+        sums = Sums();
+        if (node->leaf) {
+            for (int r : node->rows) {
+                Number n;
+                if (toNumber((*values)[std::size_t(r)], &n)) {
+                    sums.add(n);
                 }
             }
+        } else {
+            for (auto& g : node->groups) {
+                sums.merge(g->sums[s]);
+            }
+        }
+        total = sums.result(sum.kind == SummaryKind::Average);
+        return;
+    }
+    // The first of equal extremes, in display order.
+    const bool minimum = sum.kind == SummaryKind::Min;
+    ValueKey best;
+    QVariant bestValue;
+    auto consider = [&](const QVariant& v) {
+        const ValueKey k = ValueKey::from(v);
+        if (!ordered(k)) {
+            return;
+        }
+        const int c = bestValue.isValid() ? compareKeys(k, best) : (minimum ? -1 : 1);
+        if (minimum ? c < 0 : c > 0) {
+            best = k;
+            bestValue = v;
+        }
+    };
+    if (node->leaf) {
+        for (int r : node->rows) {
+            consider((*values)[std::size_t(r)]);
+        }
+    } else {
+        for (auto& g : node->groups) {
+            consider(g->totals[s]);
         }
     }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Node* node = *it;
-        if (node->parent) {
-            for (std::size_t s = 0; s < count; ++s) {
-                node->parent->acc[s].merge(node->acc[s]);
+    total = bestValue;
+}
+
+void GroupingProxyModel::updateSummaries(int row, int c0, int c1) {
+    Node* leaf = sourceToProxy_[std::size_t(row)].first;
+    for (auto& [column, values] : values_) {
+        if (column < c0 || column > c1) {
+            continue;
+        }
+        // Stored first: a group that sums again reads the new value.
+        const QVariant was = values[std::size_t(row)];
+        const QVariant now = value(row, column);
+        values[std::size_t(row)] = now;
+        for (std::size_t s = 0; s < summaries_.size(); ++s) {
+            if (summaries_[s].column == column) {
+                updateSummary(leaf, s, was, now);
             }
         }
     }
-    for (Node* node : order) {
-        node->totals.resize(count);
-        for (std::size_t s = 0; s < count; ++s) {
-            node->totals[s] = node->acc[s].result(summaries_[s].kind, node->records);
+}
+
+void GroupingProxyModel::updateSummary(Node* leaf, std::size_t s, const QVariant& was,
+                                       const QVariant& now) {
+    const Summary& sum = summaries_[s];
+    if (summed(sum.kind)) {
+        Number before;
+        Number after;
+        const bool hadNumber = toNumber(was, &before);
+        const bool hasNumber = toNumber(now, &after);
+        const bool exact =
+            (!hadNumber || Sums::exact(before)) && (!hasNumber || Sums::exact(after));
+        for (Node* g = leaf; g; g = g->parent) {
+            if (!exact) {
+                summarize(g, s);
+                continue;
+            }
+            Sums& sums = g->sums[s];
+            if (hadNumber) {
+                sums.remove(before);
+            }
+            if (hasNumber) {
+                sums.add(after);
+            }
+            g->totals[s] = sums.result(sum.kind == SummaryKind::Average);
         }
-        node->acc.clear();
-        node->acc.shrink_to_fit();
+        return;
+    }
+    if (!extreme(sum.kind)) {
+        return;
+    }
+    // A group looks at its records again only when the value left was
+    // its extreme or the new one ties it (equal keys can differ in case
+    // or type, and the first in display order is shown).
+    const bool minimum = sum.kind == SummaryKind::Min;
+    const ValueKey oldKey = ValueKey::from(was);
+    const ValueKey newKey = ValueKey::from(now);
+    for (Node* g = leaf; g; g = g->parent) {
+        const QVariant& current = g->totals[s];
+        const ValueKey key = ValueKey::from(current);
+        const bool has = current.isValid() && ordered(key);
+        if (has && ((ordered(oldKey) && compareKeys(oldKey, key) == 0) ||
+                    (ordered(newKey) && compareKeys(newKey, key) == 0))) {
+            summarize(g, s);
+        } else if (ordered(newKey) && (!has || (minimum ? compareKeys(newKey, key) < 0
+                                                        : compareKeys(newKey, key) > 0))) {
+            g->totals[s] = now;
+        }
     }
 }
 
@@ -568,13 +689,14 @@ void GroupingProxyModel::onDataChanged(const QModelIndex& topLeft, const QModelI
     for (const Summary& s : summaries_) {
         totals |= s.kind != SummaryKind::Count && touches(s.column);
     }
-    if (totals) {
-        computeSummaries();
-    }
     std::unordered_set<Node*> groups;
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         if (r < 0 || r >= int(sourceToProxy_.size()) || !sourceToProxy_[std::size_t(r)].first) {
             continue;
+        }
+        // Only this record's groups and the footer, only the edited columns.
+        if (totals) {
+            updateSummaries(r, c0, c1);
         }
         const auto [node, pos] = sourceToProxy_[std::size_t(r)];
         emit dataChanged(createIndex(pos, c0, node), createIndex(pos, c1, node), roles);

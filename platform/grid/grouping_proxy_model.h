@@ -197,6 +197,14 @@ class GroupingProxyModel : public QAbstractProxyModel {
 
     void build();
     void computeSummaries();
+    // Totals summary `s` of one group again from its records (a group
+    // holding records) or from its groups' totals.
+    void summarize(Node* node, std::size_t s);
+    // Moves the totals of the edited columns c0..c1 of a shown record by
+    // the change of its values, in its groups and the footer only.
+    void updateSummaries(int sourceRow, int c0, int c1);
+    void updateSummary(Node* leaf, std::size_t s, const QVariant& was, const QVariant& now);
+    std::vector<QVariant>* valuesOf(int column);
     void beginRelayout();
     void endRelayout();
     void relayout();
@@ -218,6 +226,9 @@ class GroupingProxyModel : public QAbstractProxyModel {
     std::vector<std::vector<ValueKey>> keys_;
     // source row -> (group, position), null group when filtered out
     std::vector<std::pair<Node*, int>> sourceToProxy_;
+    // Values of each totalled column by source row, as last totalled (empty
+    // for records filtered out).
+    std::vector<std::pair<int, std::vector<QVariant>>> values_;
     int relayoutDepth_ = 0;
     std::vector<Identity> saved_;
     QModelIndexList savedIndexes_;

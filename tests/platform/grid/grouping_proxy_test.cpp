@@ -230,4 +230,93 @@ TEST_F(GroupingProxy, FiltersRecordsAndAveragesMinimaAndMaxima) {
     EXPECT_EQ(proxy.recordCount(), 6);
 }
 
+// Every total of every group and of the footer, with its type, for
+// comparing a model that followed edits with one built afresh.
+QStringList allTotals(const GroupingProxyModel& p, const QModelIndex& parent = QModelIndex()) {
+    QStringList out;
+    auto totals = [&p](const QModelIndex& at) {
+        QStringList values;
+        for (int s = 0; s < int(p.summaries().size()); ++s) {
+            const QVariant v = p.summaryValue(s, at);
+            values << text(v) + QLatin1Char(':') + QLatin1String(v.typeName());
+        }
+        return values.join(QLatin1Char('|'));
+    };
+    if (!parent.isValid()) {
+        out << QStringLiteral("footer ") + totals(QModelIndex());
+    }
+    for (int r = 0; r < p.rowCount(parent); ++r) {
+        const QModelIndex i = p.index(r, 0, parent);
+        if (p.rowKind(i) == RowKind::Group) {
+            out << i.data().toString() + QLatin1Char(' ') + totals(i);
+            out += allTotals(p, i);
+        }
+    }
+    return out;
+}
+
+TEST_F(GroupingProxy, EditedValuesLeaveEveryTotalAsAFreshBuildMakesIt) {
+    const std::vector<GroupingProxyModel::Summary> summaries = {
+        {Amount, SummaryKind::Sum}, {Qty, SummaryKind::Sum},     {Qty, SummaryKind::Min},
+        {Qty, SummaryKind::Max},    {Qty, SummaryKind::Average}, {Amount, SummaryKind::Average},
+        {Item, SummaryKind::Min},   {Item, SummaryKind::Max},    {Amount, SummaryKind::Max},
+        {Item, SummaryKind::Count}};
+    auto set = [this](int row, int column, const QVariant& v) {
+        model->item(row, column)->setData(v, grid::ValueRole);
+        model->item(row, column)->setData(v.isValid() ? v.toString() : QVariant(), Qt::DisplayRole);
+    };
+    auto money = [](qint64 raw) { return QVariant::fromValue(Currency::fromRaw(raw)); };
+    struct Step {
+        const char* what;
+        int row, column;
+        QVariant value;
+        QString amountSum;  // footer sum of the amounts
+        double qtySum, qtyMin, qtyMax;
+    };
+    const std::vector<Step> steps = {
+        {"money summed exactly", 2, Amount, money(-60000), "-17.0000", 15.5, 0.5, 5},
+        {"a new maximum, the old minimum left", 4, Qty, 7.0, "-17.0000", 22, 1, 7},
+        {"a value becomes null", 0, Qty, QVariant(), "-17.0000", 20, 1, 7},
+        {"and a value again", 0, Qty, 2.25, "-17.0000", 22.25, 1, 7},
+        {"a real with more bits than the exact sums hold", 1, Qty, 1e-7, "-17.0000", 21.2500001,
+         1e-7, 7},
+        {"the maximum tied by an integer", 3, Qty, 7, "-17.0000", 24.2500001, 1e-7, 7},
+        {"a real too big for the exact sums", 2, Qty, 1e30, "-17.0000", 1e30, 1e-7, 1e30},
+        {"which leaves the small one intact", 2, Qty, 5.0, "-17.0000", 24.2500001, 1e-7, 7},
+        {"the real leaves again", 1, Qty, 1.0, "-17.0000", 25.25, 1, 7},
+        {"a text tying the minimum in another case", 5, Item, QStringLiteral("APPLE"), "-17.0000",
+         25.25, 1, 7},
+        {"a record moved to another group", 0, Location, QStringLiteral("C"), "-17.0000", 25.25, 1,
+         7},
+        {"money mixed with a real number", 1, Amount, 2.5, "-11.25", 25.25, 1, 7},
+        {"a money value becomes null", 4, Amount, QVariant(), "8.75", 25.25, 1, 7},
+        {"money alone again", 1, Amount, money(25000), "8.7500", 25.25, 1, 7},
+    };
+    const std::vector<std::vector<Sort>> groupings = {
+        {},
+        {{Location, Qt::AscendingOrder}},
+        {{Location, Qt::AscendingOrder}, {Kind, Qt::DescendingOrder}}};
+    for (const auto& grouping : groupings) {
+        SCOPED_TRACE(grouping.size());
+        model = makeModel();
+        proxy.setSourceModel(model.get());
+        proxy.setSummaries(summaries);
+        proxy.setGrouping(grouping);
+        proxy.setGroupFootersVisible(true);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            set(step.row, step.column, step.value);
+            GroupingProxyModel fresh;
+            fresh.setSourceModel(model.get());
+            fresh.setSummaries(summaries);
+            fresh.setGrouping(grouping);
+            EXPECT_EQ(allTotals(proxy), allTotals(fresh));
+            EXPECT_EQ(text(proxy.summaryValue(0)), step.amountSum);
+            EXPECT_DOUBLE_EQ(proxy.summaryValue(1).toDouble(), step.qtySum);
+            EXPECT_DOUBLE_EQ(proxy.summaryValue(2).toDouble(), step.qtyMin);
+            EXPECT_DOUBLE_EQ(proxy.summaryValue(3).toDouble(), step.qtyMax);
+        }
+    }
+}
+
 }  // namespace
