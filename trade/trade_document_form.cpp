@@ -578,8 +578,10 @@ void TfrmTradeDocument::buildOrderInfo() {
 void TfrmTradeDocument::bindTables() {
     Tdm& d = dm();
     listModel_ = std::make_unique<db::DataSetModel>(&Header());
-    dxdbgList->setModel(listModel_.get());
+    // Columns first: a grid given the model first would make and measure a
+    // column for every field of the (maybe twenty thousand) documents.
     dxdbgList->setColumns(listColumns(kind_));
+    dxdbgList->setModel(listModel_.get());
     bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
     detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
     itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
@@ -697,10 +699,14 @@ void TfrmTradeDocument::bindLines(bool buffer) {
         bands.push_back(grid::GridBand(S("Price")));
         bands.push_back(grid::GridBand(S("Amount")));
     }
-    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
-                                 : detailModel_.get());
+    // The columns go in between the models, so that the grid measures them
+    // once, on the rows it shows: the model first would have the grid make
+    // and measure a column for every field first.
+    dxdbgDetail->setModel(nullptr);
     dxdbgDetail->setBands(bands);
     dxdbgDetail->setColumns(columns);
+    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
+                                 : detailModel_.get());
     const bool editable = buffer;
     dxdbgDetail->setEditable(editable);
     dxdbgDetail->setRowSelect(!buffer);

@@ -34,6 +34,18 @@ std::int64_t roundHalfEven(long double x) {
 }
 
 Currency Currency::fromDouble(double value) {
+    // An amount read from the file is a whole number of ten-thousandths, or
+    // within a double's error of one: that number, found without the long
+    // double's rounding. Within a quarter of a whole number and below 2^50,
+    // where the double's product is off by at most an eighth, the long
+    // double's rounding could give no other.
+    const double scaled = value * double(kScale);
+    if (std::fabs(scaled) < 0x1p50) {
+        const double whole = std::nearbyint(scaled);
+        if (std::fabs(scaled - whole) < 0.25) {
+            return fromRaw(static_cast<std::int64_t>(whole));
+        }
+    }
     return fromLongDouble(static_cast<long double>(value));
 }
 

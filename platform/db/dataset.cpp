@@ -207,6 +207,7 @@ void DataSet::buildFields(Statement& st) {
     std::vector<FieldInfo> previous = std::move(fields_);
     fields_.clear();
     fieldIndex_.clear();
+    exactFieldIndex_.clear();
     hasRowIdColumn_ = !table_.isEmpty();
     const int first = hasRowIdColumn_ ? 1 : 0;
     for (int c = first; c < st.columnCount(); ++c) {
@@ -231,9 +232,7 @@ void DataSet::buildFields(Statement& st) {
                 break;
             }
         }
-        if (!fieldIndex_.contains(key(f.name))) {
-            fieldIndex_.insert(key(f.name), int(fields_.size()));
-        }
+        indexField(f.name, int(fields_.size()));
         fields_.push_back(std::move(f));
     }
     types_.clear();
@@ -248,10 +247,9 @@ void DataSet::load() {
     if (memory_) {
         fields_ = fieldDefs_;
         fieldIndex_.clear();
+        exactFieldIndex_.clear();
         for (int i = 0; i < int(fields_.size()); ++i) {
-            if (!fieldIndex_.contains(key(fields_[i].name))) {
-                fieldIndex_.insert(key(fields_[i].name), i);
-            }
+            indexField(fields_[i].name, i);
         }
         hasRowIdColumn_ = false;
         rows_.clear();
@@ -297,20 +295,33 @@ std::unique_ptr<Statement> DataSet::boundSelect() const {
 }
 
 void DataSet::readRows(Statement& st) {
+    // A data set read again reads about as many rows as it had: their
+    // blocks are filled again instead of freeing tens of thousands of rows
+    // and asking for as many anew.
+    std::vector<std::unique_ptr<Row>> spare = std::move(rows_);
     rows_.clear();
+    rows_.reserve(spare.size());
     pool_.clear();
     ++generation_;
     batchAwaitingTransaction_ = false;
     const int first = hasRowIdColumn_ ? 1 : 0;
+    const int columns = int(fields_.size());
     // Straight from the statement into the packed rows: no QVariant per value.
     sqlite3_stmt* handle = st.handle();
     while (st.next()) {
-        auto row = std::make_unique<Row>();
-        row->values = RowValues(int(fields_.size()));
-        row->values.read(handle, first, types_, pool_);
-        if (hasRowIdColumn_) {
-            row->rowId = sqlite3_column_int64(handle, 0);
+        std::unique_ptr<Row> row;
+        if (!spare.empty() && spare.back()->values.size() == columns) {
+            row = std::move(spare.back());
+            spare.pop_back();
+            row->original.reset();
+            row->status = RowStatus::Unchanged;
+            row->values.clear();
+        } else {
+            row = std::make_unique<Row>();
+            row->values = RowValues(columns);
         }
+        row->values.read(handle, first, types_, pool_);
+        row->rowId = hasRowIdColumn_ ? sqlite3_column_int64(handle, 0) : 0;
         row->stored = true;
         rows_.push_back(std::move(row));
     }
@@ -559,7 +570,24 @@ int DataSet::findViewIndex(const Row* row) const {
 
 // -------------------------------------------------------------------- fields
 
+void DataSet::indexField(const QString& name, int index) {
+    const QString k = key(name);
+    if (!fieldIndex_.contains(k)) {
+        fieldIndex_.insert(k, index);
+    }
+    // The name as the file spells it finds the field the case-blind look-up
+    // would, without lowering the name first: filters and look-ups ask for
+    // a field once a row.
+    if (!exactFieldIndex_.contains(name)) {
+        exactFieldIndex_.insert(name, fieldIndex_.value(k));
+    }
+}
+
 int DataSet::fieldIndex(const QString& name) const {
+    const auto exact = exactFieldIndex_.constFind(name);
+    if (exact != exactFieldIndex_.constEnd()) {
+        return exact.value();
+    }
     return fieldIndex_.value(key(name), -1);
 }
 

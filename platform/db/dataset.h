@@ -281,6 +281,7 @@ class DataSet : public QObject {
     QString buildSelect() const;
     void load();
     void buildFields(Statement& st);
+    void indexField(const QString& name, int index);
     void rebuildView();
     void setCurrent(int row, bool fireScroll = true, bool forceDetails = false);
     void addNewRow(int viewPos, std::size_t storePos);
@@ -329,7 +330,8 @@ class DataSet : public QObject {
 
     DataSetState state_ = DataSetState::Inactive;
     std::vector<FieldInfo> fields_;
-    QHash<QString, int> fieldIndex_;
+    QHash<QString, int> fieldIndex_;       // by the lowered name
+    QHash<QString, int> exactFieldIndex_;  // by the name as spelled
     bool hasRowIdColumn_ = false;
     std::vector<std::unique_ptr<Row>> rows_;
     ValuePool pool_;                // the texts and odd values of rows_

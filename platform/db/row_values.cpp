@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -14,37 +15,103 @@ namespace db {
 
 // ---------------------------------------------------------------- ValuePool
 
-std::uint32_t ValuePool::intern(QStringView text, const QString* made) {
-    const auto found = index_.constFind(text);
-    if (found != index_.constEnd()) {
-        return found.value();
+namespace {
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
+
+// One code unit into the hash (FNV-1a over 16-bit units).
+inline std::uint64_t hashUnit(std::uint64_t hash, char16_t unit) {
+    return (hash ^ unit) * 0x100000001b3ULL;
+}
+
+// Spreads the bits the slot is taken from.
+inline std::uint64_t finish(std::uint64_t hash) {
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+std::uint64_t ValuePool::hashOf(QStringView text) {
+    std::uint64_t hash = kHashStart;
+    for (const QChar ch : text) {
+        hash = hashUnit(hash, ch.unicode());
+    }
+    return finish(hash);
+}
+
+template <typename Text>
+std::uint32_t ValuePool::find(std::uint64_t hash, const Text& text) const {
+    if (slots_.empty()) {
+        return 0;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0) {
+            return 0;
+        }
+        if (hashes_[slot - 1] == hash && texts_[slot - 1] == text) {
+            return slot;
+        }
+    }
+}
+
+std::uint32_t ValuePool::add(std::uint64_t hash, QString text) {
+    // At most half full, so that a probe ends soon on a free slot.
+    if ((texts_.size() + 1) * 2 > slots_.size()) {
+        grow();
     }
     const auto index = std::uint32_t(texts_.size());
-    texts_.push_back(made ? *made : text.toString());
-    index_.insert(QStringView(texts_.back()), index);
+    texts_.push_back(std::move(text));
+    hashes_.push_back(hash);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    slots_[i] = index + 1;
     return index;
 }
 
+void ValuePool::grow() {
+    const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t t = 0; t < hashes_.size(); ++t) {
+        std::size_t i = hashes_[t] & mask;
+        while (slots_[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = std::uint32_t(t + 1);
+    }
+}
+
 std::uint32_t ValuePool::text(const QString& text) {
-    return intern(QStringView(text), &text);
+    const std::uint64_t hash = hashOf(text);
+    if (const std::uint32_t slot = find(hash, QStringView(text))) {
+        return slot - 1;
+    }
+    return add(hash, text);
 }
 
 std::uint32_t ValuePool::textFromUtf8(const char* bytes, qsizetype size) {
-    // Most texts of a company file are plain ASCII: widened into the
-    // scratch string they are found without making a string of their own.
-    if (scratch_.size() < size) {
-        scratch_.resize(size);
-    }
-    QChar* out = scratch_.data();
+    // Most texts of a company file are plain ASCII: hashed and compared as
+    // they come, a string made only for a text the pool does not hold yet.
+    std::uint64_t hash = kHashStart;
     for (qsizetype i = 0; i < size; ++i) {
         const auto ch = static_cast<unsigned char>(bytes[i]);
         if (ch >= 0x80) {
-            const QString made = QString::fromUtf8(bytes, size);
-            return intern(QStringView(made), &made);
+            return text(QString::fromUtf8(bytes, size));
         }
-        out[i] = QChar(ch);
+        hash = hashUnit(hash, ch);
     }
-    return intern(QStringView(out, size), nullptr);
+    hash = finish(hash);
+    if (const std::uint32_t slot = find(hash, QLatin1StringView(bytes, size))) {
+        return slot - 1;
+    }
+    return add(hash, QString::fromLatin1(bytes, size));
 }
 
 std::uint32_t ValuePool::other(const QVariant& value) {
@@ -53,8 +120,9 @@ std::uint32_t ValuePool::other(const QVariant& value) {
 }
 
 void ValuePool::clear() {
-    index_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
     texts_.clear();
+    hashes_.clear();
     others_.clear();
 }
 
@@ -125,6 +193,12 @@ RowValues& RowValues::operator=(const RowValues& other) {
         *this = std::move(copy);
     }
     return *this;
+}
+
+void RowValues::clear() {
+    if (data_) {
+        std::memset(data_.get(), 0, words(size_) * sizeof(std::uint64_t));
+    }
 }
 
 QVariant RowValues::get(int column, const ValuePool& pool) const {

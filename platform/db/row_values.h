@@ -9,7 +9,6 @@
 
 #include "platform/db/sql_value.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -38,14 +37,23 @@ class ValuePool {
     void clear();
 
   private:
-    std::uint32_t intern(QStringView text, const QString* made);
+    // The text's hash, the same whether it comes as UTF-16 or as the
+    // bytes of an ASCII text.
+    static std::uint64_t hashOf(QStringView text);
+    // The text's index + 1, or 0 when the pool does not hold it; `text` a
+    // QStringView or, for the bytes of an ASCII text, a QLatin1StringView.
+    template <typename Text>
+    std::uint32_t find(std::uint64_t hash, const Text& text) const;
+    std::uint32_t add(std::uint64_t hash, QString text);
+    void grow();
 
     std::vector<QString> texts_;
-    // Views of the strings' own characters, which stay where they are
-    // when the vector moves the strings.
-    QHash<QStringView, std::uint32_t> index_;
+    std::vector<std::uint64_t> hashes_;  // of texts_, to place them again when the table grows
+    // Open addressing: the text's index + 1 in its slot, 0 for a free slot.
+    // A data set read again reads about as many texts: the table keeps its
+    // size when the pool is cleared.
+    std::vector<std::uint32_t> slots_;
     std::vector<QVariant> others_;
-    QString scratch_;
 };
 
 // One row's values, packed.
@@ -61,6 +69,8 @@ class RowValues {
     RowValues& operator=(RowValues&&) noexcept = default;
 
     int size() const { return size_; }
+    // Every value null again, the block kept.
+    void clear();
     Kind kind(int column) const { return Kind(kinds()[column]); }
 
     QVariant get(int column, const ValuePool& pool) const;

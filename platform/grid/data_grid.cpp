@@ -884,7 +884,7 @@ void DataGrid::updateRowHeights() {
     view_->setUniformRowHeights(groups_.empty());
     view_->setRootIsDecorated(!groups_.empty());
     header_->updateGeometry();
-    view_->doItemsLayout();
+    view_->requestLayout();
 }
 
 void DataGrid::updateChrome() {
@@ -897,7 +897,7 @@ void DataGrid::updateChrome() {
     footer_->updateGeometry();
     view_->setHeaderHidden(header_->totalHeight() == 0);
     header_->updateGeometry();
-    view_->doItemsLayout();
+    view_->requestLayout();
     invalidateLayout();
 }
 
@@ -1476,7 +1476,7 @@ void DataGrid::setCurrentSourceRow(int sourceRow) {
         view_->expand(p);
     }
     view_->selectionModel()->setCurrentIndex(target, flags);
-    view_->scrollTo(target);
+    view_->scrollToWhenShown(target);
 }
 
 void DataGrid::setCurrentColumn(const QString& id) {

@@ -65,6 +65,14 @@ class GridView : public QTreeView {
     // Rectangle of a grid column's cell on the row of `index`, viewport coordinates.
     QRect cellRect(const QModelIndex& index, int column) const;
     bool isEditing() const { return state() == EditingState; }
+    // Lays the rows out again before the view is next painted or asked
+    // where a row is: a grid changing its columns, summaries and chrome in
+    // one go lays out its (maybe tens of thousands of) rows once, not once
+    // a step.
+    void requestLayout() { scheduleDelayedItemsLayout(); }
+    // Brings the row into sight; a hidden view does so when it is shown,
+    // rather than laying out every row now for a place nobody sees.
+    void scrollToWhenShown(const QModelIndex& index);
     // Opens every group row (and no record) in one layout pass; with a
     // model's own groups, the last level's groups only while the records
     // they hold stay within `limit` (-1: no limit). False when it held back.
@@ -84,6 +92,7 @@ class GridView : public QTreeView {
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
@@ -94,6 +103,7 @@ class GridView : public QTreeView {
     bool toggleCheck(const QModelIndex& index);
 
     DataGrid* grid_;
+    QPersistentModelIndex scrollOnShow_;
 };
 
 class GridDelegate : public QStyledItemDelegate {

@@ -622,7 +622,14 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
+    if (isVisible()) {
+        QTreeView::currentChanged(current, previous);
+    } else {
+        // The tree view would find the rectangles of both rows to repaint
+        // them, laying out every row of a grid nobody sees (a module's list
+        // bound while its form is built); shown, the grid paints whole.
+        QAbstractItemView::currentChanged(current, previous);
+    }
     viewport()->update();
     grid_->onCurrentChanged(current);
 }
@@ -631,6 +638,24 @@ void GridView::selectionChanged(const QItemSelection& selected, const QItemSelec
     QTreeView::selectionChanged(selected, deselected);
     viewport()->update();
     emit grid_->selectionChanged();
+}
+
+void GridView::scrollToWhenShown(const QModelIndex& index) {
+    if (isVisible()) {
+        scrollOnShow_ = QPersistentModelIndex();
+        scrollTo(index);
+    } else {
+        scrollOnShow_ = index;
+    }
+}
+
+void GridView::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    if (scrollOnShow_.isValid()) {
+        const QModelIndex index = scrollOnShow_;
+        scrollOnShow_ = QPersistentModelIndex();
+        scrollTo(index);
+    }
 }
 
 void GridView::scrollContentsBy(int dx, int dy) {

@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // back unchanged, odd last digit included.
                       FromDoubleCase{50000000.0001, 500000000001LL},
                       FromDoubleCase{123456789.1233, 1234567891233LL},
-                      FromDoubleCase{-987654321.0001, -9876543210001LL}, FromDoubleCase{0.0, 0}));
+                      FromDoubleCase{-987654321.0001, -9876543210001LL}, FromDoubleCase{0.0, 0},
+                      // A fraction of a ten-thousandth that is no tie, and
+                      // amounts on both sides of 2^50 ten-thousandths.
+                      FromDoubleCase{1.234512, 12345}, FromDoubleCase{-1.234588, -12346},
+                      FromDoubleCase{100000000000.0001, 1000000000000001LL},
+                      FromDoubleCase{-100000000000.0001, -1000000000000001LL},
+                      FromDoubleCase{200000000000.0, 2000000000000000LL}));
 
 TEST(Currency, FromDoubleOfNonFiniteIsZero) {
     EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()).raw(), 0);

@@ -1176,6 +1176,54 @@ TEST_F(DataSetTest, RequerySeesAnotherWorkstationsRows) {
     EXPECT_EQ(ds.value("Name").toString(), "Hex nut");
 }
 
+// A data set read again fills the blocks of its earlier rows: nothing of
+// an earlier row may show through, whether the rows grow or shrink, a value
+// turns null, or a value that fits no packed kind (a date that is no date)
+// comes and goes.
+TEST_F(DataSetTest, RequeryShowsOnlyTheRowsAsTheyAreNow) {
+    DataSet ds("tblItems");
+    openTable(ds, "Items", "Code");
+    other.exec("UPDATE Items SET Added = 'soon', Name = Name || ' (old)'");
+    ds.requery();
+    EXPECT_EQ(column(ds, "Name"),
+              (QStringList{"washer (old)", "Anchor (old)", "Bolt (old)", "nut (old)"}));
+    other.exec("DELETE FROM Items WHERE Code IN ('A1', 'B2')");
+    other.exec("UPDATE Items SET Added = '2002-03-04', Name = NULL WHERE Code = 'C3'");
+    other.exec(
+        "INSERT INTO Items (Code, Name, Added) VALUES ('E5', 'Hinge', NULL), "
+        "('F6', 'Latch', 'later'), ('G7', 'Clamp', '2003-01-02')");
+    ds.requery();
+    struct Expected {
+        const char* code;
+        QVariant name;
+        QVariant added;  // null, a date, or an invalid date for a text that is no date
+    };
+    const Expected expected[] = {{"C3", QVariant(), QDate(2002, 3, 4)},
+                                 {"D4", "nut (old)", QDate()},
+                                 {"E5", "Hinge", QVariant()},
+                                 {"F6", "Latch", QDate()},
+                                 {"G7", "Clamp", QDate(2003, 1, 2)}};
+    ASSERT_EQ(ds.recordCount(), int(std::size(expected)));
+    ds.first();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(ds.value("Code").toString(), e.code);
+        EXPECT_EQ(ds.value("Name").isNull(), e.name.isNull());
+        EXPECT_EQ(ds.value("Name").toString(), e.name.toString());
+        EXPECT_EQ(ds.value("Added").isNull(), e.added.isNull());
+        EXPECT_EQ(ds.value("Added").toDate(), e.added.toDate());
+        ds.next();
+    }
+    // A row read into an earlier row's block is written as any other.
+    ds.first();
+    ds.next();
+    ds.edit();
+    ds.setValue("Name", "Hex nut");
+    ds.post();
+    EXPECT_EQ(fileText("SELECT Name FROM Items WHERE Code = 'D4'"), "Hex nut");
+    EXPECT_EQ(fileText("SELECT Qty FROM Items WHERE Code = 'D4'"), "7");
+}
+
 // A table read on demand is open with its fields at once and reads its
 // rows at their first use, as they are then; its opening's row events
 // come with them.
@@ -1267,8 +1315,8 @@ TEST(MemoryDataSet, SetRowsReplacesEveryRowAtOnceInTheFieldsTypes) {
     rows.setFieldDefs(fields);
     QSignalSpy resets(&rows, &DataSet::wasReset);
     QSignalSpy inserts(&rows, &DataSet::rowInserted);
-    rows.setRows({{QStringLiteral("a"), 1.23456, QStringLiteral("2024-02-29")},
-                  {QStringLiteral("b")}});
+    rows.setRows(
+        {{QStringLiteral("a"), 1.23456, QStringLiteral("2024-02-29")}, {QStringLiteral("b")}});
     EXPECT_TRUE(rows.isOpen());
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.recNo(), 0);
