@@ -439,22 +439,7 @@ void TfrmReferenceTab::bbtnAddClick() {
         return;
     }
     const widgets::WaitCursor wait;
-    const TItemDisplayFlags flags = CurrentItemDisplayFlags();
-    db::Connection& company = d.InvDatabase;
-    const TItemFacts facts = [&company, flags](const QString& itemId, bool* serialized,
-                                               int* stkType) {
-        db::Statement& st =
-            company.cached(S("SELECT Serialized, StkType, Discontinue FROM Item WHERE ItemID = ?"));
-        st.bind(1, itemId);
-        bool shown = false;
-        if (st.next()) {
-            *serialized = st.value(0).toBool();
-            *stkType = st.value(1).toInt();
-            shown = ItemShown(flags, *stkType, st.value(2).toBool());
-        }
-        st.reset();
-        return shown;
-    };
+    const TItemFacts facts = ItemFactsOnFile(d.InvDatabase, CurrentItemDisplayFlags());
     try {
         PrepareBufferForAppend(d.tblDocDetails);
         CopyReferenceLines(d.queReference, d.tblDocDetails, facts);

@@ -44,13 +44,10 @@ void appendLotLines(db::DataSet& buffer, const std::vector<trade::TradeDocumentL
 // Whether the item look-ups of the module offer `itemId` now: a lot of an
 // item the preferences hide makes no line.
 std::function<bool(const QString&)> itemOffered(db::Connection& company) {
-    return [&company, flags = CurrentItemDisplayFlags()](const QString& itemId) {
-        db::Statement& st =
-            company.cached(S("SELECT StkType, Discontinue FROM Item WHERE ItemID = ?"));
-        st.bind(1, itemId);
-        const bool shown = st.next() && ItemShown(flags, st.value(0).toInt(), st.value(1).toBool());
-        st.reset();
-        return shown;
+    return [facts = ItemFactsOnFile(company, CurrentItemDisplayFlags())](const QString& itemId) {
+        bool serialized = false;
+        int stkType = 0;
+        return facts(itemId, &serialized, &stkType);
     };
 }
 

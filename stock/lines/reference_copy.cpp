@@ -119,6 +119,22 @@ db::Currency BufferLinesTotal(const db::DataSet& buffer) {
     return sum;
 }
 
+TItemFacts ItemFactsOnFile(db::Connection& company, const TItemDisplayFlags& flags) {
+    return [&company, flags](const QString& itemId, bool* serialized, int* stkType) {
+        db::Statement& st = company.cached(
+            QStringLiteral("SELECT Serialized, StkType, Discontinue FROM Item WHERE ItemID = ?"));
+        st.bind(1, itemId);
+        bool shown = false;
+        if (st.next()) {
+            *serialized = st.value(0).toBool();
+            *stkType = st.value(1).toInt();
+            shown = ItemShown(flags, *stkType, st.value(2).toBool());
+        }
+        st.reset();
+        return shown;
+    };
+}
+
 void ReTotalAfterCopy(IDocumentFooter& footer, db::Currency linesTotal) {
     ApplyFooterRule(footer, linesTotal);
     footer.ceDiscChange();

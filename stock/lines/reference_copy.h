@@ -10,6 +10,7 @@
 // nothing links the two documents.
 
 #include "platform/db/currency.h"
+#include "stock/lines/item_display_filter.h"
 
 #include <QString>
 
@@ -49,6 +50,11 @@ TReferenceFound DescribeReference(db::Connection& company, int kind, qint64 docN
 // The item facts a copied line takes when the item is one the look-ups
 // offer (its serial flag and stock type); false for an item they hide.
 using TItemFacts = std::function<bool(const QString& itemId, bool* serialized, int* stkType)>;
+
+// The facts as the item table of `company` holds them, offered as `flags`
+// say: an item not on file is hidden too, its facts left as they were.
+// Also what the offset pages ask of a lot's item before making its line.
+TItemFacts ItemFactsOnFile(db::Connection& company, const TItemDisplayFlags& flags);
 
 // Appends one buffer line per line of `source`, in order, with the
 // buffer's field handlers detached so that nothing is priced or totalled

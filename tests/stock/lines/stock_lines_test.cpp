@@ -223,4 +223,32 @@ TEST_F(LinesOnFile, CopyOfNothingFoundAddsNothing) {
     EXPECT_EQ(CopyReferenceLines(closed, engine.tblDocDetails, {}), 0);
 }
 
+// An item is offered as the preferences filter its stock type and its
+// discontinued mark; one not on file is not, its facts left alone.
+TEST_F(LinesOnFile, ItemFactsComeFromTheFileAndTheDisplayFlags) {
+    c.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'C3'"));
+    const struct {
+        const char* item;
+        TItemDisplayFlags flags;
+        bool shown;
+        bool serialized;
+        int stkType;
+    } cases[] = {
+        {"A1", {}, true, true, 1},
+        {"A1", {true, false, true, true}, false, true, 1},
+        {"B\"2", {false, true, true, true}, false, false, 0},
+        {"C3", {}, true, false, 0},
+        {"C3", {true, true, true, false}, false, false, 0},
+        {"NONE", {}, false, false, 7},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.item);
+        bool serialized = false;
+        int stkType = 7;
+        EXPECT_EQ(ItemFactsOnFile(c, k.flags)(S(k.item), &serialized, &stkType), k.shown);
+        EXPECT_EQ(serialized, k.serialized);
+        EXPECT_EQ(stkType, k.stkType);
+    }
+}
+
 }  // namespace
