@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -733,7 +734,14 @@ void TfrmStockDocument::UpdateButtons() {
 
 void TfrmStockDocument::EnableHeader(bool Enabled) {
     for (QWidget* w : HeaderInputs()) {
-        w->setEnabled(Enabled);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            // Read-only rather than disabled: remarks longer than the box
+            // can still be scrolled and copied.
+            memo->setEnabled(true);
+            memo->setReadOnly(!Enabled);
+        } else {
+            w->setEnabled(Enabled);
+        }
     }
     cbStatus->setEnabled(Enabled);
     if (Enabled) {

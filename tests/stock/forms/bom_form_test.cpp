@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -162,12 +163,18 @@ TEST_F(BomFormTest, TheWorkedExampleIsSavedVoidedAndErasedThroughTheWindow) {
     form->rxceOtherCost->setValue(money("2"));
     EXPECT_EQ(form->ceTotalCost->value(), money("17.5"));
     form->rxceOtherCost->setValue(money("1"));
+    const QString remarks = S("first line\nsecond\nthird\nfourth\nfifth");
+    form->mmRemarks->setPlainText(remarks);
 
     form->tbSaveClose->trigger();
     ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
     EXPECT_EQ(dm().dmTran.tblBOM.asString(S("BOMID")), S("KIT-1"));
     EXPECT_EQ(form->edBOMID->text(), S("KIT-1"));
     EXPECT_FALSE(form->edBOMID->isEnabled());
+    // The saved remarks can be scrolled and copied, not changed.
+    EXPECT_EQ(form->mmRemarks->toPlainText(), remarks);
+    EXPECT_TRUE(form->mmRemarks->isEnabled());
+    EXPECT_TRUE(form->mmRemarks->isReadOnly());
     EXPECT_EQ(form->dxdbgDetail->recordCount(), 2);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM WHERE MaterialCost = 10.5 AND TotalCost = 16.5 "
                        "AND IssDocNo = 1 AND RecDocNo = 4")),
@@ -199,6 +206,10 @@ TEST_F(BomFormTest, TheWorkedExampleIsSavedVoidedAndErasedThroughTheWindow) {
     EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM")), 0);
     EXPECT_EQ(scalar(S("SELECT count(*) FROM BOMDetail")), 0);
     EXPECT_EQ(frm->RecordMode, rmList);
+
+    form->tbNew->trigger();
+    EXPECT_TRUE(form->mmRemarks->toPlainText().isEmpty());
+    EXPECT_FALSE(form->mmRemarks->isReadOnly());
 }
 
 // Each empty field is refused for itself, in the order of the window,
