@@ -33,7 +33,8 @@ int fromEnvironment(const char* name, int fallback) {
     return ok ? value : fallback;
 }
 
-// The stress fixture: NUT (base BOX, also in PC of 12), BOLT (PC) and
+// The stress fixture: NUT (base BOX, also in PC of 12), BOLT (base PC,
+// also in BOX as a twelfth, as conversions hold that factor) and
 // KIT (assembled, BOX) at MAIN and SHOP with some stock, a vendor and a
 // customer; at ATTIC BOLT has no inventory row, so that a line of it
 // there fails its save midway.
@@ -42,6 +43,7 @@ void makeCompany(const QString& path) {
     testsupport::makeCompanyFile(path, c);
     stocktest::buildCompany(c);
     testsupport::CompanyBuilder(c)
+        .conversion(QStringLiteral("PC"), QStringLiteral("BOX"), stresstest::kTwelfth)
         .item(QStringLiteral("KIT"), QStringLiteral("BOX"))
         .location(QStringLiteral("ATTIC"));
     c.exec(QStringLiteral("DELETE FROM Inventory WHERE LocID = 'ATTIC' AND ItemID = 'BOLT'"));

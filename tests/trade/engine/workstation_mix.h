@@ -42,6 +42,10 @@ using trade::TradeDocumentLine;
 using K = TradeDocumentKind;
 using S = stock::StockDocumentKind;
 
+// Boxes of BOLT, whose base unit is the piece: the factor as a conversion
+// row holds a twelfth, not exactly.
+inline constexpr double kTwelfth = 0.0833333333333333;
+
 // The preferences every workstation of a run saves and voids with: the
 // issuing kinds take their lines from lots, the purchase order and the
 // credit note receive, every kind that can keeps its price history.
@@ -219,9 +223,10 @@ class Workstation {
         return item == QLatin1String("BOLT") ? QStringLiteral("PC") : QStringLiteral("BOX");
     }
 
-    // Typed lines of NUT (in boxes or pieces of 12), BOLT and KIT at MAIN
-    // or SHOP; `failing` adds a BOLT line at ATTIC, whose inventory row is
-    // missing, so that the save fails at its last line.
+    // Typed lines of NUT (in boxes or pieces of 12), BOLT (in pieces or
+    // boxes) and KIT at MAIN or SHOP; `failing` adds a BOLT line at ATTIC,
+    // whose inventory row is missing, so that the save fails at its last
+    // line.
     std::vector<stock::StockDocumentLine> typedLines(bool failing) {
         std::vector<stock::StockDocumentLine> lines;
         const int n = 1 + pick(3);
@@ -230,9 +235,11 @@ class Workstation {
             stock::StockDocumentLine l;
             l.ItemID = QLatin1String(items[pick(i == 0 ? 2 : 3)]);
             l.LocID = pick(2) ? QStringLiteral("MAIN") : QStringLiteral("SHOP");
-            const bool pieces = l.ItemID == QLatin1String("NUT") && chance(30);
-            l.UOM = pieces ? QStringLiteral("PC") : baseUnit(l.ItemID);
-            l.Factor = pieces ? 12 : 1;
+            const bool other = l.ItemID != QLatin1String("KIT") && chance(30);
+            l.UOM = other ? (l.ItemID == QLatin1String("NUT") ? QStringLiteral("PC")
+                                                              : QStringLiteral("BOX"))
+                          : baseUnit(l.ItemID);
+            l.Factor = other ? (l.ItemID == QLatin1String("NUT") ? 12 : kTwelfth) : 1;
             l.Qty = 1 + pick(30);
             l.UCost = db::Currency::fromRaw((1 + pick(5000)) * 100);
             l.Original_Cost = l.UCost;
