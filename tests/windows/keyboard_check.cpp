@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -219,6 +221,56 @@ QStringList tabChainProblems(QWidget* window, const QStringList& names) {
             problems << QStringLiteral("Tab from %1 does not reach %2 in turn; it walks %3")
                             .arg(names.first(), name, walked.join(QStringLiteral(", ")));
             break;
+        }
+    }
+    return problems;
+}
+
+QStringList unreachableByTab(QWidget* root) {
+    QList<QWidget*> wanted;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(root) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->focusProxy() == nullptr &&
+            !w->objectName().startsWith(QLatin1String("qt_"))) {
+            wanted << w;
+        }
+    }
+    if (wanted.isEmpty()) {
+        return {};
+    }
+    QWidget* first = wanted.first();
+    first->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 400; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr) {
+            break;
+        }
+        reached.insert(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() == first) {
+            break;
+        }
+    }
+    QStringList problems;
+    for (QWidget* w : wanted) {
+        // A control inside another (the edit of a spin box) is reached
+        // with it.
+        bool inside = false;
+        for (QWidget* r : reached) {
+            inside = inside || r->isAncestorOf(w) || w->isAncestorOf(r);
+        }
+        // Tab stops at the chosen button of a group of radio buttons; the
+        // arrow keys move within it.
+        bool inGroup = false;
+        if (qobject_cast<QRadioButton*>(w) != nullptr) {
+            for (QWidget* r : reached) {
+                inGroup = inGroup || (qobject_cast<QRadioButton*>(r) != nullptr &&
+                                      r->parentWidget() == w->parentWidget());
+            }
+        }
+        if (!reached.contains(w) && !inside && !inGroup) {
+            problems << QStringLiteral("Tab never reaches %1").arg(nameOf(w));
         }
     }
     return problems;

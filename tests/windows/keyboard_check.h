@@ -29,6 +29,10 @@ QStringList menuClashes(QWidget* menu);
 // (below `window`) in that order; other widgets may come between.
 QStringList tabChainProblems(QWidget* window, const QStringList& names);
 
+// The enabled controls shown under `root` that take the focus by Tab
+// but that Tab, pressed from the first of them, never reaches.
+QStringList unreachableByTab(QWidget* root);
+
 // Enter, pressed in the widget named `entry`, must press the button or
 // link named `target` exactly once.
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);

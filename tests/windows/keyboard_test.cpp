@@ -95,6 +95,27 @@ TEST_F(KeyboardTest, EveryModuleLeavesTheMainMenuItsLetters) {
     EXPECT_GE(checked, 4);  // at least the shell's own: 10, 12, 13, 26
 }
 
+// Every control a module shows, on its list and on a new record's card,
+// is reached by Tab: none is left to the mouse, and no control keeps the
+// Tab key for itself.
+TEST_F(KeyboardTest, TabReachesEveryControlOfEveryModule) {
+    for (int n : dockedModules()) {
+        frm->ShowModule(n);
+        ASSERT_EQ(frm->GetActiveModule(), n);
+        QStringList problems = keyboard::unreachableByTab(frm->pnlDisplay);
+        auto* newRecord = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
+        if (newRecord != nullptr && newRecord->isEnabled()) {
+            newRecord->trigger();
+            for (const QString& p : keyboard::unreachableByTab(frm->pnlDisplay)) {
+                problems << S("a new record: ") + p;
+            }
+            frm->ShowModule(13);
+        }
+        EXPECT_TRUE(problems.isEmpty()) << "module " << n << ":\n"
+                                        << report(problems).toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the table
 
 struct WindowCase {
