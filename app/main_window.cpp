@@ -89,7 +89,29 @@ bool hasDataModule() {
     return AppContext::current() != nullptr && app().dm != nullptr;
 }
 
+// True when some command of `menu` or of its submenus can run.
+bool AnyCommandEnabled(const QMenu* menu) {
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) {
+            continue;
+        }
+        if (a->menu() != nullptr ? AnyCommandEnabled(a->menu()) : a->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void GreyIdleSubmenus(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu() != nullptr) {
+            GreyIdleSubmenus(a->menu());
+            a->setEnabled(AnyCommandEnabled(a->menu()));
+        }
+    }
+}
 
 TfrmMain* frmMainWindow() {
     return gMainWindow;
@@ -315,6 +337,18 @@ void TfrmMain::createMenus() {
             menu = sub;
         }
         menu->addAction(Action(command.name()));
+    }
+
+    // A submenu none of whose commands can run now is greyed like them,
+    // checked each time the menu holding it opens.
+    QList<QMenu*> holders{pmenuGrid};
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu() != nullptr) {
+            holders << top->menu();
+        }
+    }
+    for (QMenu* holder : holders) {
+        connect(holder, &QMenu::aboutToShow, holder, [holder] { GreyIdleSubmenus(holder); });
     }
 }
 

@@ -214,3 +214,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
 
 // frmMain: the main window while one exists, else nullptr.
 TfrmMain* frmMainWindow();
+
+// Greys each submenu of `menu` (at any depth) none of whose commands can
+// run now, and ungreys the others; the main window calls it whenever one
+// of its menus opens.
+void GreyIdleSubmenus(QMenu* menu);

@@ -3,6 +3,7 @@
 #include "app/main_commands.h"
 #include "app/progress_ani.h"
 #include "app/scanner_input.h"
+#include "platform/grid/data_grid.h"
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -206,6 +208,34 @@ TEST_F(MainWindowTest, TheToolbarDialogNamesEveryCommandOnce) {
     }
     EXPECT_TRUE(seen.contains(S("Quick Item")));
     EXPECT_TRUE(seen.contains(S("Receive Report")));
+}
+
+// A submenu whose commands cannot run is greyed when its menu opens: the
+// export submenus of the View menu without a grid to export, and open
+// again with one.
+TEST_F(MainWindowTest, SubmenusWithoutACommandToRunAreGreyed) {
+    fake({10});
+    ASSERT_TRUE(openAs(companyFile("company.zqv", {user("boss", {}, true)}), "boss"));
+    QMenu* view = frm->findChild<QMenu*>(S("mnuView"));
+    ASSERT_NE(view, nullptr);
+    QAction* exportAll = nullptr;
+    for (QAction* a : view->actions()) {
+        if (a->menu() != nullptr && a->menu()->actions().contains(action("miExportAllXls"))) {
+            exportAll = a;
+        }
+    }
+    ASSERT_NE(exportAll, nullptr);
+    ASSERT_EQ(frm->GetActiveModule(), 13);  // the Infomercial: no grid
+    emit view->aboutToShow();
+    EXPECT_FALSE(exportAll->isEnabled());
+
+    grid::DataGrid grid;
+    frm->BindGrid(&grid);
+    frm->EnableGridMenus(true, true);
+    ASSERT_TRUE(action("miExportAllXls")->isEnabled());
+    emit view->aboutToShow();
+    EXPECT_TRUE(exportAll->isEnabled());
+    frm->UnbindGrid();
 }
 
 // Every item of every group shows its caption whole at the window's size,
