@@ -692,7 +692,8 @@ class FirstWeeksTest : public apptest::ShellTest {
     }
 
     // A cash sale, a purchase order received into stock, goods a customer
-    // returned on a credit note that is then voided, and a debit note.
+    // returned on a credit note that is then voided and erased, and a debit
+    // note.
     void purchasesAndNotes() {
         // The nuts are found on the Search tab and the quantity typed over.
         TfrmTradeDocument* cash = newTrade(TradeDocumentKind::CashOrder, "C3");
@@ -779,6 +780,19 @@ class FirstWeeksTest : public apptest::ShellTest {
         boxes.clear();
         EXPECT_EQ(scalar(S("SELECT Voided FROM Receive WHERE DocNo = %1").arg(returned)), 1);
         EXPECT_EQ(onHand("HOOK", "SHOP"), hooks);
+
+        // The voided note goes for good.
+        credit = tradeForm(TradeDocumentKind::CreditNote);
+        ASSERT_NE(credit, nullptr);
+        ASSERT_TRUE(credit->Header().locate(S("DocNo"), {cnNo}));
+        credit->tbEdit->trigger();
+        boxes.answer(MessageResult::Yes);
+        credit->tbDelete1->trigger();
+        EXPECT_EQ(boxes.last().text, S("This document has already been voided. Do you want to "
+                                       "permanently delete it?"));
+        boxes.clear();
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM CN WHERE DocNo = %1").arg(cnNo)), 0);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM CNDetail WHERE DocNo = %1").arg(cnNo)), 0);
         frm->ShowModule(13);
     }
 
