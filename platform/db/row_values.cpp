@@ -114,6 +114,24 @@ std::uint32_t ValuePool::textFromUtf8(const char* bytes, qsizetype size) {
     return add(hash, QString::fromLatin1(bytes, size));
 }
 
+std::uint32_t ValuePool::columnTextFromUtf8(int column, const char* bytes, qsizetype size) {
+    const auto at = std::size_t(column);
+    if (at >= lastOfColumn_.size()) {
+        lastOfColumn_.resize(at + 1, 0);
+    }
+    // Only ASCII texts are kept as a column's last: the bytes compared as
+    // Latin-1 can equal such a text only when they are that same ASCII.
+    const std::uint32_t last = lastOfColumn_[at];
+    if (last != 0 && texts_[last - 1] == QLatin1StringView(bytes, size)) {
+        return last - 1;
+    }
+    const std::uint32_t index = textFromUtf8(bytes, size);
+    const bool ascii = std::all_of(bytes, bytes + size,
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    lastOfColumn_[at] = ascii ? index + 1 : 0;
+    return index;
+}
+
 std::uint32_t ValuePool::other(const QVariant& value) {
     others_.push_back(value);
     return std::uint32_t(others_.size() - 1);
@@ -121,6 +139,7 @@ std::uint32_t ValuePool::other(const QVariant& value) {
 
 void ValuePool::clear() {
     std::fill(slots_.begin(), slots_.end(), 0);
+    std::fill(lastOfColumn_.begin(), lastOfColumn_.end(), 0);
     texts_.clear();
     hashes_.clear();
     others_.clear();
@@ -355,7 +374,7 @@ void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
         case FieldType::Memo: {
             const char* p = text();
             k = Text;
-            v = pool.textFromUtf8(p, sqlite3_column_bytes(stmt, col));
+            v = pool.columnTextFromUtf8(column, p, sqlite3_column_bytes(stmt, col));
             return;
         }
         case FieldType::Blob:
@@ -377,7 +396,7 @@ void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
         case SQLITE_TEXT: {
             const char* p = text();
             k = Text;
-            v = pool.textFromUtf8(p, sqlite3_column_bytes(stmt, col));
+            v = pool.columnTextFromUtf8(column, p, sqlite3_column_bytes(stmt, col));
             return;
         }
         default:

@@ -29,6 +29,9 @@ class ValuePool {
     // The text of UTF-8 bytes; decoded into a new string only when the
     // pool does not hold it yet.
     std::uint32_t textFromUtf8(const char* bytes, qsizetype size);
+    // The same for a text of the given column of rows read one after
+    // another, which often repeats the column's text of the row before.
+    std::uint32_t columnTextFromUtf8(int column, const char* bytes, qsizetype size);
     const QString& textAt(std::uint32_t index) const { return texts_[index]; }
 
     std::uint32_t other(const QVariant& value);
@@ -53,6 +56,8 @@ class ValuePool {
     // A data set read again reads about as many texts: the table keeps its
     // size when the pool is cleared.
     std::vector<std::uint32_t> slots_;
+    // Each column's last ASCII text (index + 1; 0 for none).
+    std::vector<std::uint32_t> lastOfColumn_;
     std::vector<QVariant> others_;
 };
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,28 @@ TEST(ValuePool, EachTextIsHeldOnceHoweverItCame) {
             EXPECT_NE(first[j], first[i]) << texts[j].toStdString();
         }
     }
+}
+
+// Rows read one after another: a column's text is found through the
+// column's last text or the pool, and is always the text of the bytes.
+TEST(ValuePool, AColumnsTextIsTheTextOfItsBytesWhateverCameBefore) {
+    const std::pair<int, const char*> reads[] = {
+        {0, "Net 30"}, {0, "Net 30"}, {1, "Net 30"}, {0, "net 30"}, {0, "Café"},
+        {0, "Café"},   {0, "Cafe"},   {0, ""},       {0, ""},       {1, "é"},
+        {1, "Ã©"},     {1, "é"},      {2, "C"},      {0, "C"},      {2, "C"}};
+    ValuePool pool;
+    for (const auto& [column, text] : reads) {
+        SCOPED_TRACE(text);
+        const QString expected = QString::fromUtf8(text);
+        const std::uint32_t index = pool.columnTextFromUtf8(column, text, qsizetype(strlen(text)));
+        EXPECT_EQ(pool.textAt(index), expected);
+        EXPECT_EQ(pool.text(expected), index);
+    }
+    // After a clear no column remembers a text of the pool before.
+    pool.clear();
+    const std::uint32_t index = pool.columnTextFromUtf8(2, "D", 1);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(pool.textAt(index), QStringLiteral("D"));
 }
 
 // Thousands of texts, many repeated, through the pool's growth and a clear:
