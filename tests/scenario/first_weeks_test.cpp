@@ -503,15 +503,28 @@ class FirstWeeksTest : public apptest::ShellTest {
 
         issue = enter<TfrmIssue>("miIssue", 7);
         ASSERT_NE(issue, nullptr);
-        ASSERT_TRUE(dm().tblIssue.locate(S("DocNo"), {issueNo}));
-        issue->tbEdit->trigger();
-        boxes.answer(MessageResult::Yes);
-        issue->tbDelete1->trigger();
+        EXPECT_EQ(deleteShown(*issue, dm().tblIssue, issueNo),
+                  S("Are you sure that you want to void this document?"));
         EXPECT_EQ(scalar(S("SELECT Voided FROM Issue WHERE DocNo = %1").arg(issueNo)), 1);
         EXPECT_EQ(onHand("BOLT", "STORE"), 104);
         EXPECT_EQ(onHand("NUT", "STORE"), 96);
-        boxes.clear();
         frm->ShowModule(13);
+    }
+
+    // Delete on the shown document `docNo` of `list`, answered Yes; the
+    // question it asked.
+    template <class Form>
+    QString deleteShown(Form& form, db::DataSet& list, qint64 docNo) {
+        if (!list.locate(S("DocNo"), {docNo})) {
+            ADD_FAILURE() << "no document " << docNo;
+            return QString();
+        }
+        form.tbEdit->trigger();
+        boxes.answer(MessageResult::Yes);
+        form.tbDelete1->trigger();
+        const QString asked = boxes.last().text;
+        boxes.clear();
+        return asked;
     }
 
     // ------------------------------------------------------------ trade
@@ -754,12 +767,8 @@ class FirstWeeksTest : public apptest::ShellTest {
         // hooks stay until their receipt is voided in its own module.
         credit = tradeForm(TradeDocumentKind::CreditNote);
         ASSERT_NE(credit, nullptr);
-        ASSERT_TRUE(credit->Header().locate(S("DocNo"), {cnNo}));
-        credit->tbEdit->trigger();
-        boxes.answer(MessageResult::Yes);
-        credit->tbDelete1->trigger();
-        EXPECT_EQ(boxes.last().text, S("Are you sure that you want to void this document?"));
-        boxes.clear();
+        EXPECT_EQ(deleteShown(*credit, credit->Header(), cnNo),
+                  S("Are you sure that you want to void this document?"));
         EXPECT_EQ(header(TradeDocumentKind::CreditNote, cnNo, "Voided"), S("true"));
         EXPECT_TRUE(credit->lblDocVoided->isVisibleTo(credit));
         EXPECT_EQ(scalar(S("SELECT PtdCNV FROM Contact WHERE ID = 'C1'")), 0);
@@ -772,25 +781,17 @@ class FirstWeeksTest : public apptest::ShellTest {
         const qint64 returned = qint64(
             scalar(S("SELECT DocNo FROM Receive WHERE RefNo = (SELECT CNPre FROM Company) || %1")
                        .arg(cnNo)));
-        ASSERT_TRUE(dm().tblReceive.locate(S("DocNo"), {returned}));
-        receive->tbEdit->trigger();
-        boxes.answer(MessageResult::Yes);
-        receive->tbDelete1->trigger();
-        EXPECT_EQ(boxes.last().text, S("Are you sure that you want to void this document?"));
-        boxes.clear();
+        EXPECT_EQ(deleteShown(*receive, dm().tblReceive, returned),
+                  S("Are you sure that you want to void this document?"));
         EXPECT_EQ(scalar(S("SELECT Voided FROM Receive WHERE DocNo = %1").arg(returned)), 1);
         EXPECT_EQ(onHand("HOOK", "SHOP"), hooks);
 
         // The voided note goes for good.
         credit = tradeForm(TradeDocumentKind::CreditNote);
         ASSERT_NE(credit, nullptr);
-        ASSERT_TRUE(credit->Header().locate(S("DocNo"), {cnNo}));
-        credit->tbEdit->trigger();
-        boxes.answer(MessageResult::Yes);
-        credit->tbDelete1->trigger();
-        EXPECT_EQ(boxes.last().text, S("This document has already been voided. Do you want to "
-                                       "permanently delete it?"));
-        boxes.clear();
+        EXPECT_EQ(deleteShown(*credit, credit->Header(), cnNo),
+                  S("This document has already been voided. Do you want to permanently delete "
+                    "it?"));
         EXPECT_EQ(scalar(S("SELECT count(*) FROM CN WHERE DocNo = %1").arg(cnNo)), 0);
         EXPECT_EQ(scalar(S("SELECT count(*) FROM CNDetail WHERE DocNo = %1").arg(cnNo)), 0);
         frm->ShowModule(13);
