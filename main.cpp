@@ -1,10 +1,9 @@
+#include "app/program_application.h"
 #include "app/startup.h"
 #include "module_forms.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    TProgramApplication application(argc, argv);
     TStartupParts parts;
     parts.RegisterModuleForms = RegisterModuleForms;
     parts.CreateLongLivedWindows = CreateProgramWindows;
