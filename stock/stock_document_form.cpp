@@ -269,8 +269,10 @@ void TfrmStockDocument::buildDetailsPage() {
 void TfrmStockDocument::BindTables() {
     Tdm& d = dm();
     listModel_ = std::make_unique<db::DataSetModel>(&Header());
-    dxdbgList->setModel(listModel_.get());
+    // Columns before the model: a grid given a model first makes and measures
+    // a column for every field of the table, only to drop them.
     dxdbgList->setColumns(ListColumns());
+    dxdbgList->setModel(listModel_.get());
     bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
     detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
     itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
