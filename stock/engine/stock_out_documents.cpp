@@ -337,6 +337,28 @@ QString StaleLotText(const QString& itemId, const QString& locId) {
     return text;
 }
 
+StockRefusal LineRefusal(int index, const QString& text, const char* column) {
+    return StockRefusal{QStringLiteral("Line %1: %2").arg(index + 1).arg(text), StockField::Lines,
+                        index, QLatin1String(column)};
+}
+
+std::optional<StockRefusal> LineAgainstLot(const StockDocumentLine& l, int index, bool found,
+                                           const QString& lotItem, const QString& lotLoc) {
+    if (!found) {
+        return StockRefusal{StaleLotText(l.ItemID, l.LocID), StockField::Lines, index,
+                            QStringLiteral("ItemID")};
+    }
+    if (lotItem.compare(l.ItemID, Qt::CaseInsensitive) != 0 ||
+        lotLoc.compare(l.LocID, Qt::CaseInsensitive) != 0) {
+        return LineRefusal(
+            index,
+            QStringLiteral("the line's item or location is not its lot's (%1 at %2).")
+                .arg(lotItem, lotLoc),
+            "ItemID");
+    }
+    return std::nullopt;
+}
+
 std::vector<StockDocumentLine> ConfirmRows(
     db::DataSet& page, const std::function<bool(const db::RowRef&, StockDocumentLine&)>& fill) {
     if (page.state() == db::DataSetState::Edit || page.state() == db::DataSetState::Insert) {
@@ -444,58 +466,46 @@ std::optional<StockRefusal> CheckStockOutLines(db::Connection& c, const StockDoc
                                                const StockDocumentHeader& h,
                                                const std::vector<StockDocumentLine>& kept,
                                                const std::vector<int>& indexes) {
-    const auto refusal = [](int index, const QString& text, const char* column) {
-        return StockRefusal{QStringLiteral("Line %1: %2").arg(index + 1).arg(text),
-                            StockField::Lines, index, QLatin1String(column)};
-    };
     std::map<qint64, double> takenOf;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const StockDocumentLine& l = kept[i];
         const int index = indexes[i];
         if (l.StockInKey <= 0) {
-            return refusal(
+            return LineRefusal(
                 index,
                 QStringLiteral("%1 takes from no lot. Please pick it on the offset page.")
                     .arg(l.ItemID),
                 "ItemID");
         }
         if (!(l.Qty > 0)) {
-            return refusal(index, QStringLiteral("the quantity must be above 0."), "Qty");
+            return LineRefusal(index, QStringLiteral("the quantity must be above 0."), "Qty");
         }
         const std::optional<Lot> lot = readLot(c, l.StockInKey);
-        if (!lot) {
-            return StockRefusal{StaleLotText(l.ItemID, l.LocID), StockField::Lines, index,
-                                QStringLiteral("ItemID")};
-        }
-        if (lot->ItemID.compare(l.ItemID, Qt::CaseInsensitive) != 0 ||
-            lot->LocID.compare(l.LocID, Qt::CaseInsensitive) != 0) {
-            return refusal(
-                index,
-                QStringLiteral("the line's item or location is not its lot's (%1 at %2).")
-                    .arg(lot->ItemID, lot->LocID),
-                "ItemID");
+        if (auto refused = LineAgainstLot(l, index, lot.has_value(), lot ? lot->ItemID : QString(),
+                                          lot ? lot->LocID : QString())) {
+            return refused;
         }
         if (kind.kind == StockDocumentKind::Transfer &&
             lot->LocID.compare(h.LocFrom, Qt::CaseInsensitive) != 0) {
-            return refusal(index,
-                           QStringLiteral("the lot of %1 is at location %2, not at the "
-                                          "from-location %3.")
-                               .arg(l.ItemID, lot->LocID, h.LocFrom),
-                           "LocID");
+            return LineRefusal(index,
+                               QStringLiteral("the lot of %1 is at location %2, not at the "
+                                              "from-location %3.")
+                                   .arg(l.ItemID, lot->LocID, h.LocFrom),
+                               "LocID");
         }
         // The quantity posted (Qty / Factor base units) and the quantity
         // taken from the lot (Qty x ConvertedFactor lot units) must be one.
         const double expected = lot->Factor / l.Factor;
         if (!(l.ConvertedFactor > 0) ||
             std::fabs(l.ConvertedFactor - expected) > 1e-9 * std::max(1.0, expected)) {
-            return refusal(
+            return LineRefusal(
                 index, QStringLiteral("the unit %1 does not agree with the lot's unit.").arg(l.UOM),
                 "UOM");
         }
         double& taken = takenOf[l.StockInKey];
         taken += l.Qty * l.ConvertedFactor;
         if (taken > l.Balance && !takesWholeBalance(l.Balance, taken)) {
-            return refusal(
+            return LineRefusal(
                 index,
                 QStringLiteral("%1 takes more than its lot holds at %2.").arg(l.ItemID, l.LocID),
                 "Qty");

@@ -93,4 +93,13 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
 // location.
 QString StaleLotText(const QString& itemId, const QString& locId);
 
+// A line's refusal: "Line n: text", the line's cell named by `column`.
+StockRefusal LineRefusal(int index, const QString& text, const char* column);
+
+// The checks every line taken from a lot shares: the lot is still on file
+// (`found`) and is of the line's item and location. `lotItem` and `lotLoc`
+// are the lot's as read.
+std::optional<StockRefusal> LineAgainstLot(const StockDocumentLine& l, int index, bool found,
+                                           const QString& lotItem, const QString& lotLoc);
+
 }  // namespace stock

@@ -72,16 +72,12 @@ std::optional<StockRefusal> CheckWriteOffLines(db::Connection& c, const StockDoc
                                                const StockDocumentHeader&,
                                                const std::vector<StockDocumentLine>& kept,
                                                const std::vector<int>& indexes) {
-    const auto refusal = [](int index, const QString& text, const char* column) {
-        return StockRefusal{QStringLiteral("Line %1: %2").arg(index + 1).arg(text),
-                            StockField::Lines, index, QLatin1String(column)};
-    };
     std::set<qint64> named;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const StockDocumentLine& l = kept[i];
         const int index = indexes[i];
         if (l.StockInKey <= 0) {
-            return refusal(
+            return LineRefusal(
                 index,
                 QStringLiteral("%1 names no lot. Please pick it on the offset page.").arg(l.ItemID),
                 "ItemID");
@@ -89,30 +85,23 @@ std::optional<StockRefusal> CheckWriteOffLines(db::Connection& c, const StockDoc
         // Two lines of one write-off on one lot would each claim to have
         // replaced the same cost, and no void could restore it.
         if (!named.insert(l.StockInKey).second) {
-            return refusal(
+            return LineRefusal(
                 index,
                 QStringLiteral("the lot of %1 at %2 is written off twice.").arg(l.ItemID, l.LocID),
                 "ItemID");
         }
         const std::optional<WriteOffLot> lot = readLot(c, l.StockInKey);
-        if (!lot) {
-            return StockRefusal{StaleLotText(l.ItemID, l.LocID), StockField::Lines, index,
-                                QStringLiteral("ItemID")};
-        }
-        if (lot->ItemID.compare(l.ItemID, Qt::CaseInsensitive) != 0 ||
-            lot->LocID.compare(l.LocID, Qt::CaseInsensitive) != 0) {
-            return refusal(
-                index,
-                QStringLiteral("the line's item or location is not its lot's (%1 at %2).")
-                    .arg(lot->ItemID, lot->LocID),
-                "ItemID");
+        if (auto refused = LineAgainstLot(l, index, lot.has_value(), lot ? lot->ItemID : QString(),
+                                          lot ? lot->LocID : QString())) {
+            return refused;
         }
         if (l.UCost < Currency() || l.UCost >= l.New_Cost) {
-            return refusal(index,
-                           QStringLiteral("the new cost of %1 must be below its current cost %2 "
-                                          "and not below 0.")
-                               .arg(l.ItemID, l.New_Cost.toString()),
-                           "UCost");
+            return LineRefusal(
+                index,
+                QStringLiteral("the new cost of %1 must be below its current cost %2 "
+                               "and not below 0.")
+                    .arg(l.ItemID, l.New_Cost.toString()),
+                "UCost");
         }
     }
     return std::nullopt;
