@@ -841,7 +841,8 @@ void TfrmMain::showQuickEntry(TQuickEntry which, const QString& right) {
 
 void TfrmMain::runHandler(const QString& name) {
     if (name == QLatin1String("miNewCompany") || name == QLatin1String("miOpenCompany")) {
-        if (!shellWindows_->Available(TShellWindow::Welcome)) {
+        if (!shellWindows_->Available(TShellWindow::Welcome) ||
+            !switcher_->CanLeaveActiveModule()) {
             return;
         }
         showGuardedModule(13, {});
@@ -853,7 +854,8 @@ void TfrmMain::runHandler(const QString& name) {
     } else if (name == QLatin1String("miRefreshDatabase")) {
         RefreshDatabase();
     } else if (name == QLatin1String("miBackup")) {
-        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Backup)) {
+        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Backup) ||
+            !switcher_->CanLeaveActiveModule()) {
             return;
         }
         const TRightGuard guard(CurrentUser(), QStringLiteral("Backup"));
@@ -863,7 +865,8 @@ void TfrmMain::runHandler(const QString& name) {
         showGuardedModule(13, {});
         shellWindows_->ShowBackup(*this, false);
     } else if (name == QLatin1String("miRestore")) {
-        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Restore)) {
+        if (!companyOpen_ || !shellWindows_->Available(TShellWindow::Restore) ||
+            !switcher_->CanLeaveActiveModule()) {
             return;
         }
         const TRightGuard guard(CurrentUser(), QStringLiteral("Restore"));
@@ -1069,6 +1072,11 @@ void TfrmMain::ComPortRxDone(const QString& Text) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!closing_) {
+        // A changed new document is asked about before anything closes.
+        if (companyOpen_ && !switcher_->CanLeaveActiveModule()) {
+            event->ignore();
+            return;
+        }
         closing_ = true;
         formClose();
     }

@@ -37,6 +37,10 @@ class IModuleForm {
     // Re-applies the shared background to the form's fill panels; the
     // switcher does not call it (see RefreshOpenFormBackgrounds).
     virtual void RefreshBackground() {}
+    // Asked before the shown module is left for another one, before the
+    // company file is closed and before the program ends: false keeps the
+    // module shown (the form has asked the user or told why).
+    virtual bool CanLeaveModule() { return true; }
 
     // The enter routine for module `module`. A form that serves more than
     // one module (the stock ledger card: 52 FIFO, 53 LIFO) overrides this

@@ -75,12 +75,27 @@ void TModuleSwitcher::ShowModule(int N) {
         return;
     }
     CheckAvailable(info);
+    if (!CanLeaveActiveModule()) {
+        return;
+    }
 
     QScopedValueRollback<bool> busy(switching_, true);
     widgets::WaitCursor wait;
     widgets::UpdatesLock lock(display_ ? display_->window() : nullptr);
     HideModule(activeModule_, info.Number);
     EnterModule(info.Number);
+}
+
+bool TModuleSwitcher::CanLeaveActiveModule() {
+    const TModuleInfo& shown = ModuleInfo(activeModule_);
+    if (switching_ || !shown.IsModule()) {
+        return true;
+    }
+    if (shown.Kind != TModuleKind::Workspace && shown.Kind != TModuleKind::Criteria) {
+        return true;
+    }
+    LiveForm* form = Live(shown.FormName());
+    return form == nullptr || form->protocol->CanLeaveModule();
 }
 
 void TModuleSwitcher::CheckAvailable(const TModuleInfo& info) const {

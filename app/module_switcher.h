@@ -69,6 +69,12 @@ class TModuleSwitcher {
     // main window's commands).
     void ShowModule(int N);
 
+    // Whether the shown module may be left (its form's CanLeaveModule: a
+    // changed new document is asked about first). ShowModule asks it
+    // before it leaves; the main window asks before the company file
+    // closes and before the program ends.
+    bool CanLeaveActiveModule();
+
     // The print view of the document shown in document module M: its
     // PrepareReport, then its view. Nothing for other modules, or when M's
     // form does not exist.

@@ -33,6 +33,7 @@ TStockDocumentFormSpec adjustmentSpec() {
     spec.ListGridName = S("dxdbgAdjustment");
     spec.LinesGridName = S("dxdbgAdjustDetail");
     spec.OffsetPage = true;
+    spec.LinesHint = S("Double click on the grid to display and adjust inventory items");
     return spec;
 }
 
@@ -102,7 +103,6 @@ TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec
 
     if (AppContext::current() != nullptr) {
         BuildOffsetPage(source.page(), source.spec());
-        BindTables();
     }
     RefreshBackground();
 }
@@ -115,7 +115,7 @@ std::vector<TListColumn> TfrmAdjustment::OffsetLineColumns() const {
             {"Batch", "Batch"}};
 }
 
-db::DataSet& TfrmAdjustment::Header() {
+db::DataSet& TfrmAdjustment::Header() const {
     return dm().tblAdjustment;
 }
 

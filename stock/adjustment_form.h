@@ -31,7 +31,7 @@ class TfrmAdjustment : public TfrmStockDocument {
     // The layout of an adjustment for a twin kind (the write-off).
     TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec spec, TOffsetSource source);
 
-    db::DataSet& Header() override;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

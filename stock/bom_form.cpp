@@ -208,7 +208,6 @@ TfrmBOM::TfrmBOM(TModuleSwitcher& switcher) : TfrmStockDocument(switcher, bomSpe
         rxdblkUOM->setLookup(unitModel_.get(), S("ConvertedUOM"), {S("ConvertedUOM")});
         rxdblkLoc->setLookup(locationModel_.get(), S("LocID"), {S("LocID"), S("LocDesc")});
         BuildOffsetPage(dm().queStockIn, bomPageSpec());
-        BindTables();
     }
     connect(rxdblkItem, &widgets::LookupCombo::keyChanged, this, &TfrmBOM::rxdblkItemChange);
     for (widgets::MoneyEdit* e : {rxceLabourCost, rxceOtherCost, ceMaterialCost}) {
@@ -237,7 +236,7 @@ void TfrmBOM::EnableLookupLabels(bool Enabled) {
 
 // ------------------------------------------------------------ the kind's tables
 
-db::DataSet& TfrmBOM::Header() {
+db::DataSet& TfrmBOM::Header() const {
     return dm().dmTran.tblBOM;
 }
 

@@ -76,7 +76,10 @@ class TfrmBOM : public TfrmStockDocument {
     QWidget* tsDetails;
 
   protected:
-    db::DataSet& Header() override;
+    std::vector<QWidget*> DocumentPanels() const override {
+        return {pnlHeader, pnlMain, pnlFooter};
+    }
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

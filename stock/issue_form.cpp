@@ -65,7 +65,6 @@ TfrmIssue::TfrmIssue(TModuleSwitcher& switcher) : TfrmContactDocument(switcher, 
         TOffsetPageSpec offset = TOffsetPage::QuantityPage(S("Proposed"), S("LocID"));
         offset.LayoutKey = S("Software\\Valdermok\\Tallivex\\Transaction\\Offset\\Issue");
         BuildOffsetPage(dm().queStockIn, std::move(offset));
-        BindTables();
     }
     RefreshBackground();
 }
@@ -83,7 +82,7 @@ void TfrmIssue::setNetTotal(Currency value) {
     ceNetTotal->setValue(value);
 }
 
-db::DataSet& TfrmIssue::Header() {
+db::DataSet& TfrmIssue::Header() const {
     return dm().tblIssue;
 }
 

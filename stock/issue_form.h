@@ -29,7 +29,7 @@ class TfrmIssue : public TfrmContactDocument, public IGrossNetFooter {
     widgets::MoneyEdit* ceNetTotal;
 
   protected:
-    db::DataSet& Header() override;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

@@ -55,9 +55,6 @@ TfrmOpeningBalance::TfrmOpeningBalance(TModuleSwitcher& switcher)
     // The offset indicator of the lot-taking documents means nothing here.
     connect(tbCloseFile, &QAction::triggered, this, [this] { MainWindow().SetStatusText({}); });
 
-    if (AppContext::current() != nullptr) {
-        BindTables();
-    }
     RefreshBackground();
 }
 
@@ -74,7 +71,7 @@ void TfrmOpeningBalance::setNetTotal(Currency value) {
     ceNetTotal->setValue(value);
 }
 
-db::DataSet& TfrmOpeningBalance::Header() {
+db::DataSet& TfrmOpeningBalance::Header() const {
     return dm().tblOpenBal;
 }
 

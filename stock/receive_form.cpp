@@ -85,9 +85,6 @@ TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switch
     connect(chkTax1, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax1); });
     connect(chkTax2, &QCheckBox::clicked, this, [this] { chkTax1Click(chkTax2); });
 
-    if (AppContext::current() != nullptr) {
-        BindTables();
-    }
     RefreshBackground();
 }
 
@@ -185,7 +182,7 @@ void TfrmReceive::ClearTotals() {
 
 // ------------------------------------------------------------ the frame's hooks
 
-db::DataSet& TfrmReceive::Header() {
+db::DataSet& TfrmReceive::Header() const {
     return dm().tblReceive;
 }
 

@@ -57,7 +57,7 @@ class TfrmReceive : public TfrmContactDocument, public IDocumentFooter {
     widgets::MoneyEdit* ceNetTotal;
 
   protected:
-    db::DataSet& Header() override;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

@@ -5,6 +5,7 @@
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
+#include "data/buffer_lines.h"
 #include "data/lot_picks.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
@@ -63,129 +64,31 @@ grid::GridColumn column(const char* field, const char* caption, grid::EditorKind
 
 }  // namespace
 
+namespace {
+
+TDocumentFrameSpec frameSpec(const TStockDocumentFormSpec& spec) {
+    TDocumentFrameSpec f;
+    f.FormName = spec.FormName;
+    f.WindowCaption = spec.WindowCaption;
+    f.PanelName = ModuleInfo(stock::StockKind(spec.Kind).module).PanelName();
+    f.ListGridName = spec.ListGridName;
+    f.LinesGridName = spec.LinesGridName;
+    f.OffsetPage = spec.OffsetPage;
+    return f;
+}
+
+}  // namespace
+
 TfrmStockDocument::TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec)
-    : switcher_(switcher), spec_(std::move(spec)) {
-    setObjectName(spec_.FormName);
-    setWindowTitle(spec_.WindowCaption);
-
-    const TFramePages pages = NewFramePages(this, ModuleInfo(Kind().module).PanelName());
-    pnlDocument = pages.panel;
-    nbMain = pages.nbMain;
-    pgDisplay = pages.pgDisplay;
-    pgDetails = pages.pgDetails;
-
-    navigation_ = NewNavigationMenus(this);
-    pmenuPrevious = navigation_.pmenuPrevious;
-    miPrevious = navigation_.miPrevious;
-    miFirst = navigation_.miFirst;
-    pmenuNext = navigation_.pmenuNext;
-    miNext = navigation_.miNext;
-    miLast = navigation_.miLast;
-
-    buildDisplayPage();
+    : TDocumentFrame(switcher, frameSpec(spec)), spec_(std::move(spec)) {
     buildDetailsPage();
     resize(760, 520);
-
-    connect(miPrevious, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
-    connect(miFirst, &QAction::triggered, this, &TfrmStockDocument::miFirstClick);
-    connect(miNext, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
-    connect(miLast, &QAction::triggered, this, &TfrmStockDocument::miLastClick);
-    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
 }
 
-TfrmStockDocument::~TfrmStockDocument() {
-    dxdbgList->setModel(nullptr);
-    dxdbgDetail->setModel(nullptr);
-}
-
-void TfrmStockDocument::buildDisplayPage() {
-    tbarModule = NewFrameToolBar(pgDisplay, "tbarModule");
-    tbNew = AddFrameButton(tbarModule, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
-                           FormIcon(TFormIcon::New));
-    tbEdit = AddFrameButton(tbarModule, pgDisplay, "tbEdit", S("Detai&ls"),
-                            S("Details|View record details"), FormIcon(TFormIcon::Edit));
-    tbDelete = AddFrameButton(tbarModule, pgDisplay, "tbDelete", S("Delete"),
-                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp = AddFrameButton(tbarModule, pgDisplay, "tbUp", S("Previous"),
-                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDown = AddFrameButton(tbarModule, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
-                            FormIcon(TFormIcon::Next));
-    AttachNavigationMenus(tbarModule, tbUp, tbDown, navigation_);
-
-    dxdbgList = new grid::DataGrid(pgDisplay);
-    dxdbgList->setObjectName(spec_.ListGridName);
-    dxdbgList->setEditable(false);
-    dxdbgList->setMultiSelect(false);
-    dxdbgList->setRowSelect(true);
-    // Voided documents stand out in red, except where the selection is.
-    dxdbgList->setCellStyler(VoidedRowStyler([this]() -> db::DataSet& { return Header(); }));
-
-    auto* column = new QVBoxLayout(pgDisplay);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(tbarModule);
-    column->addWidget(dxdbgList, 1);
-
-    connect(tbNew, &QAction::triggered, this, &TfrmStockDocument::tbNewClick);
-    connect(tbEdit, &QAction::triggered, this, &TfrmStockDocument::tbEditClick);
-    connect(tbDelete, &QAction::triggered, this, &TfrmStockDocument::tbDeleteClick);
-    connect(tbUp, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
-    connect(tbDown, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
-    connect(dxdbgList, &grid::DataGrid::fieldChooserClosed, this,
-            [this] { MainWindow().ResetFieldChooserMenu(); });
-    connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TfrmStockDocument::listDoubleClicked);
-    dxdbgList->setKeyHandler([this](QKeyEvent* event) {
-        if (event->modifiers() != Qt::NoModifier) {
-            return false;
-        }
-        if (event->key() == Qt::Key_Delete) {
-            tbDeleteClick();
-            return true;
-        }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            listDoubleClicked();
-            return true;
-        }
-        return false;
-    });
-}
+TfrmStockDocument::~TfrmStockDocument() = default;
 
 void TfrmStockDocument::buildDetailsPage() {
-    // Kinds with an offset page hold the document on its own page beside
-    // the offset page; the document's toolbar keys act on that page only,
-    // so that they cannot reach past the offset page's Confirm and Clear.
-    QWidget* host = pgDetails;
-    if (spec_.OffsetPage) {
-        nbOffset = new QStackedWidget(pgDetails);
-        nbOffset->setObjectName(S("nbOffset"));
-        pgDefault = new QWidget(nbOffset);
-        pgDefault->setObjectName(S("pgDefault"));
-        nbOffset->addWidget(pgDefault);
-        host = pgDefault;
-    }
-    tbarMain = NewFrameToolBar(host, "tbarMain");
-    tbNew1 = AddFrameButton(tbarMain, host, "tbNew1", S("&New"), S("New|Create a new record"),
-                            FormIcon(TFormIcon::New));
-    tbSaveClose = AddFrameButton(tbarMain, host, "tbSaveClose", S("&Save"),
-                                 S("Save|Save current transaction"), FormIcon(TFormIcon::Save));
-    tbSaveNew = AddFrameButton(tbarMain, host, "tbSaveNew", S("Save && New"),
-                               S("Save & New|Save current record and create a new record"),
-                               FormIcon(TFormIcon::SaveNew));
-    if (spec_.OffsetPage) {
-        tbOffset = AddFrameButton(tbarMain, host, "tbOffset", S("&Offset"),
-                                  S("Offset|Display and offset available inventory items"),
-                                  FormIcon(TFormIcon::Offset));
-    }
-    tbDelete1 = AddFrameButton(tbarMain, host, "tbDelete1", S("Delete"),
-                               S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp1 = AddFrameButton(tbarMain, host, "tbUp1", S("Previous"),
-                           S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDown1 = AddFrameButton(tbarMain, host, "tbDown1", S("Next"), S("Next|Goto next record"),
-                             FormIcon(TFormIcon::Next));
-    tbCloseFile = AddFrameButton(tbarMain, host, "tbCloseFile", S("List"),
-                                 S("List|List all transactions"), FormIcon(TFormIcon::List));
-    AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
-
+    QWidget* host = pgDefault != nullptr ? pgDefault : pgDetails;
     pnlHeader = new widgets::FillPanel(host);
     pnlHeader->setObjectName(S("pnlHeader"));
     HeaderLayout = new QVBoxLayout(pnlHeader);
@@ -200,9 +103,6 @@ void TfrmStockDocument::buildDetailsPage() {
     pcDisplay->setObjectName(S("pcDisplay"));
     tsDetail = new QWidget(pcDisplay);
     tsDetail->setObjectName(S("tsDetail"));
-    dxdbgDetail = new grid::DataGrid(tsDetail);
-    dxdbgDetail->setObjectName(spec_.LinesGridName);
-    dxdbgDetail->setMultiSelect(false);
     // Computed and read-only columns are grey, except where the cursor is:
     // the extended amount of typed lines, and everything but the notes,
     // batch, serial number and expiry of lines made from picked lots (those
@@ -217,9 +117,6 @@ void TfrmStockDocument::buildDetailsPage() {
             style.background = QColor(128, 128, 128);
             style.foreground = Qt::white;
         }
-    });
-    dxdbgDetail->setKeyHandler([this](QKeyEvent* event) {
-        return event->modifiers() == Qt::NoModifier && linesKey(event->key());
     });
     auto* lines = new QVBoxLayout(tsDetail);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -237,17 +134,10 @@ void TfrmStockDocument::buildDetailsPage() {
     FooterLayout = new QVBoxLayout(pnlFooter);
     FooterLayout->setContentsMargins(8, 4, 8, 8);
 
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(tbarMain);
-    column->addWidget(pnlHeader);
-    column->addWidget(pcDisplay, 1);
-    column->addWidget(pnlFooter);
+    DetailsLayout->addWidget(pnlHeader);
+    DetailsLayout->addWidget(pcDisplay, 1);
+    DetailsLayout->addWidget(pnlFooter);
     if (spec_.OffsetPage) {
-        auto* pages = new QVBoxLayout(pgDetails);
-        pages->setContentsMargins(0, 0, 0, 0);
-        pages->addWidget(nbOffset);
         connect(tbOffset, &QAction::triggered, this, &TfrmStockDocument::tbOffsetClick);
         // A double click on the lines of a new document opens the offset page.
         connect(dxdbgDetail, &grid::DataGrid::doubleClicked, this, [this] {
@@ -256,64 +146,28 @@ void TfrmStockDocument::buildDetailsPage() {
             }
         });
     }
-
-    connect(tbNew1, &QAction::triggered, this, &TfrmStockDocument::tbNewClick);
-    connect(tbSaveClose, &QAction::triggered, this, &TfrmStockDocument::tbSaveCloseClick);
-    connect(tbSaveNew, &QAction::triggered, this, &TfrmStockDocument::tbSaveNewClick);
-    connect(tbDelete1, &QAction::triggered, this, &TfrmStockDocument::tbDeleteClick);
-    connect(tbUp1, &QAction::triggered, this, &TfrmStockDocument::tbUpClick);
-    connect(tbDown1, &QAction::triggered, this, &TfrmStockDocument::tbDownClick);
-    connect(tbCloseFile, &QAction::triggered, this, &TfrmStockDocument::tbCloseFileClick);
 }
 
-void TfrmStockDocument::BindTables() {
-    Tdm& d = dm();
-    listModel_ = std::make_unique<db::DataSetModel>(&Header());
-    // Columns before the model: a grid given a model first makes and measures
-    // a column for every field of the table, only to drop them.
-    dxdbgList->setColumns(ListColumns());
-    dxdbgList->setModel(listModel_.get());
-    bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
-    detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
-    itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
-    locationModel_ = std::make_unique<db::DataSetModel>(&d.tblLocation);
-    unitModel_ = std::make_unique<TUnitChoiceModel>(
-        [&engine = d.lineEngine]() -> const std::vector<UnitChoice>& {
-            return engine.unitChoices();
-        });
-    // The units offered follow the line the cursor is on.
-    const auto reloadUnits = [this] { unitModel_->reload(); };
-    connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::rowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::wasReset, this, reloadUnits);
-    connect(bufferModel_.get(), &db::DataSetModel::writeFailed, this,
-            [](const QString& text) { ShowErrorMessage(text); });
+void TfrmStockDocument::bindTables() {
+    if (tablesBound_) {
+        return;
+    }
+    tablesBound_ = true;
+    BindModels(Detail(), ListColumns());
     bindLines(false);
 }
 
-IMainWindow& TfrmStockDocument::MainWindow() const {
-    return switcher_.MainWindow();
-}
-
-std::uint8_t TfrmStockDocument::RecordMode() const {
-    return MainWindow().RecordMode;
-}
-
-void TfrmStockDocument::SetRecordMode(std::uint8_t mode) {
-    MainWindow().RecordMode = mode;
-}
-
-bool TfrmStockDocument::DetailsShown() const {
-    return nbMain->currentWidget() == pgDetails;
+QString TfrmStockDocument::KeyField() const {
+    return L1(Kind().keyColumn);
 }
 
 qint64 TfrmStockDocument::CurrentDocNo() const {
-    db::DataSet& header = const_cast<TfrmStockDocument*>(this)->Header();
+    db::DataSet& header = Header();
     return header.isEmpty() ? 0 : header.asInt(L1(Kind().keyColumn));
 }
 
 QVariant TfrmStockDocument::CurrentKey() const {
-    db::DataSet& header = const_cast<TfrmStockDocument*>(this)->Header();
+    db::DataSet& header = Header();
     return header.isEmpty() ? QVariant() : header.value(L1(Kind().keyColumn));
 }
 
@@ -384,20 +238,18 @@ void TfrmStockDocument::bindLines(bool buffer) {
                 c.maxLength = 20;
             }
         }
-        dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
-                                     : detailModel_.get());
+        dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(BufferModel.get())
+                                     : DetailModel.get());
         dxdbgDetail->setColumns(columns);
         dxdbgDetail->setEditable(buffer && lineEditing_);
         dxdbgDetail->setRowSelect(!buffer);
         // Lines come from picks only: none is typed below them.
         dxdbgDetail->setAllowAppend(false);
-        dxdbgDetail->setToolTip(
-            buffer ? S("Double click on the grid to display and offset available inventory items.")
-                   : QString());
+        SetLinesEntry(buffer, spec_.LinesHint);
         return;
     }
     grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, "ProductID");
-    item.lookup.model = itemModel_.get();
+    item.lookup.model = ItemModel.get();
     item.lookup.keyField = S("ItemID");
     item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
     item.maxLength = 20;
@@ -406,7 +258,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     desc.maxLength = 50;
     columns.push_back(desc);
     grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, "ProductLocation");
-    loc.lookup.model = locationModel_.get();
+    loc.lookup.model = LocationModel.get();
     loc.lookup.keyField = S("LocID");
     loc.lookup.listFields = {S("LocID"), S("LocDesc")};
     columns.push_back(loc);
@@ -421,7 +273,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     columns.push_back(column("ExpDate", "Expiry Date", EditorKind::Date));
     columns.push_back(column("Qty", "Qty", EditorKind::Number));
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, "ProductUOM");
-    unit.lookup.model = unitModel_.get();
+    unit.lookup.model = UnitModel.get();
     unit.lookup.keyField = S("UOM");
     columns.push_back(unit);
     grid::GridColumn cost =
@@ -434,9 +286,12 @@ void TfrmStockDocument::bindLines(bool buffer) {
         c.displayFormat = DisplayFormats().AmountDisplayFormat;
         columns.push_back(c);
     }
+    // Computed from the quantity, the cost, the discount and the tax: never
+    // typed over.
     grid::GridColumn ext =
-        column(buffer ? "ExtPrice" : "ExtCost", "Extended", EditorKind::Money, "Extended");
+        column(buffer ? "ExtPrice" : "ExtCost", "Extended", EditorKind::None, "Extended");
     ext.displayFormat = CurrencyFormat();
+    ext.readOnly = true;
     columns.push_back(ext);
     if (!buffer) {
         for (grid::GridColumn& c : columns) {
@@ -444,99 +299,27 @@ void TfrmStockDocument::bindLines(bool buffer) {
             c.editor = EditorKind::None;
         }
     }
-    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
-                                 : detailModel_.get());
+    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(BufferModel.get())
+                                 : DetailModel.get());
     dxdbgDetail->setColumns(columns);
     dxdbgDetail->setEditable(buffer);
     dxdbgDetail->setRowSelect(!buffer);
     dxdbgDetail->setAllowAppend(buffer);
-}
-
-bool TfrmStockDocument::linesKey(int key) {
-    if (key != Qt::Key_Delete) {
-        return false;
-    }
-    if (spec_.OffsetPage) {
-        // Lines made from picks leave only by Confirm and Clear, so that
-        // the lines and the picks behind them stay one.
-        return true;
-    }
-    db::DataSet& buffer = dm().tblDocDetails;
-    if (RecordMode() != rmNew || dxdbgDetail->isEditing()) {
-        return RecordMode() != rmNew;
-    }
-    if (!buffer.isOpen() || buffer.isEmpty()) {
-        return true;
-    }
-    if (AskYesNo(S("Do you want to delete this item?")) == MessageResult::Yes) {
-        if (buffer.state() != db::DataSetState::Browse) {
-            buffer.cancel();
-        }
-        if (!buffer.isEmpty()) {
-            buffer.remove();
-        }
-    }
-    return true;
+    SetLinesEntry(buffer, TypedLinesHint());
 }
 
 namespace {
 
-stock::StockDocumentLine lineOf(const db::DataSet& buffer) {
-    stock::StockDocumentLine l;
-    l.ItemID = buffer.asString(S("ItemID"));
-    l.LocID = buffer.asString(S("LocID"));
-    l.ItemDesc = buffer.asString(S("ItemDesc"));
-    l.Notes = buffer.asString(S("Notes"));
-    l.Batch = buffer.asString(S("Batch"));
-    l.SerialNo = buffer.asString(S("SerialNo"));
-    l.UOM = buffer.asString(S("UOM"));
-    l.ExpDate = buffer.asDate(S("ExpDate"));
-    l.Qty = buffer.asDouble(S("Qty"));
-    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
-    l.UCost = buffer.asCurrency(S("UPrice"));
-    l.Original_Cost = buffer.asCurrency(S("Original_Price"));
-    l.Discount = buffer.asCurrency(S("Discount"));
-    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
-    l.Tax = buffer.asCurrency(S("Tax"));
-    l.ExtCost = buffer.asCurrency(S("ExtPrice"));
-    l.StkType = int(buffer.asInt(S("StkType")));
-    l.Serialized = buffer.asBool(S("Serialized"));
-    l.StockInKey = buffer.asInt(S("StockInKey"));
-    return l;
-}
+const TBufferLineMoney<stock::StockDocumentLine> kStockLineMoney{
+    &stock::StockDocumentLine::UCost, &stock::StockDocumentLine::Original_Cost,
+    &stock::StockDocumentLine::ExtCost};
 
 }  // namespace
 
-bool TfrmStockDocument::cleanUpLines() {
-    db::DataSet& buffer = dm().tblDocDetails;
-    {
-        const db::ControlsDisabled quiet(buffer);
-        buffer.first();
-        while (!buffer.eof()) {
-            if (stock::KeepsLine(Kind(), lineOf(buffer))) {
-                buffer.next();
-            } else {
-                buffer.remove();
-            }
-        }
-        buffer.first();
-    }
-    if (buffer.isEmpty()) {
-        noLines();
-        return false;
-    }
-    return true;
-}
-
-std::vector<stock::StockDocumentLine> TfrmStockDocument::bufferLines() const {
-    db::DataSet& buffer = dm().tblDocDetails;
-    std::vector<stock::StockDocumentLine> lines;
-    const db::ControlsDisabled quiet(buffer);
-    const db::DataSet::Bookmark was = buffer.bookmark();
-    for (buffer.first(); !buffer.eof(); buffer.next()) {
-        lines.push_back(lineOf(buffer));
-    }
-    buffer.gotoBookmark(was);
+std::vector<stock::StockDocumentLine> TfrmStockDocument::takeLines() {
+    std::vector<stock::StockDocumentLine> lines =
+        TakeBufferLines(dm().tblDocDetails, kStockLineMoney,
+                        [this](const stock::StockDocumentLine& l) { return KeepsLine(Kind(), l); });
     // A line made from a pick takes the lot as the offset page read it;
     // the save fails whole when the lot no longer is so.
     for (stock::StockDocumentLine& l : lines) {
@@ -565,10 +348,10 @@ stock::StockDocumentResult TfrmStockDocument::SaveNewDocument(
     return result;
 }
 
-bool TfrmStockDocument::writeNewDocument() {
+bool TfrmStockDocument::writeNewDocument(const std::vector<stock::StockDocumentLine>& lines) {
     refusalFocused_ = false;
     QVariant key;
-    stock::StockDocumentResult result = SaveNewDocument(bufferLines(), key);
+    stock::StockDocumentResult result = SaveNewDocument(lines, key);
     if (result.ok) {
         SavedKey = key;
         result.messages.ShowCommitted();
@@ -630,6 +413,7 @@ void TfrmStockDocument::noLines() {
 // ------------------------------------------------------------ module protocol
 
 void TfrmStockDocument::ActivateModule() {
+    bindTables();
     IMainWindow& main = MainWindow();
     main.BindGrid(dxdbgList, L1(Kind().layoutKey));
     main.SetGridReportTitle(L1(Kind().title));
@@ -793,17 +577,15 @@ bool TfrmStockDocument::saveDocument() {
         pcDisplay->setCurrentIndex(0);
         return false;
     }
-    if (buffer.isEmpty()) {
+    const std::vector<stock::StockDocumentLine> lines = takeLines();
+    if (lines.empty()) {
         noLines();
-        return false;
-    }
-    if (!cleanUpLines()) {
         return false;
     }
     bool saved = false;
     {
         const widgets::WaitCursor wait;
-        saved = writeNewDocument();
+        saved = writeNewDocument(lines);
     }
     if (saved) {
         dm().lineEngine.clear();
@@ -953,10 +735,6 @@ void TfrmStockDocument::EnableLineEditing(bool Enabled) {
     bindLines(RecordMode() == rmNew);
 }
 
-void TfrmStockDocument::refreshList() {
-    RequeryKeeping(Header(), L1(Kind().keyColumn));
-}
-
 namespace {
 
 // Runs a void or an erase under the hourglass and shows what the engine
@@ -995,7 +773,7 @@ void TfrmStockDocument::VoidDocument() {
     runShowing([this] { return VoidCurrentDocument(); });
     // Whatever happened, the rows shown are read again, so that nothing
     // of a failed void stays on screen.
-    refreshList();
+    RefreshList();
     if (DetailsShown() && !Header().isEmpty()) {
         tbEditClick();
     }
@@ -1003,7 +781,7 @@ void TfrmStockDocument::VoidDocument() {
 
 void TfrmStockDocument::EraseDocument() {
     runShowing([this] { return EraseCurrentDocument(); });
-    refreshList();
+    RefreshList();
     if (Header().isEmpty()) {
         // Nothing is left to show on the details page.
         tbCloseFileClick();
@@ -1018,7 +796,7 @@ void TfrmStockDocument::EraseDocument() {
 
 // ------------------------------------------------------------ handlers
 
-void TfrmStockDocument::tbNewClick() {
+void TfrmStockDocument::NewDocument() {
     SetRecordMode(rmNew);
     IMainWindow& main = MainWindow();
     main.EnableQuickReport(false);
@@ -1076,29 +854,6 @@ void TfrmStockDocument::tbEditClick() {
     UpdateButtons();
 }
 
-void TfrmStockDocument::tbSaveCloseClick() {
-    UpdateButtons();
-    if (!SaveDocument()) {
-        return;
-    }
-    refreshList();
-    db::DataSet& header = Header();
-    header.locate(L1(Kind().keyColumn), {SavedKey});
-    MainWindow().RefreshGridNodes(dxdbgList);
-    tbEditClick();
-    UpdateButtons();
-}
-
-void TfrmStockDocument::tbSaveNewClick() {
-    UpdateButtons();
-    if (!SaveDocument()) {
-        return;
-    }
-    refreshList();
-    MainWindow().RefreshGridNodes(dxdbgList);
-    tbNewClick();
-}
-
 void TfrmStockDocument::tbDeleteClick() {
     db::DataSet& header = Header();
     if (header.isEmpty()) {
@@ -1110,7 +865,7 @@ void TfrmStockDocument::tbDeleteClick() {
     const stock::StockDocumentState state = CurrentDocumentState();
     switch (state) {
         case stock::StockDocumentState::Missing:
-            refreshList();
+            RefreshList();
             ShowInfoMessage(stock::DeletedElsewhereText());
             break;
         case stock::StockDocumentState::AssemblyMade:
@@ -1141,49 +896,17 @@ void TfrmStockDocument::tbDeleteClick() {
     }
 }
 
-void TfrmStockDocument::moveTo(void (db::DataSet::*move)()) {
-    SetRecordMode(rmBrowse);
-    UpdateButtons();
-    (Header().*move)();
-    if (DetailsShown()) {
-        tbEditClick();
-    } else {
-        dxdbgList->setFocus();
-    }
-    MainWindow().RefreshGridNodes(dxdbgList);
-}
-
-void TfrmStockDocument::tbUpClick() {
-    moveTo(&db::DataSet::prior);
-}
-
-void TfrmStockDocument::tbDownClick() {
-    moveTo(&db::DataSet::next);
-}
-
-void TfrmStockDocument::miFirstClick() {
-    moveTo(&db::DataSet::first);
-}
-
-void TfrmStockDocument::miLastClick() {
-    moveTo(&db::DataSet::last);
-}
-
-void TfrmStockDocument::tbCloseFileClick() {
-    SetRecordMode(rmList);
+void TfrmStockDocument::OnListShown() {
     if (pgOffset != nullptr) {
         MainWindow().SetStatusText({});
     }
-    UpdateButtons();
-    MainWindow().EnableQuickReport(!Header().isEmpty());
-    nbMain->setCurrentWidget(pgDisplay);
-    dxdbgList->setFocus();
 }
 
-void TfrmStockDocument::listDoubleClicked() {
-    if (Header().isEmpty()) {
-        tbNewClick();
-    } else {
-        tbEditClick();
+void TfrmStockDocument::DiscardDocument() {
+    TDocumentFrame::DiscardDocument();
+    if (pgOffset != nullptr) {
+        confirmed_.clear();
+        pgOffset->DiscardPicks();
+        EnableLineEditing(false);
     }
 }

@@ -15,9 +15,9 @@
 // kind form collects its header and the buffer lines, hands them over and
 // shows what the engine says.
 
-#include "app/zqv_form.h"
 #include "master/maintenance_form.h"
 #include "master/master_widgets.h"
+#include "stock/document_frame.h"
 #include "stock/engine/stock_document_engine.h"
 #include "stock/line_tabs_form.h"
 
@@ -75,9 +75,13 @@ struct TStockDocumentFormSpec {
     bool OffsetPage = false;
     // The lines' unit cost in sight, as "Cost" (the write-off's new cost).
     bool LineCostShown = false;
+    // What the lines grid of a new document offers, while it is empty and
+    // in the status bar (kinds with an offset page).
+    QString LinesHint =
+        QStringLiteral("Double click on the grid to display and offset available inventory items");
 };
 
-class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
+class TfrmStockDocument : public TDocumentFrame {
     Q_OBJECT
   public:
     TfrmStockDocument(TModuleSwitcher& switcher, TStockDocumentFormSpec spec);
@@ -91,26 +95,18 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
 
     // ----- the frame's operations
     // True when a new document was saved and committed.
-    bool SaveDocument();
+    bool SaveDocument() override;
     // Act on the current header row; each reports its own failure.
     void VoidDocument();
     void EraseDocument();
-    void UpdateButtons();
+    void UpdateButtons() override;
     void EnableHeader(bool Enabled);
     // The header's pick-list captions as links (New) or plain (Details).
     virtual void EnableLookupLabels(bool Enabled);
 
-    // ----- handlers
-    void tbNewClick();
-    void tbEditClick();
-    void tbSaveCloseClick();
-    void tbSaveNewClick();
-    void tbDeleteClick();
-    void tbUpClick();
-    void tbDownClick();
-    void miFirstClick();
-    void miLastClick();
-    void tbCloseFileClick();
+    // ----- handlers (New, Save, browsing and List are the frame's)
+    void tbEditClick() override;
+    void tbDeleteClick() override;
     // The offset page (kinds with OffsetPage).
     void tbOffsetClick();
     void tbConfirmClick();
@@ -119,61 +115,25 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     // edited (after Confirm of a new document).
     void EnableLineEditing(bool Enabled);
 
-    bool DetailsShown() const;
     // The offset page in front of the document.
     bool OffsetShown() const;
     const TStockDocumentFormSpec& Spec() const { return spec_; }
     const stock::StockDocumentKindInfo& Kind() const { return stock::StockKind(spec_.Kind); }
 
-    // ----- parts
-    QWidget* pnlDocument;
-    QStackedWidget* nbMain;
-    QWidget* pgDisplay;
-    QWidget* pgDetails;
-    // Page "Display".
-    QToolBar* tbarModule;
-    QAction* tbNew;
-    QAction* tbEdit;
-    QAction* tbDelete;
-    QAction* tbUp;
-    QAction* tbDown;
-    grid::DataGrid* dxdbgList;
-    // Page "Details".
-    QToolBar* tbarMain;
-    QAction* tbNew1;
-    QAction* tbSaveClose;
-    QAction* tbSaveNew;
-    QAction* tbDelete1;
-    QAction* tbUp1;
-    QAction* tbDown1;
-    QAction* tbCloseFile;
+    // ----- parts (the pages, toolbars and grids are the frame's)
     widgets::FillPanel* pnlHeader;
     QLabel* rxlblStatus;
     QComboBox* cbStatus;
     QLabel* lblDocVoided;
     QTabWidget* pcDisplay;
     QWidget* tsDetail;
-    grid::DataGrid* dxdbgDetail;
     TfrmReferenceTab* tsReference = nullptr;
     TfrmItemSearchTab* tsSearch = nullptr;
     widgets::FillPanel* pnlFooter;
-    // Kinds with an offset page: the document ("Default") and the offset
-    // page in nbOffset, and the toolbar's Offset button.
-    QStackedWidget* nbOffset = nullptr;
-    QWidget* pgDefault = nullptr;
-    TOffsetPage* pgOffset = nullptr;
-    QAction* tbOffset = nullptr;
-    // The drop-downs of Previous and Next, shared by both toolbars.
-    QMenu* pmenuPrevious;
-    QAction* miPrevious;
-    QAction* miFirst;
-    QMenu* pmenuNext;
-    QAction* miNext;
-    QAction* miLast;
 
   protected:
     // The kind's header and detail tables (dm's).
-    virtual db::DataSet& Header() = 0;
+    db::DataSet& Header() const override = 0;
     virtual db::DataSet& Detail() = 0;
     // Opens or requeries them (Tdm's routine for the kind).
     virtual void OpenTables() = 0;
@@ -210,7 +170,7 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
 
     // ----- kinds with an offset page
     // Puts the offset page over `query` beside the document; the kind calls
-    // it in its constructor, before BindTables.
+    // it in its constructor.
     void BuildOffsetPage(db::DataSet& query, TOffsetPageSpec spec);
     // The text and parameters of the offset query; false (after telling
     // the user why) when the page cannot be built yet.
@@ -244,40 +204,42 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     // The key of the current header row (null when the list is empty).
     QVariant CurrentKey() const;
 
+    // ----- the frame's questions
+    QString KeyField() const override;
+    QVariant SavedDocumentKey() const override { return SavedKey; }
+    void NewDocument() override;
+    bool LinesFromPicks() const override { return spec_.OffsetPage; }
+    std::vector<QWidget*> DocumentPanels() const override { return {pnlHeader, pnlFooter}; }
+    void DiscardDocument() override;
+    void OnListShown() override;
+
     // The header panel's layout, into which the kind puts its controls,
     // and the footer's.
     QVBoxLayout* HeaderLayout;
     QVBoxLayout* FooterLayout;
 
-    IMainWindow& MainWindow() const;
-    std::uint8_t RecordMode() const;
-    void SetRecordMode(std::uint8_t mode);
-    // Builds the grid models; kinds call it at the end of their constructor.
-    void BindTables();
     // The key the last successful save gave its document.
     QVariant SavedKey;
     // The number of the current header row.
     qint64 CurrentDocNo() const;
 
   private:
-    void buildDisplayPage();
     void buildDetailsPage();
-    void moveTo(void (db::DataSet::*move)());
-    void listDoubleClicked();
-    bool linesKey(int key);
+    // Builds the grid models, once, when the module is first entered: the
+    // kind's tables are asked for then, when the form is whole (a kind
+    // built on another one's layout answers with its own tables).
+    void bindTables();
     // The lines grid over the buffer (true) or over the detail table.
     void bindLines(bool buffer);
-    // Drops the buffer lines the kind does not save; false (and the
-    // no-lines box) when none is left.
-    bool cleanUpLines();
-    // The buffer's lines as the engine takes them, in order.
-    std::vector<stock::StockDocumentLine> bufferLines() const;
+    // The buffer's lines as the engine takes them, in order, after the
+    // lines the kind does not save were dropped from the buffer; a line
+    // made from a pick carries the lot as the offset page read it.
+    std::vector<stock::StockDocumentLine> takeLines();
     // SaveDocument's steps; what they throw, SaveDocument shows.
     bool saveDocument();
-    bool writeNewDocument();
+    bool writeNewDocument(const std::vector<stock::StockDocumentLine>& lines);
     void noLines();
     void fillBatchPickList();
-    void refreshList();
     bool editableLineColumn(const QString& field) const;
     // Confirmed lines into the buffer, without repricing them.
     void fillBuffer(const std::vector<stock::StockDocumentLine>& lines);
@@ -285,15 +247,8 @@ class TfrmStockDocument : public TzqvForm, public ILineTabsForm {
     // read again with the earlier picks within the new balances.
     bool rereadStalePicks();
 
-    TModuleSwitcher& switcher_;
     TStockDocumentFormSpec spec_;
-    TNavigationMenus navigation_;
-    std::unique_ptr<db::DataSetModel> listModel_;
-    std::unique_ptr<db::DataSetModel> bufferModel_;
-    std::unique_ptr<db::DataSetModel> detailModel_;
-    std::unique_ptr<db::DataSetModel> itemModel_;
-    std::unique_ptr<db::DataSetModel> locationModel_;
-    std::unique_ptr<TUnitChoiceModel> unitModel_;
+    bool tablesBound_ = false;
     QStringList batches_;
     // The lines of the last Confirm with the lots as the page read them,
     // and the query the page was built with.

@@ -41,6 +41,9 @@ TStockDocumentFormSpec transferSpec() {
     spec.ListGridName = S("dxdbgTransfer");
     spec.LinesGridName = S("dxdbgTransferDetail");
     spec.OffsetPage = true;
+    spec.LinesHint = S(
+        "Double click on the grid to display and transfer available inventory items from selected "
+        "location");
     return spec;
 }
 
@@ -111,7 +114,6 @@ TfrmTransfer::TfrmTransfer(TModuleSwitcher& switcher)
         offset.ReferenceTabName = S("tsReference");
         offset.LayoutKey = S("Software\\Valdermok\\Tallivex\\Transaction\\Offset\\Transfer");
         BuildOffsetPage(dm().queStockIn, std::move(offset));
-        BindTables();
     }
     connect(rxdblkLocFrom, &widgets::LookupCombo::keyChanged, this,
             &TfrmTransfer::rxdblkLocFromChange);
@@ -159,7 +161,7 @@ std::vector<TListColumn> TfrmTransfer::OffsetLineColumns() const {
             {"Batch", "Batch"},    {"Factor", "Factor", false}, {"StockInKey", "Lot", false}};
 }
 
-db::DataSet& TfrmTransfer::Header() {
+db::DataSet& TfrmTransfer::Header() const {
     return dm().tblTransfer;
 }
 

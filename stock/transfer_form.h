@@ -47,7 +47,7 @@ class TfrmTransfer : public TfrmStockDocument, public IGrossNetFooter {
     widgets::LookupCombo* rxdblkLocTo;
 
   protected:
-    db::DataSet& Header() override;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

@@ -66,7 +66,7 @@ void TfrmWriteOff::ReapplyConfirmed(const std::vector<stock::StockDocumentLine>&
     stock::ReapplyWriteOffPicks(pgOffset->Query(), lines);
 }
 
-db::DataSet& TfrmWriteOff::Header() {
+db::DataSet& TfrmWriteOff::Header() const {
     return dm().tblWriteOff;
 }
 

@@ -13,7 +13,7 @@ class TfrmWriteOff : public TfrmAdjustment {
     explicit TfrmWriteOff(TModuleSwitcher& switcher);
 
   protected:
-    db::DataSet& Header() override;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() override;
     void OpenTables() override;
     std::vector<grid::GridColumn> ListColumns() const override;

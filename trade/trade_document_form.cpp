@@ -152,36 +152,31 @@ const QString kVendor = QStringLiteral("Vendor");
 
 }  // namespace
 
+namespace {
+
+TDocumentFrameSpec frameSpec(const TradeDocumentKindInfo& kind) {
+    TDocumentFrameSpec f;
+    f.FormName = S("frm") + L1(kind.className).mid(4);
+    f.WindowCaption = L1(kind.caption);
+    f.PanelName = ModuleInfo(kind.module).PanelName();
+    f.ListGridName = L1(kind.listGrid);
+    f.LinesGridName = L1(kind.lineGrid);
+    f.ListMultiSelect = true;
+    f.SaveHint = S("Save|Save current document");
+    f.ListHint = S("List|List all documents");
+    f.OffsetPage = true;
+    f.OffsetAfterNew = true;
+    return f;
+}
+
+}  // namespace
+
 TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKind kind)
-    : switcher_(switcher), kind_(TradeKind(kind)) {
-    setObjectName(S("frm") + L1(kind_.className).mid(4));
-    setWindowTitle(L1(kind_.caption));
-
-    const TFramePages pages = NewFramePages(this, ModuleInfo(kind_.module).PanelName());
-    pnlDocument = pages.panel;
-    nbMain = pages.nbMain;
-    pgDisplay = pages.pgDisplay;
-    pgDetails = pages.pgDetails;
-
-    navigation_ = NewNavigationMenus(this);
-    pmenuUp = navigation_.pmenuPrevious;
-    pmenuUp->setObjectName(S("pmenuUp"));
-    miPrevious = navigation_.miPrevious;
-    miFirst = navigation_.miFirst;
-    pmenuDown = navigation_.pmenuNext;
-    pmenuDown->setObjectName(S("pmenuDown"));
-    miNext = navigation_.miNext;
-    miLast = navigation_.miLast;
-
-    buildDisplayPage();
+    : TDocumentFrame(switcher, frameSpec(TradeKind(kind))), kind_(TradeKind(kind)) {
+    pmenuPrevious->setObjectName(S("pmenuUp"));
+    pmenuNext->setObjectName(S("pmenuDown"));
     buildDetailsPage();
     resize(860, 600);
-
-    connect(miPrevious, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
-    connect(miFirst, &QAction::triggered, this, &TfrmTradeDocument::miFirstClick);
-    connect(miNext, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
-    connect(miLast, &QAction::triggered, this, &TfrmTradeDocument::miLastClick);
-    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
 
     connect(&footer_, &TradeFooter::changed, this, &TfrmTradeDocument::showFooter);
 
@@ -195,100 +190,17 @@ TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKin
 
 TfrmTradeDocument::~TfrmTradeDocument() {
     disconnect(&footer_, nullptr, this, nullptr);
-    dxdbgList->setModel(nullptr);
-    dxdbgDetail->setModel(nullptr);
     rxdblkContact->setLookup(nullptr, QString());
 }
 
 // ------------------------------------------------------------ building
 
-void TfrmTradeDocument::buildDisplayPage() {
-    tbarModule = NewFrameToolBar(pgDisplay, "tbarModule");
-    tbNew = AddFrameButton(tbarModule, pgDisplay, "tbNew", S("&New"), S("New|Create a new record"),
-                           FormIcon(TFormIcon::New));
-    tbEdit = AddFrameButton(tbarModule, pgDisplay, "tbEdit", S("Detai&ls"),
-                            S("Details|View record details"), FormIcon(TFormIcon::Edit));
-    tbDelete = AddFrameButton(tbarModule, pgDisplay, "tbDelete", S("Delete"),
-                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp = AddFrameButton(tbarModule, pgDisplay, "tbUp", S("Previous"),
-                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDown = AddFrameButton(tbarModule, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
-                            FormIcon(TFormIcon::Next));
-    AttachNavigationMenus(tbarModule, tbUp, tbDown, navigation_);
-
-    dxdbgList = new grid::DataGrid(pgDisplay);
-    dxdbgList->setObjectName(L1(kind_.listGrid));
-    dxdbgList->setEditable(false);
-    dxdbgList->setMultiSelect(true);
-    dxdbgList->setRowSelect(true);
-    dxdbgList->setShowGridLines(false);
-    dxdbgList->setRowIndicatorVisible(true);
-    dxdbgList->setCellStyler(VoidedRowStyler([this]() -> db::DataSet& { return Header(); }));
-
-    auto* column = new QVBoxLayout(pgDisplay);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(tbarModule);
-    column->addWidget(dxdbgList, 1);
-
-    connect(tbNew, &QAction::triggered, this, &TfrmTradeDocument::tbNewClick);
-    connect(tbEdit, &QAction::triggered, this, &TfrmTradeDocument::tbEditClick);
-    connect(tbDelete, &QAction::triggered, this, &TfrmTradeDocument::tbDeleteClick);
-    connect(tbUp, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
-    connect(tbDown, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
-    connect(dxdbgList, &grid::DataGrid::fieldChooserClosed, this,
-            [this] { MainWindow().ResetFieldChooserMenu(); });
-    connect(dxdbgList, &grid::DataGrid::doubleClicked, this, &TfrmTradeDocument::listDoubleClicked);
-    dxdbgList->setKeyHandler([this](QKeyEvent* event) {
-        if (event->key() == Qt::Key_Delete) {
-            tbDeleteClick();
-            return true;
-        }
-        if (event->modifiers() == Qt::NoModifier &&
-            (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-            listDoubleClicked();
-            return true;
-        }
-        return false;
-    });
-}
-
 void TfrmTradeDocument::buildDetailsPage() {
-    nbOffset = new QStackedWidget(pgDetails);
-    nbOffset->setObjectName(S("nbOffset"));
-    auto* pgDefault = new QWidget(nbOffset);
-    pgDefault->setObjectName(S("pgDefault"));
-    nbOffset->addWidget(pgDefault);
-
-    tbarMain = NewFrameToolBar(pgDefault, "tbarMain");
-    tbNew1 = AddFrameButton(tbarMain, pgDefault, "tbNew1", S("&New"), S("New|Create a new record"),
-                            FormIcon(TFormIcon::New));
-    tbOffset = AddFrameButton(tbarMain, pgDefault, "tbOffset", S("&Offset"),
-                              S("Offset|Display and offset available inventory items"),
-                              FormIcon(TFormIcon::Offset));
-    tbSaveClose = AddFrameButton(tbarMain, pgDefault, "tbSaveClose", S("&Save"),
-                                 S("Save|Save current document"), FormIcon(TFormIcon::Save));
-    tbSaveNew = AddFrameButton(tbarMain, pgDefault, "tbSaveNew", S("Save && New"),
-                               S("Save & New|Save current record and create a new record"),
-                               FormIcon(TFormIcon::SaveNew));
-    tbDelete1 = AddFrameButton(tbarMain, pgDefault, "tbDelete1", S("Delete"),
-                               S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp1 = AddFrameButton(tbarMain, pgDefault, "tbUp1", S("Previous"),
-                           S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDown1 = AddFrameButton(tbarMain, pgDefault, "tbDown1", S("Next"), S("Next|Goto next record"),
-                             FormIcon(TFormIcon::Next));
-    tbCloseFile = AddFrameButton(tbarMain, pgDefault, "tbCloseFile", S("List"),
-                                 S("List|List all documents"), FormIcon(TFormIcon::List));
-    AttachNavigationMenus(tbarMain, tbUp1, tbDown1, navigation_);
-
     pcMain = new QTabWidget(pgDefault);
     pcMain->setObjectName(S("pcMain"));
     tsMain = new QWidget(pcMain);
     tsMain->setObjectName(S("tsMain"));
     buildHeader(tsMain);
-    dxdbgDetail = new grid::DataGrid(tsMain);
-    dxdbgDetail->setObjectName(L1(kind_.lineGrid));
-    dxdbgDetail->setMultiSelect(false);
     dxdbgDetail->setCellStyler([this](const grid::CellInfo& info, grid::CellStyle& style) {
         if (info.focused) {
             return;
@@ -300,7 +212,6 @@ void TfrmTradeDocument::buildDetailsPage() {
             style.foreground = Qt::white;
         }
     });
-    dxdbgDetail->setKeyHandler([this](QKeyEvent* event) { return linesKey(event->key()); });
     buildFooter(tsMain);
     auto* mainColumn = new QVBoxLayout(tsMain);
     mainColumn->setContentsMargins(0, 0, 0, 0);
@@ -327,22 +238,7 @@ void TfrmTradeDocument::buildDetailsPage() {
         setTabOrder(order[i - 1], order[i]);
     }
 
-    auto* column = new QVBoxLayout(pgDefault);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(tbarMain);
-    column->addWidget(pcMain, 1);
-    auto* page = new QVBoxLayout(pgDetails);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(nbOffset);
-
-    connect(tbNew1, &QAction::triggered, this, &TfrmTradeDocument::tbNewClick);
-    connect(tbSaveClose, &QAction::triggered, this, &TfrmTradeDocument::tbSaveCloseClick);
-    connect(tbSaveNew, &QAction::triggered, this, &TfrmTradeDocument::tbSaveNewClick);
-    connect(tbDelete1, &QAction::triggered, this, &TfrmTradeDocument::tbDeleteClick);
-    connect(tbUp1, &QAction::triggered, this, &TfrmTradeDocument::tbUpClick);
-    connect(tbDown1, &QAction::triggered, this, &TfrmTradeDocument::tbDownClick);
-    connect(tbCloseFile, &QAction::triggered, this, &TfrmTradeDocument::tbCloseFileClick);
+    DetailsLayout->addWidget(pcMain, 1);
 }
 
 void TfrmTradeDocument::buildHeader(QWidget* page) {
@@ -576,28 +472,9 @@ void TfrmTradeDocument::buildOrderInfo() {
 }
 
 void TfrmTradeDocument::bindTables() {
-    Tdm& d = dm();
-    listModel_ = std::make_unique<db::DataSetModel>(&Header());
-    // Columns first: a grid given the model first would make and measure a
-    // column for every field of the (maybe twenty thousand) documents.
-    dxdbgList->setColumns(listColumns(kind_));
-    dxdbgList->setModel(listModel_.get());
-    bufferModel_ = std::make_unique<db::DataSetModel>(&d.tblDocDetails);
-    detailModel_ = std::make_unique<db::DataSetModel>(&Detail());
-    itemModel_ = std::make_unique<db::DataSetModel>(&d.tblItem);
-    locationModel_ = std::make_unique<db::DataSetModel>(&d.tblLocation);
-    contactModel_ = std::make_unique<db::DataSetModel>(&d.tblContact);
+    BindModels(Detail(), listColumns(kind_));
+    contactModel_ = std::make_unique<db::DataSetModel>(&dm().tblContact);
     rxdblkContact->setLookup(contactModel_.get(), S("ID"), {S("ID"), S("Name")});
-    unitModel_ = std::make_unique<TUnitChoiceModel>(
-        [&engine = d.lineEngine]() -> const std::vector<UnitChoice>& {
-            return engine.unitChoices();
-        });
-    const auto reloadUnits = [this] { unitModel_->reload(); };
-    connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::rowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::wasReset, this, reloadUnits);
-    connect(bufferModel_.get(), &db::DataSetModel::writeFailed, this,
-            [](const QString& text) { ShowErrorMessage(text); });
     bindLines(false);
 }
 
@@ -610,14 +487,14 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     std::vector<grid::GridColumn> columns;
     const bool money = kind_.money;
     grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, 0, 0, "ProductID");
-    item.lookup.model = itemModel_.get();
+    item.lookup.model = ItemModel.get();
     item.lookup.keyField = S("ItemID");
     item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
     item.maxLength = 20;
     columns.push_back(item);
     grid::GridColumn desc =
         column("ItemDesc", "Description", EditorKind::Lookup, 0, 0, "ProductDesc");
-    desc.lookup.model = itemModel_.get();
+    desc.lookup.model = ItemModel.get();
     desc.lookup.keyField = S("ItemID");
     desc.lookup.resultField = S("ItemDesc");
     desc.lookup.listFields = {S("ItemDesc"), S("ItemID")};
@@ -627,11 +504,11 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     columns.push_back(column("Qty", "Qty", EditorKind::Number, 0, 0));
     columns.push_back(column("Notes", "Notes", EditorKind::Memo, 0, 1));
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, 1, 0, "ProductUOM");
-    unit.lookup.model = unitModel_.get();
+    unit.lookup.model = UnitModel.get();
     unit.lookup.keyField = S("UOM");
     columns.push_back(unit);
     grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, 1, 1, "ProductLocation");
-    loc.lookup.model = locationModel_.get();
+    loc.lookup.model = LocationModel.get();
     loc.lookup.keyField = S("LocID");
     loc.lookup.listFields = {S("LocID"), S("LocDesc")};
     columns.push_back(loc);
@@ -705,32 +582,19 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     dxdbgDetail->setModel(nullptr);
     dxdbgDetail->setBands(bands);
     dxdbgDetail->setColumns(columns);
-    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(bufferModel_.get())
-                                 : detailModel_.get());
+    dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(BufferModel.get())
+                                 : DetailModel.get());
     const bool editable = buffer;
     dxdbgDetail->setEditable(editable);
     dxdbgDetail->setRowSelect(!buffer);
     dxdbgDetail->setAllowAppend(buffer && !issueMode());
-    dxdbgDetail->setToolTip(QString());
+    SetLinesEntry(buffer, issueMode()
+                              ? S("Double click on the grid to display and offset available "
+                                  "inventory items")
+                              : TypedLinesHint());
 }
 
 // ------------------------------------------------------------ state
-
-IMainWindow& TfrmTradeDocument::MainWindow() const {
-    return switcher_.MainWindow();
-}
-
-std::uint8_t TfrmTradeDocument::RecordMode() const {
-    return MainWindow().RecordMode;
-}
-
-void TfrmTradeDocument::SetRecordMode(std::uint8_t mode) {
-    MainWindow().RecordMode = mode;
-}
-
-bool TfrmTradeDocument::DetailsShown() const {
-    return nbMain->currentWidget() == pgDetails;
-}
 
 bool TfrmTradeDocument::issueMode() const {
     return AppContext::current() != nullptr && TradeOffsetMode(kind_, RegSettings());
@@ -1061,7 +925,7 @@ void TfrmTradeDocument::EnableLookupLabels(bool Enabled) {
 
 // ------------------------------------------------------------ handlers
 
-void TfrmTradeDocument::tbNewClick() {
+void TfrmTradeDocument::NewDocument() {
     SetRecordMode(rmNew);
     IMainWindow& main = MainWindow();
     main.EnableQuickReport(false);
@@ -1192,8 +1056,17 @@ void TfrmTradeDocument::tbEditClick() {
     UpdateButtons();
 }
 
-void TfrmTradeDocument::refreshList() {
-    RequeryKeeping(Header(), S("DocNo"));
+std::vector<QWidget*> TfrmTradeDocument::DocumentPanels() const {
+    return {pnlHeader, pnlFooter, pnlOrderInfo};
+}
+
+void TfrmTradeDocument::DiscardDocument() {
+    TDocumentFrame::DiscardDocument();
+    offsetClose();
+}
+
+void TfrmTradeDocument::OnListShown() {
+    MainWindow().SetStatusText(QString());
 }
 
 void TfrmTradeDocument::showActionError(const std::exception& error) {
@@ -1240,16 +1113,16 @@ void TfrmTradeDocument::tbDeleteClick() {
             if (error.kind() == db::ErrorKind::StaleRow) {
                 deletedElsewhere = true;
             } else {
-                refreshList();
+                RefreshList();
                 showActionError(error);
             }
         } catch (const std::exception& error) {
             // Not shown by the routine that raised it: a busy file, a lost
             // connection.
-            refreshList();
+            RefreshList();
             showActionError(error);
         }
-        refreshList();
+        RefreshList();
         if (deletedElsewhere) {
             ShowInfoMessage(
                 S("Some records have already been permanently deleted by some "
@@ -1273,32 +1146,8 @@ void TfrmTradeDocument::tbDeleteClick() {
     }
 }
 
-void TfrmTradeDocument::moveTo(void (db::DataSet::*move)()) {
-    SetRecordMode(rmBrowse);
-    UpdateButtons();
-    (Header().*move)();
-    if (DetailsShown()) {
-        tbEditClick();
-    } else {
-        dxdbgList->setFocus();
-    }
-    MainWindow().RefreshGridNodes(dxdbgList);
-}
-
-void TfrmTradeDocument::tbUpClick() {
-    moveTo(&db::DataSet::prior);
-}
-
-void TfrmTradeDocument::tbDownClick() {
-    moveTo(&db::DataSet::next);
-}
-
-void TfrmTradeDocument::miFirstClick() {
-    moveTo(&db::DataSet::first);
-}
-
-void TfrmTradeDocument::miLastClick() {
-    moveTo(&db::DataSet::last);
+bool TfrmTradeDocument::SaveDocument() {
+    return saveDocument();
 }
 
 bool TfrmTradeDocument::saveDocument() {
@@ -1327,69 +1176,6 @@ bool TfrmTradeDocument::saveDocument() {
     savedDocNo_ = result.DocNo;
     dm().lineEngine.clear();
     dm().NextLineNo = 1;
-    return true;
-}
-
-void TfrmTradeDocument::tbSaveCloseClick() {
-    if (!saveDocument()) {
-        return;
-    }
-    db::DataSet& header = Header();
-    header.requery();
-    header.locate(S("DocNo"), {savedDocNo_});
-    MainWindow().RefreshGridNodes(dxdbgList);
-    tbEditClick();
-    UpdateButtons();
-}
-
-void TfrmTradeDocument::tbSaveNewClick() {
-    if (!saveDocument()) {
-        return;
-    }
-    refreshList();
-    MainWindow().RefreshGridNodes(dxdbgList);
-    tbNewClick();
-}
-
-void TfrmTradeDocument::tbCloseFileClick() {
-    SetRecordMode(rmList);
-    MainWindow().SetStatusText(QString());
-    nbMain->setCurrentWidget(pgDisplay);
-    UpdateButtons();
-    MainWindow().EnableQuickReport(!Header().isEmpty());
-    dxdbgList->setFocus();
-}
-
-void TfrmTradeDocument::listDoubleClicked() {
-    if (Header().isEmpty()) {
-        tbNewClick();
-    } else {
-        tbEditClick();
-    }
-}
-
-// The Delete key in the lines: asks before a line of a new document goes,
-// unless a cell is being edited or the lines come from lots.
-bool TfrmTradeDocument::linesKey(int key) {
-    db::DataSet& buffer = dm().tblDocDetails;
-    TradeDeleteKey state;
-    state.key = key;
-    state.recordModeNew = RecordMode() == rmNew;
-    state.editing = dxdbgDetail->isEditing();
-    state.lineCount = buffer.isOpen() ? buffer.recordCount() : 0;
-    state.issueMode = issueMode();
-    if (!LineDeleteKeyAsks(state)) {
-        // Outside a new document the key deletes nothing.
-        return key == Qt::Key_Delete && !state.recordModeNew;
-    }
-    if (AskYesNo(S("Do you want to delete this item?")) == MessageResult::Yes) {
-        if (buffer.state() != db::DataSetState::Browse) {
-            buffer.cancel();
-        }
-        if (!buffer.isEmpty()) {
-            buffer.remove();
-        }
-    }
     return true;
 }
 
@@ -1422,27 +1208,7 @@ trade::TradeDocumentHeader TfrmTradeDocument::CollectHeader() const {
 }
 
 std::vector<trade::TradeDocumentLine> TfrmTradeDocument::TakeBufferLines() {
-    db::DataSet& buffer = dm().tblDocDetails;
-    if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {
-        try {
-            buffer.post();
-        } catch (const db::Abort&) {
-            buffer.cancel();
-        }
-    }
-    std::vector<trade::TradeDocumentLine> lines;
-    const db::ControlsDisabled quiet(buffer);
-    buffer.first();
-    while (!buffer.eof()) {
-        trade::TradeDocumentLine line = trade::TradeLineOf(buffer);
-        if (trade::KeepsTradeLine(line)) {
-            lines.push_back(std::move(line));
-            buffer.next();
-        } else {
-            buffer.remove();
-        }
-    }
-    buffer.first();
+    std::vector<trade::TradeDocumentLine> lines = trade::TakeTradeBufferLines(dm().tblDocDetails);
     // A line made from a lot takes the lot as the offset page read it.
     trade::AttachPicks(lines, confirmed_);
     return lines;

@@ -17,9 +17,9 @@
 // shows its values and is the line engine's IDocumentFooter by handing the
 // calls on to it. Saving, voiding and erasing are ITradeDocumentActions'.
 
-#include "app/zqv_form.h"
 #include "data/footer.h"
 #include "master/maintenance_form.h"
+#include "stock/document_frame.h"
 #include "stock/document_frame_parts.h"
 #include "stock/line_tabs_form.h"
 #include "trade/engine/trade_document_engine.h"
@@ -64,7 +64,7 @@ class LookupCombo;
 class MoneyEdit;
 }  // namespace widgets
 
-class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineTabsForm {
+class TfrmTradeDocument : public TDocumentFrame, public IDocumentFooter {
     Q_OBJECT
   public:
     TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKind kind);
@@ -80,22 +80,16 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
 
     // ----- the form's methods
     void EnableHeader(bool Enabled);
-    void UpdateButtons();
+    void UpdateButtons() override;
     void EnableLookupLabels(bool Enabled);
     void AnchorTotals();
     void ApplyPanelBackground();
+    // True when a new document was saved and committed.
+    bool SaveDocument() override;
 
-    // ----- handlers
-    void tbNewClick();
-    void tbEditClick();
-    void tbDeleteClick();
-    void tbUpClick();
-    void tbDownClick();
-    void miFirstClick();
-    void miLastClick();
-    void tbSaveCloseClick();
-    void tbSaveNewClick();
-    void tbCloseFileClick();
+    // ----- handlers (New, Save, browsing and List are the frame's)
+    void tbEditClick() override;
+    void tbDeleteClick() override;
     void rxdblkContactChange();
     void cbTypeChange();
     void cbDelAddChange(QComboBox* list);
@@ -118,9 +112,8 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     void AfterReferenceAdd() override;
 
     TradeFooter& Footer() { return footer_; }
-    bool DetailsShown() const;
     // The kind's header table (dm's tblInvoice ...) and detail table.
-    db::DataSet& Header() const;
+    db::DataSet& Header() const override;
     db::DataSet& Detail() const;
     // The number of the current header row; 0 for an empty list.
     qint64 CurrentDocNo() const;
@@ -141,33 +134,10 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     void tbConfirmClick();
     void tbClearClick();
     bool OffsetShown() const;
-    // Beside the document in nbOffset; nullptr without a company open.
-    TOffsetPage* pgOffset = nullptr;
 
-    // ----- parts (object names as the kind names them)
-    QWidget* pnlDocument;  // pnlInvoice ...
-    QStackedWidget* nbMain;
-    QWidget* pgDisplay;
-    QWidget* pgDetails;
-    // Page "Display".
-    QToolBar* tbarModule;
-    QAction* tbNew;
-    QAction* tbEdit;
-    QAction* tbDelete;
-    QAction* tbUp;
-    QAction* tbDown;
-    grid::DataGrid* dxdbgList;  // dxdbgInvoice ...
-    // Page "Details".
-    QStackedWidget* nbOffset;
-    QToolBar* tbarMain;
-    QAction* tbNew1;
-    QAction* tbOffset;
-    QAction* tbSaveClose;
-    QAction* tbSaveNew;
-    QAction* tbDelete1;
-    QAction* tbUp1;
-    QAction* tbDown1;
-    QAction* tbCloseFile;
+    // ----- parts (object names as the kind names them; the pages,
+    // toolbars, list and lines grids, and the offset page beside the
+    // document, pgOffset, are the frame's)
     QTabWidget* pcMain;
     QWidget* tsMain;
     QWidget* tsOrderInfo;
@@ -185,9 +155,7 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     QLabel* lblDocVoided;
     QLabel* rxlblStatus;
     QComboBox* cbStatus;
-    // ... the lines ...
-    grid::DataGrid* dxdbgDetail;  // dxdbgInvoiceDetail ...
-    // ... and the footer.
+    // ... the lines (dxdbgDetail) and the footer.
     widgets::FillPanel* pnlFooter;
     QLabel* lblGrossTotal;
     widgets::MoneyEdit* ceGrossTotal;
@@ -234,20 +202,22 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     // Reference and Search, shown only while a new document is entered.
     TfrmReferenceTab* tsReference;
     TfrmItemSearchTab* tsSearch;
-    // The drop-downs of Previous and Next, shared by both toolbars.
-    QMenu* pmenuUp;
-    QAction* miPrevious;
-    QAction* miFirst;
-    QMenu* pmenuDown;
-    QAction* miNext;
-    QAction* miLast;
 
     // The list positions of the contact's mailing and shipping address.
     int BillingAddIndex = -1;
     int DelAddIndex = -1;
 
+  protected:
+    // ----- the frame's questions
+    QString KeyField() const override { return QStringLiteral("DocNo"); }
+    QVariant SavedDocumentKey() const override { return savedDocNo_; }
+    void NewDocument() override;
+    bool LinesFromPicks() const override { return issueMode(); }
+    std::vector<QWidget*> DocumentPanels() const override;
+    void DiscardDocument() override;
+    void OnListShown() override;
+
   private:
-    void buildDisplayPage();
     void buildDetailsPage();
     void buildHeader(QWidget* page);
     void buildFooter(QWidget* page);
@@ -261,15 +231,8 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     void bindTables();
     void bindLines(bool buffer);
     void showFooter();
-    void moveTo(void (db::DataSet::*move)());
-    void listDoubleClicked();
-    bool linesKey(int key);
-    void refreshList();
     void showActionError(const std::exception& error);
     bool saveDocument();
-    IMainWindow& MainWindow() const;
-    std::uint8_t RecordMode() const;
-    void SetRecordMode(std::uint8_t mode);
     bool issueMode() const;
     // The offset page's part of building, New, a save and leaving.
     void buildOffsetPage();
@@ -277,18 +240,10 @@ class TfrmTradeDocument : public TzqvForm, public IDocumentFooter, public ILineT
     void offsetAfterSave(bool saved);
     void offsetClose();
 
-    TModuleSwitcher& switcher_;
     const TradeDocumentKindInfo& kind_;
     TradeFooter footer_;
     TDocumentFooterEdits totals_;
-    TNavigationMenus navigation_;
-    std::unique_ptr<db::DataSetModel> listModel_;
-    std::unique_ptr<db::DataSetModel> bufferModel_;
-    std::unique_ptr<db::DataSetModel> detailModel_;
-    std::unique_ptr<db::DataSetModel> itemModel_;
-    std::unique_ptr<db::DataSetModel> locationModel_;
     std::unique_ptr<db::DataSetModel> contactModel_;
-    std::unique_ptr<TUnitChoiceModel> unitModel_;
     QStringList batches_;
     qint64 savedDocNo_ = 0;
     // Issue mode: the lines the last Confirm made, with their lots as the

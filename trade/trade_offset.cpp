@@ -87,9 +87,6 @@ void TfrmTradeDocument::offsetNewDocument() {
         pgOffset->Close();
         pgOffset->ShowOffsetTab();
     }
-    dxdbgDetail->setToolTip(
-        issueMode() ? S("Double click on the grid to display and offset available inventory items")
-                    : QString());
 }
 
 void TfrmTradeDocument::offsetClose() {

@@ -492,8 +492,24 @@ void DataSet::setCurrent(int row, bool fireScroll, bool forceDetails) {
 }
 
 void DataSet::checkBrowseMode() {
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
-        post();
+    // Leaving a row ends its edit: a new row nobody typed into is dropped
+    // (a blank line added by the keyboard and left again), any other is
+    // posted. A handler may start editing again after the post (the line
+    // buffer sets a quantity of 1); that edit is posted too, so that the
+    // buffer is never carried to the row the cursor moves to.
+    for (int pass = 0; pass < 4; ++pass) {
+        if (state_ == DataSetState::Insert && !insertTouched_) {
+            cancel();
+        } else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+            post();
+        } else {
+            return;
+        }
+    }
+    if (state_ != DataSetState::Browse) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: the row keeps being edited after it was posted.")
+                          .arg(objectName()));
     }
 }
 
@@ -511,24 +527,35 @@ void DataSet::last() {
     eof_ = true;
 }
 
+int DataSet::leaveRow() {
+    const int from = current_;
+    const Row* was = currentRow();
+    checkBrowseMode();
+    // The row left was a new one and is gone: the rows after it moved up
+    // into its place.
+    return was != nullptr && findViewIndex(was) < 0 ? from : -1;
+}
+
 void DataSet::next() {
     requireOpen();
-    checkBrowseMode();
-    if (current_ + 1 >= int(view_.size())) {
+    const int dropped = leaveRow();
+    const int target = dropped >= 0 ? dropped : current_ + 1;
+    if (target >= int(view_.size())) {
         eof_ = true;
         return;
     }
-    setCurrent(current_ + 1);
+    setCurrent(target);
 }
 
 void DataSet::prior() {
     requireOpen();
-    checkBrowseMode();
-    if (current_ <= 0) {
+    const int dropped = leaveRow();
+    const int target = (dropped >= 0 ? dropped : current_) - 1;
+    if (target < 0) {
         bof_ = true;
         return;
     }
-    setCurrent(current_ - 1);
+    setCurrent(target);
 }
 
 bool DataSet::moveTo(int row) {
@@ -539,8 +566,15 @@ bool DataSet::moveTo(int row) {
     if (row == current_) {
         return true;
     }
+    // Found again after the row left is posted or dropped: dropping a new
+    // row above it moves it up.
+    const Row* target = view_[std::size_t(row)];
     checkBrowseMode();
-    setCurrent(row);
+    const int at = findViewIndex(target);
+    if (at < 0) {
+        return false;
+    }
+    setCurrent(at);
     return true;
 }
 
@@ -734,6 +768,7 @@ void DataSet::setValue(int column, const QVariant& value) {
     }
     const FieldInfo& f = fields_.at(column);
     buffer_.at(column) = coerceToFieldType(value, f.type);
+    insertTouched_ = true;
     if (disabled_ == 0) {
         emit rowChanged(current_);
     }
@@ -826,12 +861,13 @@ void DataSet::addNewRow(int viewPos, std::size_t storePos) {
     emit stateChanged();
     // The new row's defaults are in place before anything hears it is current.
     fire(onNewRecord);
+    insertTouched_ = false;
     setCurrent(viewPos);
 }
 
 bool DataSet::isModified() const {
     if (state_ == DataSetState::Insert) {
-        return true;
+        return insertTouched_;
     }
     if (state_ != DataSetState::Edit) {
         return false;
@@ -1465,8 +1501,13 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool par
             }
         }
         if (match) {
+            const Row* found = view_[r];
             checkBrowseMode();
-            setCurrent(int(r));
+            const int at = findViewIndex(found);
+            if (at < 0) {
+                return false;
+            }
+            setCurrent(at);
             return true;
         }
     }

@@ -197,6 +197,8 @@ class DataSet : public QObject {
     void post();
     void cancel();
     void remove();  // deletes the current row
+    // Edit: a value differs from the row's; Insert: a value was set after
+    // the new row's defaults (onNewRecord).
     bool isModified() const;
 
     // Batch lock: writes every pending change in one transaction (joined
@@ -286,6 +288,9 @@ class DataSet : public QObject {
     void setCurrent(int row, bool fireScroll = true, bool forceDetails = false);
     void addNewRow(int viewPos, std::size_t storePos);
     void checkBrowseMode();
+    // Ends the edit of the current row before the cursor moves; the
+    // position of the row left when it was a new row and was dropped, else -1.
+    int leaveRow();
     void refreshDetails(bool force = false);
     void masterChanged(bool force = false);
     void fire(const Event& event);
@@ -342,6 +347,9 @@ class DataSet : public QObject {
     bool eof_ = true;
     std::vector<QVariant> buffer_;  // edit buffer of Edit and Insert
     Row* insertedRow_ = nullptr;    // the provisional row of Insert
+    // A value of the provisional row was set after its defaults: leaving
+    // the row then keeps it; untouched, it goes as it came.
+    bool insertTouched_ = false;
 
     Predicate filter_;
     bool filtered_ = false;

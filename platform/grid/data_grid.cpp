@@ -1541,22 +1541,127 @@ void DataGrid::onDataSetRowChanged(int row) {
 }
 
 bool DataGrid::appendRecord() {
+    bool added = false;
     if (appendHandler_) {
-        return appendHandler_();
-    }
-    if (auto* dsm = dataSetModel(model_)) {
+        added = appendHandler_();
+    } else if (auto* dsm = dataSetModel(model_)) {
         try {
             dsm->dataSet()->append();
+            added = true;
         } catch (const std::exception&) {
             return false;  // the data set refused the new row
         }
-        return true;
+    } else if (model_ && model_->insertRows(model_->rowCount(), 1)) {
+        setCurrentSourceRow(model_->rowCount() - 1);
+        added = true;
     }
-    if (!model_ || !model_->insertRows(model_->rowCount(), 1)) {
+    if (added && entryKeys_) {
+        // A new record is typed from its start, not from the column the
+        // cursor happened to be in on the record before.
+        const QModelIndex first = firstEntryCell(view_->currentIndex());
+        if (first.isValid()) {
+            view_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    return added;
+}
+
+bool DataGrid::startFirstRecord() {
+    if (!entryActive() || !allowAppend_ || !model_ || proxy_->rowCount() > 0) {
         return false;
     }
-    setCurrentSourceRow(model_->rowCount() - 1);
-    return true;
+    if (!appendRecord()) {
+        return false;
+    }
+    view_->setFocus(Qt::OtherFocusReason);
+    return view_->currentIndex().isValid();
+}
+
+QModelIndex DataGrid::firstEntryCell(const QModelIndex& record) const {
+    if (!record.isValid() || proxy_->rowKind(record) != RowKind::Record) {
+        return QModelIndex();
+    }
+    return entryCell(record, 0);
+}
+
+QModelIndex DataGrid::entryCell(const QModelIndex& from, int step) const {
+    const Layout& l = layout();
+    // The cells of a record in the order they are typed: band by band as
+    // the bands stand, in a band line by line, in a line left to right.
+    std::map<int, int> bandX;
+    for (const BandSpan& b : l.bands) {
+        bandX[b.band] = b.x;
+    }
+    std::vector<Cell> cells = l.cells;
+    std::stable_sort(cells.begin(), cells.end(), [&bandX](const Cell& a, const Cell& b) {
+        const int ax = bandX.count(a.band) ? bandX.at(a.band) : 0;
+        const int bx = bandX.count(b.band) ? bandX.at(b.band) : 0;
+        if (ax != bx) {
+            return ax < bx;
+        }
+        return a.line != b.line ? a.line < b.line : a.x < b.x;
+    });
+    const auto sourceOf = [this, &cells](std::size_t k) {
+        return columns_[std::size_t(cells[k].column)].source;
+    };
+    const auto nextRecord = [this](QModelIndex at, bool forward) {
+        do {
+            at = forward ? view_->indexBelow(at) : view_->indexAbove(at);
+        } while (at.isValid() && proxy_->rowKind(at) != RowKind::Record);
+        return at;
+    };
+    const int n = int(cells.size());
+    QModelIndex record = from;
+    int pos = 0;
+    if (step == 0) {
+        // The first editable cell of `from`'s record, and of no other.
+        for (int k = 0; k < n; ++k) {
+            const QModelIndex cell = record.siblingAtColumn(sourceOf(std::size_t(k)));
+            if (cell.isValid() && isCellEditable(cell)) {
+                return cell;
+            }
+        }
+        return QModelIndex();
+    }
+    if (!record.isValid()) {
+        // From outside the records: the first one, or the last.
+        QModelIndex first = proxy_->index(0, 0);
+        if (first.isValid() && proxy_->rowKind(first) != RowKind::Record) {
+            first = nextRecord(first, true);
+        }
+        record = first;
+        if (step < 0) {
+            for (QModelIndex r = first; r.isValid(); r = nextRecord(r, true)) {
+                record = r;
+            }
+        }
+        pos = step > 0 ? -1 : n;
+    } else {
+        const int c = columnOfSource(from.column());
+        pos = step > 0 ? -1 : n;
+        for (int k = 0; k < n; ++k) {
+            if (cells[std::size_t(k)].column == c) {
+                pos = k;
+            }
+        }
+    }
+    const bool forward = step > 0;
+    while (record.isValid() && proxy_->rowKind(record) == RowKind::Record) {
+        for (int k = pos + (forward ? 1 : -1); k >= 0 && k < n; k += forward ? 1 : -1) {
+            const QModelIndex cell = record.siblingAtColumn(sourceOf(std::size_t(k)));
+            if (cell.isValid() && isCellEditable(cell)) {
+                return cell;
+            }
+        }
+        record = nextRecord(record, forward);
+        pos = forward ? -1 : n;
+    }
+    return QModelIndex();
+}
+
+void DataGrid::setPlaceholderText(const QString& text) {
+    placeholder_ = text;
+    view_->viewport()->update();
 }
 
 // Searches the focused column for records whose text starts with what was

@@ -196,6 +196,21 @@ class DataGrid : public QWidget {
     // Rows added by the keyboard (Insert, or Down on the last row).
     void setAllowAppend(bool on) { allowAppend_ = on; }
     bool allowAppend() const { return allowAppend_; }
+    // Keys of a grid that records are typed into (a document's lines),
+    // while it is editable: Tab and Shift+Tab go from editable cell to
+    // editable cell in the order shown (band by band, line by line, left to
+    // right) and on to the next or previous record, leaving the grid only
+    // from the last editable cell of the last record (the first, going
+    // back) or with Ctrl+Tab; a cell editor hands its text over and moves on
+    // the same way. A record added by the keyboard starts in its first
+    // editable cell, as does one started by typing into or clicking an
+    // empty grid (with allowAppend). Escape drops a new record nobody typed
+    // into.
+    void setEntryKeys(bool on) { entryKeys_ = on; }
+    bool entryKeys() const { return entryKeys_; }
+    // The text an empty grid shows in its records area.
+    void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return placeholder_; }
     // Whether a cell editor is open.
     bool isEditing() const;
     // Source rows of the selected records, in display order.
@@ -358,6 +373,18 @@ class DataGrid : public QWidget {
     bool isCellEditable(const QModelIndex& proxyIndex) const;
     EditorKind editorKind(int column, const QVariant& value) const;
     bool appendRecord();
+    // The editable cell `step` places from `from` in the entry order (1:
+    // the next, -1: the previous), crossing into the next or previous
+    // record; invalid past the first or last. With an invalid `from`, the
+    // first editable cell of the first record (step 1) or the last of the
+    // last one.
+    QModelIndex entryCell(const QModelIndex& from, int step) const;
+    // The first editable cell of the record of `record` (invalid: none).
+    QModelIndex firstEntryCell(const QModelIndex& record) const;
+    bool entryActive() const { return entryKeys_ && editable_; }
+    // An empty grid's first record, added by a key or a click and focused
+    // on its first editable cell; false when none could be added.
+    bool startFirstRecord();
     void onCurrentChanged(const QModelIndex& current);
     void onDataSetRowChanged(int row);
     void keyboardSearch(const QString& text, int direction);
@@ -404,6 +431,8 @@ class DataGrid : public QWidget {
     bool multiSelect_ = true;
     bool editable_ = false;
     bool allowAppend_ = false;
+    bool entryKeys_ = false;
+    QString placeholder_;
     qint64 expandLimit_ = -1;
     QString searchText_;
 

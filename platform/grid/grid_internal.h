@@ -95,8 +95,16 @@ class GridView : public QTreeView {
     void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Tab in a grid records are typed into: the next or previous editable
+    // cell; false at the end (the key leaves the grid).
+    bool stepEntry(bool forward);
+    // Focus to the control before or after the grid.
+    void leaveGrid(bool forward);
     void paintRecord(QPainter* p, const QRect& row, const QModelIndex& index) const;
     void paintGroup(QPainter* p, const QRect& row, const QModelIndex& index) const;
     void paintGroupFooter(QPainter* p, const QRect& row, const QModelIndex& index) const;
@@ -118,6 +126,9 @@ class GridDelegate : public QStyledItemDelegate {
                       const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+  protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
 
   private:
     DataGrid* grid_;

@@ -512,6 +512,63 @@ bool GridView::toggleCheck(const QModelIndex& index) {
     return true;
 }
 
+bool GridView::stepEntry(bool forward) {
+    const QModelIndex next = grid_->entryCell(currentIndex(), forward ? 1 : -1);
+    if (!next.isValid()) {
+        return false;
+    }
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (grid_->rowSelect_) {
+        flags |= QItemSelectionModel::Rows;
+    }
+    selectionModel()->setCurrentIndex(next, flags);
+    scrollTo(next);
+    return true;
+}
+
+void GridView::leaveGrid(bool forward) {
+    QTreeView::focusNextPrevChild(forward);
+}
+
+bool GridView::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab outside a cell editor.
+    if (grid_->entryActive() && state() != EditingState && stepEntry(next)) {
+        return true;
+    }
+    return QTreeView::focusNextPrevChild(next);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!grid_->entryActive() || (hint != QAbstractItemDelegate::EditNextItem &&
+                                  hint != QAbstractItemDelegate::EditPreviousItem)) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in a cell editor: its text was handed over; the cursor moves as
+    // Tab moves it outside an editor, the next cell waiting to be typed in.
+    const bool hadFocus = editor != nullptr && editor->isAncestorOf(QApplication::focusWidget());
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hadFocus || editor == QApplication::focusWidget()) {
+        setFocus(Qt::TabFocusReason);
+    }
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (!stepEntry(forward)) {
+        leaveGrid(forward);
+    }
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (grid_->placeholder_.isEmpty() || !model() || model()->rowCount() > 0) {
+        return;
+    }
+    QPainter p(viewport());
+    QColor color = palette().color(QPalette::PlaceholderText);
+    p.setPen(color);
+    const QRect area = viewport()->rect().adjusted(8, 8, -8, -8);
+    p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, grid_->placeholder_);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (grid_->keyHandler_ && grid_->keyHandler_(event)) {
         return;
@@ -520,6 +577,36 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     const bool editing = state() == EditingState;
     const int key = event->key();
     const auto mods = event->modifiers();
+    if (grid_->entryActive() && !editing) {
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
+            // Out of the lines at once, wherever the cursor is.
+            leaveGrid(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            return;
+        }
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+            // A new record nobody typed into goes; the changes of a typed
+            // one go back to what it held.
+            if (auto* dsm = qobject_cast<db::DataSetModel*>(grid_->model_.data())) {
+                db::DataSet* ds = dsm->dataSet();
+                if (ds->state() == db::DataSetState::Insert && !ds->isModified()) {
+                    ds->cancel();
+                    return;
+                }
+            }
+        }
+        const QString text = event->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            model() != nullptr && model()->rowCount() == 0) {
+            // Typing into an empty grid starts its first record, in the
+            // first cell that takes what is typed.
+            if (grid_->startFirstRecord()) {
+                edit(currentIndex(), AnyKeyPressed, event);
+            }
+            event->accept();
+            return;
+        }
+    }
     if (!editing && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
         (mods & (Qt::ControlModifier | Qt::ShiftModifier)) && !grid_->searchText_.isEmpty()) {
         grid_->keyboardSearch(QString(), (mods & Qt::ShiftModifier) ? -1 : 1);
@@ -571,6 +658,13 @@ void GridView::keyboardSearch(const QString& search) {
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     grid_->clearSearch();
+    if (event->button() == Qt::LeftButton && grid_->entryActive() && model() != nullptr &&
+        model()->rowCount() == 0) {
+        // A click into an empty grid starts its first record.
+        if (grid_->startFirstRecord()) {
+            return;
+        }
+    }
     const QModelIndex idx = indexAt(event->position().toPoint());
     if (idx.isValid() && grid_->proxy_->rowKind(idx) == RowKind::Group &&
         event->button() == Qt::LeftButton) {
@@ -927,6 +1021,26 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             model->setData(index, text, Qt::EditRole);
         }
     }
+}
+
+bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
+    // A memo takes Enter as a new line, but Tab and Shift+Tab move on as
+    // they do from every other cell, rather than taking the focus out of
+    // the grid with the editor still open.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(editor) != nullptr) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & Qt::ControlModifier)) {
+            auto* w = static_cast<QWidget*>(editor);
+            emit commitData(w);
+            emit closeEditor(w,
+                             key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)
+                                 ? QAbstractItemDelegate::EditPreviousItem
+                                 : QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

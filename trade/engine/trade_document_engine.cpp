@@ -1,6 +1,7 @@
 #include "trade/engine/trade_document_engine.h"
 
 #include "data/app_context.h"
+#include "data/buffer_lines.h"
 #include "data/document_numbering.h"
 #include "data/footer.h"
 #include "data/posting.h"
@@ -394,42 +395,24 @@ stock::StockDocumentContext TradeDocumentContext::stock() const {
     return s;
 }
 
+namespace {
+
+const TBufferLineMoney<TradeDocumentLine> kTradeLineMoney{
+    &TradeDocumentLine::UPrice, &TradeDocumentLine::Original_Price, &TradeDocumentLine::ExtPrice};
+
+}  // namespace
+
 TradeDocumentLine TradeLineOf(const db::DataSet& buffer) {
-    TradeDocumentLine l;
-    l.ItemID = buffer.asString(S("ItemID"));
-    l.LocID = buffer.asString(S("LocID"));
-    l.ItemDesc = buffer.asString(S("ItemDesc"));
-    l.Notes = buffer.asString(S("Notes"));
-    l.Batch = buffer.asString(S("Batch"));
-    l.SerialNo = buffer.asString(S("SerialNo"));
-    l.UOM = buffer.asString(S("UOM"));
-    l.ExpDate = buffer.asDate(S("ExpDate"));
-    l.Qty = buffer.asDouble(S("Qty"));
-    l.Factor = buffer.isNull(S("Factor")) ? 1.0 : buffer.asDouble(S("Factor"));
-    l.UPrice = buffer.asCurrency(S("UPrice"));
-    l.Original_Price = buffer.asCurrency(S("Original_Price"));
-    l.Discount = buffer.asCurrency(S("Discount"));
-    l.DiscountAmount = buffer.asCurrency(S("Discount$"));
-    l.Tax = buffer.asCurrency(S("Tax"));
-    l.ExtPrice = buffer.asCurrency(S("ExtPrice"));
-    l.StkType = int(buffer.asInt(S("StkType")));
-    l.Serialized = buffer.asBool(S("Serialized"));
-    l.StockInKey = buffer.asInt(S("StockInKey"));
-    return l;
+    return ReadBufferLine(buffer, kTradeLineMoney);
 }
 
 std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer) {
-    std::vector<TradeDocumentLine> lines;
-    if (!buffer.isOpen()) {
-        return lines;
-    }
-    const db::ControlsDisabled quiet(buffer);
-    const db::DataSet::Bookmark was = buffer.bookmark();
-    for (buffer.first(); !buffer.eof(); buffer.next()) {
-        lines.push_back(TradeLineOf(buffer));
-    }
-    buffer.gotoBookmark(was);
-    return lines;
+    return ReadBufferLines(buffer, kTradeLineMoney);
+}
+
+std::vector<TradeDocumentLine> TakeTradeBufferLines(db::DataSet& buffer) {
+    return TakeBufferLines(buffer, kTradeLineMoney,
+                           [](const TradeDocumentLine& l) { return KeepsTradeLine(l); });
 }
 
 void AttachPicks(std::vector<TradeDocumentLine>& lines,

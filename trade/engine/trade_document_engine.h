@@ -162,6 +162,11 @@ TradeDocumentLine TradeLineOf(const db::DataSet& buffer);
 // StockInKey alone: AttachPicks adds what the offset page read of the lot.
 std::vector<TradeDocumentLine> TradeBufferLines(db::DataSet& buffer);
 
+// The buffer's lines as a save takes them, after the lines that would not
+// be saved (KeepsTradeLine) were dropped from the buffer; the buffer ends
+// on its first line.
+std::vector<TradeDocumentLine> TakeTradeBufferLines(db::DataSet& buffer);
+
 // Gives every line made from a lot the Balance, New_Cost and
 // ConvertedFactor of the pick confirmed for that lot (the lines
 // ConfirmTradePicks made), so that the save can tell a lot changed since.

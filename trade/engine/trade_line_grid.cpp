@@ -4,11 +4,6 @@
 
 #include <algorithm>
 
-bool LineDeleteKeyAsks(const TradeDeleteKey& s) {
-    return s.key == Qt::Key_Delete && s.recordModeNew && !s.editing && s.lineCount > 0 &&
-           !s.issueMode;
-}
-
 TradeCellPaint LineCellPaint(const QString& field, bool selected, bool groupRow, bool issueMode) {
     if (selected || groupRow) {
         return TradeCellPaint::AsIs;

@@ -1,29 +1,13 @@
 #pragma once
 
 // The lines grid and Order Info tab rules of the trade document form that
-// need no widget: when the Delete key asks to delete a line, which cells
-// are painted grey, and where the Order Info controls go as the panel
-// grows. The form's handlers (dxdbgInvoiceDetailKeyDown,
-// dxdbgInvoiceDetailCustomDrawCell, pnlInvoiceResize and their twins)
-// collect the inputs and apply the answer.
+// need no widget: which cells are painted grey, and where the Order Info
+// controls go as the panel grows. The form's handlers
+// (dxdbgInvoiceDetailCustomDrawCell, pnlInvoiceResize and their twins)
+// collect the inputs and apply the answer. (When Delete asks to delete a
+// line is every document's rule: LineDeleteKeyAsks.)
 
 #include <QString>
-
-// Delete in the lines grid: true when the form should ask "Do you want to
-// delete this item?" (Yes deletes the focused buffer line; No ends the
-// key's processing silently). Only the Delete key counts, whatever
-// modifiers are held, and only while a new document is entered (rmNew),
-// no cell is being edited, the buffer holds a line and the kind's issue
-// preference is off (TradeOffsetMode: the purchase order has none). In
-// every other case the key is left to the grid.
-struct TradeDeleteKey {
-    int key = 0;  // Qt::Key
-    bool recordModeNew = false;
-    bool editing = false;  // a cell editor is open
-    int lineCount = 0;     // lines in the buffer
-    bool issueMode = false;
-};
-bool LineDeleteKeyAsks(const TradeDeleteKey& state);
 
 // How a cell of the lines grid is painted.
 enum class TradeCellPaint {

@@ -384,6 +384,74 @@ TEST_F(DataSetTest, ARefusedInsertStaysOpenForCorrection) {
     EXPECT_EQ(fileText("SELECT count(*) FROM Items WHERE Code = 'G7'"), "0");
 }
 
+// Moving off a new row: one nobody typed into (only its defaults set) is
+// dropped, whatever moves the cursor and wherever the row stands; a typed
+// one is posted. Every other row keeps its own values.
+TEST_F(DataSetTest, LeavingAnUntouchedNewRowDropsItAndLeavesTheOthersAlone) {
+    struct Case {
+        const char* name;
+        bool append;  // else insert() before B2
+        std::function<void(DataSet&)> move;
+        const char* landsOn;
+    };
+    const std::vector<Case> cases = {
+        {"moveTo the first row", true, [](DataSet& d) { d.moveTo(0); }, "A1"},
+        {"prior from the end", true, [](DataSet& d) { d.prior(); }, "D4"},
+        {"first", true, [](DataSet& d) { d.first(); }, "A1"},
+        {"locate", true, [](DataSet& d) { d.locate("Code", {"B2"}); }, "B2"},
+        {"moveTo below, the new row above", false, [](DataSet& d) { d.moveTo(3); }, "C3"},
+        {"next, the new row above", false, [](DataSet& d) { d.next(); }, "B2"},
+        {"prior, the new row above", false, [](DataSet& d) { d.prior(); }, "A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds("tblItems");
+        openTable(ds, "Items", "Code");
+        ds.onNewRecord = [](DataSet& d) { d.setValue("Qty", 1); };
+        if (c.append) {
+            ds.append();
+        } else {
+            ds.next();
+            ds.insert();
+        }
+        c.move(ds);
+        EXPECT_EQ(ds.state(), DataSetState::Browse);
+        EXPECT_EQ(ds.asString("Code"), QString::fromUtf8(c.landsOn));
+        EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "B2", "C3", "D4"}));
+        EXPECT_EQ(fileText("SELECT count(*) FROM Items"), "4");
+    }
+
+    // Typed into, the new row stays.
+    DataSet ds("tblItems");
+    openTable(ds, "Items", "Code");
+    ds.append();
+    ds.setValue("Code", "E5");
+    ds.moveTo(0);
+    EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "B2", "C3", "D4", "E5"}));
+}
+
+// A handler that edits the row again after it was posted (a buffer that
+// sets a missing quantity) has that edit posted before the cursor moves:
+// the row moved to never takes the edit buffer of the row left.
+TEST_F(DataSetTest, AnEditStartedAfterThePostStaysWithItsRow) {
+    DataSet ds("tblItems");
+    openTable(ds, "Items", "Code");
+    ds.afterPost = [](DataSet& d) {
+        if (d.asDouble("Qty") <= 0) {
+            d.edit();
+            d.setValue("Qty", 1);
+        }
+    };
+    ds.last();  // D4
+    ds.edit();
+    ds.setValue("Qty", 0);
+    ds.moveTo(0);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.asString("Code"), "A1");
+    EXPECT_EQ(fileText("SELECT Qty FROM Items WHERE Code = 'D4'"), "1");
+    EXPECT_EQ(fileText("SELECT count(*) FROM Items WHERE Code = 'A1' AND Qty = 1"), "0");
+}
+
 TEST_F(DataSetTest, ClearingADateWritesNull) {
     DataSet ds("tblItems");
     openTable(ds, "Items", "Code");

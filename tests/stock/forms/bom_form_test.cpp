@@ -330,20 +330,25 @@ TEST_F(BomFormTest, AnotherItemDropsTheMaterialsAndTheUnit) {
     EXPECT_EQ(offeredItems(*form), (QStringList{S("A"), S("B"), S("KIT")}));
 }
 
-// Leaving the window drops a BOM half entered without a word, and gives
+// Leaving the window asks about a BOM half entered; No drops it and gives
 // the item list back to the windows that list every item.
-TEST_F(BomFormTest, LeavingTheWindowMidwayDropsTheNewBomQuietly) {
+TEST_F(BomFormTest, LeavingTheWindowMidwayAsksAndNoDropsTheNewBom) {
     logOn("boss");
     fake({7});
     TfrmBOM* form = newBom();
     pickMaterials(*form);
     const std::size_t shown = boxes.shown().size();
+    boxes.answer(MessageResult::No);
     action("miIssue")->trigger();
-    EXPECT_EQ(boxes.shown().size(), shown);
+    ASSERT_EQ(boxes.shown().size(), shown + 1);
+    EXPECT_EQ(boxes.last().text, S("Do you want to save the changes?"));
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 7);
     EXPECT_TRUE(frm->sbarPanel1->text().isEmpty());
     EXPECT_EQ(dm().dmLookup.queItem.sql(), querytext::lookupItems());
 
-    ASSERT_EQ(bom(), form);
+    // The form went with the module: the window comes back new.
+    form = bom();
+    ASSERT_NE(form, nullptr);
     form->tbNew->trigger();
     EXPECT_TRUE(buffer().isEmpty());
     EXPECT_FALSE(form->rxdblkItem->keyValue().isValid());

@@ -4,27 +4,6 @@
 
 namespace {
 
-TEST(TradeLineGrid, DeleteKeyAsksOnlyOnANewDocumentsLinesOutsideIssueMode) {
-    struct Case {
-        const char* what;
-        TradeDeleteKey state;
-        bool asks;
-    };
-    // key, rmNew, editing, lines, issue mode
-    const Case cases[] = {
-        {"a line of a new document", {Qt::Key_Delete, true, false, 3, false}, true},
-        {"the last line", {Qt::Key_Delete, true, false, 1, false}, true},
-        {"another key", {Qt::Key_Backspace, true, false, 3, false}, false},
-        {"a cell being edited", {Qt::Key_Delete, true, true, 3, false}, false},
-        {"a saved document", {Qt::Key_Delete, false, false, 3, false}, false},
-        {"an empty buffer", {Qt::Key_Delete, true, false, 0, false}, false},
-        {"issue mode", {Qt::Key_Delete, true, false, 3, true}, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(LineDeleteKeyAsks(c.state), c.asks) << c.what;
-    }
-}
-
 TEST(TradeLineGrid, ExtendedIsAlwaysGreyAndIssueModeGreysWhatItLocks) {
     using P = TradeCellPaint;
     struct Case {

@@ -1,0 +1,655 @@
+// The document windows as people who enter documents all day drive them:
+// keys and clicks on the real lines grid, focus where the user leaves it,
+// in the main window as the program makes it. One table runs over every
+// document kind (the invoice twice: typed, and in issue mode, its lines
+// taken from lots).
+
+#include "app/main_commands.h"
+#include "app/module_table.h"
+#include "data/document_numbering.h"
+#include "data/reg_settings.h"
+#include "module_forms.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
+#include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/money_edit.h"
+#include "stock/adjustment_form.h"
+#include "stock/document_frame.h"
+#include "stock/engine/stock_document_engine.h"
+#include "stock/issue_form.h"
+#include "stock/offset_page.h"
+#include "stock/receive_form.h"
+#include "stock/write_off_form.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/stock/forms/offset_picks.h"
+#include "trade/engine/trade_document_kind.h"
+#include "trade/trade_document_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <functional>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using apptest::S;
+using os::MessageResult;
+using testsupport::money;
+
+struct DocumentKind {
+    const char* name;  // for the test's name
+    const char* command;
+    int module;
+    // Lines typed into the grid; otherwise made from lots picked on the
+    // offset page.
+    bool typed;
+    bool issueMode = false;
+    // The contact whose choice a save needs ("V1" a vendor, "C1" a
+    // customer, empty: none), and on the credit and debit note its type.
+    const char* party = "";
+    int partyType = -1;
+    // Typed kinds: the editable cells of a line in the order Tab visits
+    // them, as the grid shows them band by band.
+    std::vector<const char*> tabOrder = {};
+};
+
+void PrintTo(const DocumentKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+const std::vector<const char*> kStockTyped = {
+    "ProductID", "ProductDesc", "ProductLocation", "Notes",    "Batch",    "SerialNo",
+    "ExpDate",   "Qty",         "ProductUOM",      "UnitCost", "Discount", "Tax"};
+const std::vector<const char*> kTradeTyped = {"ProductID",  "ProductDesc",     "Qty",      "Notes",
+                                              "ProductUOM", "ProductLocation", "ExpDate",  "UPrice",
+                                              "Batch",      "SerialNo",        "Discount", "Tax"};
+// Without money, batch and serial number stand in the unit band.
+const std::vector<const char*> kDeliveryTyped = {"ProductID",       "ProductDesc", "Qty",
+                                                 "Notes",           "ProductUOM",  "Batch",
+                                                 "ProductLocation", "SerialNo",    "ExpDate"};
+
+const std::vector<DocumentKind> kKinds = {
+    {"Receive", "miReceive", 6, true, false, "V1", -1, kStockTyped},
+    {"OpeningBalance", "miOpeningBalance", 29, true, false, "", -1, kStockTyped},
+    {"Issue", "miIssue", 7, false, false, "C1"},
+    {"Transfer", "miTransfer", 8, false},
+    {"Adjustment", "miAdjustment", 15, false},
+    {"WriteOff", "miWriteOff", 28, false},
+    {"BillOfMaterials", "miBOM", 112, false},
+    {"Quotation", "miQuotation", 22, true, false, "C1", -1, kTradeTyped},
+    {"SalesOrder", "miSalesOrder", 19, true, false, "C1", -1, kTradeTyped},
+    {"DeliveryOrder", "miDeliveryOrder", 21, true, false, "C1", -1, kDeliveryTyped},
+    {"CashOrder", "miCashOrder", 23, true, false, "C1", -1, kTradeTyped},
+    {"Invoice", "miInvoice", 9, true, false, "C1", -1, kTradeTyped},
+    {"PurchaseOrder", "miPurchaseOrder", 20, true, false, "V1", -1, kTradeTyped},
+    {"CreditNote", "miCreditNote", 24, true, false, "C1", 0, kTradeTyped},
+    {"DebitNote", "miDebitNote", 25, true, false, "V1", 1, kTradeTyped},
+    {"InvoiceInIssueMode", "miInvoice", 9, false, true, "C1"},
+};
+
+// One location L1 (the default) and L2, a customer C1 and a vendor V1, the
+// items A1 (cost 2.50, price 4.00) and B2 counted in PC, ten A1 received
+// at L1 and a further five A1 at L2, every module of the program
+// registered, boss an administrator.
+class DocumentWindowTest : public apptest::ShellTest {
+  public:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterModuleForms(*frm);
+        CreateProgramWindows(*frm);
+        frm->UpdateCommands();
+        path = companyFile("company.zqv", {user("boss", TUser::RightNames(), true)});
+        {
+            db::Connection c;
+            c.open(path);
+            testsupport::CompanyBuilder::ItemPrices prices;
+            prices.uCost = money("2.5");
+            prices.uPrice = money("4");
+            testsupport::CompanyBuilder(c)
+                .unit(S("PC"))
+                .location(S("L1"), true)
+                .location(S("L2"))
+                .contact(S("C"), S("C1"))
+                .contact(S("V"), S("V1"))
+                .item(S("A1"), S("PC"), prices)
+                .item(S("B2"), S("PC"), prices);
+            stock::StockDocumentContext ctx;
+            ctx.company = &c;
+            ctx.UserID = S("boss");
+            for (const auto& [loc, qty] : {std::pair{"L1", 10.0}, std::pair{"L2", 5.0}}) {
+                stock::StockDocumentHeader h;
+                h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+                h.Type = S("V");
+                h.ID = S("V1");
+                h.TranDate = QDate(2026, 1, 5);
+                stock::StockDocumentLine l;
+                l.ItemID = S("A1");
+                l.LocID = S(loc);
+                l.UOM = S("PC");
+                l.Qty = qty;
+                l.UCost = money("2.5");
+                l.Original_Cost = l.UCost;
+                l.ExtCost = l.UCost.times(qty);
+                ASSERT_TRUE(
+                    stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+            }
+        }
+        openShown(path, "boss");
+    }
+
+    TDocumentFrame* enter(const char* command, int module) {
+        action(command)->trigger();
+        auto* form = dynamic_cast<TDocumentFrame*>(frm->Switcher().Form(module));
+        EXPECT_NE(form, nullptr) << command << " " << frm->Switcher().GetActiveModule() << " "
+                                 << boxes.last().text.toStdString();
+        return form;
+    }
+
+    db::DataSet& buffer() { return dm().tblDocDetails; }
+    QTreeView* view() const { return form->dxdbgDetail->view(); }
+    QString column() const { return form->dxdbgDetail->currentColumn(); }
+    int line() const { return form->dxdbgDetail->currentSourceRow(); }
+    bool inGrid() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == view() || view()->isAncestorOf(focus));
+    }
+
+    // A key as the user presses it, to whatever has the focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    static void type(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, *c);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Tab until the cursor is in `column` of the line it is on.
+    void tabTo(const char* wanted) {
+        for (int i = 0; i < 20 && column() != S(wanted); ++i) {
+            ASSERT_TRUE(inGrid()) << "Tab left the lines before " << wanted;
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(column(), S(wanted));
+    }
+
+    // Types a line from the cursor's line (or starts one in an empty grid)
+    // as the user does: the item (the first key opens the look-up, Enter
+    // takes it), Tab on to the quantity, the quantity and Enter.
+    void typeLine(const char* item, const char* qty) {
+        type(item);
+        ASSERT_EQ(column(), S("ProductID"));
+        press(Qt::Key_Return);
+        tabTo("Qty");
+        type(qty);
+        press(Qt::Key_Return);
+    }
+
+    void chooseParty(const DocumentKind& kind) {
+        if (kind.partyType >= 0) {
+            auto* type = form->pnlDocument->findChild<QComboBox*>(S("cbType"));
+            ASSERT_NE(type, nullptr);
+            type->setCurrentIndex(kind.partyType);
+        }
+        if (*kind.party != '\0') {
+            auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+            ASSERT_NE(contact, nullptr);
+            ASSERT_TRUE(contact->setKeyValue(S(kind.party)));
+        }
+    }
+
+    QVariant bufferValue(int row, const char* field) {
+        return buffer().valueAt(row, buffer().fieldIndex(S(field)));
+    }
+
+    // The footer's gross total where the kind shows one.
+    widgets::MoneyEdit* gross() const {
+        auto* edit = form->pnlDocument->findChild<widgets::MoneyEdit*>(S("ceGrossTotal"));
+        return edit != nullptr && edit->isVisible() ? edit : nullptr;
+    }
+
+    double scalar(const QString& sql) { return testsupport::number(dm().InvDatabase, sql); }
+
+    QString path;
+    TDocumentFrame* form = nullptr;
+};
+
+class DocumentKindTest : public DocumentWindowTest,
+                         public ::testing::WithParamInterface<DocumentKind> {
+  protected:
+    void SetUp() override {
+        DocumentWindowTest::SetUp();
+        RegSettings().Inv_Issue = GetParam().issueMode;
+        form = enter(GetParam().command, GetParam().module);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        ASSERT_EQ(frm->RecordMode, rmNew);
+    }
+};
+
+// An empty lines grid says how to start; typing into it starts the first
+// line in its first editable cell (the item), not in whatever column the
+// cursor was; a blank line added by Down is dropped when the user moves
+// back up (by Up, Home, a click or Escape) and no other line changes;
+// the footer follows the lines and the save stores them.
+TEST_P(DocumentKindTest, TypedLinesSurviveMovingAboutAndBlankLinesGo) {
+    const DocumentKind& kind = GetParam();
+    EXPECT_FALSE(form->dxdbgDetail->placeholderText().isEmpty());
+    EXPECT_EQ(form->dxdbgDetail->recordCount(), 0);
+    view()->setFocus();
+    if (!kind.typed) {
+        // Lines come from lots: typing, Insert or Down make none.
+        type("A");
+        press(Qt::Key_Insert);
+        press(Qt::Key_Down);
+        EXPECT_TRUE(buffer().isEmpty());
+        EXPECT_TRUE(boxes.shown().empty());
+        return;
+    }
+    chooseParty(kind);
+    view()->setFocus();
+    typeLine("A1", "500");
+    ASSERT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+    EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 500);
+    const QVariant extended = bufferValue(0, "ExtPrice");
+
+    struct Back {
+        const char* how;
+        std::function<void(DocumentWindowTest&)> move;
+    };
+    const Back ways[] = {
+        {"Up", [](DocumentWindowTest&) { press(Qt::Key_Up); }},
+        {"Home", [](DocumentWindowTest&) { press(Qt::Key_Home); }},
+        {"Escape", [](DocumentWindowTest&) { press(Qt::Key_Escape); }},
+        {"a click on line 1",
+         [](DocumentWindowTest& t) {
+             // Scrolled into sight, as the user would, in the small window
+             // of the test.
+             t.view()->scrollToTop();
+             QCoreApplication::processEvents();
+             const QModelIndex first =
+                 t.view()->model()->index(0, t.view()->currentIndex().column());
+             const QRect cell = t.view()->visualRect(first);
+             ASSERT_TRUE(cell.isValid());
+             QTest::mouseClick(t.view()->viewport(), Qt::LeftButton, {}, cell.center());
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Back& back : ways) {
+        SCOPED_TRACE(back.how);
+        press(Qt::Key_Down);
+        ASSERT_EQ(buffer().recordCount(), 2);
+        EXPECT_EQ(line(), 1);
+        EXPECT_EQ(column(), S("ProductID"));
+        back.move(*this);
+        EXPECT_EQ(buffer().recordCount(), 1);
+        EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+        EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 500);
+        EXPECT_EQ(bufferValue(0, "ExtPrice"), extended);
+        if (widgets::MoneyEdit* total = gross()) {
+            EXPECT_EQ(QVariant::fromValue(total->value()), extended);
+        }
+        EXPECT_TRUE(inGrid());
+    }
+
+    // A second line typed after the first, then saved whole.
+    press(Qt::Key_Down);
+    typeLine("B2", "2");
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->RecordMode, rmDetails);
+    EXPECT_EQ(form->dxdbgDetail->recordCount(), 2);
+}
+
+// The kinds whose lines are typed (those made from lots take Tab only on
+// the cells a user may still change: OffsetLinesTakeTabOnTheirOwnCells).
+class TypedKindTest : public DocumentKindTest {};
+
+// Tab and Shift+Tab go through every editable cell of a line in the order
+// shown, on to the next line, and leave the lines only from the last cell
+// of the last line (or with Ctrl+Tab); nothing typed in the lines reaches
+// the footer.
+TEST_P(TypedKindTest, TabVisitsEveryEditableCellAndLeavesOnlyAtTheEnd) {
+    const DocumentKind& kind = GetParam();
+    view()->setFocus();
+    typeLine("A1", "3");
+    press(Qt::Key_Down);
+    typeLine("B2", "4");
+
+    // Line 1 from its first cell: every editable cell in turn, then line 2.
+    form->dxdbgDetail->setCurrentSourceRow(0);
+    form->dxdbgDetail->setCurrentColumn(S("ProductID"));
+    view()->setFocus();
+    QStringList visited{column()};
+    for (std::size_t i = 1; i < kind.tabOrder.size(); ++i) {
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(inGrid()) << visited.join(QLatin1Char(',')).toStdString();
+        visited << column();
+    }
+    QStringList expected;
+    for (const char* c : kind.tabOrder) {
+        expected << S(c);
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(line(), 0);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(column(), S("ProductID"));
+    // Back over the end of line 1.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(line(), 0);
+    EXPECT_EQ(column(), S(kind.tabOrder.back()));
+
+    // An editor's Tab hands its text over and goes on the same way.
+    press(Qt::Key_Tab);
+    tabTo("Qty");
+    type("6");
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(bufferValue(1, "Qty").toDouble(), 6);
+    EXPECT_EQ(line(), 1);
+
+    // A digit typed into the computed Extended cell changes nothing and
+    // goes nowhere else.
+    if (gross() != nullptr) {
+        form->dxdbgDetail->setCurrentColumn(S("Extended"));
+        const QVariant extended = bufferValue(1, "ExtPrice");
+        const db::Currency total = gross()->value();
+        type("99");
+        EXPECT_TRUE(inGrid());
+        EXPECT_EQ(bufferValue(1, "ExtPrice"), extended);
+        EXPECT_EQ(gross()->value(), total);
+    }
+
+    // From the last cell of the last line Tab leaves; nothing typed after
+    // that was typed into a line.
+    form->dxdbgDetail->setCurrentColumn(S(kind.tabOrder.back()));
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(inGrid());
+    // Ctrl+Tab leaves from any cell.
+    form->dxdbgDetail->setCurrentColumn(S("ProductID"));
+    view()->setFocus();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(inGrid());
+    EXPECT_EQ(buffer().recordCount(), 2);
+}
+
+// A changed new document is not dropped without a word: List and New ask
+// "Do you want to save the changes?"; Cancel stays with everything typed,
+// No drops it, Yes saves it (and stays when the save is refused). An
+// unchanged one is left without a question.
+TEST_P(DocumentKindTest, LeavingAChangedDocumentAsksFirst) {
+    const DocumentKind& kind = GetParam();
+    // Unchanged: no question.
+    form->tbCloseFile->trigger();
+    EXPECT_FALSE(form->DetailsShown());
+    EXPECT_TRUE(boxes.shown().empty());
+    form->tbNew->trigger();
+
+    auto* status = form->pnlDocument->findChild<QComboBox*>(S("cbStatus"));
+    ASSERT_NE(status, nullptr);
+    status->setFocus();
+    type("Late");
+    const QString question = S("Do you want to save the changes?");
+
+    boxes.answer(MessageResult::Cancel);
+    form->tbCloseFile->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().text, question);
+    EXPECT_TRUE(form->DetailsShown());
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(status->currentText(), S("Late"));
+
+    boxes.answer(MessageResult::Cancel);
+    form->tbNew->trigger();
+    EXPECT_EQ(status->currentText(), S("Late"));
+
+    // Yes with nothing to save: the save's refusal, and the document stays.
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    form->tbCloseFile->trigger();
+    ASSERT_GE(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown().front().text, question);
+    EXPECT_TRUE(form->DetailsShown());
+    EXPECT_EQ(status->currentText(), S("Late"));
+
+    boxes.clear();
+    boxes.answer(MessageResult::No);
+    form->tbCloseFile->trigger();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(form->DetailsShown());
+    form->tbNew->trigger();
+    EXPECT_EQ(status->currentText(), QString());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    if (kind.typed) {
+        // A typed line alone is a change too; Yes saves it.
+        chooseParty(kind);
+        view()->setFocus();
+        typeLine("A1", "2");
+        const int listed = form->dxdbgList->recordCount();
+        boxes.clear();
+        boxes.answer(MessageResult::Yes);
+        form->tbNew->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_TRUE(buffer().isEmpty());
+        EXPECT_EQ(form->dxdbgList->recordCount(), listed + 1);
+    }
+}
+
+std::string kindName(const ::testing::TestParamInfo<DocumentKind>& info) {
+    return info.param.name;
+}
+
+std::vector<DocumentKind> typedKinds() {
+    std::vector<DocumentKind> typed;
+    for (const DocumentKind& k : kKinds) {
+        if (k.typed) {
+            typed.push_back(k);
+        }
+    }
+    return typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentKindTest, ::testing::ValuesIn(kKinds), kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, TypedKindTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+// ---------------------------------------------------------------- one kind each
+
+// The Notes cell opens its memo on a key; Tab hands the memo's text over
+// and goes on to the next cell, and the keyboard goes on working there.
+TEST_F(DocumentWindowTest, TheNotesMemoLetsTheKeyboardGoOn) {
+    for (const auto& [command, module, next] :
+         {std::tuple{"miReceive", 6, "Batch"}, std::tuple{"miQuotation", 22, "ProductUOM"}}) {
+        SCOPED_TRACE(command);
+        form = enter(command, module);
+        form->tbNew->trigger();
+        view()->setFocus();
+        typeLine("A1", "1");
+        form->dxdbgDetail->setCurrentColumn(S("ProductID"));
+        tabTo("Notes");
+        type("fragile");
+        EXPECT_NE(qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()), nullptr);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(bufferValue(0, "Notes").toString(), S("fragile"));
+        EXPECT_EQ(QApplication::focusWidget(), view());
+        EXPECT_EQ(column(), S(next));
+        // Shift+Tab back and the arrows still move the cursor.
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(column(), S("Notes"));
+        press(Qt::Key_Down);
+        EXPECT_EQ(buffer().recordCount(), 2);
+        press(Qt::Key_Up);
+        EXPECT_EQ(buffer().recordCount(), 1);
+        EXPECT_EQ(line(), 0);
+        boxes.answer(MessageResult::No);
+        form->tbCloseFile->trigger();
+    }
+}
+
+// The computed Extended cell cannot be typed over: what is saved is the
+// quantity times the cost.
+TEST_F(DocumentWindowTest, TheExtendedCellTakesNoTyping) {
+    form = enter("miOpeningBalance", 29);
+    form->tbNew->trigger();
+    view()->setFocus();
+    typeLine("A1", "500");
+    tabTo("UnitCost");
+    type("0.1");
+    press(Qt::Key_Return);
+    form->dxdbgDetail->setCurrentColumn(S("Extended"));
+    type("99");
+    press(Qt::Key_Return);
+    EXPECT_EQ(bufferValue(0, "ExtPrice").value<db::Currency>(), money("50"));
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(scalar(S("SELECT ExtCost FROM OpeningBalanceDetail")), 50);
+    EXPECT_EQ(scalar(S("SELECT UCost FROM OpeningBalanceDetail")), 0.1);
+}
+
+// A last line without an item is dropped by the save, and the line before
+// it is saved once.
+TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) {
+    form = enter("miQuotation", 22);
+    form->tbNew->trigger();
+    auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+    ASSERT_TRUE(contact->setKeyValue(S("C1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    press(Qt::Key_Down);
+    tabTo("Notes");
+    type("call first");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(buffer().recordCount(), 2);
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM QuotationDetail")), 1);
+    EXPECT_EQ(scalar(S("SELECT sum(Qty) FROM QuotationDetail")), 2);
+}
+
+// Lines made from picks take Tab on the cells the user may still change
+// (expiry, notes, batch, serial number) and nowhere else.
+TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
+    auto* issue = dynamic_cast<TfrmIssue*>(enter("miIssue", 7));
+    ASSERT_NE(issue, nullptr);
+    form = issue;
+    form->tbNew->trigger();
+    ASSERT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
+    form->tbOffset->trigger();
+    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    const qint64 l2 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L2'")));
+    stocktest::pickLot(*issue, l1, 2);
+    stocktest::pickLot(*issue, l2, 1);
+    issue->pgOffset->tbConfirm->trigger();
+    ASSERT_EQ(buffer().recordCount(), 2);
+    form->dxdbgDetail->setCurrentSourceRow(0);
+    form->dxdbgDetail->setCurrentColumn(S("ItemID"));
+    view()->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8 && inGrid(); ++i) {
+        press(Qt::Key_Tab);
+        if (inGrid()) {
+            visited << QString::number(line()) + S(":") + column();
+        }
+    }
+    EXPECT_EQ(visited, (QStringList{"0:ExpDate", "0:Notes", "0:Batch", "0:SerialNo", "1:ExpDate",
+                                    "1:Notes", "1:Batch", "1:SerialNo"}));
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(inGrid());
+}
+
+// Another module, and the end of the program, ask about a changed
+// document too; Cancel keeps it on screen.
+TEST_F(DocumentWindowTest, LeavingTheModuleOrTheProgramAsksFirst) {
+    form = enter("miReceive", 6);
+    form->tbNew->trigger();
+    view()->setFocus();
+    typeLine("A1", "3");
+
+    boxes.answer(MessageResult::Cancel);
+    action("miIssue")->trigger();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 6);
+    EXPECT_EQ(buffer().recordCount(), 1);
+
+    boxes.answer(MessageResult::Cancel);
+    frm->close();
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+
+    boxes.answer(MessageResult::No);
+    action("miIssue")->trigger();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 7);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Receive")), 2);
+}
+
+// The write-off window shows, lists, voids and reports write-offs, never
+// the adjustments its layout is borrowed from.
+TEST_F(DocumentWindowTest, TheWriteOffWindowActsOnWriteOffsOnly) {
+    // An adjustment and a write-off, each of lot L1.
+    form = enter("miAdjustment", 15);
+    auto* adjustment = dynamic_cast<TfrmAdjustment*>(form);
+    ASSERT_NE(adjustment, nullptr);
+    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    form->tbNew->trigger();
+    form->tbOffset->trigger();
+    stocktest::pickLot(*adjustment, l1, 4);
+    adjustment->pgOffset->tbConfirm->trigger();
+    form->tbSaveClose->trigger();
+    ASSERT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+
+    form = enter("miWriteOff", 28);
+    auto* writeOff = dynamic_cast<TfrmWriteOff*>(form);
+    ASSERT_NE(writeOff, nullptr);
+    EXPECT_EQ(form->dxdbgList->recordCount(), 0);
+    EXPECT_EQ(form->dxdbgList->caption(S("WriteOffID")), S("Write-Off ID"));
+    form->tbNew->trigger();
+    form->tbOffset->trigger();
+    db::DataSet& page = writeOff->pgOffset->Query();
+    ASSERT_TRUE(page.locate(S("AutoKey"), {l1}));
+    page.edit();
+    page.setValue(S("ProposedCost"), QVariant::fromValue(money("2")));
+    page.post();
+    writeOff->pgOffset->tbConfirm->trigger();
+    form->tbSaveClose->trigger();
+    ASSERT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(writeOff->lblID->text(), S("Write-Off ID : 1"));
+    EXPECT_EQ(form->dxdbgDetail->recordCount(), 1);
+    EXPECT_EQ(form->dxdbgDetail->cellValue(0, S("Qty")).toDouble(), 6);  // the lot's balance
+
+    // The list holds the write-off; Delete on its row voids it and leaves
+    // the adjustment alone.
+    form->tbCloseFile->trigger();
+    EXPECT_EQ(form->dxdbgList->recordCount(), 1);
+    form->dxdbgList->view()->setFocus();
+    boxes.answer(MessageResult::Yes);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(scalar(S("SELECT Voided FROM WriteOff")), 1);
+    EXPECT_EQ(scalar(S("SELECT Voided FROM Adjustment")), 0);
+
+    // Entered afresh, the same.
+    action("miReceive")->trigger();
+    form = enter("miWriteOff", 28);
+    EXPECT_EQ(form->dxdbgList->recordCount(), 1);
+    form->tbEdit->trigger();
+    EXPECT_EQ(form->dxdbgDetail->recordCount(), 1);
+}
+
+}  // namespace
