@@ -19,6 +19,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/query_progress.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -599,10 +600,12 @@ void TfrmInterfaceMultiDimension::dxfcbtnDocClick() {
         result.setSql(statement.Sql);
         result.setParameters(statement.Values);
         showAsMoney(result, {S("UPrice"), S("ExtPrice")});
-        result.open();
+        // Every line of every document kind chosen: it can take long.
+        widgets::QueryProgress queries(this, ProductTitle);
+        db::openDataSets(queries, {&result});
     } catch (const std::exception& e) {
         result.close();
-        ShowErrorMessage(UpgradeErrorText(e));
+        ShowQueryFailure(e);
         return;
     }
     pcAnalysis->setCurrentWidget(tsResult);

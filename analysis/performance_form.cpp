@@ -12,6 +12,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QCheckBox>
@@ -350,25 +351,22 @@ void TfrmInterfacePerformance::tbQueryClick() {
                                                   ? ranking::ProductRanking(criteria)
                                                   : ranking::BusinessRanking(criteria);
     db::DataSet& result = dm().dmReport.dstGeneral;
-    QString error;
-    {
+    try {
         const widgets::WaitCursor hourglass;
-        try {
-            result.close();
-            // Every value of the ranking is bound and no text of the user's
-            // is in it, so it runs on the company connection, not on the one
-            // held to the few functions a user's condition may call.
-            result.setConnection(&dm().InvDatabase);
-            result.setSql(statement.Sql);
-            result.setParameters(statement.Params);
-            result.open();
-        } catch (const std::exception& e) {
-            result.close();
-            error = UpgradeErrorText(e);
-        }
-    }
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
+        result.close();
+        // Every value of the ranking is bound and no text of the user's is
+        // in it, so it runs on the company connection, not on the one held
+        // to the few functions a user's condition may call.
+        result.setConnection(&dm().InvDatabase);
+        result.setSql(statement.Sql);
+        result.setParameters(statement.Params);
+        // The ranking reads every line of the kind: it can take long.
+        widgets::QueryProgress queries(this, ProductTitle);
+        db::openDataSets(queries, {&result});
+    } catch (const std::exception& e) {
+        // Told once the hourglass is gone.
+        result.close();
+        ShowQueryFailure(e);
         return;
     }
     lblHeading->setText(ranking::Heading(criteria));

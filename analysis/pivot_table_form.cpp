@@ -10,6 +10,7 @@
 #include "data/users.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/engine/crosstab_members.h"
 
@@ -226,11 +227,12 @@ void TfrmIntf_PT::tbQueryClick() {
     }
     pivot::TPivotResult result;
     try {
-        result =
-            pivot::ExportPivotTable(dm().InvReadOnly, index, Range(),
-                                    CrossTabMembers()[std::size_t(index)].Kind, Folder, Desktop);
+        widgets::QueryProgress queries(this, ProductTitle);
+        result = pivot::ExportPivotTable(dm().InvReadOnly, index, Range(),
+                                         CrossTabMembers()[std::size_t(index)].Kind, Folder,
+                                         Desktop, QLocale(), queries);
     } catch (const std::exception& e) {
-        ShowErrorMessage(UpgradeErrorText(e));
+        ShowQueryFailure(e);
         return;
     }
     if (!result.Ok) {

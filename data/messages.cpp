@@ -1,5 +1,8 @@
 #include "data/messages.h"
 
+#include "data/schema_upgrade.h"
+#include "platform/db/db_error.h"
+
 namespace {
 
 MessageResult show(MessageKind kind, const QString& text) {
@@ -34,4 +37,13 @@ MessageResult AskYesNoWarning(const QString& Text) {
 
 MessageResult AskYesNoCancel(const QString& Text) {
     return show(MessageKind::QuestionCancel, Text);
+}
+
+void ShowQueryFailure(const std::exception& e) {
+    const auto* error = dynamic_cast<const db::DbError*>(&e);
+    if (error != nullptr && error->kind() == db::ErrorKind::Cancelled) {
+        ShowInfoMessage(error->text());
+    } else {
+        ShowErrorMessage(UpgradeErrorText(e));
+    }
 }

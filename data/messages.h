@@ -32,3 +32,7 @@ MessageResult AskYesNo(const QString& Text);
 MessageResult AskYesNoWarning(const QString& Text);
 // Question icon, Yes, No and Cancel: MessageResult::Yes, No or Cancel (2).
 MessageResult AskYesNoCancel(const QString& Text);
+
+// A query that gave no rows: the one the user cancelled in the
+// information box, any other failure with its text in the error box.
+void ShowQueryFailure(const std::exception& e);

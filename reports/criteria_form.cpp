@@ -5,7 +5,6 @@
 #include "data/app_context.h"
 #include "data/field_catalogues.h"
 #include "data/messages.h"
-#include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "data/users.h"
 #include "data/utilities.h"
@@ -13,6 +12,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/condition_box.h"
 
@@ -249,7 +249,10 @@ bool TfrmInterface::RunGuarded(Work work) {
     const QString condition = Condition();
     try {
         const widgets::WaitCursor wait;
-        work(condition);
+        // Any condition the database accepts runs, however long it takes:
+        // the user keeps the say over it.
+        widgets::QueryProgress queries(this, ProductTitle);
+        work(condition, queries);
         return true;
     } catch (const db::DbError& e) {
         if (IsFaultyCondition(e.text())) {
@@ -257,17 +260,17 @@ bool TfrmInterface::RunGuarded(Work work) {
             mmAdv->setFocus();
             ShowErrorMessage(FaultyConditionMessage(e.text()));
         } else {
-            ShowErrorMessage(e.text());
+            ShowQueryFailure(e);
         }
     } catch (const std::exception& e) {
-        ShowErrorMessage(UpgradeErrorText(e));
+        ShowQueryFailure(e);
     }
     return false;
 }
 
 void TfrmInterface::tbListClick() {
-    if (RunGuarded([this](const QString& condition) {
-            RunCriteriaList(dm(), kind_, condition);
+    if (RunGuarded([this](const QString& condition, db::QueryRunner& queries) {
+            RunCriteriaList(dm(), kind_, condition, queries);
             dxdbgSample->refresh();
         })) {
         pcFind->setCurrentIndex(kListPage);
@@ -275,8 +278,8 @@ void TfrmInterface::tbListClick() {
 }
 
 void TfrmInterface::tbReportClick() {
-    RunGuarded([this](const QString& condition) {
-        RunCriteriaReport(dm(), kind_, condition);
+    RunGuarded([this](const QString& condition, db::QueryRunner& queries) {
+        RunCriteriaReport(dm(), kind_, condition, queries);
         switcher_.ShowModule(kind_.ViewModule);
     });
 }

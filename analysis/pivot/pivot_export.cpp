@@ -140,8 +140,12 @@ std::optional<TPivotArrangement> ArrangePivotFields(int index) {
                              member->DataField};
 }
 
-spreadsheet::PivotWorkbook BuildPivotWorkbook(db::Connection& readOnly, int index,
-                                              const TPivotRange& range, const QString& title) {
+namespace {
+
+// The workbook of BuildPivotWorkbook, read on `readOnly` under `control`.
+spreadsheet::PivotWorkbook buildWorkbook(db::Connection& readOnly, const db::QueryControl& control,
+                                         int index, const TPivotRange& range,
+                                         const QString& title) {
     spreadsheet::PivotWorkbook book;
     const std::optional<TPivotArrangement> arrangement = ArrangePivotFields(index);
     if (!arrangement) {
@@ -191,8 +195,21 @@ spreadsheet::PivotWorkbook BuildPivotWorkbook(db::Connection& readOnly, int inde
             v = cellValue(v);
         }
         book.records.push_back(std::move(record));
+        control.check(qint64(book.records.size()));
     }
     tableCells(book, engine.result(), *arrangement);
+    return book;
+}
+
+}  // namespace
+
+spreadsheet::PivotWorkbook BuildPivotWorkbook(db::Connection& readOnly, int index,
+                                              const TPivotRange& range, const QString& title,
+                                              db::QueryRunner& queries) {
+    spreadsheet::PivotWorkbook book;
+    queries.run(readOnly, [&](db::Connection& reader, db::QueryControl& control) {
+        book = buildWorkbook(reader, control, index, range, title);
+    });
     return book;
 }
 
@@ -237,7 +254,8 @@ QString WorkbookCreator() {
 
 TPivotResult ExportPivotTable(db::Connection& readOnly, int index, const TPivotRange& range,
                               const QString& caption, const QString& folder,
-                              const TPivotDesktop& desktop, const QLocale& locale) {
+                              const TPivotDesktop& desktop, const QLocale& locale,
+                              db::QueryRunner& queries) {
     TPivotResult result;
     if (!desktop.HasSpreadsheetProgram || !desktop.HasSpreadsheetProgram()) {
         result.Message = SpreadsheetProgramMessage();
@@ -245,7 +263,8 @@ TPivotResult ExportPivotTable(db::Connection& readOnly, int index, const TPivotR
         return result;
     }
     const QString title = PivotTitle(caption, range, locale);
-    const spreadsheet::PivotWorkbook book = BuildPivotWorkbook(readOnly, index, range, title);
+    const spreadsheet::PivotWorkbook book =
+        BuildPivotWorkbook(readOnly, index, range, title, queries);
     if (!QDir().mkpath(folder)) {
         result.Message = QStringLiteral("The folder \"%1\" cannot be made.").arg(folder);
         return result;

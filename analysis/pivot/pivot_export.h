@@ -6,6 +6,7 @@
 // for spreadsheets. Headless: the module form above only collects the
 // choices and shows the outcome.
 
+#include "platform/db/query_control.h"
 #include "platform/spreadsheet/pivot_workbook.h"
 
 #include <QDate>
@@ -57,11 +58,13 @@ struct TPivotArrangement {
 std::optional<TPivotArrangement> ArrangePivotFields(int index);
 
 // Reads kind `index`'s records (the source text restricted by the range's
-// condition) on `readOnly` and builds the workbook: the records, the
-// arrangement and the table's cells as the pivot engine computes them.
-// Database errors are thrown as db::DbError.
+// condition) from `readOnly`'s file by one run of `queries` and builds the
+// workbook: the records, the arrangement and the table's cells as the
+// pivot engine computes them. Database errors, a cancelled run and one
+// past the row bound included, are thrown as db::DbError.
 spreadsheet::PivotWorkbook BuildPivotWorkbook(db::Connection& readOnly, int index,
-                                              const TPivotRange& range, const QString& title);
+                                              const TPivotRange& range, const QString& title,
+                                              db::QueryRunner& queries = db::directQueries());
 
 // `folder` + the title made usable as a file name + ".xlsx"; when that
 // file exists, " (2)", " (3)" and so on before the extension.
@@ -92,7 +95,8 @@ struct TPivotResult {
 // workbooks nothing is read or written. The folder is made when missing.
 TPivotResult ExportPivotTable(db::Connection& readOnly, int index, const TPivotRange& range,
                               const QString& caption, const QString& folder,
-                              const TPivotDesktop& desktop, const QLocale& locale = QLocale());
+                              const TPivotDesktop& desktop, const QLocale& locale = QLocale(),
+                              db::QueryRunner& queries = db::directQueries());
 
 // "MS Excel 2000 is required in order to utilize this function."
 QString SpreadsheetProgramMessage();

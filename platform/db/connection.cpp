@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/query_control.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -76,7 +78,7 @@ Statement::Statement(Connection& connection, const QString& sql)
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw errorFromSqlite(connection.handle(), rc, sql);
+        throw connection.failure(rc, sql);
     }
     if (!stmt_) {
         throw DbError(ErrorKind::Other, QStringLiteral("Empty SQL statement."));
@@ -127,7 +129,7 @@ void Statement::prepareColumnTypes() {
 
 void Statement::check(int rc) const {
     if (rc != SQLITE_OK) {
-        throw errorFromSqlite(sqlite3_db_handle(stmt_), rc, sql_);
+        throw connection_->failure(rc, sql_);
     }
 }
 
@@ -225,6 +227,13 @@ bool Statement::next() {
     if (done_) {
         return false;
     }
+    // A statement too short for the progress handler to look in on it
+    // must not start either once the user has cancelled.
+    if (const QueryControl* control = connection_->queryControl();
+        control != nullptr && control->cancelled()) {
+        done_ = true;
+        throw connection_->failure(SQLITE_INTERRUPT, sql_);
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;
@@ -233,8 +242,7 @@ bool Statement::next() {
     if (rc == SQLITE_DONE) {
         return false;
     }
-    sqlite3* db = sqlite3_db_handle(stmt_);
-    DbError error = errorFromSqlite(db, rc, sql_);
+    DbError error = connection_->failure(rc, sql_);
     sqlite3_reset(stmt_);
     throw error;
 }
@@ -345,6 +353,9 @@ void Connection::open(const QString& path, OpenMode mode) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
     path_ = path;
+    // Before the first read: a file locked by another workstation makes
+    // even the opening wait.
+    applyQueryControl();
     try {
         // Reading the schema is the first access to the file, which tells a
         // database from any other file before anything else is done to it.
@@ -365,6 +376,7 @@ void Connection::open(const QString& path, OpenMode mode) {
         }
         applyReadRestriction();
     } catch (const DbError& error) {
+        releaseQueryControl();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         path_.clear();
@@ -389,6 +401,7 @@ void Connection::close() {
     }
     cache_.clear();
     prepared_.clear();
+    releaseQueryControl();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -414,7 +427,7 @@ void Connection::execScript(const QString& sql) {
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
     if (rc != SQLITE_OK) {
-        throw errorFromSqlite(db_, rc, sql);
+        throw failure(rc, sql);
     }
 }
 
@@ -724,6 +737,85 @@ void Connection::restrictToReading(const QStringList& tables, const QStringList&
 void Connection::applyReadRestriction() {
     sqlite3_set_authorizer(db_, readRestriction_ ? &authorizeRead : nullptr,
                            readRestriction_.get());
+}
+
+// ------------------------------------------------------ a second reader
+
+void Connection::copyRulesFrom(const Connection& other) {
+    // An open connection's functions are registered with SQLite, which
+    // must never be left holding one freed here.
+    if (db_) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("The rules of a connection are copied before it opens."));
+    }
+    functions_.clear();
+    for (const Function& f : other.functions_) {
+        functions_.push_back({f.name, f.argCount, std::make_unique<SqlFunction>(*f.function)});
+    }
+    readRestriction_ = other.readRestriction_
+                           ? std::make_unique<detail::ReadRestriction>(*other.readRestriction_)
+                           : nullptr;
+}
+
+// ------------------------------------------------------------ cancelling
+
+namespace {
+
+// Often enough that Cancel is felt at once, seldom enough to cost nothing.
+constexpr int kProgressSteps = 1000;
+constexpr int kBusyStepMs = 10;
+
+int stopWhenCancelled(void* control) {
+    return static_cast<const QueryControl*>(control)->cancelled() ? 1 : 0;
+}
+
+// The busy timeout's wait, in steps short enough for Cancel to end it.
+int waitUnlessCancelled(void* control, int attempts) {
+    if (static_cast<const QueryControl*>(control)->cancelled() ||
+        attempts * kBusyStepMs >= Connection::kBusyTimeoutMs) {
+        return 0;
+    }
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
+
+}  // namespace
+
+DbError Connection::failure(int rc, const QString& sql) const {
+    // An interrupted step, a wait for a lock given up: whatever way the
+    // statement ended, the user stopped it.
+    if (control_ != nullptr && control_->cancelled()) {
+        return DbError(ErrorKind::Cancelled, cancelledText(), rc);
+    }
+    return errorFromSqlite(db_, rc, sql);
+}
+
+void Connection::setQueryControl(QueryControl* control) {
+    if (db_) {
+        releaseQueryControl();
+    }
+    control_ = control;
+    if (db_) {
+        applyQueryControl();
+    }
+}
+
+void Connection::applyQueryControl() {
+    if (control_ == nullptr) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        return;
+    }
+    sqlite3_progress_handler(db_, kProgressSteps, &stopWhenCancelled, control_);
+    sqlite3_busy_handler(db_, &waitUnlessCancelled, control_);
+    control_->attach(db_);
+}
+
+void Connection::releaseQueryControl() {
+    // Before the handle goes: cancel() must never interrupt a closed one.
+    if (control_ != nullptr) {
+        control_->detach();
+    }
 }
 
 // --------------------------------------------------------- TransactionGuard

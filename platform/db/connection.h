@@ -26,6 +26,7 @@ QString quoteIdentifier(const QString& name);
 QString quoteLiteral(const QString& text);
 
 class Connection;
+class QueryControl;
 namespace detail {
 struct ReadRestriction;
 }
@@ -197,6 +198,21 @@ class Connection : public QObject {
     // SQL that comes from the user. An empty list of tables lifts it.
     void restrictToReading(const QStringList& tables, const QStringList& functions);
 
+    // Takes `other`'s SQL functions and read restriction, for opening
+    // this connection, not open yet, on `other`'s file as a second reader
+    // of its own (on another thread, say).
+    void copyRulesFrom(const Connection& other);
+
+    // From now on (and on every later open) the statements of this
+    // connection stop as soon as `control` is cancelled, also while they
+    // wait for another connection's lock; nullptr: nothing stops them.
+    // The control must outlive the connection's use of it.
+    void setQueryControl(QueryControl* control);
+    const QueryControl* queryControl() const { return control_; }
+    // The error of the call on this connection that failed with `rc`
+    // (`sql` the statement): a cancelled one's is ErrorKind::Cancelled.
+    DbError failure(int rc, const QString& sql = QString()) const;
+
     // Milliseconds a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -208,6 +224,8 @@ class Connection : public QObject {
     void registerFunction(const QString& name, int argCount, SqlFunction* function);
     void registerMoneyRounding();
     void applyReadRestriction();
+    void applyQueryControl();
+    void releaseQueryControl();
     void runEndCallbacks(bool committed);
 
     sqlite3* db_ = nullptr;
@@ -221,6 +239,7 @@ class Connection : public QObject {
     };
     std::vector<Function> functions_;
     std::unique_ptr<detail::ReadRestriction> readRestriction_;
+    QueryControl* control_ = nullptr;
     std::vector<std::function<void()>> commitCallbacks_;
     std::vector<std::function<void()>> rollbackCallbacks_;
 };

@@ -1,5 +1,7 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/query_control.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -203,13 +205,8 @@ QString DataSet::buildSelect() const {
     return sql;
 }
 
-void DataSet::buildFields(Statement& st) {
-    std::vector<FieldInfo> previous = std::move(fields_);
-    fields_.clear();
-    fieldIndex_.clear();
-    exactFieldIndex_.clear();
-    hasRowIdColumn_ = !table_.isEmpty();
-    const int first = hasRowIdColumn_ ? 1 : 0;
+std::vector<FieldInfo> DataSet::columnsOf(Statement& st, int first) {
+    std::vector<FieldInfo> columns;
     for (int c = first; c < st.columnCount(); ++c) {
         FieldInfo f;
         f.name = st.columnName(c);
@@ -218,11 +215,23 @@ void DataSet::buildFields(Statement& st) {
         f.width = t.width;
         f.originTable = st.columnTable(c);
         f.originColumn = st.columnOrigin(c);
+        f.displayLabel = f.name;
+        columns.push_back(std::move(f));
+    }
+    return columns;
+}
+
+void DataSet::setFields(std::vector<FieldInfo> columns) {
+    std::vector<FieldInfo> previous = std::move(fields_);
+    fields_ = std::move(columns);
+    fieldIndex_.clear();
+    exactFieldIndex_.clear();
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        FieldInfo& f = fields_[i];
         if (table_.isEmpty()) {
             f.readOnly = f.originColumn.isEmpty() ||
                          f.originTable.compare(updateTable_, Qt::CaseInsensitive) != 0;
         }
-        f.displayLabel = f.name;
         // Presentation chosen by the code survives a reopen of the same columns.
         for (const FieldInfo& old : previous) {
             if (old.name.compare(f.name, Qt::CaseInsensitive) == 0) {
@@ -232,13 +241,17 @@ void DataSet::buildFields(Statement& st) {
                 break;
             }
         }
-        indexField(f.name, int(fields_.size()));
-        fields_.push_back(std::move(f));
+        indexField(f.name, i);
     }
     types_.clear();
     for (const FieldInfo& f : fields_) {
         types_.push_back(f.type);
     }
+}
+
+void DataSet::buildFields(Statement& st) {
+    hasRowIdColumn_ = !table_.isEmpty();
+    setFields(columnsOf(st, hasRowIdColumn_ ? 1 : 0));
 }
 
 void DataSet::load() {
@@ -263,49 +276,68 @@ void DataSet::load() {
     readRows(*st);
 }
 
+// What a select binds, taken from a data set, so that it can be bound as
+// well on another thread to a statement of another connection.
+struct detail::SelectBinding {
+    bool masterTable = false;  // a table bound to its master: every parameter a master value
+    QHash<QString, QVariant> named;
+    QVariantList positional;
+    QStringList detailFields;
+    QVariantList masterValues;
+
+    void bindTo(Statement& st) const {
+        int positionalIndex = 0;
+        int masterIndex = 0;
+        for (int i = 1; i <= st.parameterCount(); ++i) {
+            const QString name = st.parameterName(i);
+            if (masterTable) {
+                st.bind(i, masterValues.value(masterIndex++));
+                continue;
+            }
+            if (name.isEmpty() || name.at(0).isDigit()) {
+                st.bind(i, positional.value(positionalIndex++));
+                continue;
+            }
+            const auto found = named.constFind(key(name));
+            if (found != named.constEnd()) {
+                st.bind(i, found.value());
+                continue;
+            }
+            int byName = -1;
+            for (int d = 0; d < detailFields.size(); ++d) {
+                if (detailFields.at(d).compare(name, Qt::CaseInsensitive) == 0) {
+                    byName = d;
+                }
+            }
+            st.bind(i, byName >= 0 ? masterValues.value(byName) : QVariant());
+        }
+    }
+};
+
+detail::SelectBinding DataSet::selectBinding() const {
+    return {!table_.isEmpty() && master_, namedParams_, positionalParams_, detailFields_,
+            masterValues_};
+}
+
+QVariantList DataSet::currentMasterValues() const {
+    QVariantList values;
+    for (const QString& f : masterFields_) {
+        values << (master_->isOpen() ? master_->value(f) : QVariant());
+    }
+    return values;
+}
+
 std::unique_ptr<Statement> DataSet::boundSelect() const {
     requireConnection();
     auto st = std::make_unique<Statement>(*connection_, buildSelect());
-    int positional = 0;
-    int masterIndex = 0;
-    for (int i = 1; i <= st->parameterCount(); ++i) {
-        const QString name = st->parameterName(i);
-        if (!table_.isEmpty() && master_) {
-            st->bind(i, masterValues_.value(masterIndex++));
-            continue;
-        }
-        if (name.isEmpty() || name.at(0).isDigit()) {
-            st->bind(i, positionalParams_.value(positional++));
-            continue;
-        }
-        const auto found = namedParams_.constFind(key(name));
-        if (found != namedParams_.constEnd()) {
-            st->bind(i, found.value());
-            continue;
-        }
-        int byName = -1;
-        for (int d = 0; d < detailFields_.size(); ++d) {
-            if (detailFields_.at(d).compare(name, Qt::CaseInsensitive) == 0) {
-                byName = d;
-            }
-        }
-        st->bind(i, byName >= 0 ? masterValues_.value(byName) : QVariant());
-    }
+    selectBinding().bindTo(*st);
     return st;
 }
 
-void DataSet::readRows(Statement& st) {
-    // A data set read again reads about as many rows as it had: their
-    // blocks are filled again instead of freeing tens of thousands of rows
-    // and asking for as many anew.
-    std::vector<std::unique_ptr<Row>> spare = std::move(rows_);
-    rows_.clear();
-    rows_.reserve(spare.size());
-    pool_.clear();
-    ++generation_;
-    batchAwaitingTransaction_ = false;
-    const int first = hasRowIdColumn_ ? 1 : 0;
-    const int columns = int(fields_.size());
+void DataSet::readInto(Statement& st, int first, const std::vector<FieldType>& types,
+                       ValuePool& pool, std::vector<std::unique_ptr<Row>>& rows,
+                       std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control) {
+    const int columns = int(types.size());
     // Straight from the statement into the packed rows: no QVariant per value.
     sqlite3_stmt* handle = st.handle();
     while (st.next()) {
@@ -320,11 +352,27 @@ void DataSet::readRows(Statement& st) {
             row = std::make_unique<Row>();
             row->values = RowValues(columns);
         }
-        row->values.read(handle, first, types_, pool_);
-        row->rowId = hasRowIdColumn_ ? sqlite3_column_int64(handle, 0) : 0;
+        row->values.read(handle, first, types, pool);
+        row->rowId = first > 0 ? sqlite3_column_int64(handle, 0) : 0;
         row->stored = true;
-        rows_.push_back(std::move(row));
+        rows.push_back(std::move(row));
+        if (control != nullptr) {
+            control->check(qint64(rows.size()));
+        }
     }
+}
+
+void DataSet::readRows(Statement& st) {
+    // A data set read again reads about as many rows as it had: their
+    // blocks are filled again instead of freeing tens of thousands of rows
+    // and asking for as many anew.
+    std::vector<std::unique_ptr<Row>> spare = std::move(rows_);
+    rows_.clear();
+    rows_.reserve(spare.size());
+    pool_.clear();
+    ++generation_;
+    batchAwaitingTransaction_ = false;
+    readInto(st, hasRowIdColumn_ ? 1 : 0, types_, pool_, rows_, spare, nullptr);
 }
 
 void DataSet::readPendingRows() {
@@ -347,23 +395,28 @@ void DataSet::open() {
     }
     fire(beforeOpen);
     if (master_) {
-        masterValues_.clear();
-        for (const QString& f : masterFields_) {
-            masterValues_ << (master_->isOpen() ? master_->value(f) : QVariant());
-        }
+        masterValues_ = currentMasterValues();
     }
     const bool onDemand = readOnDemand_ && !memory_;
-    resetSignals([this, onDemand] {
-        if (onDemand) {
-            rows_.clear();
-            pool_.clear();
-            ++generation_;
-            pendingRead_ = boundSelect();
-            buildFields(*pendingRead_);
-            rowsPending_ = true;
-        } else {
-            load();
-        }
+    finishOpen(
+        [this, onDemand] {
+            if (onDemand) {
+                rows_.clear();
+                pool_.clear();
+                ++generation_;
+                pendingRead_ = boundSelect();
+                buildFields(*pendingRead_);
+                rowsPending_ = true;
+            } else {
+                load();
+            }
+        },
+        onDemand);
+}
+
+void DataSet::finishOpen(const std::function<void()>& read, bool onDemand) {
+    resetSignals([this, &read] {
+        read();
         state_ = DataSetState::Browse;
         rebuildView();
     });
@@ -378,6 +431,79 @@ void DataSet::open() {
         setCurrent(view_.empty() ? -1 : 0, true, true);
         bof_ = true;
     }
+}
+
+// ------------------------------------------------------------- read ahead
+
+struct ReadAhead::Data {
+    QString sql;
+    detail::SelectBinding binding;
+    int first = 0;  // 1 in table mode, whose first column is the row id
+    bool read = false;
+    std::vector<FieldInfo> columns;
+    std::vector<std::unique_ptr<DataSet::Row>> rows;
+    ValuePool pool;
+};
+
+ReadAhead::ReadAhead(std::unique_ptr<Data> data) : d_(std::move(data)) {}
+ReadAhead::ReadAhead(ReadAhead&& other) noexcept = default;
+ReadAhead& ReadAhead::operator=(ReadAhead&& other) noexcept = default;
+ReadAhead::~ReadAhead() = default;
+
+void ReadAhead::read(Connection& connection, const QueryControl& control) {
+    Data& d = *d_;
+    d.read = false;
+    d.rows.clear();
+    d.pool.clear();
+    Statement st(connection, d.sql);
+    d.binding.bindTo(st);
+    d.columns = DataSet::columnsOf(st, d.first);
+    std::vector<FieldType> types;
+    for (const FieldInfo& f : d.columns) {
+        types.push_back(f.type);
+    }
+    std::vector<std::unique_ptr<DataSet::Row>> spare;
+    DataSet::readInto(st, d.first, types, d.pool, d.rows, spare, &control);
+    d.read = true;
+}
+
+ReadAhead DataSet::prepareRead() const {
+    if (memory_) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1 holds its rows in memory only.").arg(objectName()));
+    }
+    requireConnection();
+    auto data = std::make_unique<ReadAhead::Data>();
+    data->sql = buildSelect();
+    data->binding = selectBinding();
+    if (master_) {
+        data->binding.masterValues = currentMasterValues();
+    }
+    data->first = table_.isEmpty() ? 0 : 1;
+    return ReadAhead(std::move(data));
+}
+
+void DataSet::open(ReadAhead&& rows) {
+    if (!rows.d_ || !rows.d_->read) {
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: its rows have not been read.").arg(objectName()));
+    }
+    const std::unique_ptr<ReadAhead::Data> d = std::move(rows.d_);
+    close();
+    fire(beforeOpen);
+    masterValues_ = d->binding.masterValues;
+    finishOpen(
+        [this, &d] {
+            rowsPending_ = false;
+            pendingRead_.reset();
+            hasRowIdColumn_ = d->first > 0;
+            setFields(std::move(d->columns));
+            rows_ = std::move(d->rows);
+            pool_ = std::move(d->pool);
+            ++generation_;
+            batchAwaitingTransaction_ = false;
+        },
+        false);
 }
 
 void DataSet::setRows(std::vector<std::vector<QVariant>> rows) {

@@ -44,6 +44,34 @@ struct FieldInfo {
 };
 
 class DataSet;
+class QueryControl;
+namespace detail {
+struct SelectBinding;
+}
+
+// The rows a data set's open() would read, read ahead of it: taken from
+// the data set by DataSet::prepareRead() (its select text and parameter
+// values as they stand), read by read() on any connection to the same
+// file and on any thread, since it touches nothing of the data set, and
+// handed to DataSet::open(ReadAhead&&), which opens on them without going
+// to the file. For a query whose text comes from the user: the rows are
+// read on another thread while the window stays responsive.
+class ReadAhead {
+  public:
+    ReadAhead(ReadAhead&& other) noexcept;
+    ReadAhead& operator=(ReadAhead&& other) noexcept;
+    ~ReadAhead();
+
+    // Runs the select on `connection` and reads every row, under
+    // `control`: it stops when cancelled or past the row bound.
+    void read(Connection& connection, const QueryControl& control);
+
+  private:
+    friend class DataSet;
+    struct Data;
+    explicit ReadAhead(std::unique_ptr<Data> data);
+    std::unique_ptr<Data> d_;
+};
 
 // Raised by an event handler to cancel what the data set was doing, without
 // a message: the operation stops and the data set stays as it was.
@@ -121,6 +149,12 @@ class DataSet : public QObject {
 
     // ----- lifecycle
     void open();
+    // The rows open() would read, to be read elsewhere (ReadAhead); query
+    // and table mode. The data set must not change until they are opened.
+    ReadAhead prepareRead() const;
+    // Opens on rows read ahead (closing first when open), with the events
+    // of open(); the rows must have been read.
+    void open(ReadAhead&& rows);
     void close();
     bool isOpen() const { return state_ != DataSetState::Inactive; }
     // Reads the rows again (pending batch edits are dropped); the current
@@ -260,6 +294,7 @@ class DataSet : public QObject {
 
   private:
     friend class RowRef;
+    friend class ReadAhead;
     enum class RowStatus { Unchanged, Modified, Inserted, Deleted };
     struct Row {
         RowValues values;
@@ -277,7 +312,22 @@ class DataSet : public QObject {
     }
     void readPendingRows();
     std::unique_ptr<Statement> boundSelect() const;
+    detail::SelectBinding selectBinding() const;
+    QVariantList currentMasterValues() const;
     void readRows(Statement& st);
+    // Steps `st` to its end, each row into a block of `rows` (taking the
+    // blocks of `spare` first), its values from column `first` on as
+    // `types` present them; a first column is the row id. With a control,
+    // stops when it says so.
+    static void readInto(Statement& st, int first, const std::vector<FieldType>& types,
+                         ValuePool& pool, std::vector<std::unique_ptr<Row>>& rows,
+                         std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control);
+    // The columns of `st` from `first` on, as the database describes them.
+    static std::vector<FieldInfo> columnsOf(Statement& st, int first);
+    void setFields(std::vector<FieldInfo> columns);
+    // Fills the rows by `read` and ends the opening: state, reset, events
+    // and the current row (none yet while the rows wait to be read).
+    void finishOpen(const std::function<void()>& read, bool onDemand);
     void requireOpen() const;
     void requireConnection() const;
     QString buildSelect() const;

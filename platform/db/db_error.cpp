@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QLocale>
+
 namespace db {
 
 DbError::DbError(ErrorKind kind, const QString& text, int sqliteCode)
@@ -37,6 +39,17 @@ QString staleRowText() {
 
 QString oneStatementText() {
     return QStringLiteral("Only one SQL statement can run at a time.");
+}
+
+QString cancelledText() {
+    return QStringLiteral("The query was cancelled before it finished. Nothing was changed.");
+}
+
+QString tooManyRowsText(qint64 limit) {
+    return QStringLiteral(
+               "The query returns more than %1 records, more than can be loaded at once. Please "
+               "narrow the conditions.")
+        .arg(QLocale().toString(limit));
 }
 
 static QString firstWord(const QString& sql) {
@@ -99,6 +112,8 @@ DbError errorFromSqlite(sqlite3* db, int code, const QString& sql) {
             return DbError(ErrorKind::NotADatabase, message, extended);
         case SQLITE_CANTOPEN:
             return DbError(ErrorKind::CannotOpen, message, extended);
+        case SQLITE_INTERRUPT:
+            return DbError(ErrorKind::Cancelled, cancelledText(), extended);
         default:
             return DbError(ErrorKind::Other, message, extended);
     }

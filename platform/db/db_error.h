@@ -17,6 +17,8 @@ enum class ErrorKind {
     StaleRow,        // the row was changed or removed by someone else since it was read
     NotADatabase,    // the file is not a database file of ours
     CannotOpen,      // the file is missing or cannot be opened
+    Cancelled,       // the user stopped the statement before it finished
+    TooManyRows,     // a query returned more rows than may be loaded at once
     Other,
 };
 
@@ -44,5 +46,9 @@ QString duplicateKeyText(const QString& detail);
 QString staleRowText();
 // Why a text holding more than one statement was refused.
 QString oneStatementText();
+// What a query stopped by the user says.
+QString cancelledText();
+// What a query that returned more than `limit` rows says.
+QString tooManyRowsText(qint64 limit);
 
 }  // namespace db

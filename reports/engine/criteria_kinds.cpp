@@ -108,12 +108,9 @@ db::DataSet& requireDataSet(Tdm& dm, const QString& name) {
     return *ds;
 }
 
-void openWithCondition(db::DataSet& ds, const QString& sql, const QString& condition) {
+void restrict(db::DataSet& ds, const QString& sql, const QString& condition) {
     ds.close();
-    if (!sql.isEmpty()) {
-        ds.setSql(querytext::withCondition(sql, condition));
-    }
-    ds.open();
+    ds.setSql(querytext::withCondition(sql, condition));
 }
 
 }  // namespace
@@ -162,13 +159,29 @@ db::DataSet* CriteriaDataSet(Tdm& dm, const QString& name) {
     return dm.dmReport1.find(name);
 }
 
-void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& condition) {
-    openWithCondition(dm.dmGeneral.queSample, kind.ListSql, condition);
+void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+                     db::QueryRunner& queries) {
+    restrict(dm.dmGeneral.queSample, kind.ListSql, condition);
+    db::openDataSets(queries, {&dm.dmGeneral.queSample});
 }
 
-void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition) {
+void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+                       db::QueryRunner& queries) {
+    std::vector<db::DataSet*> restricted;
+    std::vector<db::DataSet*> following;
     for (const TCriteriaQuery& query : kind.ReportQueries) {
-        openWithCondition(requireDataSet(dm, query.DataSet), query.Sql, condition);
+        db::DataSet& ds = requireDataSet(dm, query.DataSet);
+        ds.close();
+        if (query.Sql.isEmpty()) {
+            following.push_back(&ds);
+        } else {
+            restrict(ds, query.Sql, condition);
+            restricted.push_back(&ds);
+        }
+    }
+    db::openDataSets(queries, restricted);
+    for (db::DataSet* ds : following) {
+        ds->open();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/reg_settings.h"
+#include "platform/db/query_control.h"
 
 #include <QString>
 
@@ -69,11 +70,16 @@ const TCriteriaKind* DocumentCriteriaKind(int module);
 db::DataSet* CriteriaDataSet(Tdm& dm, const QString& name);
 
 // List: dmGeneral.queSample gets the kind's list text restricted by the
-// condition (its blanks trimmed; none, no WHERE) and opens.
-void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& condition);
-// Report: each of the kind's report queries gets its text restricted by
-// the condition, in order, and opens.
-void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition);
+// condition (its blanks trimmed; none, no WHERE) and opens, read by one
+// run of `queries`.
+void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+                     db::QueryRunner& queries = db::directQueries());
+// Report: each of the kind's report queries with a text gets it
+// restricted by the condition, and they open on rows read by one run of
+// `queries`; then those without a text (detail queries that follow them)
+// open, in order. When the run fails, none of them is open.
+void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+                       db::QueryRunner& queries = db::directQueries());
 
 // Whether a database error's text says the condition is at fault (a
 // syntax error, a column or table it does not know, an unfinished text,

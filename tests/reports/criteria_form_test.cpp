@@ -4,6 +4,7 @@
 #include "platform/grid/data_grid.h"
 #include "reports/condition_box.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/query_progress_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -43,6 +45,15 @@ INSERT INTO Invoice (DocNo, Type, ID, TranDate, Voided) VALUES
     QString Memo() const { return form->mmAdv->toPlainText(); }
     int Page() const { return form->pcFind->currentIndex(); }
     int Listed() const { return dm().dmGeneral.queSample.recordCount(); }
+
+    // Invoices 4 to `last` beside the three, for conditions that pair
+    // each with every other.
+    static void MoreInvoices(int last) {
+        dm().InvDatabase.exec(S("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < ?) INSERT INTO Invoice (DocNo, Type, ID, TranDate) "
+                                "SELECT i, 'C', 'CUST', '2002-02-01' FROM n"),
+                              {last});
+    }
 
     fakes::FakeReportHost host{journal};
     TfrmInterface* form = nullptr;
@@ -125,6 +136,55 @@ TEST_F(CriteriaFrame, AFaultyMemoShowsTheAdvancedPageAndSwitchesNothing) {
         }
     }
     frm->hide();
+}
+
+// Any condition the database accepts runs, also one that would run for
+// hours: the window shows progress, and Cancel stops the query at once
+// and gives the file back to the other workstations.
+TEST_F(CriteriaFrame, ARunawayConditionStopsOnCancelAndGivesTheFileBack) {
+    MoreInvoices(200);
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    testsupport::OtherWorkstation other(dm().InvDatabase.path());
+    const QString save = S("UPDATE Invoice SET Voided = Voided WHERE DocNo = 1");
+    for (QToolButton* button : {form->tbList, form->tbReport}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        boxes.clear();
+        Type("(SELECT count(*) FROM Invoice a, Invoice b, Invoice c, Invoice d) > 0");
+        bool fileHeld = false;
+        const testsupport::WhenQueryProgressShows cancel([&](QWidget* progress) {
+            fileHeld = !other.canSave(save);
+            testsupport::clickCancel(progress);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(cancel.seen());
+        EXPECT_TRUE(fileHeld);
+        EXPECT_TRUE(other.canSave(save));
+        EXPECT_EQ(frm->GetActiveModule(), 33);
+        EXPECT_EQ(Page(), 0);
+        EXPECT_EQ(boxes.shown(),
+                  (std::vector<os::ShownMessage>{{MessageKind::Information, db::cancelledText()}}));
+    }
+    // The next condition runs as ever.
+    Type("DocNo <= 3");
+    QTest::mouseClick(form->tbList, Qt::LeftButton);
+    EXPECT_EQ(Listed(), 3);
+    frm->hide();
+}
+
+// A condition that multiplies the tables instead of choosing from them
+// stops at the row bound with a message, before memory runs out.
+TEST_F(CriteriaFrame, AConditionThatMultipliesTheTablesStopsAtTheRowBound) {
+    MoreInvoices(101);  // 101 x 101 x 101 rows: just past the bound
+    Type(
+        "1=0 UNION ALL SELECT a.DocNo, a.TranDate, a.Voided FROM Invoice a, Invoice b, "
+        "Invoice c");
+    form->tbListClick();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_FALSE(dm().dmGeneral.queSample.isOpen());
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<os::ShownMessage>{
+                  {MessageKind::Error, db::tooManyRowsText(db::QueryControl::kDefaultRowLimit)}}));
 }
 
 TEST_F(CriteriaFrame, TheReportOptionsAreKeptAtOnceAndShownOnEveryEntry) {

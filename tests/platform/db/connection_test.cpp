@@ -476,32 +476,50 @@ class ReadingOnly : public ::testing::Test {
 };
 
 TEST_F(ReadingOnly, RefusesAllButReadsOfTheGivenTablesAndFunctions) {
+    // The connection is read-only as well: a write refused only for that
+    // ("attempt to write a readonly database") would hide an authorizer
+    // that lets it through, so each refusal must be the authorizer's own.
+    constexpr const char* kAllowed = nullptr;
+    constexpr const char* kNotAuthorized = "not authorized";
     const struct {
         const char* sql;
-        bool allowed;
+        const char* refusal;  // a part of the refusal's text
     } cases[] = {
-        {"SELECT No FROM Orders WHERE Total > 6", true},
-        {"SELECT No FROM Orders WHERE No IN (SELECT No FROM Lines WHERE Item LIKE 'b%')", true},
-        {"SELECT count(*), Twice(No) FROM Orders", true},
-        {"SELECT No FROM Orders WHERE 0 UNION SELECT Word, 1 FROM Secrets", false},
-        {"SELECT name FROM sqlite_master", false},
-        {"SELECT upper(Item) FROM Lines", false},
-        {"PRAGMA table_info(Orders)", false},
-        {"SELECT * FROM pragma_table_info('Orders')", false},
-        {"ATTACH DATABASE 'other.db' AS o", false},
-        {"DELETE FROM Orders", false},
-        {"INSERT INTO Lines VALUES (3, 'x')", false},
-        {"CREATE TABLE X (A)", false},
-        {"BEGIN", false},
-        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n", false},
+        {"SELECT No FROM Orders WHERE Total > 6", kAllowed},
+        {"SELECT No FROM Orders WHERE No IN (SELECT No FROM Lines WHERE Item LIKE 'b%')", kAllowed},
+        {"SELECT count(*), Twice(No) FROM Orders", kAllowed},
+        {"SELECT No FROM Orders WHERE 0 UNION SELECT Word, 1 FROM Secrets",
+         "access to Secrets.Word is prohibited"},
+        {"SELECT name FROM sqlite_master", "access to sqlite_master.name is prohibited"},
+        {"SELECT upper(Item) FROM Lines", "not authorized to use function: upper"},
+        {"PRAGMA table_info(Orders)", kNotAuthorized},
+        {"SELECT * FROM pragma_table_info('Orders')", kNotAuthorized},
+        {"ATTACH DATABASE 'other.db' AS o", kNotAuthorized},
+        {"DELETE FROM Orders", kNotAuthorized},
+        {"UPDATE Orders SET Total = 0", kNotAuthorized},
+        {"UPDATE Orders SET Total = Total + 1 WHERE No = 1", kNotAuthorized},
+        {"INSERT INTO Lines VALUES (3, 'x')", kNotAuthorized},
+        {"INSERT INTO Lines SELECT No, 'y' FROM Orders", kNotAuthorized},
+        {"REPLACE INTO Lines VALUES (2, 'nut')", kNotAuthorized},
+        {"CREATE TABLE X (A)", kNotAuthorized},
+        {"DROP TABLE Lines", kNotAuthorized},
+        {"BEGIN", kNotAuthorized},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n",
+         kNotAuthorized},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        if (c.allowed) {
+        if (c.refusal == kAllowed) {
             db::Statement st(reader, c.sql);
             EXPECT_TRUE(st.next());
-        } else {
-            EXPECT_THROW(reader.exec(c.sql), DbError);
+            continue;
+        }
+        try {
+            reader.exec(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.refusal)))
+                << e.text().toStdString();
         }
     }
     reader.close();
