@@ -77,27 +77,29 @@ TfrmTransfer::TfrmTransfer(TModuleSwitcher& switcher)
     rxdblkLocTo = newLocationBox(box, "rxdblkLocTo");
     lblLocTo = NewLabel(box, "lblLocTo", S("To Lo&cation :"), rxdblkLocTo);
 
+    // Read as it is typed: the reference (where New leaves the focus) and
+    // the date, then the two locations and the status; the number, which
+    // nobody types, at the right.
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblTranNo, 0, 0);
-    grid->addWidget(edTranNo, 0, 1);
+    grid->addWidget(lblRefNo, 0, 0);
+    grid->addWidget(edRefNo, 0, 1);
     grid->addWidget(lblDate, 0, 2);
     grid->addWidget(dtpDate, 0, 3);
-    grid->addWidget(lblRefNo, 0, 4);
-    grid->addWidget(edRefNo, 0, 5);
+    grid->addWidget(lblTranNo, 0, 5);
+    grid->addWidget(edTranNo, 0, 6);
     grid->addWidget(lblLocFrom, 1, 0);
     grid->addWidget(rxdblkLocFrom, 1, 1);
     grid->addWidget(lblLocTo, 1, 2);
     grid->addWidget(rxdblkLocTo, 1, 3);
-    grid->addWidget(rxlblStatus, 1, 4);
-    grid->addWidget(cbStatus, 1, 5);
+    grid->addWidget(rxlblStatus, 1, 5);
+    grid->addWidget(cbStatus, 1, 6);
     grid->addWidget(lblDocVoided, 2, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(4, 1);
+    edTranNo->setMaximumWidth(edTranNo->sizeHint().width());
     HeaderLayout->addWidget(box);
-    setTabOrder(dtpDate, edRefNo);
-    setTabOrder(edRefNo, rxdblkLocFrom);
+    setTabOrder(edRefNo, dtpDate);
+    setTabOrder(dtpDate, rxdblkLocFrom);
     setTabOrder(rxdblkLocFrom, rxdblkLocTo);
     setTabOrder(rxdblkLocTo, cbStatus);
     setTabOrder(cbStatus, dxdbgDetail->view());

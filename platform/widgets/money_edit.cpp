@@ -109,9 +109,15 @@ void MoneyEdit::setLocked(bool locked) {
     locked_ = locked;
     setReadOnly(locked);
     setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+    // Unlocked, each state takes the standard colour again: a disabled edit
+    // (a saved document's rate) shows disabled, not white.
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, locked ? QColor(192, 192, 192)
-                                            : QApplication::palette(this).color(QPalette::Base));
+    const QPalette standard = QApplication::palette(this);
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base,
+                         locked ? QColor(192, 192, 192) : standard.color(group, QPalette::Base));
+    }
     setPalette(colours);
     showValue();
 }

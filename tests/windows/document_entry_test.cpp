@@ -509,7 +509,11 @@ TEST_F(DocumentWindowTest, TheNotesMemoLetsTheKeyboardGoOn) {
 TEST_F(DocumentWindowTest, TheExtendedCellTakesNoTyping) {
     form = enter("miOpeningBalance", 29);
     form->tbNew->trigger();
-    view()->setFocus();
+    // A click into the empty lines starts the first line at its item.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(column(), S("ProductID"));
+    EXPECT_TRUE(inGrid());
     typeLine("A1", "500");
     tabTo("UnitCost");
     type("0.1");

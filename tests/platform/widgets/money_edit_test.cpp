@@ -125,6 +125,11 @@ TEST(MoneyEdit, LockedRefusesTypingAndTheTabAndShowsSilver) {
         QTest::keyClicks(edit, QString::fromLatin1(s.keys));
         EXPECT_EQ(edit->value(), money(s.value));
     }
+    // Unlocked and then disabled (a saved document's rate), it looks
+    // disabled like its neighbours, not white.
+    edit->setLocked(false);
+    EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base),
+              QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base));
 }
 
 // Text boxes and editable combo boxes stop at their column's width; 0
