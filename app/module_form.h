@@ -41,6 +41,9 @@ class IModuleForm {
     // company file is closed and before the program ends: false keeps the
     // module shown (the form has asked the user or told why).
     virtual bool CanLeaveModule() { return true; }
+    // The control that has the focus once the module is shown, unless the
+    // module table names one; none leaves the focus where it was.
+    virtual QWidget* InitialFocus() { return nullptr; }
 
     // The enter routine for module `module`. A form that serves more than
     // one module (the stock ledger card: 52 FIFO, 53 LIFO) overrides this

@@ -231,6 +231,11 @@ void TModuleSwitcher::EnterFormModule(const TModuleInfo& info, bool& activated) 
         if (auto* target = panel->findChild<QWidget*>(name)) {
             target->setFocus();
         }
+    } else if (QWidget* first = form.protocol->InitialFocus()) {
+        // Focused once the panel is shown (a hidden control takes no focus),
+        // so that the module's keys work at once rather than the side
+        // bar's or the menu's.
+        first->setFocus();
     }
 }
 

@@ -453,6 +453,10 @@ void TMaintenanceForm::ActivateModule() {
     UpdateButtons();
 }
 
+QWidget* TMaintenanceForm::InitialFocus() {
+    return dxdbgList;
+}
+
 void TMaintenanceForm::DeactivateModule() {
     IMainWindow& main = MainWindow();
     CurrentUser().EndGrant(Member().ModuleRight);

@@ -105,6 +105,8 @@ class TMaintenanceForm : public TzqvForm {
 
     // ----- module protocol
     void ActivateModule() override;
+    // The list, so that its keys work as soon as the module is shown.
+    QWidget* InitialFocus() override;
     void DeactivateModule() override;
     void RefreshBackground() override;
 

@@ -364,6 +364,10 @@ bool TDocumentFrame::CanLeaveModule() {
     return mayLeaveDocument();
 }
 
+QWidget* TDocumentFrame::InitialFocus() {
+    return dxdbgList;
+}
+
 // ------------------------------------------------------------ handlers
 
 void TDocumentFrame::tbNewClick() {

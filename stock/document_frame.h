@@ -71,6 +71,9 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
 
     // ----- module protocol: a changed new document is not left unasked.
     bool CanLeaveModule() override;
+    // The list, so that its keys (the page's letters, Enter, Delete) work
+    // as soon as the module is shown.
+    QWidget* InitialFocus() override;
 
     // ----- the frame's handlers
     // New: asks about a changed document first.

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -472,6 +473,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DocumentKindTest, ::testing::ValuesIn(kKinds), k
 INSTANTIATE_TEST_SUITE_P(Kinds, TypedKindTest, ::testing::ValuesIn(typedKinds()), kindName);
 
 // ---------------------------------------------------------------- one kind each
+
+// A module entered from the menu leaves the focus in its list, so that its
+// letters work at once: Alt+N starts a new document.
+TEST_F(DocumentWindowTest, EnteringAModuleLeavesTheKeyboardInItsList) {
+    for (const auto& [command, module] :
+         {std::pair{"miReceive", 6}, std::pair{"miInvoice", 9}, std::pair{"miUOM", 1}}) {
+        SCOPED_TRACE(command);
+        frm->menuBar()->setFocus();
+        action(command)->trigger();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(frm->Switcher().DisplayPanel()->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+        if (module != 1) {
+            press(Qt::Key_N, Qt::AltModifier);
+            EXPECT_EQ(frm->RecordMode, rmNew);
+            boxes.answer(MessageResult::No);
+            dynamic_cast<TDocumentFrame*>(frm->Switcher().Form(module))->tbCloseFile->trigger();
+        }
+    }
+}
 
 // The Notes cell opens its memo on a key; Tab hands the memo's text over
 // and goes on to the next cell, and the keyboard goes on working there.
