@@ -473,6 +473,22 @@ TEST_F(ContactFormsTest, TheAddressBookWritesAnAddressAndItsMarksAtOnce) {
     EXPECT_EQ(count("SELECT count(*) FROM Address WHERE Shipping = 1"), 0);
 }
 
+// The type box holds a type as long as the column takes, typed whole,
+// before the owner has any address to list.
+TEST_F(ContactFormsTest, TheAddressTypeBoxShowsATypeOfFullLength) {
+    auto* f = module<TfrmAddressInfo>("miAddress", 18);
+    f->cbType->setCurrentIndex(0);  // Customer
+    ASSERT_TRUE(f->rxdblkID->setKeyValue(S("C2")));
+    ASSERT_EQ(f->cbAddrType->count(), 0);
+    QLineEdit* edit = f->cbAddrType->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, S("Warehouse Head Office"));
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), S("Warehouse Head Offic"));  // 20 characters
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+        << edit->width();
+}
+
 TEST_F(ContactFormsTest, TheAddressBookOffersEachKindsOwnersAndDisablesAGoneOne) {
     auto* f = module<TfrmAddressInfo>("miAddress", 18);
     f->cbType->setCurrentIndex(2);  // Location
