@@ -208,13 +208,16 @@ void TfrmInventoryInfo::ActivateModule() {
     main.SetHeaderImage(24);
     main.EnableGridMenus(true, true);
     notice_ = connect(&dm().DenseRowsNotice, &TDenseRowsNotice::DenseRowsChanged, this,
-                      &TfrmInventoryInfo::DenseRowsChanged);
+                      &TfrmInventoryInfo::ReadRowsAgain);
+    posted_ = connect(&dm().PostingNotice, &TPostingNotice::Posted, this,
+                      &TfrmInventoryInfo::ReadRowsAgain);
 }
 
 void TfrmInventoryInfo::DeactivateModule() {
     IMainWindow& main = switcher_.MainWindow();
     CurrentUser().EndGrant(kRight);
     disconnect(notice_);
+    disconnect(posted_);
     main.EnableGridMenus(false, false);
     main.UnbindGrid();
     dxdbgInventoryInfo->setModel(nullptr);
@@ -230,10 +233,15 @@ void TfrmInventoryInfo::DeactivateModule() {
     }
 }
 
-void TfrmInventoryInfo::DenseRowsChanged() {
+void TfrmInventoryInfo::ReadRowsAgain() {
     db::DataSet& inventory = dm().dmMtn.queInventory;
     if (!inventory.isOpen()) {
         return;
+    }
+    // A value typed into the current row is held by it until the cursor
+    // moves on: it is one of the edits.
+    if (inventory.state() != db::DataSetState::Browse) {
+        inventory.post();
     }
     // The edits by row key, put back on the rows read again.
     struct Edit {

@@ -44,10 +44,12 @@ class TfrmInventoryInfo : public TzqvForm {
   private:
     void FormCreate();
     void SetColumns();
-    // Reads the rows again for new dense rows, keeping the edits not saved.
-    void DenseRowsChanged();
+    // Reads the rows again (new dense rows, totals a posting moved),
+    // keeping the edits not saved.
+    void ReadRowsAgain();
 
     TModuleSwitcher& switcher_;
     std::unique_ptr<db::DataSetModel> model_;
     QMetaObject::Connection notice_;
+    QMetaObject::Connection posted_;
 };

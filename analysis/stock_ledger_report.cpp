@@ -98,6 +98,7 @@ void TStockLedgerCard::SetCalcs() {
         {L::kBalanceColumns[1], [this](const TCardRow&) { return QVariant(uom_); }},
         {L::kBalanceColumns[2], [](const TCardRow& r) { return Money(r.BalCost); }},
         {L::kBalanceColumns[3], [](const TCardRow& r) { return Money(r.BalTotal); }},
+        {L::kBalanceUOM, [this](const TCardRow&) { return QVariant(uom_); }},
     };
     for (const auto& [name, value] : detail) {
         Report().setCalc(Name(name), [this, value](report::PrintContext& ctx, QVariant& v) {
@@ -210,6 +211,7 @@ void TStockLedgerCard::DetailBeforePrint(report::PrintContext& ctx) {
     }
     draw(L::kCostOut, !in, ink);
     draw(L::kBalance, in, Qt::black);
+    draw(L::kBalanceUOM, in, Qt::black);
     draw(L::kTranDate, !opening, ink);
     ctx.setVisible(Name(L::kType), opening);
     ctx.setText(Name(L::kType), row->LocID + QStringLiteral(" B/F"));

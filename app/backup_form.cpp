@@ -229,13 +229,15 @@ void TfrmBackup::btnBackupClick() {
     if (running_) {
         return;
     }
-    const QString path = edZipFileName->text().trimmed();
+    const QString path = BackupPathTyped(edZipFileName->text());
     if (!HasFileNamePart(path)) {
         ShowInfoMessage(InvalidBackupFileNameText());
         edZipFileName->selectAll();
         edZipFileName->setFocus();
         return;
     }
+    // The user sees the name the archive gets.
+    edZipFileName->setText(path);
 
     setRunning(true);
     TArchiveFeedback feedback;

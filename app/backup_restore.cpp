@@ -247,9 +247,22 @@ QString BackupPathFromDialog(const QString& chosen) {
     return path + QStringLiteral(".zqb");
 }
 
+QString BackupPathTyped(const QString& typed) {
+    QString path = typed.trimmed();
+    if (!HasFileNamePart(path) || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    // Restore offers only ".zqb" files: a name typed without an extension
+    // gets it, and "name." its missing part.
+    if (path.endsWith(QLatin1Char('.'))) {
+        path.chop(1);
+    }
+    return path + QStringLiteral(".zqb");
+}
+
 TBackupResult BackupCompanyFile(Tdm& data, const TPaths& paths, TLog& log,
                                 const TBackupRequest& request, const TArchiveFeedback& feedback) {
-    const QString path = request.Path.trimmed();
+    const QString path = BackupPathTyped(request.Path);
     if (!HasFileNamePart(path)) {
         ShowInfoMessage(kInvalidFileName);
         return TBackupResult::InvalidFileName;

@@ -30,6 +30,11 @@ QString InvalidBackupFileNameText();
 // when nothing is left.
 QString BackupPathFromDialog(const QString& chosen);
 
+// The archive a typed path names: blanks trimmed, and ".zqb" added to a
+// file name typed without an extension (one with another extension keeps
+// it).
+QString BackupPathTyped(const QString& typed);
+
 enum class TBackupResult {
     InvalidFileName,  // told; nothing else happened (no audit event)
     Refused,          // the path is the company file itself; told

@@ -9,6 +9,7 @@
 #include "data/dense_rows_notice.h"
 #include "data/line_engine.h"
 #include "data/lot_picks.h"
+#include "data/posting_notice.h"
 #include "data/preferences.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -157,6 +158,9 @@ class Tdm {
     // Sent after dense Inventory and PriceSchedule rows were added, moved or
     // removed (master-data saves and deletes).
     TDenseRowsNotice DenseRowsNotice;
+    // Sent after a document's save, void or erase committed (the engines'
+    // routines send it when their context carries it).
+    TPostingNotice PostingNotice;
 
     // ----- the line engine and the handlers of the offset pages
     TLineEngine lineEngine;

@@ -86,6 +86,9 @@ TfrmAddressInfo::TfrmAddressInfo(TModuleSwitcher& switcher) : switcher_(switcher
     cbAddrType->setEditable(true);
     cbAddrType->setInsertPolicy(QComboBox::NoInsert);
     cbAddrType->lineEdit()->setMaxLength(20);
+    // Room for the longest type the column takes, whatever the list holds.
+    cbAddrType->setMinimumContentsLength(20);
+    cbAddrType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     memAddress = new QPlainTextEdit(gbAddress);
     memAddress->setObjectName(S("memAddress"));
     memAddress->setReadOnly(true);

@@ -343,7 +343,9 @@ void TfrmContactMtn::OnActivate() {
         return row.value(QStringLiteral("Type")).toString() == type;
     });
     contacts.setFiltered(true);
+    // Read afresh: what documents posted meanwhile is in.
     contacts.requery();
+    dm().PostingNotice.CatchUp(&contacts);
     edSearchID->clear();
     cbSearchPriceSchedule->setCurrentIndex(0);
 }

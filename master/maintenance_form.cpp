@@ -448,6 +448,17 @@ void TMaintenanceForm::ActivateModule() {
     }
     closeSearch();
     OnActivate();
+    // Documents saved, voided or erased while the module was not shown
+    // moved the totals the list shows (balances, period values); one
+    // posted while it is shown moves them at once.
+    TPostingNotice& postings = dm().PostingNotice;
+    if (postings.CatchUp(&Table())) {
+        readTableAgain();
+    }
+    posted_ = connect(&postings, &TPostingNotice::Posted, this, [this] {
+        dm().PostingNotice.CatchUp(&Table());
+        readTableAgain();
+    });
     // The quick entry dialogs would add records behind this module's back.
     main.EnableQuickEntryMenus(false);
     UpdateButtons();
@@ -460,6 +471,7 @@ QWidget* TMaintenanceForm::InitialFocus() {
 void TMaintenanceForm::DeactivateModule() {
     IMainWindow& main = MainWindow();
     CurrentUser().EndGrant(Member().ModuleRight);
+    disconnect(posted_);
     main.EnableGridMenus(false, false);
     main.UnbindGrid();
     main.EnableQuickEntryMenus(true);
@@ -686,6 +698,25 @@ void TMaintenanceForm::dxfcbtnQueryClick() {
     showAsMoney(search, SearchMoneyFields());
     dxdbgSearch->setColumns(SearchColumns());
     UpdateButtons();
+}
+
+void TMaintenanceForm::readTableAgain() {
+    db::DataSet& table = Table();
+    if (!table.isOpen() || table.state() != db::DataSetState::Browse) {
+        return;
+    }
+    const QString keyFields = spec_.KeyFields;
+    QVariantList key;
+    if (!table.isEmpty() && !keyFields.isEmpty()) {
+        for (const QString& f : db::splitFieldList(keyFields)) {
+            key << table.value(f);
+        }
+    }
+    const widgets::WaitCursor wait;
+    table.requery();
+    if (!key.isEmpty()) {
+        table.locate(keyFields, key);
+    }
 }
 
 void TMaintenanceForm::listDoubleClicked() {

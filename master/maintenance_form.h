@@ -241,6 +241,9 @@ class TMaintenanceForm : public TzqvForm {
     QAction* addButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
                        const QString& hint, const QIcon& icon);
     void listDoubleClicked();
+    // Reads the member's table again on the record shown (a posting moved
+    // its totals); a row being edited is left alone.
+    void readTableAgain();
 
     TModuleSwitcher& switcher_;
     TMaintenanceFormSpec spec_;
@@ -248,6 +251,7 @@ class TMaintenanceForm : public TzqvForm {
     std::unique_ptr<db::DataSetModel> listModel_;
     std::unique_ptr<db::DataSetModel> searchModel_;
     mutable std::unique_ptr<TProgressAniProgress> progress_;
+    QMetaObject::Connection posted_;
 };
 
 // "short|long": the short part as tool tip, the long one as status tip.

@@ -12,6 +12,7 @@
 #include "platform/db/dataset.h"
 #include "platform/widgets/wait_cursor.h"
 
+#include "master/rules/contact_rules.h"
 #include "master/rules/item_rules.h"
 #include "platform/grid/grid_types.h"
 #include "platform/widgets/fill_panel.h"
@@ -101,6 +102,21 @@ widgets::FillPanel* NewTabPanel(QTabWidget* tabs, QWidget** page, const char* pa
     return panel;
 }
 
+namespace {
+
+// The money columns the lists show: prices and costs, credit limits,
+// document totals and the contacts' period values (PtdRecV, ...).
+bool isMoneyColumn(const QString& field) {
+    static const QStringList money{
+        QStringLiteral("UCost"),    QStringLiteral("UPrice"),      QStringLiteral("OpenCost"),
+        QStringLiteral("KitCost"),  QStringLiteral("CreditLimit"), QStringLiteral("GrossTotal"),
+        QStringLiteral("NetTotal"), QStringLiteral("ShpCost"),     QStringLiteral("Discount$")};
+    return money.contains(field) ||
+           (field.startsWith(QLatin1String("Ptd")) && field.endsWith(QLatin1Char('V')));
+}
+
+}  // namespace
+
 std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& columns) {
     std::vector<grid::GridColumn> result;
     for (const TListColumn& c : columns) {
@@ -109,6 +125,22 @@ std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& co
         column.caption = *c.Caption != '\0' ? QString::fromUtf8(c.Caption) : column.field;
         column.visible = c.Visible;
         column.readOnly = true;
+        // One look for one kind of value in every list: money and a
+        // percentage as their edits on the card show them, a price
+        // schedule by its name.
+        if (column.caption.endsWith(QLatin1Char('%'))) {
+            column.displayFormat = PercentFormat;
+        } else if (isMoneyColumn(column.field)) {
+            column.displayFormat = CurrencyFormat();
+        } else if (column.field == QLatin1String("PriceSchedule")) {
+            column.getText = [](const QVariant& value, const QModelIndex&, const QString& text) {
+                bool number = false;
+                const int level = value.toInt(&number);
+                return number && level >= 0 && level < PriceScheduleNames().size()
+                           ? PriceScheduleNames().at(level)
+                           : text;
+            };
+        }
         result.push_back(column);
     }
     return result;

@@ -144,19 +144,23 @@ void TfrmPriceSchedule::ActivateModule() {
     main.SetHeaderCaption(S("Price Schedule"));
     main.SetHeaderImage(20);
     main.EnableGridMenus(true, true);
-    // A new customer, vendor, item or location adds rows: the groups are
-    // read again and the edits stay.
-    notice_ = connect(&dm().DenseRowsNotice, &TDenseRowsNotice::DenseRowsChanged, this, [this] {
+    // A new customer, vendor, item or location adds rows, a posted
+    // document moves the price history: the groups are read again and the
+    // edits stay.
+    const auto reload = [this] {
         if (model_) {
             model_->Reload();
         }
-    });
+    };
+    notice_ = connect(&dm().DenseRowsNotice, &TDenseRowsNotice::DenseRowsChanged, this, reload);
+    posted_ = connect(&dm().PostingNotice, &TPostingNotice::Posted, this, reload);
 }
 
 void TfrmPriceSchedule::DeactivateModule() {
     IMainWindow& main = switcher_.MainWindow();
     CurrentUser().EndGrant(kRight);
     disconnect(notice_);
+    disconnect(posted_);
     main.EnableGridMenus(false, false);
     main.UnbindGrid();
     // Leaving drops what was not saved.

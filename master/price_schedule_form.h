@@ -47,4 +47,5 @@ class TfrmPriceSchedule : public TzqvForm {
     TModuleSwitcher& switcher_;
     std::unique_ptr<TPriceScheduleModel> model_;
     QMetaObject::Connection notice_;
+    QMetaObject::Connection posted_;
 };

@@ -153,7 +153,12 @@ std::vector<int> TfrmReportDesigner::TickedReports() const {
 }
 
 void TfrmReportDesigner::dxfcbtnDesignClick() {
-    const std::vector<int> ticked = TickedReports();
+    std::vector<int> ticked = TickedReports();
+    // Nothing ticked: the report the user has highlighted is the one meant.
+    if (ticked.empty() && lvReports->currentItem() != nullptr &&
+        lvReports->currentItem()->isSelected()) {
+        ticked.push_back(lvReports->currentRow());
+    }
     if (ticked.empty()) {
         ShowInfoMessage(QStringLiteral("Please select a report to design."));
         return;

@@ -3,9 +3,11 @@
 #include "app/icon_table.h"
 #include "data/app_context.h"
 #include "data/messages.h"
+#include "data/reg_settings.h"
 #include "data/tdm.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/report/design_canvas.h"
 #include "platform/report/layout_json.h"
 #include "platform/report/report.h"
 #include "platform/report/report_designer.h"
@@ -14,8 +16,10 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -89,7 +93,16 @@ TReportDesignerWindow::TReportDesignerWindow(QWidget* mainWindow)
 
 TReportDesignerWindow::~TReportDesignerWindow() = default;
 
+const QString TReportDesignerWindow::DesignerSizeKey =
+    TRegEdit::SettingsKey + QStringLiteral("Interface\\Report Designer");
+
 bool TReportDesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == designer_.data()) {
+        if (event->type() == QEvent::Hide) {
+            RememberSize();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Close && designer_ && designer_->isVisible() &&
         !designer_->close()) {
         event->ignore();
@@ -145,16 +158,52 @@ void TReportDesignerWindow::Open(const TGuardedReport& Report) {
 void TReportDesignerWindow::ShowWindow() {
     if (!shownOnce_) {
         shownOnce_ = true;
-        designer_->resize(600, 400);
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            const QRect area = screen->availableGeometry();
-            designer_->move(area.center() - designer_->rect().center());
-        }
+        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        designer_->resize(OpeningSize(area.size()));
+        designer_->move(area.center() - designer_->rect().center());
+        // The size the user leaves it at is the one it opens at next time.
+        designer_->installEventFilter(this);
     }
     designer_->show();
     designer_->raise();
     designer_->activateWindow();
+}
+
+QSize TReportDesignerWindow::OpeningSize(const QSize& screen) const {
+    const QSize room = screen - QSize(40, 60);  // the window's frame and a margin
+    const QSize minimum(600, 400);
+    if (AppContext::current() != nullptr && app().settings != nullptr) {
+        const QSize stored(RegSettings().ReadIntValue(TRegRoot::CurrentUser, DesignerSizeKey,
+                                                      QStringLiteral("Width")),
+                           RegSettings().ReadIntValue(TRegRoot::CurrentUser, DesignerSizeKey,
+                                                      QStringLiteral("Height")));
+        if (stored.width() >= minimum.width() && stored.height() >= minimum.height()) {
+            return stored.boundedTo(room).expandedTo(minimum);
+        }
+    }
+    // Wide enough for the page's printable width at the canvas's scale
+    // beside the property and field panels, as high as the screen allows.
+    designer_->resize(room);
+    if (QLayout* layout = designer_->layout()) {
+        layout->activate();
+    }
+    report::DesignCanvas* canvas = designer_->canvas;
+    const int around = designer_->width() - canvas->viewport()->width();
+    const int page = int(std::ceil(designer_->document().layout().page.printableWidth() *
+                                   canvas->pixelsPerMm())) +
+                     report::DesignCanvas::kRuler + 2;
+    return QSize(page + around, room.height()).boundedTo(room).expandedTo(minimum);
+}
+
+void TReportDesignerWindow::RememberSize() const {
+    if (AppContext::current() == nullptr || app().settings == nullptr || !designer_) {
+        return;
+    }
+    RegSettings().WriteIntValue(TRegRoot::CurrentUser, DesignerSizeKey, QStringLiteral("Width"),
+                                designer_->width());
+    RegSettings().WriteIntValue(TRegRoot::CurrentUser, DesignerSizeKey, QStringLiteral("Height"),
+                                designer_->height());
 }
 
 bool TReportDesignerWindow::Store(const report::Layout& Layout) {

@@ -12,9 +12,11 @@ class QWidget;
 
 // ppdsgInv, the main window's report designer: made once at start-up and
 // given to the main window (SetReportDesignerWindow), it opens the
-// designer window ("Valdermok Tallivex 2001 - Report Designer", 600 x 400,
-// centred, not modal) on the report of a view form, held through its
-// guarded reference.
+// designer window ("Valdermok Tallivex 2001 - Report Designer", centred,
+// not modal) on the report of a view form, held through its guarded
+// reference. It first opens wide enough to show the page's width beside
+// its panels (within the screen); the size the user leaves it at is kept
+// under DesignerSizeKey and used from then on.
 //
 // Saving writes the layout (checked by reading it back) into the
 // ReportItem row of the report's template name in the open company file,
@@ -35,6 +37,9 @@ class TReportDesignerWindow : public QObject {
     bool Store(const report::Layout& Layout);
 
     report::ReportDesigner* Designer() const { return designer_.data(); }
+    // "Software\Valdermok\Tallivex\Interface\Report Designer": values
+    // "Width" and "Height".
+    static const QString DesignerSizeKey;
     const QString& TemplateName() const { return templateName_; }
 
   protected:
@@ -45,6 +50,9 @@ class TReportDesignerWindow : public QObject {
 
   private:
     void ShowWindow();
+    // The size the window opens at on a screen of this size.
+    QSize OpeningSize(const QSize& screen) const;
+    void RememberSize() const;
 
     // Owned by the main window, as its other windows are.
     QPointer<report::ReportDesigner> designer_;

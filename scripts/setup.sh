@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds
 # into ./build. Run as root on Debian 12 (or with sudo available).
+# --desktop: for a machine people work on (the run command): LibreOffice
+# Calc as a desktop program, with the desktop entry that opens the
+# workbooks of "MS Excel PivotTable", in place of its headless build.
 # --packages-only [PACKAGE...]: installs (these packages too) and stops
 # there; for the other build scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+desktop=false
+if [ "${1:-}" = "--desktop" ]; then
+  desktop=true
+  shift
+fi
 packagesOnly=false
 extra=()
 if [ "${1:-}" = "--packages-only" ]; then
@@ -13,6 +21,10 @@ if [ "${1:-}" = "--packages-only" ]; then
   shift
   extra=("$@")
 fi
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
@@ -22,12 +34,20 @@ PACKAGES=(
   libgtest-dev libgmock-dev librapidcheck-dev libbenchmark-dev
   xdg-utils shared-mime-info desktop-file-utils
   sqlite3 zip unzip p7zip-full poppler-utils socat
-  libreoffice-calc-nogui libreoffice-writer-nogui libwps-tools fonts-liberation2
+  libreoffice-writer-nogui libwps-tools fonts-liberation2
 )
+# The tests read workbooks back with Calc run headless, which either build
+# does; the two builds exclude each other, so a machine that has the
+# desktop one keeps it.
+if $desktop || installed libreoffice-calc; then
+  PACKAGES+=(libreoffice-calc)
+else
+  PACKAGES+=(libreoffice-calc-nogui)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}" "${extra[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done

@@ -216,6 +216,11 @@ TfrmItemSearchTab::TfrmItemSearchTab(ILineTabsForm& form, QWidget* parent)
 
     connect(btnQuery, &QPushButton::clicked, this, &TfrmItemSearchTab::btnQueryClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmItemSearchTab::btnAddClick);
+    if (AppContext::current() != nullptr) {
+        // The result shows the items' balances, which a saved document moves.
+        connect(&dm().PostingNotice, &TPostingNotice::Posted, this,
+                &TfrmItemSearchTab::readResultAgain);
+    }
     connect(dxdbgSearch, &grid::DataGrid::doubleClicked, this, &TfrmItemSearchTab::btnAddClick);
     connect(edSearchItemID, &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
 }
@@ -251,6 +256,18 @@ void TfrmItemSearchTab::btnQueryClick() {
     }
     if (!failure.isEmpty()) {
         ShowErrorMessage(failure);
+    }
+}
+
+void TfrmItemSearchTab::readResultAgain() {
+    db::DataSet& search = dm().queSearch;
+    if (!search.isOpen() || search.state() != db::DataSetState::Browse) {
+        return;
+    }
+    const QVariant item = search.isEmpty() ? QVariant() : search.value(S("ItemID"));
+    search.requery();
+    if (item.isValid()) {
+        search.locate(S("ItemID"), {item});
     }
 }
 

@@ -58,6 +58,9 @@ class TfrmItemSearchTab : public QWidget {
     grid::DataGrid* dxdbgSearch;
 
   private:
+    // Runs the search shown again, on the item it was on.
+    void readResultAgain();
+
     ILineTabsForm& form_;
     std::unique_ptr<db::DataSetModel> model_;
 };

@@ -41,10 +41,19 @@ grid::GridColumn column(const char* field, const char* caption, int band, bool v
     return c;
 }
 
-// What tells one lot from another, in band "Info" of every page.
-void addLotColumns(std::vector<grid::GridColumn>& c) {
+// What tells one lot from another, in band "Info" of every page: where it
+// lies, what it is, the document it came in by (two lots of one item at
+// one location differ by it) and when.
+void addLotColumns(std::vector<grid::GridColumn>& c, const std::vector<grid::GridColumn>& costs) {
+    c.push_back(column("LocID", "Location", 1));
     c.push_back(column("ItemID", "Item ID", 1));
     c.push_back(column("ItemDesc", "Description", 1));
+    for (grid::GridColumn cost : costs) {
+        cost.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        c.push_back(cost);
+    }
+    c.push_back(column("Type", "Type", 1));
+    c.push_back(column("DocNo", "Doc No", 1));
     c.push_back(column("Category", "Category", 1));
     c.push_back(column("Class", "Class", 1));
     c.push_back(column("ProductGroup", "Group", 1));
@@ -52,6 +61,14 @@ void addLotColumns(std::vector<grid::GridColumn>& c) {
     c.push_back(column("Batch", "Batch", 1));
     c.push_back(column("SerialNo", "Serial No", 1));
     c.push_back(column("ExpDate", "Expiration Date", 1));
+}
+
+// A total of quantities counted in the unit `unit` names: lots in PC and
+// in BOX make no total.
+grid::SummaryItem quantityTotal(const char* field, const char* unit) {
+    grid::SummaryItem total(S(field), grid::SummaryKind::Sum, kQuantity);
+    total.unitField = S(unit);
+    return total;
 }
 
 }  // namespace
@@ -85,21 +102,17 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
         c.push_back(q);
     }
     c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
-    c.push_back(column("LocID", "Location", 1));
-    addLotColumns(c);
-    c.push_back(column("Type", "Type", 1, false));
-    c.push_back(column("DocNo", "Doc No", 1, false));
+    // The lot's cost per lot unit, at which the line is taken.
+    addLotColumns(c, {column("New_Cost", "Cost", 1)});
     c.push_back(column("Num", "Num", 1, false));
     c.push_back(column("AutoKey", "AutoKey", 1, false));
-    grid::GridColumn original = column("Original_Qty", "Original Qty", 1, false);
-    original.displayFormat = kQuantity;
-    c.push_back(original);
+    grid::GridColumn originalQty = column("Original_Qty", "Original Qty", 1, false);
+    originalQty.displayFormat = kQuantity;
+    c.push_back(originalQty);
     c.push_back(column("Factor", "Factor", 1, false));
-    for (grid::GridColumn cost : {column("Original_Cost", "Original Cost", 1, false),
-                                  column("New_Cost", "Cost", 1, false)}) {
-        cost.displayFormat = DisplayFormats().Amount4DisplayFormat;
-        c.push_back(cost);
-    }
+    grid::GridColumn original = column("Original_Cost", "Original Cost", 1, false);
+    original.displayFormat = DisplayFormats().Amount4DisplayFormat;
+    c.push_back(original);
     c.push_back(column("Action", "Action", 1, false));
     c.push_back(column("Notes", "Notes", 1, false));
     c.push_back(column("ConvertedFactor", "Converted Factor", 1, false));
@@ -109,9 +122,9 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     }
     spec.Summaries = {
         grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
-        grid::SummaryItem(S("Proposed"), grid::SummaryKind::Sum, kQuantity),
-        grid::SummaryItem(S("Balance"), grid::SummaryKind::Sum, kQuantity),
-        grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, kQuantity),
+        quantityTotal("Proposed", "ProposedUOM"),
+        quantityTotal("Balance", "UOM"),
+        quantityTotal("Qty", "UOM"),
     };
     return spec;
 }
@@ -140,10 +153,8 @@ TOffsetPageSpec TOffsetPage::WriteOffPage() {
         c.push_back(q);
     }
     c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
-    addLotColumns(c);
-    c.push_back(column("LocID", "Location", 1, false));
-    c.push_back(column("Type", "Type", 1, false));
-    c.push_back(column("DocNo", "Doc No", 1, false));
+    // Its costs stand in band "Proposed" and first in "Info".
+    addLotColumns(c, {});
     c.push_back(column("Num", "Num", 1, false));
     c.push_back(column("AutoKey", "AutoKey", 1, false));
     c.push_back(column("Factor", "Factor", 1, false));
@@ -155,8 +166,8 @@ TOffsetPageSpec TOffsetPage::WriteOffPage() {
     c.push_back(column("ProposedFactor", "Proposed Factor", 1, false));
     spec.Summaries = {
         grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
-        grid::SummaryItem(S("Balance"), grid::SummaryKind::Sum, kQuantity),
-        grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, kQuantity),
+        quantityTotal("Balance", "UOM"),
+        quantityTotal("Qty", "UOM"),
     };
     return spec;
 }

@@ -201,31 +201,36 @@ Layout StockLedgerLayout() {
     Layout layout = NewLayout("rptStockLedger", "Stock Ledger Card");
     // A unit stands a little apart from the quantity before it; the last
     // column ends inside the heading's rounded shape.
+    // A lot's balance is counted in the item's base unit, which may not
+    // be the unit it came in: the unit stands beside it.
     const std::vector<TColumn> columns = {
-        {"Date", 1.5, 17, false},     {"Qty", 19, 17, false},       {"Unit", 37.5, 11, false},
-        {"Unit Cost", 49, 19, true},  {"Total Cost", 68, 21, true}, {"Balance", 89, 18, false},
-        {"Qty", 110, 17, false},      {"Unit", 128.5, 11, false},   {"Unit Cost", 140, 22, true},
-        {"Total Cost", 162, 33, true}};
+        {"Date", 1.5, 19, false},     {"Qty", 21, 15, false},       {"Unit", 36.5, 10, false},
+        {"Unit Cost", 47, 17, true},  {"Total Cost", 64, 19, true}, {"Balance", 83, 16, false},
+        {"Unit", 100.5, 9, false},    {"Qty", 110, 17, false},      {"Unit", 128.5, 11, false},
+        {"Unit Cost", 140, 22, true}, {"Total Cost", 162, 33, true}};
     Band& detail =
-        CardLayout(layout, "ppDetailBand1", columns, {{"Receipts", {1, 5}}, {"Issues", {6, 9}}});
+        CardLayout(layout, "ppDetailBand1", columns, {{"Receipts", {1, 6}}, {"Issues", {7, 10}}});
     DetailField(detail, kBalance, "Balance", columns[5], kQtyFormat);
-    DetailField(detail, kOutColumns[0], "Qty", columns[6], kQtyFormat);
-    DetailField(detail, kOutColumns[1], "UOM", columns[7], nullptr);
-    DetailField(detail, kOutColumns[2], "Original_Cost", columns[8], kUnitCostFormat);
-    DetailVariable(detail, kOutColumns[3], columns[9], kLineTotalFormat);
+    DetailVariable(detail, kBalanceUOM, columns[6], nullptr);
+    DetailField(detail, kOutColumns[0], "Qty", columns[7], kQtyFormat);
+    DetailField(detail, kOutColumns[1], "UOM", columns[8], nullptr);
+    DetailField(detail, kOutColumns[2], "Original_Cost", columns[9], kUnitCostFormat);
+    DetailVariable(detail, kOutColumns[3], columns[10], kLineTotalFormat);
     return layout;
 }
 
 Layout WeightedAverageLedgerLayout() {
     Layout layout = NewLayout("rptWeightedAverage", "Stock Ledger Card");
+    // The date as wide as on the FIFO and LIFO card: a date in words
+    // ("16 Dec 2024") is not cut.
     const std::vector<TColumn> columns = {
-        {"Date", 1.5, 15, false},        {"Qty", 16.5, 13, false},
-        {"Unit", 31, 9, false},          {"Unit Cost", 40, 15, true},
-        {"Total Cost", 55, 17, true},    {"Qty", 72, 13, false},
-        {"Unit", 86.5, 9, false},        {"Unit Cost", 95.5, 15, true},
-        {"Total Cost", 110.5, 17, true}, {"Qty", 127.5, 14, false},
-        {"Unit", 143, 9, false},         {"Unit Cost", 152, 16, true},
-        {"Total Cost", 168, 27, true}};
+        {"Date", 1.5, 19, false},        {"Qty", 20.5, 13, false},
+        {"Unit", 35, 9, false},          {"Unit Cost", 44, 15, true},
+        {"Total Cost", 59, 17, true},    {"Qty", 76, 13, false},
+        {"Unit", 90.5, 9, false},        {"Unit Cost", 99.5, 15, true},
+        {"Total Cost", 114.5, 17, true}, {"Qty", 131.5, 14, false},
+        {"Unit", 147, 9, false},         {"Unit Cost", 156, 16, true},
+        {"Total Cost", 172, 23, true}};
     Band& detail = CardLayout(layout, "ppDetailBand2", columns,
                               {{"Receipts", {1, 4}}, {"Issues", {5, 8}}, {"Balance", {9, 12}}});
     DetailField(detail, kOutColumns[0], "Qty", columns[5], kQtyFormat);

@@ -31,6 +31,8 @@ inline constexpr const char* kType = "pplblType";  // "<LocID> B/F" in the date'
 inline constexpr const char* kInColumns[] = {"ppDBQtyIn", "ppDBUOMIn", "ppDBCostIn",
                                              "ppVTotalCostIn"};
 inline constexpr const char* kBalance = "ppDBBalance";  // FIFO/LIFO: what a lot has left
+// FIFO/LIFO: the unit of that balance (the item's base unit), beside it.
+inline constexpr const char* kBalanceUOM = "ppVBalanceUOM";
 inline constexpr const char* kOutColumns[] = {"ppDBQtyOut", "ppDBUOMOut", "ppDBCostOut",
                                               "ppVTotalCostOut"};
 inline constexpr const char* kCostOut = "ppVCostOut";  // average card: the unit cost

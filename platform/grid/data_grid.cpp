@@ -150,6 +150,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             applyAutoWidth();
         } else {
             columns_[c].width = size;
+            columns_[c].measure = false;
         }
         invalidateLayout();
         emitLayoutEdited();
@@ -224,6 +225,12 @@ void DataGrid::setModel(QAbstractItemModel* model) {
                     onDataSetRowChanged(dsm->dataSet()->recNo());
                 }
             }));
+        // Columns still waiting for a text (a new document's first line)
+        // are sized when one comes.
+        modelConnections_.push_back(connect(model, &QAbstractItemModel::rowsInserted, this,
+                                            [this] { fitColumnsWhenRecordsCome(); }));
+        modelConnections_.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
+                                            [this] { fitColumnsWhenRecordsCome(); }));
         modelConnections_.push_back(
             connect(model, &QAbstractItemModel::columnsInserted, this, fieldsChanged));
         modelConnections_.push_back(
@@ -410,27 +417,69 @@ void DataGrid::resolveColumns() {
 }
 
 // A column defined without a width gets room for its caption and for the
-// texts of the first records, once, when there are records to look at.
-void DataGrid::measureColumns() {
-    if (!model_ || model_->rowCount() == 0) {
+// texts of the first records, once, when there are records to look at. The
+// form's font may change until the grid is first shown, so what was
+// measured before is measured again then; a grid shown empty (a new
+// document's lines) is measured when its first records come.
+void DataGrid::measureColumns(bool firstShow) {
+    if (!model_) {
+        return;
+    }
+    const int rows = std::min(model_->rowCount(), 50);
+    if (rows == 0 && !firstShow) {
         return;
     }
     const QFontMetrics fm(font());
-    const int rows = std::min(model_->rowCount(), 50);
+    bool changed = false;
     for (Column& c : columns_) {
-        if (!c.measure || c.source < 0) {
+        if (!c.measure || c.source < 0 || (c.contentSeen && !firstShow)) {
             continue;
         }
         const QString id = c.def.id();
         int width = fm.horizontalAdvance(caption(id)) + 24;
+        bool text = false;
         for (int r = 0; r < rows; ++r) {
-            width = std::max(width, fm.horizontalAdvance(cellText(r, id)) + 12);
+            const QString shown = cellText(r, id);
+            text = text || !shown.isEmpty();
+            width = std::max(width, fm.horizontalAdvance(shown) + 12);
         }
-        c.width = std::clamp(width, 50, 300);
-        c.measure = false;
+        // Up to some forty characters: a long memo does not take the grid.
+        c.width = std::clamp(width, 50, std::max(300, 40 * fm.averageCharWidth()));
+        c.contentSeen = text;
+        changed = true;
         if (defaultState_ && !defaultFinal_) {
             defaultState_->widths[id] = c.width;
         }
+    }
+    if (changed && firstShow) {
+        applyColumnsToView();
+    }
+}
+
+void DataGrid::fitColumnsWhenRecordsCome() {
+    if (!shownOnce_ || fitPending_) {
+        return;
+    }
+    const bool waiting = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) {
+        return c.measure && !c.contentSeen && c.source >= 0 && c.visible;
+    });
+    if (!waiting) {
+        return;
+    }
+    // Once the records of this change are all in.
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        measureColumns();
+        applyColumnsToView();
+    });
+}
+
+void DataGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        measureColumns(true);
     }
 }
 
@@ -1093,6 +1142,51 @@ QString DataGrid::summaryText(int summary, const QModelIndex& group) const {
     if (!v.isValid() || v.isNull()) {
         return QString();
     }
+    if (!item.unitField.isEmpty()) {
+        const QString unit = summaryUnit(item, group);
+        if (unit.isNull()) {
+            return QString();
+        }
+        const QString text = formatSummary(item, v);
+        return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+    }
+    return formatSummary(item, v);
+}
+
+QString DataGrid::summaryUnit(const SummaryItem& item, const QModelIndex& group) const {
+    const int valueColumn = findField(model_, item.field);
+    const int unitColumn = findField(model_, item.unitField);
+    if (valueColumn < 0 || unitColumn < 0) {
+        return QString();
+    }
+    // A footer row totals the group it closes.
+    const QModelIndex of =
+        group.isValid() && proxy_->rowKind(group) == RowKind::GroupFooter ? group.parent() : group;
+    QString shared = QStringLiteral("");
+    bool any = false;
+    for (int record : proxy_->recordsInOrder(of)) {
+        const QModelIndex at = proxy_->sourceIndexOfRecord(record, valueColumn);
+        QVariant value = model_->data(at, ValueRole);
+        if (!value.isValid()) {
+            value = model_->data(at, Qt::EditRole);
+        }
+        bool number = false;
+        if (value.isNull() || (value.toDouble(&number) == 0 && number)) {
+            continue;
+        }
+        const QModelIndex unitAt = proxy_->sourceIndexOfRecord(record, unitColumn);
+        const QString unit = model_->data(unitAt, Qt::EditRole).toString().trimmed();
+        if (!any) {
+            shared = unit;
+            any = true;
+        } else if (unit.compare(shared, Qt::CaseInsensitive) != 0) {
+            return QString();
+        }
+    }
+    return shared;
+}
+
+QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) const {
     QString pattern = item.format;
     if (pattern.isEmpty() && item.kind != SummaryKind::Count) {
         const int shownUnder = indexOf(item.column.isEmpty() ? item.field : item.column);

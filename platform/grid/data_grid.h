@@ -143,6 +143,10 @@ class DataGrid : public QWidget {
     bool groupFootersVisible() const;
     // A total as it is shown: for all records, or for a group row.
     QString summaryText(int summary, const QModelIndex& group = QModelIndex()) const;
+    // The one unit of a summary with a unit field over all records or a
+    // group's (group or footer row): empty when no record has a value,
+    // null when the units differ.
+    QString summaryUnit(const SummaryItem& item, const QModelIndex& group = QModelIndex()) const;
 
     // ----- the View menu's settings
     void setLook(Look look);
@@ -283,6 +287,7 @@ class DataGrid : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     friend class GridView;
@@ -303,7 +308,10 @@ class DataGrid : public QWidget {
         int band = 0;
         int row = 0;
         DisplayFormat format;
-        bool measure = false;  // no width given: measured on the first records
+        // No width given by the code, a stored layout or the user: the grid
+        // sizes it to its caption and the texts of its first records.
+        bool measure = false;
+        bool contentSeen = false;  // measured with records to look at
     };
 
   public:
@@ -351,7 +359,12 @@ class DataGrid : public QWidget {
     void buildAutoColumns();
     int columnOfSource(int source) const;
     void resolveColumns();
-    void measureColumns();
+    // Sizes the columns whose width is the grid's to choose to their
+    // caption and the texts of the first records: once records are there
+    // (again on the first show, in the font then in force), never again
+    // once sized by their records.
+    void measureColumns(bool firstShow = false);
+    void fitColumnsWhenRecordsCome();
     void applyColumnsToView();
     void invalidateLayout();
     // Per column (index into columns_): shown in the record layout.
@@ -369,6 +382,8 @@ class DataGrid : public QWidget {
     void applyState(const LayoutState& state);
     QVariant sourceValue(int sourceRow, int column) const;
     QString formatValue(const QVariant& value, int column, int sourceRow) const;
+    // A total's value as its format (or its column's) shows it.
+    QString formatSummary(const SummaryItem& item, const QVariant& value) const;
     QString lookupText(int column, const QVariant& key) const;
     bool isCellEditable(const QModelIndex& proxyIndex) const;
     EditorKind editorKind(int column, const QVariant& value) const;
@@ -444,6 +459,8 @@ class DataGrid : public QWidget {
     bool defaultFinal_ = false;
     bool syncingCurrent_ = false;
     bool applyingWidths_ = false;
+    bool shownOnce_ = false;
+    bool fitPending_ = false;
     std::vector<QMetaObject::Connection> modelConnections_;
     mutable std::map<int, std::pair<bool, QHash<QString, QString>>> lookupCache_;
     mutable QList<QPointer<QAbstractItemModel>> watchedLookups_;

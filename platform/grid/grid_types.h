@@ -110,6 +110,11 @@ struct SummaryItem {
     QString column;  // id of the column it is shown under; empty: the column of `field`
     bool inFooter = true;
     bool inGroupFooter = true;
+    // The field naming the unit each value is counted in (quantities of
+    // several units): a total is shown, followed by that unit, only where
+    // the records with a value other than 0 share one unit; else none.
+    // Empty: the values need no unit.
+    QString unitField;
 };
 
 enum class RowKind { Record = 0, Group = 1, GroupFooter = 2 };

@@ -392,6 +392,7 @@ AssemblyResult SaveAssembly(const StockDocumentContext& ctx, const AssemblyHeade
                             l.Original_Cost, l.Discount, l.Tax, l.ExtCost)
                 .exec();
         }
+        ctx.NoticeOnCommit();
         guard.commit();
         r.ok = true;
         r.DocNo = issueNo;
@@ -438,6 +439,7 @@ StockDocumentResult VoidAssembly(const StockDocumentContext& ctx, const QString&
         c.cached(QStringLiteral("UPDATE BOMDetail SET Voided = 1 WHERE BOMID = ?"))
             .bindValues(bomId)
             .exec();
+        ctx.NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {
@@ -466,6 +468,7 @@ StockDocumentResult EraseAssembly(const StockDocumentContext& ctx, const QString
                 .exec() != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
+        ctx.NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {

@@ -489,7 +489,14 @@ StockDocumentContext StockDocumentContext::Current() {
     p.CN_HisPrice = s.CN_HisPrice;
     p.DN_HisPrice = s.DN_HisPrice;
     p.Rec_HisPrice = s.Rec_HisPrice;
+    ctx.notice = &dm().PostingNotice;
     return ctx;
+}
+
+void StockDocumentContext::NoticeOnCommit() const {
+    if (notice != nullptr && company != nullptr) {
+        notice->SendOnCommit(*company);
+    }
 }
 
 WrittenStockDocument WriteStockInDocument(const StockDocumentContext& ctx, StockDocumentKind kindId,
@@ -622,6 +629,7 @@ StockDocumentResult SaveStockDocument(const StockDocumentContext& ctx, StockDocu
             r.GrossTotal = w.GrossTotal;
             r.NetTotal = w.NetTotal;
         }
+        ctx.NoticeOnCommit();
         guard.commit();
         if (!number.takenNote.isEmpty()) {
             r.messages.AddOnCommit(MessageKind::Information, number.takenNote);
@@ -657,6 +665,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
         }
         if (const LotSteps* steps = lotStepsOf(kind)) {
             steps->reverse(ctx, kind, docNo, row->Type, row->ID);
+            ctx.NoticeOnCommit();
             guard.commit();
             r.ok = true;
             return r;
@@ -689,6 +698,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
                 RecomputePriceHistory(c, ctx.preferences, row->Type, row->ID, l.LocID, l.ItemID);
             }
         }
+        ctx.NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {
@@ -723,6 +733,7 @@ StockDocumentResult EraseStockDocument(const StockDocumentContext& ctx, StockDoc
         if (c.prepared(s.deleteHeader).bindValues(docNo).exec() != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
+        ctx.NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {

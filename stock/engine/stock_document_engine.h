@@ -50,6 +50,7 @@
 #include <optional>
 #include <vector>
 
+class TPostingNotice;
 namespace db {
 class Connection;
 }
@@ -166,13 +167,18 @@ struct StockDocumentContext {
     QString UserID;  // the logged-on user: CreatedBy, ModifiedBy
     PriceHistoryPreferences preferences;
     QDateTime now;  // CreatedAt / ModifiedAt; invalid: the clock's
+    // Told when a save, void or erase has committed; none: nobody is told.
+    TPostingNotice* notice = nullptr;
 
     // CreatedAt / ModifiedAt of what is written now: `now`, else the
     // clock's to the second.
     QDateTime Stamp() const;
+    // Has the notice sent when the transaction open on `company` commits
+    // (called inside it, before the commit).
+    void NoticeOnCommit() const;
 
     // The running program's: dm's company connection, CurrentUser().UserID,
-    // the RegSettings() copies of the preferences.
+    // the RegSettings() copies of the preferences, dm's posting notice.
     static StockDocumentContext Current();
 };
 

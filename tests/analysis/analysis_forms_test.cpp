@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <map>
+
 namespace {
 
 using apptest::S;
@@ -84,11 +86,16 @@ class AnalysisForms : public apptest::ShellTest {
     }
 
     // The card of a method for NUT, printed again from what it holds.
-    report::Document Card(int method, const QString& item = S("NUT")) {
+    report::Document Card(int method, const QString& item = S("NUT"), bool click = false) {
         TfrmInterfaceStockLedger* form = Ledger();
         Select(form->lvItem, item);
         form->cbValuationMethod->setCurrentIndex(method);
-        form->tbReportClick();
+        if (click) {
+            frm->show();
+            QTest::mouseClick(form->tbReport, Qt::LeftButton);
+        } else {
+            form->tbReportClick();
+        }
         Settle();
         auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(52 + method));
         EXPECT_NE(view, nullptr);
@@ -187,6 +194,52 @@ TEST_F(AnalysisForms, EachMethodShowsItsCardWithTheCriteria) {
         }
     }
     EXPECT_EQ(blue, 5);  // date, quantity, unit, unit cost and total of the one rest part
+}
+
+// A lot taken in a unit other than the item's base unit: the FIFO and
+// LIFO cards name the unit of what the lot has left beside it, and no card
+// cuts a text of its rows (the weighted-average card's dates among them),
+// whatever the date format ("16 Dec 2024" where no locale is set).
+TEST_F(AnalysisForms, TheCardsNameTheBalancesUnitAndPrintTheirRowsWhole) {
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 12, 16), 24, 12, money("0.25"));
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 12, 28), 3, 1, money("2.50"));
+    h().IssueRow(S("NUT"), S("MAIN"), QDate(2024, 12, 30), 1, 1);
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Croatian, QLocale::Croatia)}) {
+        QLocale::setDefault(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        for (int method : {0, 1, 2}) {
+            SCOPED_TRACE(method);
+            const report::Document doc = Card(method, S("NUT"), true);
+            std::map<int, QStringList> rows;
+            for (const report::Page& page : doc.pages) {
+                for (const report::Primitive& p : page.items) {
+                    const auto* t = std::get_if<report::TextItem>(&p);
+                    if (t == nullptr || t->record < 0) {
+                        continue;
+                    }
+                    EXPECT_FALSE(t->clip) << "cut: " << t->text.toStdString();
+                    rows[t->record] << t->text;
+                }
+            }
+            if (method == 2) {
+                continue;
+            }
+            // The receipt of 24 F12 has 2 F1 left after the issue of 1 F1
+            // (FIFO) or all of it (LIFO), in the item's base unit, F1.
+            bool receipt = false;
+            for (const auto& [record, texts] : rows) {
+                if (texts.contains(S("24")) && texts.contains(S("F12"))) {
+                    receipt = true;
+                    EXPECT_TRUE(texts.contains(S("F1"))) << texts.join(u'|').toStdString();
+                }
+            }
+            EXPECT_TRUE(receipt);
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(AnalysisForms, EnterOnAnItemOfTheListShowsItsCard) {

@@ -542,7 +542,42 @@ TEST(BackupPathTest, TheBrowsedNameTakesTheBackupExtension) {
     }
 }
 
+TEST(BackupPathTest, ATypedNameWithoutExtensionTakesTheBackupOne) {
+    const struct {
+        const char* typed;
+        const char* path;
+    } cases[] = {
+        {"/b/Monday", "/b/Monday.zqb"},
+        {" /b/Monday.\t", "/b/Monday.zqb"},
+        {"/b.d/Monday", "/b.d/Monday.zqb"},
+        {"/b/Monday.zqb", "/b/Monday.zqb"},
+        {"/b/Monday.bak", "/b/Monday.bak"},  // an extension the user typed stays
+        {"/b/", "/b/"},                      // no name: refused as before
+        {"  ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BackupPathTyped(S(c.typed)), S(c.path)) << c.typed;
+    }
+}
+
 // ---------------------------------------------------------------- the windows
+
+// A name typed without ".zqb" is backed up to that name with it (the
+// restore window offers ".zqb" files only); the edit shows the name used.
+TEST_F(BackupRestoreTest, TheBackupWindowAddsTheExtensionToATypedName) {
+    TfrmBackup window(frm->Switcher());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.edZipFileName->setFocus();
+    window.edZipFileName->selectAll();
+    QTest::keyClicks(window.edZipFileName, dir.file(S("Monday")));
+    QTest::keyClick(window.edZipFileName, Qt::Key_Return);
+    EXPECT_EQ(boxes.last().text, S("This backup process has completed successfully."));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(S("Monday.zqb"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(S("Monday"))));
+    EXPECT_EQ(window.edZipFileName->text(), dir.file(S("Monday.zqb")));
+}
 
 TEST_F(BackupRestoreTest, TheBackupWindow) {
     TfrmBackup window(frm->Switcher());

@@ -7,6 +7,7 @@
 #include "master/contact_form.h"
 #include "master/contact_info_box.h"
 #include "master/location_form.h"
+#include "master/master_widgets.h"
 #include "master/name_form.h"
 #include "master/quick_master_forms.h"
 #include "platform/db/dataset.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -379,6 +382,40 @@ TEST_F(ContactFormsTest, ALocationIsSavedWithItsRowsAndTheDefaultOrAHeldOneIsNot
     EXPECT_EQ(f->dxdbgList->recordCount(), 3);
 }
 
+// One kind of value looks the same in every list: the customers' and the
+// vendors' lists and searches show a discount with two decimals, as its
+// edit does, money in the currency format and a price schedule by its name.
+TEST_F(ContactFormsTest, TheListsShowOneFormatPerKindOfValue) {
+    dm().InvDatabase.exec(
+        S("UPDATE Contact SET Discount = 2.5, PriceSchedule = 2, CreditLimit = 1500 "
+          "WHERE ID IN ('C1', 'V1')"));
+    const QString money = grid::DisplayFormat(CurrencyFormat())
+                              .format(QVariant::fromValue(testsupport::money("1500")));
+    for (const auto& [command, module, id] :
+         {std::tuple{"miCustomer", 2, "C1"}, std::tuple{"miVendor", 3, "V1"}}) {
+        SCOPED_TRACE(command);
+        action(command)->trigger();
+        auto* form = frm->Switcher().FormAs<TMaintenanceForm>(module);
+        ASSERT_NE(form, nullptr);
+        // The search lists the same columns.
+        form->pcMain->setCurrentWidget(form->tsSearch);
+        QTest::mouseClick(form->dxfcbtnQuery, Qt::LeftButton);
+        for (grid::DataGrid* list : {form->dxdbgList, form->dxdbgSearch}) {
+            int row = -1;
+            for (int r = 0; r < list->recordCount(); ++r) {
+                if (list->cellText(r, S("ID")) == S(id)) {
+                    row = r;
+                }
+            }
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(list->cellText(row, S("Discount")), S("2.50"));
+            EXPECT_EQ(list->cellText(row, S("PriceSchedule")), S("Schedule 2"));
+            EXPECT_EQ(list->cellText(row, S("CreditLimit")), money);
+        }
+        form->pcMain->setCurrentWidget(form->tsList);
+    }
+}
+
 // ----- the address book
 
 TEST_F(ContactFormsTest, TheAddressBookWritesAnAddressAndItsMarksAtOnce) {
@@ -434,6 +471,22 @@ TEST_F(ContactFormsTest, TheAddressBookWritesAnAddressAndItsMarksAtOnce) {
     EXPECT_EQ(scalar("SELECT group_concat(AddType) FROM Address"), S("Office"));
     f->chkShipping->setChecked(true);  // nothing shown: nothing written
     EXPECT_EQ(count("SELECT count(*) FROM Address WHERE Shipping = 1"), 0);
+}
+
+// The type box holds a type as long as the column takes, typed whole,
+// before the owner has any address to list.
+TEST_F(ContactFormsTest, TheAddressTypeBoxShowsATypeOfFullLength) {
+    auto* f = module<TfrmAddressInfo>("miAddress", 18);
+    f->cbType->setCurrentIndex(0);  // Customer
+    ASSERT_TRUE(f->rxdblkID->setKeyValue(S("C2")));
+    ASSERT_EQ(f->cbAddrType->count(), 0);
+    QLineEdit* edit = f->cbAddrType->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, S("Warehouse Head Office"));
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), S("Warehouse Head Offic"));  // 20 characters
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+        << edit->width();
 }
 
 TEST_F(ContactFormsTest, TheAddressBookOffersEachKindsOwnersAndDisablesAGoneOne) {

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -113,7 +116,8 @@ TEST_F(DesignerModule, ListsTheReportsAndDesignsTheOneTicked) {
 
     DesignInvoiceAndMoveTitle();
     EXPECT_EQ(Designer().windowTitle(), S("Valdermok Tallivex 2001 - Report Designer"));
-    EXPECT_EQ(Designer().size(), QSize(600, 400));
+    EXPECT_GE(Designer().width(), 600);
+    EXPECT_GE(Designer().height(), 400);
     EXPECT_FALSE(Designer().isModal());
     EXPECT_EQ(frm->GetActiveModule(), 107);  // the user may go on in the main window
 
@@ -132,6 +136,62 @@ TEST_F(DesignerModule, ListsTheReportsAndDesignsTheOneTicked) {
     view = frm->Switcher().FormAs<TfrmSampleView>(59);
     EXPECT_TRUE(view->StoredLayoutLoaded());
     EXPECT_EQ(view->Report().layout().component(S("pplblTitle"))->top, 4);
+}
+
+// The report highlighted in the list is the one Design opens when none is
+// ticked; with neither, Design asks for one.
+TEST_F(DesignerModule, DesignOpensTheHighlightedReport) {
+    TfrmReportDesigner* module = Module();
+    frm->show();
+    QListWidget* list = module->lvReports;
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    QTest::mouseClick(module->fbReport, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), (std::vector<QString>{S("Please select a report to design.")}));
+    boxes.clear();
+
+    QListWidgetItem* invoice = list->item(kInvoiceIndex);
+    list->scrollToItem(invoice);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(invoice).center());
+    ASSERT_TRUE(invoice->isSelected());
+    ASSERT_EQ(invoice->checkState(), Qt::Unchecked);
+    QTest::mouseClick(module->fbReport, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_NE(window->Designer(), nullptr);
+    EXPECT_TRUE(Designer().isVisible());
+    EXPECT_EQ(window->TemplateName(), S("Invoice"));
+}
+
+// The designer first opens wide enough for the page beside its panels
+// (as far as the screen allows), then at the size the user left it.
+TEST_F(DesignerModule, TheDesignerOpensShowingThePageThenAtTheUsersSize) {
+    Tick({kInvoiceIndex});
+    Module()->dxfcbtnDesignClick();
+    ASSERT_TRUE(Designer().isVisible());
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    report::DesignCanvas* canvas = Designer().canvas;
+    const report::Layout& layout = Designer().document().layout();
+    const int page = int(layout.page.printableWidth() * canvas->pixelsPerMm());
+    if (screen.width() >= page + 500) {
+        EXPECT_GE(canvas->viewport()->width(), page + report::DesignCanvas::kRuler);
+    } else {
+        EXPECT_GE(Designer().width(), screen.width() - 60);
+    }
+    EXPECT_LE(Designer().width(), screen.width());
+    EXPECT_LE(Designer().height(), screen.height());
+
+    Designer().resize(640, 480);
+    Designer().document().undoStack().setClean();
+    Designer().close();
+    // The next start of the program opens it at that size.
+    auto* again = new TReportDesignerWindow(frm.get());
+    frm->SetReportDesignerWindow([again](const TGuardedReport& r) { again->Open(r); });
+    Module()->dxfcbtnDesignClick();
+    ASSERT_NE(again->Designer(), nullptr);
+    EXPECT_EQ(again->Designer()->size(), QSize(640, 480));
+    again->Designer()->document().undoStack().setClean();
+    again->Designer()->close();
 }
 
 TEST_F(DesignerModule, AnUnreadableStoredLayoutOpensTheBuiltInOneAndSays) {

@@ -9,18 +9,40 @@
 #include "module_forms.h"
 #include "tests/app/shell_fixture.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace windowstest {
 
-class ProgramTest : public apptest::ShellTest {
+// The main window with every module form registered and the program's
+// windows created, before a company file is opened.
+class ProgramWindowsTest : public apptest::ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
         RegisterModuleForms(*frm);
         CreateProgramWindows(*frm);
         frm->UpdateCommands();
+    }
+
+    // Opens a company file that `build` fills first, as an administrator
+    // holding every right, in the main window shown and active.
+    void openCompany(const std::function<void(db::Connection&)>& build) {
+        const QString path = companyFile("company.zqv", {user("boss", TUser::RightNames(), true)});
+        {
+            db::Connection c;
+            c.open(path);
+            build(c);
+        }
+        openShown(path, "boss");
+    }
+};
+
+class ProgramTest : public ProgramWindowsTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
         ASSERT_TRUE(openAs(companyFile("company.zqv", {user("boss", {}, true)}), "boss"));
         frm->show();
     }

@@ -383,6 +383,7 @@ TradeDocumentContext TradeDocumentContext::Current() {
     ctx.company = &dm().InvDatabase;
     ctx.UserID = CurrentUser().UserID;
     ctx.preferences = TradePreferences::Of(RegSettings());
+    ctx.notice = &dm().PostingNotice;
     return ctx;
 }
 
@@ -392,6 +393,7 @@ stock::StockDocumentContext TradeDocumentContext::stock() const {
     s.UserID = UserID;
     s.preferences = preferences.history();
     s.now = now;
+    s.notice = notice;
     return s;
 }
 
@@ -648,6 +650,7 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
                 }
                 r.GeneratedDocNo = numbers.generated;
             }
+            ctx.stock().NoticeOnCommit();
             guard.commit();
             if (!numbers.main.takenNote.isEmpty()) {
                 r.messages.AddOnCommit(MessageKind::Information, numbers.main.takenNote);
@@ -746,6 +749,7 @@ TradeDocumentResult VoidDocument(const TradeDocumentContext& ctx, TradeDocumentK
                 }
             }
         }
+        ctx.stock().NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {
@@ -781,6 +785,7 @@ TradeDocumentResult EraseDocument(const TradeDocumentContext& ctx, TradeDocument
         if (c.prepared(s.deleteHeader).bindValues(docNo).exec() != 1) {
             throw db::DbError(db::ErrorKind::StaleRow, db::staleRowText());
         }
+        ctx.stock().NoticeOnCommit();
         guard.commit();
         r.ok = true;
     } catch (const std::exception& e) {

@@ -93,9 +93,11 @@ struct TradeDocumentContext {
     QString UserID;  // the logged-on user: CreatedBy, ModifiedBy
     TradePreferences preferences;
     QDateTime now;  // CreatedAt / ModifiedAt; invalid: the clock's
+    // Told when a save, void or erase has committed; none: nobody is told.
+    TPostingNotice* notice = nullptr;
 
     // The running program's: dm's company connection, CurrentUser().UserID,
-    // RegSettings().
+    // RegSettings(), dm's posting notice.
     static TradeDocumentContext Current();
     // The same place and user for the stock engine's steps.
     stock::StockDocumentContext stock() const;

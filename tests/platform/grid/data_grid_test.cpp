@@ -505,4 +505,105 @@ TEST(GridColumns, ShowsEveryModelColumnWhenNoneAreDefined) {
     EXPECT_EQ(g.visibleColumns(), (QStringList{"Code", "Name", "Price", "Unit"}));
 }
 
+// Quantities counted in several units make a total only where the lots
+// summed share one unit, and that total names it; lots with nothing to add
+// count for no unit.
+TEST(GridTotals, QuantitiesOfSeveralUnitsMakeNoTotal) {
+    QStandardItemModel m(0, 3);
+    m.setHorizontalHeaderLabels({"LocID", "Qty", "UOM"});
+    const struct {
+        const char* loc;
+        double qty;
+        const char* uom;
+    } rows[] = {
+        {"L1", 100, "PC"}, {"L1", 5, "BOX"}, {"L2", 24, "PC"}, {"L2", 1, "pc"}, {"L2", 0, "BOX"}};
+    for (const auto& r : rows) {
+        QList<QStandardItem*> row;
+        for (const QVariant& v : {QVariant(r.loc), QVariant(r.qty), QVariant(r.uom)}) {
+            auto* item = new QStandardItem(v.toString());
+            item->setData(v, grid::ValueRole);
+            row << item;
+        }
+        m.appendRow(row);
+    }
+    DataGrid g;
+    g.setModel(&m);
+    grid::SummaryItem total("Qty", SummaryKind::Sum, ",0.####");
+    total.unitField = "UOM";
+    g.setSummaries({total});
+    g.setGroupFootersVisible(true);
+    g.groupBy("LocID");
+    const QModelIndex l1 = g.proxy()->index(0, 0);
+    const QModelIndex l2 = g.proxy()->index(1, 0);
+    ASSERT_EQ(g.groupRowText(l1), "LocID : L1");
+    EXPECT_EQ(g.summaryText(0, l1), "");
+    EXPECT_EQ(g.summaryText(0, l2), "25 PC");
+    // The footer row of a group shows its group's total.
+    const QModelIndex footer = g.proxy()->index(g.proxy()->rowCount(l2) - 1, 0, l2);
+    ASSERT_EQ(g.proxy()->rowKind(footer), RowKind::GroupFooter);
+    EXPECT_EQ(g.summaryText(0, footer), "25 PC");
+    EXPECT_EQ(g.summaryText(0), "");
+    g.ungroup("LocID");
+    m.removeRow(1);
+    EXPECT_EQ(g.summaryText(0), "125 PC");
+}
+
+// Columns without a width of their own fit the texts they show: measured
+// in the font the grid is shown with, and, for a grid shown empty, once
+// its first texts come. A width the user set or a stored layout gave stays.
+TEST(GridColumns, FitTheirTextsWhenShownAndWhenTheFirstTextsCome) {
+    const QString longId = QStringLiteral("SCREW-M4-20-STAINLESS");
+    auto lines = gridtest::stockLines(3);
+    lines[1].item = longId;
+    auto m = gridtest::makeStockModel(lines);
+    DataGrid g;
+    g.resize(900, 400);
+    g.setColumns(gridtest::stockColumns());
+    g.setModel(m.get());
+    // The form's own font comes after the grid was made.
+    QFont larger = g.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.6);
+    g.setFont(larger);
+    g.show();
+    QApplication::processEvents();
+    EXPECT_GE(g.columnWidth("ItemID"), QFontMetrics(larger).horizontalAdvance(longId));
+
+    // Shown empty, as a new document's lines are.
+    QStandardItemModel empty(0, 6);
+    empty.setHorizontalHeaderLabels({"LocID", "ItemID", "Qty", "Amount", "Discontinue", "Notes"});
+    DataGrid lines2;
+    lines2.resize(900, 400);
+    lines2.setColumns(gridtest::stockColumns());
+    lines2.setModel(&empty);
+    lines2.show();
+    QApplication::processEvents();
+    lines2.setColumnWidth("Amount", 61);  // the user's
+    auto blank = gridtest::makeRow({"", "", 0, 0, false, ""});
+    empty.appendRow(blank);
+    QApplication::processEvents();
+    const int captionWide = lines2.columnWidth("ItemID");
+    empty.item(0, 1)->setText(longId);
+    empty.item(0, 1)->setData(longId, grid::ValueRole);
+    empty.item(0, 3)->setData(QVariant::fromValue(db::Currency::fromRaw(123456789012)),
+                              grid::ValueRole);
+    QApplication::processEvents();
+    EXPECT_GT(lines2.columnWidth("ItemID"), captionWide);
+    EXPECT_GE(lines2.columnWidth("ItemID"), lines2.fontMetrics().horizontalAdvance(longId));
+    EXPECT_EQ(lines2.columnWidth("Amount"), 61);
+
+    // A stored layout's widths win.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("grid.ini"), QSettings::IniFormat);
+    g.setColumnWidth("ItemID", 77);
+    g.saveLayout(settings, "Lines");
+    DataGrid stored;
+    stored.resize(900, 400);
+    stored.setColumns(gridtest::stockColumns());
+    stored.setModel(m.get());
+    ASSERT_TRUE(stored.restoreLayout(settings, "Lines"));
+    stored.show();
+    QApplication::processEvents();
+    EXPECT_EQ(stored.columnWidth("ItemID"), 77);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -138,6 +139,18 @@ class OffsetFormsTest : public apptest::ShellTest {
         return qint64(
             number(dm().InvDatabase,
                    S("SELECT AutoKey FROM StockIn WHERE LocID = '%1' AND Type = 'R'").arg(S(loc))));
+    }
+
+    // Clicks the tool button of `action`, as the user does.
+    static void clickAction(QAction* action) {
+        for (QObject* o : action->associatedObjects()) {
+            auto* button = qobject_cast<QToolButton*>(o);
+            if (button != nullptr && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button shown for " << action->objectName().toStdString();
     }
 
     static void pick(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
@@ -525,6 +538,113 @@ TEST_F(OffsetFormsTest, ASaveWhileTheFileIsHeldElsewhereKeepsTheLinesAndPicks) {
     form->tbSaveClose->trigger();
     ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
     EXPECT_EQ(scalar(S("SELECT New_Cost FROM StockIn WHERE LocID = 'L1'")), 1.5);
+}
+
+// Every pick page tells lots of one item apart as the user needs to: by
+// location, by the document that brought each in and by its cost; group
+// totals add quantities of one unit only (and say which). A third lot of
+// 2 BOX at L1 lies beside the 10 PC there.
+TEST_F(OffsetFormsTest, EveryPickPageTellsItsLotsApart) {
+    {
+        db::Connection c;
+        c.open(path);
+        stock::StockDocumentContext ctx;
+        ctx.company = &c;
+        ctx.UserID = S("boss");
+        stock::StockDocumentHeader h;
+        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+        h.Type = S("V");
+        h.ID = S("V1");
+        h.TranDate = QDate(2026, 1, 6);
+        stock::StockDocumentLine l;
+        l.ItemID = S("A1");
+        l.LocID = S("L1");
+        l.UOM = S("BOX");
+        l.Factor = 1.0 / 12;
+        l.Qty = 2;
+        l.UCost = money("30");
+        l.Original_Cost = l.UCost;
+        l.ExtCost = l.UCost.times(2);
+        ASSERT_TRUE(stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+    }
+    logOn("boss");
+    frm->resize(1280, 1024);  // every tool button in sight
+    struct Page {
+        const char* name;
+        const char* command;
+        int module;
+        std::function<void(TfrmStockDocument&)> header;
+        const char* cost;  // the column with the lot's cost now
+    };
+    const Page pages[] = {
+        {"issue", "miIssue", 7,
+         [](TfrmStockDocument& f) {
+             ASSERT_TRUE(static_cast<TfrmIssue&>(f).rxdblkContact->setKeyValue(S("C1")));
+         },
+         "New_Cost"},
+        {"transfer", "miTransfer", 8,
+         [](TfrmStockDocument& f) {
+             ASSERT_TRUE(static_cast<TfrmTransfer&>(f).rxdblkLocFrom->setKeyValue(S("L1")));
+         },
+         "New_Cost"},
+        {"adjustment", "miAdjustment", 15, [](TfrmStockDocument&) {}, "New_Cost"},
+        {"write-off", "miWriteOff", 28, [](TfrmStockDocument&) {}, "New_Cost"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        auto* form = enter<TfrmStockDocument>(p.command, p.module);
+        ASSERT_NE(form, nullptr);
+        clickAction(form->tbNew);
+        p.header(*form);
+        clickAction(form->tbOffset);
+        ASSERT_TRUE(form->OffsetShown());
+        grid::DataGrid& lots = *form->pgOffset->dxdbgOffset;
+        const QStringList shown = lots.visibleColumns();
+        bool byLocation = shown.contains(S("LocID"));
+        for (const grid::DataGrid::ColumnOrder& g : lots.grouping()) {
+            byLocation = byLocation || g.column == QLatin1String("LocID");
+        }
+        EXPECT_TRUE(byLocation) << shown.join(u',').toStdString();
+        for (const char* column : {"Type", "DocNo", p.cost}) {
+            EXPECT_TRUE(shown.contains(S(column))) << column;
+        }
+        // The 10 PC at L1 came in by receipt 1 at 2.50.
+        db::DataSet& q = form->pgOffset->Query();
+        ASSERT_TRUE(q.locate(S("AutoKey"), {lotAt("L1")}));
+        const int row = q.recNo();
+        EXPECT_EQ(lots.cellText(row, S("Type")), S("R"));
+        EXPECT_EQ(lots.cellText(row, S("DocNo")), S("1"));
+        EXPECT_EQ(lots.cellText(row, S(p.cost)), S("2.5000"));
+        clickAction(form->pgOffset->tbClear);
+        clickAction(form->tbCloseFile);
+    }
+
+    // The issue's location groups: PC and BOX at L1 make no total, L2's
+    // 24 PC make one in PC, and so does what is picked there.
+    auto* issue = enter<TfrmStockDocument>("miIssue", 7);
+    clickAction(issue->tbNew);
+    ASSERT_TRUE(static_cast<TfrmIssue*>(issue)->rxdblkContact->setKeyValue(S("C1")));
+    clickAction(issue->tbOffset);
+    pick(*issue, lotAt("L2"), 5);
+    grid::DataGrid& lots = *issue->pgOffset->dxdbgOffset;
+    const std::vector<grid::SummaryItem>& totals = lots.summaries();
+    const auto total = [&](const char* field, const QModelIndex& group) {
+        for (std::size_t s = 0; s < totals.size(); ++s) {
+            if (totals[s].field == QLatin1String(field)) {
+                return lots.summaryText(int(s), group);
+            }
+        }
+        return S("(no total)");
+    };
+    grid::GroupingProxyModel& groups = *lots.proxy();
+    ASSERT_EQ(groups.rowCount(), 2);
+    const QModelIndex l1 = groups.index(0, 0);
+    const QModelIndex l2 = groups.index(1, 0);
+    ASSERT_TRUE(lots.groupRowText(l1).endsWith(S("L1"))) << lots.groupRowText(l1).toStdString();
+    EXPECT_EQ(total("Balance", l1), S(""));
+    EXPECT_EQ(total("Balance", l2), S("24 PC"));
+    EXPECT_EQ(total("Proposed", l2), S("5 PC"));
+    EXPECT_EQ(total("Balance", QModelIndex()), S(""));
 }
 
 }  // namespace

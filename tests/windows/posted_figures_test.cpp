@@ -1,0 +1,267 @@
+// What the lists show after documents are posted: the running totals the
+// file holds, whether the document was posted while the list was on screen
+// or while the user was elsewhere, in the grid and in what View > Export
+// All writes; what the user typed into a grid and has not saved stays.
+
+#include "analysis/inventory_info_form.h"
+#include "app/grid_binding.h"
+#include "app/main_commands.h"
+#include "data/document_numbering.h"
+#include "data/reg_settings.h"
+#include "master/price_schedule_form.h"
+#include "master/rules/price_schedule_grid.h"
+#include "platform/grid/data_grid.h"
+#include "stock/engine/stock_document_engine.h"
+#include "stock/item_search_tabs.h"
+#include "stock/stock_document_form.h"
+#include "tests/windows/program_fixture.h"
+#include "trade/engine/trade_document_engine.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+using apptest::S;
+using testsupport::money;
+
+// The program's windows over a company with one location, the item A1 in
+// PC, the vendor V1 and the customer C1.
+class PostedFiguresTest : public windowstest::ProgramWindowsTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
+        openCompany([](db::Connection& c) {
+            testsupport::CompanyBuilder(c)
+                .unit(S("PC"))
+                .location(S("L1"), true)
+                .contact(S("V"), S("V1"))
+                .contact(S("C"), S("C1"))
+                .item(S("A1"), S("PC"));
+        });
+        TGridCommands& commands = frm->GridCommands();
+        commands.SetExportFileChooser([this](QWidget*, const TGridExportDialog&) { return file; });
+        commands.SetFileOpener([](const QString&) { return true; });
+    }
+
+    // A receipt of `qty` PC of A1 from V1 at `cost`, saved as the Receive
+    // window saves it.
+    void receive(double qty, const char* cost) {
+        db::Connection& c = dm().InvDatabase;
+        stock::StockDocumentHeader h;
+        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+        h.Type = S("V");
+        h.ID = S("V1");
+        h.TranDate = QDate::currentDate();
+        stock::StockDocumentLine l;
+        l.ItemID = S("A1");
+        l.LocID = S("L1");
+        l.UOM = S("PC");
+        l.Qty = qty;
+        l.UCost = money(cost);
+        l.Original_Cost = l.UCost;
+        l.ExtCost = l.UCost.times(qty);
+        const stock::StockDocumentResult r = stock::SaveStockDocument(
+            stock::StockDocumentContext::Current(), stock::StockDocumentKind::Receive, h, {l});
+        ASSERT_TRUE(r.ok);
+    }
+
+    // An invoice of `qty` PC of A1 to C1 at `price`, saved as the Invoice
+    // window saves it.
+    void invoice(double qty, const char* price) {
+        const TradeDocumentKindInfo& k = TradeKind(TradeDocumentKind::Invoice);
+        trade::TradeDocumentHeader h;
+        h.DocNo =
+            NewDocumentCounter(dm().InvDatabase, {k.counterColumn, k.headerTable, k.kindNoun});
+        h.Type = S("C");
+        h.ID = S("C1");
+        h.TranDate = QDate::currentDate();
+        trade::TradeDocumentLine l;
+        l.ItemID = S("A1");
+        l.LocID = S("L1");
+        l.UOM = S("PC");
+        l.Qty = qty;
+        l.UPrice = money(price);
+        l.Original_Price = l.UPrice;
+        l.ExtPrice = l.UPrice.times(qty);
+        const trade::TradeDocumentResult r = trade::SaveDocument(
+            trade::TradeDocumentContext::Current(), TradeDocumentKind::Invoice, h, {l});
+        ASSERT_TRUE(r.ok);
+    }
+
+    // Types `text` where the focus is, key by key: the first key opens the
+    // cell's editor, which takes the rest.
+    static void typeKeys(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*c)));
+        }
+    }
+
+    // Enters a module by its command, as the menu does; the grid it binds.
+    grid::DataGrid* enter(const char* command) {
+        action(command)->trigger();
+        return frm->GridCommands().BoundGrid();
+    }
+
+    // The text a grid shows in `column` on the record whose `keyColumn`
+    // shows `key`.
+    static QString shown(const grid::DataGrid* grid, const char* keyColumn, const char* key,
+                         const char* column) {
+        for (int row = 0; row < grid->recordCount(); ++row) {
+            if (grid->cellText(row, S(keyColumn)) == S(key)) {
+                return grid->cellText(row, S(column));
+            }
+        }
+        return S("(no record ") + S(key) + u')';
+    }
+
+    // A number as the grid's column shows it (money in the currency format).
+    static QString asShown(const grid::DataGrid* grid, const char* column, const char* number) {
+        const grid::GridColumn* c = grid->column(S(column));
+        const QVariant value = c->field.startsWith(S("Ptd"))
+                                   ? QVariant::fromValue(money(number))
+                                   : QVariant(QString::fromLatin1(number).toDouble());
+        return c->displayFormat.isEmpty() ? S(number)
+                                          : grid::DisplayFormat(c->displayFormat).format(value);
+    }
+
+    QString file = dir.file(S("export.txt"));
+};
+
+// Each list is read again at once when a document is posted while it is
+// shown, and when it is entered after one was posted elsewhere.
+TEST_F(PostedFiguresTest, ListsShowTheTotalsPostedWhileShownAndWhenEnteredAgain) {
+    struct Case {
+        const char* command;
+        const char* key;
+        const char* column;
+        std::function<void()> post;
+        const char* once;
+        const char* twice;
+    };
+    // In this order: the item's receipts come from V1 as well.
+    const Case cases[] = {
+        {"miItem", "A1", "BalQty", [this] { receive(10, "2.5"); }, "10", "20"},
+        {"miVendor", "V1", "PtdRecV", [this] { receive(4, "2.5"); }, "60", "70"},
+        {"miCustomer", "C1", "PtdInvV", [this] { invoice(2, "7"); }, "14", "28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const char* keyColumn = QByteArray(c.command) == "miItem" ? "ItemID" : "ID";
+        grid::DataGrid* list = enter(c.command);
+        ASSERT_NE(list, nullptr);
+        const QString before = shown(list, keyColumn, c.key, c.column);
+        c.post();
+        EXPECT_NE(shown(list, keyColumn, c.key, c.column), before);
+        EXPECT_EQ(shown(list, keyColumn, c.key, c.column), asShown(list, c.column, c.once));
+        // Elsewhere when the next one is posted.
+        enter("miLocation");
+        c.post();
+        list = enter(c.command);
+        EXPECT_EQ(shown(list, keyColumn, c.key, c.column), asShown(list, c.column, c.twice));
+        enter("miLocation");
+    }
+}
+
+// Export All writes what the file holds, not what the list read before.
+TEST_F(PostedFiguresTest, ExportAllWritesTheBalancesPosted) {
+    receive(21, "1");
+    enter("miItem");
+    enter("miLocation");
+    receive(2, "1");
+    enter("miItem");
+    action("miExportAllText")->trigger();
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(exported.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList header = lines[0].split(u'\t');
+    const QStringList a1 = lines[1].split(u'\t');
+    const qsizetype balance = header.indexOf(S("Balance"));
+    ASSERT_GE(balance, 0) << lines[0].toStdString();
+    EXPECT_EQ(a1.value(balance), S("23")) << lines[1].toStdString();
+}
+
+// A price typed into the price schedule and not saved survives the grid
+// being read again for an invoice's price history, and is saved after.
+TEST_F(PostedFiguresTest, APostingShowsInThePriceScheduleAndAPriceTypedStays) {
+    RegSettings().Inv_HisPrice = true;
+    grid::DataGrid* prices = enter("miPriceSchedule");
+    ASSERT_NE(prices, nullptr);
+    prices->expandAll();
+    const std::vector<int> records = prices->proxy()->recordsInOrder();
+    ASSERT_FALSE(records.empty());
+    const int row = records.front();
+    ASSERT_EQ(prices->cellText(row, S("ID")), S("C1"));
+    prices->setCurrentSourceRow(row);
+    prices->setCurrentColumn(S("Price3"));
+    prices->view()->setFocus();
+    ASSERT_EQ(prices->currentSourceRow(), row);
+    typeKeys("4.5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits after the key
+    EXPECT_EQ(prices->cellText(row, S("Price3")), S("4.50"));
+
+    invoice(2, "7");
+    // Read again: its records are numbered afresh.
+    prices->expandAll();
+    const int again = prices->proxy()->recordsInOrder().front();
+    ASSERT_EQ(prices->cellText(again, S("ID")), S("C1"));
+    EXPECT_EQ(prices->cellText(again, S("Last")), S("7.00"));
+    EXPECT_EQ(prices->cellText(again, S("Price3")), S("4.50"));
+    auto* form = frm->Switcher().FormAs<TfrmPriceSchedule>(27);
+    ASSERT_NE(form, nullptr);
+    form->tbSave->trigger();
+    EXPECT_DOUBLE_EQ(
+        dm().InvDatabase.scalar(S("SELECT Price3 FROM PriceSchedule WHERE ID = 'C1'")).toDouble(),
+        4.5);
+    EXPECT_DOUBLE_EQ(
+        dm().InvDatabase.scalar(S("SELECT Last FROM PriceSchedule WHERE ID = 'C1'")).toDouble(), 7);
+}
+
+// The same for a limit typed into the inventory information.
+TEST_F(PostedFiguresTest, APostingShowsInTheInventoryInfoAndALimitTypedStays) {
+    grid::DataGrid* stock = enter("miInventoryInfo");
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->recordCount(), 1);
+    stock->setCurrentSourceRow(0);
+    stock->setCurrentColumn(S("ReorderQty"));
+    stock->view()->setFocus();
+    typeKeys("5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(stock->cellText(0, S("ReorderQty")), asShown(stock, "ReorderQty", "5"));
+
+    receive(10, "1");
+    EXPECT_EQ(stock->cellText(0, S("OnHand")), asShown(stock, "OnHand", "10"));
+    EXPECT_EQ(stock->cellText(0, S("ReorderQty")), asShown(stock, "ReorderQty", "5"));
+    auto* form = frm->Switcher().FormAs<TfrmInventoryInfo>(14);
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->tbSave, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_DOUBLE_EQ(dm().InvDatabase.scalar(S("SELECT ReorderQty FROM Inventory")).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(dm().InvDatabase.scalar(S("SELECT OnHand FROM Inventory")).toDouble(), 10);
+}
+
+// An item search on a document's Search tab shows the balances saved
+// while it stands.
+TEST_F(PostedFiguresTest, TheItemSearchOfADocumentShowsTheBalancesSaved) {
+    action("miReceive")->trigger();
+    auto* form = frm->Switcher().FormAs<TfrmStockDocument>(6);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    form->pcDisplay->setCurrentWidget(form->tsSearch);
+    QTest::mouseClick(form->tsSearch->btnQuery, Qt::LeftButton);
+    grid::DataGrid* found = form->tsSearch->dxdbgSearch;
+    EXPECT_EQ(shown(found, "ItemID", "A1", "BalQty"), S("0"));
+    receive(7, "1");
+    EXPECT_EQ(shown(found, "ItemID", "A1", "BalQty"), S("7"));
+}
+
+}  // namespace
