@@ -1,12 +1,9 @@
 #pragma once
 
-// The frame every stock document form is built on: a page "Display" with
-// the list of the kind's saved documents and a page "Details" with the
-// document itself (its header, its lines and its footer), each with its
-// toolbar; New, Save, "Save & New", Details, Previous/First, Next/Last,
-// List and Delete (void, or erase a voided one); the record mode on the
-// main window; the list grid bound to the main window's grid commands and
-// voided documents drawn red; the print hook.
+// The stock documents on the document frame (stock/document_frame.h): the
+// header with the status, the lines' tab beside the Reference and Search
+// tabs of the kinds with typed lines, the footer, and for the kinds whose
+// lines come from lots the offset page beside the document.
 //
 // The lines of a new document are entered in the line buffer (dm's
 // tblDocDetails, priced by the line engine); a saved document's lines are
@@ -29,16 +26,10 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QIcon;
 class QComboBox;
 class QLabel;
-class QMenu;
-class QStackedWidget;
 class QTabWidget;
-class QToolBar;
 class QVBoxLayout;
-class IMainWindow;
 class TModuleSwitcher;
 class TfrmItemSearchTab;
 class TfrmReferenceTab;
@@ -53,7 +44,6 @@ struct GridColumn;
 namespace widgets {
 class FillPanel;
 }
-class TUnitChoiceModel;
 class TOffsetPage;
 struct TOffsetPageSpec;
 

@@ -2,13 +2,15 @@
 
 // The one form of the eight trade documents (quotation, sales order,
 // delivery order, cash order, invoice, purchase order, credit note, debit
-// note). A page "Display" lists the kind's saved documents; a page
-// "Details" shows one document: a new one entered into the line buffer
-// (priced by the line engine) or a saved one, read-only. Its tabs hold the
-// header with the lines and the footer ("Main") and the addresses, terms
-// and references ("Order Info"); while a new document is entered, also
-// "Reference" (a saved document's lines copied) and "Search" (an item
-// found and added), the stock documents' tabs (trade_line_tabs.cpp).
+// note), on the document frame (stock/document_frame.h) with the other
+// document windows. A page "Display" lists the kind's saved documents; a
+// page "Details" shows one document: a new one entered into the line
+// buffer (priced by the line engine) or a saved one, read-only. Its tabs
+// hold the header with the lines and the footer ("Main") and the
+// addresses, terms and references ("Order Info"); while a new document is
+// entered, also "Reference" (a saved document's lines copied) and
+// "Search" (an item found and added), the stock documents' tabs
+// (trade_line_tabs.cpp).
 //
 // What tells one kind from another comes from the kind table
 // (trade/engine/trade_document_kind.h): captions, widget names, tables,
