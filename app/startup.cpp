@@ -16,6 +16,7 @@
 #include "data/users.h"
 #include "platform/os/single_instance.h"
 #include "platform/widgets/fonts.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/updates_lock.h"
 
@@ -172,6 +173,7 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     }
     // 2. The application's title and pictures.
     SetApplicationLook();
+    widgets::tabLeavesDateEdits(&application);
     widgets::MessageBoxService messageBoxes;
 
     // 3. The splash time runs from here, on a clock that never jumps.

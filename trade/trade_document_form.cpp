@@ -536,7 +536,8 @@ void TfrmTradeDocument::bindLines(bool buffer) {
         tax.displayFormat = DisplayFormats().AmountDisplayFormat;
         columns.push_back(tax);
         grid::GridColumn ext = column("ExtPrice", "Extended", EditorKind::None, 3, 2, "Extended");
-        ext.displayFormat = DisplayFormats().Amount4DisplayFormat;
+        // Money, as the footer and the stock documents' lines show it.
+        ext.displayFormat = CurrencyFormat();
         ext.readOnly = true;
         columns.push_back(ext);
     }

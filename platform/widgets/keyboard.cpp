@@ -4,6 +4,8 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,7 +52,45 @@ bool takesEnter(const QWidget* w) {
            qobject_cast<const QRadioButton*>(w) != nullptr;
 }
 
+class DateTabLeaver : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            return false;
+        }
+        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+        if (edit == nullptr || edit->sectionCount() == 0) {
+            return false;
+        }
+        // The edit moves on to the next part unless it is at the last one
+        // (the first one going back); standing it there lets the key go on
+        // to the next control, by the edit's own focus handling.
+        const bool back =
+            key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
+        edit->setCurrentSectionIndex(back ? 0 : edit->sectionCount() - 1);
+        return false;
+    }
+};
+
 }  // namespace
+
+void tabLeavesDateEdits(QCoreApplication* application) {
+    const QString name = QStringLiteral("tabLeavesDateEdits");
+    if (application == nullptr ||
+        application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) != nullptr) {
+        return;
+    }
+    auto* leaver = new DateTabLeaver(application);
+    leaver->setObjectName(name);
+    application->installEventFilter(leaver);
+}
 
 void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press) {
     if (scope == nullptr || control == nullptr || !press) {

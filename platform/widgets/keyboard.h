@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QCoreApplication;
 class QWidget;
 
 namespace widgets {
@@ -24,5 +25,13 @@ void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press)
 // Tab goes from each widget to the next, in the order given (the order
 // of the layout, as the user reads it).
 void chainTabs(std::initializer_list<QWidget*> widgets);
+
+// Tab and Shift+Tab leave a date (or time) edit for the next or the
+// previous control, as they leave every other entry. Qt's own edits step
+// through day, month and year first, so a fast typist's next field went
+// into the year. The parts are still reached by typing (a finished part
+// or a separator moves on) and by the arrow keys. Installed once, on the
+// application, by the program.
+void tabLeavesDateEdits(QCoreApplication* application);
 
 }  // namespace widgets

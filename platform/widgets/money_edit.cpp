@@ -117,6 +117,13 @@ void MoneyEdit::setLocked(bool locked) {
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base,
                          locked ? QColor(192, 192, 192) : standard.color(group, QPalette::Base));
+        colours.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
+    }
+    // The style's grey for disabled text is about as light as the silver
+    // (a saved document's cleared rate showed no figure at all): locked,
+    // it is a grey that reads on silver and still looks disabled.
+    if (locked) {
+        colours.setColor(QPalette::Disabled, QPalette::Text, QColor(112, 112, 112));
     }
     setPalette(colours);
     showValue();

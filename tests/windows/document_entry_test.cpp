@@ -558,6 +558,9 @@ TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) 
     ASSERT_TRUE(contact->setKeyValue(S("C1")));
     view()->setFocus();
     typeLine("A1", "2");
+    // The line's extended shows as money, as the footer's totals do.
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("Extended")),
+              form->pnlDocument->findChild<QLineEdit*>(S("ceGrossTotal"))->text());
     press(Qt::Key_Down);
     tabTo("Notes");
     type("call first");

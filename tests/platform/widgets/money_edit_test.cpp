@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -125,6 +127,15 @@ TEST(MoneyEdit, LockedRefusesTypingAndTheTabAndShowsSilver) {
         QTest::keyClicks(edit, QString::fromLatin1(s.keys));
         EXPECT_EQ(edit->value(), money(s.value));
     }
+    // Locked and disabled (a saved document's cleared rate), its figure
+    // still reads on the silver.
+    edit->setLocked(true);
+    edit->setEnabled(false);
+    const QPalette locked = edit->palette();
+    EXPECT_GE(std::abs(qGray(locked.color(QPalette::Disabled, QPalette::Base).rgb()) -
+                       qGray(locked.color(QPalette::Disabled, QPalette::Text).rgb())),
+              64);
+    edit->setEnabled(true);
     // Unlocked and then disabled (a saved document's rate), it looks
     // disabled like its neighbours, not white.
     edit->setLocked(false);
