@@ -157,7 +157,9 @@ TBackupResult packCompanyFile(Tdm& data, const TPaths& paths, const TBackupReque
         ShowErrorMessage(QStringLiteral("The backup could not be prepared: ") + work.errorString());
         return TBackupResult::Failed;
     }
-    const QString copy = QDir(work.path()).filePath(QFileInfo(paths.DataFile).fileName());
+    // Joined by hand, as QDir::filePath would take a name that starts with
+    // ':' for a resource path and leave the folder out.
+    const QString copy = work.path() + QLatin1Char('/') + QFileInfo(paths.DataFile).fileName();
     QString copyError;
     try {
         const widgets::WaitCursor wait;

@@ -1,5 +1,6 @@
 #include "data/document_numbering.h"
 
+#include "data/exceptions.h"
 #include "platform/db/connection.h"
 
 namespace {
@@ -37,21 +38,38 @@ DocumentNumber DocumentNumbering(db::Connection& connection, const DocumentNumbe
     // taken the shown number since New.
     const qint64 counter = readCounter(connection, kind);
     if (shown == counter) {
-        writeCounter(connection, kind, counter + 1);
+        writeCounter(connection, kind, FollowingNumber(kind, counter));
         return {shown, QString()};
     }
     // The table's own highest number decides, not the counter; an empty
     // table numbers from 1, as the counter does.
-    const qint64 next = connection
-                            .scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) + 1 FROM %1")
-                                        .arg(db::quoteIdentifier(QLatin1String(kind.table))))
-                            .toLongLong();
-    writeCounter(connection, kind, next + 1);
+    const qint64 highest = connection
+                               .scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) FROM %1")
+                                           .arg(db::quoteIdentifier(QLatin1String(kind.table))))
+                               .toLongLong();
+    const qint64 next = FollowingNumber(kind, highest);
+    writeCounter(connection, kind, FollowingNumber(kind, next));
     const QString noun = QLatin1String(kind.noun);
     return {next, QStringLiteral("%1 no %2 has just been taken. New %1 no is %3.")
                       .arg(noun)
                       .arg(shown)
                       .arg(next)};
+}
+
+qint64 FollowingNumber(const DocumentNumberingKind& kind, qint64 taken) {
+    if (taken >= kMaxDocumentCounter) {
+        throw EInvException(NoNumberFollowsText(kind, taken));
+    }
+    return taken + 1;
+}
+
+QString NoNumberFollowsText(const DocumentNumberingKind& kind, qint64 number) {
+    const QString noun = QLatin1String(kind.noun);
+    return QStringLiteral(
+               "The %1 no %2 cannot be followed by another number. Please set the %1 no to a new "
+               "value in Company Info.")
+        .arg(noun)
+        .arg(number);
 }
 
 QString DuplicateNumberText(const DocumentNumberingKind& kind) {

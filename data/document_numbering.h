@@ -23,9 +23,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
+
 namespace db {
 class Connection;
 }
+
+// The largest number a counter can hold. A document never takes it, since
+// no number could follow it; the save refuses instead (NoNumberFollowsText).
+inline constexpr qint64 kMaxDocumentCounter = std::numeric_limits<qint64>::max();
 
 struct DocumentNumberingKind {
     const char* counterColumn;  // Company column: "RecDocNo"
@@ -50,9 +56,21 @@ struct DocumentNumber {
 qint64 NewDocumentCounter(db::Connection& connection, const DocumentNumberingKind& kind);
 
 // Takes the number inside the caller's write transaction (it begins none).
-// `shown` is the number shown since New.
+// `shown` is the number shown since New. A number that no number could
+// follow (kMaxDocumentCounter or above) raises EInvException with
+// NoNumberFollowsText, before anything is written.
 DocumentNumber DocumentNumbering(db::Connection& connection, const DocumentNumberingKind& kind,
                                  qint64 shown);
+
+// The counter moved on from a number `taken` by a document; raises
+// EInvException with NoNumberFollowsText when none can follow it. For the
+// saves that take a counter as it stands (the assembly's issue and
+// receipt).
+qint64 FollowingNumber(const DocumentNumberingKind& kind, qint64 taken);
+
+// "The Receive no 9223372036854775807 cannot be followed by another number. Please
+// set the Receive no to a new value in Company Info."
+QString NoNumberFollowsText(const DocumentNumberingKind& kind, qint64 number);
 
 // The refusal when the header's number is already on file (another
 // workstation committed it in between): "This Receive no has already been

@@ -24,6 +24,11 @@ std::int64_t divideHalfEven(__int128 num, __int128 den) {
     if (2 * r > den || (2 * r == den && (q % 2) != 0)) {
         q += 1;
     }
+    // A footer amount beyond the range of money is refused, never cut to
+    // 64 bits.
+    if (q > Currency::max().raw() || q < -Currency::max().raw()) {
+        throw db::CurrencyRangeError();
+    }
     return static_cast<std::int64_t>(q);
 }
 
@@ -34,9 +39,9 @@ Currency FooterNet(Currency gross, Currency discount, Currency tax1, Currency ta
     // net = shipping + (100 + tax 1 + tax 2) % of the discounted gross, the
     // one rounding on the taxed product: shipping is a whole number of
     // ten-thousandths already.
-    const __int128 m = (gross + discount).raw();
+    const __int128 m = __int128(gross.raw()) + discount.raw();
     const __int128 taxes = __int128(tax1.raw()) + kHundredPercent + tax2.raw();
-    return Currency::fromRaw(shippingCost.raw() + divideHalfEven(taxes * m, kHundredPercent));
+    return shippingCost + Currency::fromRaw(divideHalfEven(taxes * m, kHundredPercent));
 }
 
 std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPercent, Currency tax1,

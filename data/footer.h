@@ -58,7 +58,9 @@ std::optional<db::Currency> DiscountPercentOf(db::Currency gross, db::Currency d
 // The net of the footer rule: shipping + (gross + discount) x (100 +
 // tax1 + tax2) / 100. The forms, the line engine and the saves all use
 // this one routine; it works in whole ten-thousandths and rounds once, half
-// to even, so screen, file and print-out hold the same value.
+// to even, so screen, file and print-out hold the same value. A net beyond
+// the range of money raises db::CurrencyRangeError (as do the discount
+// routines above for an amount or a percentage beyond it).
 db::Currency FooterNet(db::Currency gross, db::Currency discount, db::Currency tax1,
                        db::Currency tax2, db::Currency shippingCost);
 

@@ -1,5 +1,6 @@
 #include "data/line_engine.h"
 
+#include "data/money_range.h"
 #include "data/schema.h"
 #include "data/schema_fields.h"
 #include "platform/db/connection.h"
@@ -245,7 +246,24 @@ void TLineEngine::updateFooter(bool afterDelete) {
     if (!footer) {
         return;
     }
-    const Currency total = linesTotal();
+    // A line that would take a total beyond the range of money is refused
+    // with the total's name (the grid puts the line back as it was).
+    Currency total;
+    try {
+        total = linesTotal();
+    } catch (const db::CurrencyRangeError&) {
+        throw EAmountBeyondRange(TotalBeyondRangeText(
+            module == 29 ? QStringLiteral("net total") : QStringLiteral("gross total")));
+    }
+    try {
+        applyFooter(*footer, module, total, afterDelete);
+    } catch (const db::CurrencyRangeError&) {
+        throw EAmountBeyondRange(TotalBeyondRangeText(QStringLiteral("net total")));
+    }
+}
+
+void TLineEngine::applyFooter(IDocumentFooter& footer, int module, Currency total,
+                              bool afterDelete) {
     switch (module) {
         case 6:
         case 9:
@@ -256,21 +274,21 @@ void TLineEngine::updateFooter(bool afterDelete) {
         case 23:
         case 24:
         case 25:
-            ApplyFooterRule(*footer, total);
-            footer->ceDiscChange();
+            ApplyFooterRule(footer, total);
+            footer.ceDiscChange();
             break;
         case 7:  // Issue: only a deleted line changes its footer
             if (afterDelete) {
-                ApplyFooterRule(*footer, total);
+                ApplyFooterRule(footer, total);
             }
             break;
         case 8:  // Transfer: the form's gross follows deletions only
             if (afterDelete) {
-                footer->setGrossTotal(total);
+                footer.setGrossTotal(total);
             }
             break;
         case 29:  // Opening Balance
-            footer->setNetTotal(total);
+            footer.setNetTotal(total);
             break;
         default:
             break;
@@ -319,11 +337,30 @@ void TLineEngine::tblDocDetailsLocIDChange() {
     applyPrice(item);
 }
 
+Currency TLineEngine::lineAmount(const char* name, const std::function<Currency()>& compute) const {
+    // One that leaves the range of money refuses the change with the line's
+    // number, item and amount, and the grid puts the line back as it was.
+    try {
+        return compute();
+    } catch (const db::CurrencyRangeError&) {
+        throw EAmountBeyondRange(LineAmountBeyondRangeText(
+            int(tblDocDetails.asInt(QStringLiteral("Num"))), QLatin1String(name),
+            tblDocDetails.asString(QStringLiteral("ItemID"))));
+    }
+}
+
+void TLineEngine::setLineAmounts(Currency u, double q) {
+    const Currency discount = money("Discount");
+    const Currency ext =
+        lineAmount("extended amount", [&] { return extPrice(u, q, discount, money("Tax")); });
+    const Currency amount =
+        lineAmount("discount amount", [&] { return discountAmount(u, q, discount); });
+    set("Discount$", QVariant::fromValue(amount));
+    set("ExtPrice", QVariant::fromValue(ext));
+}
+
 void TLineEngine::tblDocDetailsQtyChange() {
-    const Currency u = money("UPrice");
-    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
-    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
-    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
+    setLineAmounts(money("UPrice"), tblDocDetails.asDouble(QStringLiteral("Qty")));
 }
 
 void TLineEngine::tblDocDetailsUOMChange() {
@@ -344,20 +381,19 @@ void TLineEngine::tblDocDetailsUOMChange() {
         set("Factor", 1.0);
     }
     const double factor = tblDocDetails.asDouble(QStringLiteral("Factor"));
-    const Currency u = factor != 0 ? money("Original_Price").dividedBy(factor) : Currency();
+    const Currency u = lineAmount("unit price", [&] {
+        return factor != 0 ? money("Original_Price").dividedBy(factor) : Currency();
+    });
     set("UPrice", QVariant::fromValue(u));
-    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
-    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
-    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
+    setLineAmounts(u, tblDocDetails.asDouble(QStringLiteral("Qty")));
 }
 
 void TLineEngine::tblDocDetailsUPriceChange() {
     const Currency u = money("UPrice");
-    const double q = tblDocDetails.asDouble(QStringLiteral("Qty"));
+    const double factor = tblDocDetails.asDouble(QStringLiteral("Factor"));
     set("Original_Price",
-        QVariant::fromValue(u.times(tblDocDetails.asDouble(QStringLiteral("Factor")))));
-    set("Discount$", QVariant::fromValue(discountAmount(u, q, money("Discount"))));
-    set("ExtPrice", QVariant::fromValue(extPrice(u, q, money("Discount"), money("Tax"))));
+        QVariant::fromValue(lineAmount("amount per base unit", [&] { return u.times(factor); })));
+    setLineAmounts(u, tblDocDetails.asDouble(QStringLiteral("Qty")));
 }
 
 void TLineEngine::tblDocDetailsExtPriceChange() {

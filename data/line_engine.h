@@ -89,6 +89,13 @@ class TLineEngine : public QObject {
   private:
     struct Item;
     class Detached;
+    // An amount of the current line, `name`d in the refusal (as
+    // EAmountBeyondRange) when it is beyond the range of money.
+    db::Currency lineAmount(const char* name, const std::function<db::Currency()>& compute) const;
+    // Discount$ and ExtPrice of the current line at unit price `u` and
+    // quantity `q`; both are computed before either is written.
+    void setLineAmounts(db::Currency u, double q);
+    void applyFooter(IDocumentFooter& footer, int module, db::Currency total, bool afterDelete);
     bool readItem(const QString& itemId, Item* item) const;
     QString defaultLocation() const;
     enum class Scheduled { NoRow, NoLevel, Found };

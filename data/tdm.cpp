@@ -138,8 +138,19 @@ Tdm::~Tdm() {
 // ------------------------------------------------------------- connections
 
 bool IsCompanyDatabase(db::Connection& database) {
-    return database.tableExists(QStringLiteral("Version")) &&
-           database.scalar(QStringLiteral("SELECT count(*) FROM \"Version\"")).toInt() > 0;
+    if (!database.tableExists(QStringLiteral("Version"))) {
+        return false;
+    }
+    // Another program may keep a table of that name: the company file's has
+    // the columns the version gate reads.
+    const QStringList columns = database.columnNames(QStringLiteral("Version"));
+    for (const QString& needed : {QStringLiteral("Version"), QStringLiteral("DatabaseVersion"),
+                                  QStringLiteral("Control")}) {
+        if (!columns.contains(needed, Qt::CaseInsensitive)) {
+            return false;
+        }
+    }
+    return database.scalar(QStringLiteral("SELECT count(*) FROM \"Version\"")).toInt() > 0;
 }
 
 QString ReadOnlyCompanyFileMessage(const QString& file) {

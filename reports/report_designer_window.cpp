@@ -122,13 +122,7 @@ void TReportDesignerWindow::Open(const TGuardedReport& Report) {
     const TReportEntry* entry = FindReportByTemplateName(templateName);
     const QString caption = entry != nullptr ? QString::fromLatin1(entry->Caption) : templateName;
 
-    TStoredStamp stamp;
     if (db::Connection* company = OpenCompanyConnection()) {
-        try {
-            stamp = StoredLayoutStamp(*company, templateName);
-        } catch (const std::exception&) {
-            // Told when saving; the designer opens all the same.
-        }
         const QByteArray stored = ReadStoredLayout(*company, templateName);
         report::Layout unused;
         QString why;
@@ -150,7 +144,18 @@ void TReportDesignerWindow::Open(const TGuardedReport& Report) {
         report_ = Report;
         templateName_ = templateName;
         caption_ = caption;
-        opened_ = stamp;
+        // Read once the designer has let go of the layout it held: saving
+        // that one (its own question on opening) may have stored this very
+        // report, and a stamp read before would take that save for one made
+        // elsewhere.
+        opened_ = TStoredStamp();
+        if (db::Connection* company = OpenCompanyConnection()) {
+            try {
+                opened_ = StoredLayoutStamp(*company, templateName);
+            } catch (const std::exception&) {
+                // Told when saving; the designer opens all the same.
+            }
+        }
     }
     ShowWindow();
 }

@@ -25,7 +25,9 @@ shift || true
 # clang and its runtime (libFuzzer, the sanitizers) are needed here only.
 bash scripts/setup.sh --packages-only clang libclang-rt-dev
 
-build=${FUZZ_BUILD_DIR:-build-fuzz}
+# Absolute: a target may change its working folder while it runs, and
+# libFuzzer writes what it finds under these paths.
+build=$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")
 jobs=${FUZZ_JOBS:-$(($(nproc) / 2 > 0 ? $(nproc) / 2 : 1))}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -55,7 +57,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   echo "fuzz.sh: $t for $seconds s"
   set +e
-  "$build/bin/$t" "$corpus" "tests/fixtures/fuzz/$t" \
+  "$build/bin/$t" "$corpus" "$root/tests/fixtures/fuzz/$t" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
     -print_final_stats=1 -artifact_prefix="$findings/" > "$log" 2>&1
   status=$?

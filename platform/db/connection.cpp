@@ -651,8 +651,14 @@ void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
             return;
         default: {
             const long double x = sqlite3_value_double(argv[0]);
-            sqlite3_result_double(
-                context, double(roundHalfEven(x * Currency::kScale)) / double(Currency::kScale));
+            // An amount beyond the range of money fails the statement in
+            // words rather than being clamped.
+            try {
+                sqlite3_result_double(context, double(roundHalfEven(x * Currency::kScale)) /
+                                                   double(Currency::kScale));
+            } catch (const CurrencyRangeError& e) {
+                sqlite3_result_error(context, e.what(), -1);
+            }
         }
     }
 }

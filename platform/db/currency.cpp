@@ -8,14 +8,30 @@
 
 namespace db {
 
+namespace {
+
+QString rangeText() {
+    return QStringLiteral("The amount is beyond the largest amount there can be, %1 either way.")
+        .arg(Currency::max().format(QLocale(QLocale::English, QLocale::UnitedStates), 4));
+}
+
+}  // namespace
+
+CurrencyRangeError::CurrencyRangeError() : CurrencyRangeError(rangeText()) {}
+
+CurrencyRangeError::CurrencyRangeError(const QString& text)
+    : std::range_error(text.toStdString()) {}
+
 std::int64_t roundHalfEven(long double x) {
-    // Beyond the range of the type there is no amount to round; saturate
-    // rather than convert out of range.
-    constexpr long double kLimit = 9.2e18L;
+    if (std::isnan(x)) {
+        throw CurrencyRangeError(QStringLiteral("The amount is not a number."));
+    }
+    // Beyond the range of the type there is no amount to round. 2^63 is a
+    // long double exactly; the whole numbers below it are too, so the
+    // floor below converts without loss.
+    constexpr long double kLimit = 9223372036854775808.0L;
     if (!(std::fabs(x) < kLimit)) {
-        return std::isnan(x) ? 0
-                             : (x > 0 ? std::numeric_limits<std::int64_t>::max()
-                                      : std::numeric_limits<std::int64_t>::min());
+        throw CurrencyRangeError();
     }
     long double fl = std::floor(x);
     long double frac = x - fl;
@@ -26,11 +42,18 @@ std::int64_t roundHalfEven(long double x) {
     // and from 5e11 up it would take every whole number for a tie and round
     // the odd ones up.
     const long double tolerance = std::min(1e-12L * std::max(1.0L, std::fabs(x)), 1e-6L);
-    std::int64_t base = static_cast<std::int64_t>(fl);
-    if (std::fabs(frac - 0.5L) <= tolerance) {
-        return (base % 2 == 0) ? base : base + 1;
+    const std::int64_t base = static_cast<std::int64_t>(fl);
+    const bool up = std::fabs(frac - 0.5L) <= tolerance ? base % 2 != 0 : frac >= 0.5L;
+    if (!up) {
+        if (base < -std::numeric_limits<std::int64_t>::max()) {
+            throw CurrencyRangeError();
+        }
+        return base;
     }
-    return frac < 0.5L ? base : base + 1;
+    if (base == std::numeric_limits<std::int64_t>::max()) {
+        throw CurrencyRangeError();
+    }
+    return base + 1;
 }
 
 Currency Currency::fromDouble(double value) {
@@ -45,6 +68,12 @@ Currency Currency::fromDouble(double value) {
         if (std::fabs(scaled - whole) < 0.25) {
             return fromRaw(static_cast<std::int64_t>(whole));
         }
+    }
+    // The largest amount stored as a REAL reads back as the nearest double,
+    // which lies a little beyond it: that double stands for it.
+    static const double kLargestStored = static_cast<double>(max().toLongDouble());
+    if (std::fabs(value) == kLargestStored) {
+        return value > 0 ? max() : -max();
     }
     return fromLongDouble(static_cast<long double>(value));
 }

@@ -5,15 +5,27 @@
 
 #include <compare>
 #include <cstdint>
+#include <stdexcept>
 
 class QLocale;
 
 namespace db {
 
+// An amount money cannot hold: beyond the range of whole ten-thousandths
+// in 64 bits (at most 922,337,203,685,477.5807 either way), or no number
+// at all. Money never saturates or wraps: whatever would leave its range
+// raises this instead, so that a save can refuse the line or the total.
+class CurrencyRangeError : public std::range_error {
+  public:
+    CurrencyRangeError();
+    explicit CurrencyRangeError(const QString& text);
+};
+
 // Rounds x to the nearest whole number, ties to even. A value within a
 // relative 1e-12 of a tie (but never more than 1e-6 away) counts as a tie:
 // quantities such as 0.1 reach us as the nearest double, and 5 x 0.1 must
-// round as the user's 0.5 would.
+// round as the user's 0.5 would. Raises CurrencyRangeError when x is no
+// number or its rounding lies beyond 64 bits.
 std::int64_t roundHalfEven(long double x);
 
 // Money with four decimals, held as whole ten-thousandths so that sums stay
@@ -28,6 +40,13 @@ class Currency {
         c.raw_ = tenThousandths;
         return c;
     }
+    // The largest amount there is, 922,337,203,685,477.5807; the smallest
+    // is its negative (one ten-thousandth more is left out, so that every
+    // amount can be negated).
+    static constexpr Currency max() { return fromRaw(INT64_MAX); }
+    // The nearest amount; a value that is no number, or infinite, reads as
+    // 0 (a stored value SQLite could not hold), one beyond the range raises
+    // CurrencyRangeError.
     static Currency fromDouble(double value);
     static Currency fromLongDouble(long double value);
     // Parses "1234.5", "-0.0001", "1,234.50" (group separators ignored).
@@ -40,20 +59,23 @@ class Currency {
     bool isZero() const { return raw_ == 0; }
 
     // Money times a floating quantity, computed on ten-thousandths in long
-    // double and rounded once.
+    // double and rounded once. Raises CurrencyRangeError beyond the range
+    // (an infinite or not-a-number factor included).
     Currency times(long double factor) const;
-    // Money divided by a floating quantity, rounded once; division by zero gives zero.
+    // Money divided by a floating quantity, rounded once; division by zero
+    // gives zero. Raises CurrencyRangeError beyond the range.
     Currency dividedBy(long double divisor) const;
 
-    Currency operator-() const { return fromRaw(-raw_); }
-    Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
-    Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
+    // Exact; a result beyond the range raises CurrencyRangeError.
+    Currency operator-() const { return Currency() - *this; }
+    Currency operator+(Currency o) const { return fromRaw(checkedSum(raw_, o.raw_)); }
+    Currency operator-(Currency o) const { return fromRaw(checkedDifference(raw_, o.raw_)); }
     Currency& operator+=(Currency o) {
-        raw_ += o.raw_;
+        raw_ = checkedSum(raw_, o.raw_);
         return *this;
     }
     Currency& operator-=(Currency o) {
-        raw_ -= o.raw_;
+        raw_ = checkedDifference(raw_, o.raw_);
         return *this;
     }
     auto operator<=>(const Currency&) const = default;
@@ -65,6 +87,28 @@ class Currency {
     QString format(const QLocale& locale, int decimals = 2) const;
 
   private:
+    // Whole ten-thousandths within [-max, max]; anything else raises.
+    static std::int64_t checked(std::int64_t raw) {
+        if (raw < -INT64_MAX) {
+            throw CurrencyRangeError();
+        }
+        return raw;
+    }
+    static std::int64_t checkedSum(std::int64_t a, std::int64_t b) {
+        std::int64_t sum;
+        if (__builtin_add_overflow(a, b, &sum)) {
+            throw CurrencyRangeError();
+        }
+        return checked(sum);
+    }
+    static std::int64_t checkedDifference(std::int64_t a, std::int64_t b) {
+        std::int64_t difference;
+        if (__builtin_sub_overflow(a, b, &difference)) {
+            throw CurrencyRangeError();
+        }
+        return checked(difference);
+    }
+
     std::int64_t raw_ = 0;
 };
 

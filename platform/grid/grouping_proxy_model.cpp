@@ -27,7 +27,9 @@ struct Sums {
     qint64 moneys = 0;
     qint64 reals = 0;
     qint64 intSum = 0;
-    qint64 moneySum = 0;
+    // Wider than an amount: a column of amounts may sum beyond the range
+    // of money, and is then shown as the number it is.
+    Fixed moneySum = 0;
     Fixed realFixed = 0;       // reals held exactly, in 2^-64ths
     long double realRest = 0;  // the other reals, in the order they came
 
@@ -94,8 +96,12 @@ struct Sums {
             return QVariant(double(average ? total / numbers : total));
         }
         if (moneys > 0) {
-            const db::Currency total =
-                db::Currency::fromRaw(moneySum + intSum * db::Currency::kScale);
+            const Fixed raw = moneySum + Fixed(intSum) * db::Currency::kScale;
+            if (raw > db::Currency::max().raw() || raw < -db::Currency::max().raw()) {
+                const long double total = static_cast<long double>(raw) / db::Currency::kScale;
+                return QVariant(double(average ? total / numbers : total));
+            }
+            const db::Currency total = db::Currency::fromRaw(static_cast<qint64>(raw));
             return QVariant::fromValue(average ? total.dividedBy(numbers) : total);
         }
         if (average) {

@@ -622,7 +622,11 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
             done += e.size;
             continue;
         }
-        const QString target = folder.filePath(bare);
+        // Joined by hand: QDir::filePath takes a name that starts with ':'
+        // for a resource path and returns it alone, which would put the
+        // file in the working folder. A bare name has no separator, so this
+        // is always a file directly inside the chosen folder.
+        const QString target = folder.absolutePath() + QLatin1Char('/') + bare;
 
         bool replace = false;
         struct stat st;

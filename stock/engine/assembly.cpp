@@ -4,6 +4,7 @@
 
 #include "data/document_numbering.h"
 #include "data/exceptions.h"
+#include "data/money_range.h"
 #include "data/posting.h"
 #include "data/receipt_reversal.h"
 #include "platform/db/connection.h"
@@ -161,7 +162,8 @@ std::pair<qint64, qint64> takeNumbers(db::Connection& c) {
     }
     st.reset();
     c.cached(QStringLiteral("UPDATE Company SET IssDocNo = ?, RecDocNo = ?"))
-        .bindValues(issue + 1, receipt + 1)
+        .bindValues(FollowingNumber(kIssueNumbering, issue),
+                    FollowingNumber(kReceiveNumbering, receipt))
         .exec();
     return {issue, receipt};
 }
@@ -316,7 +318,20 @@ AssemblyResult SaveAssembly(const StockDocumentContext& ctx, const AssemblyHeade
                 CheckStockDocumentLines(c, issueKind, issueHeader, lines, &kept, &indexes)) {
             return refuse(*refusal);
         }
-        const AssemblyCosts costs = AssemblyCostsOf(kept, h.LabourCost, h.OtherCost);
+        AssemblyCosts costs;
+        try {
+            costs = AssemblyCostsOf(kept, h.LabourCost, h.OtherCost);
+        } catch (const db::CurrencyRangeError&) {
+            return refuse(StockRefusal{TotalBeyondRangeText(QStringLiteral("total cost")),
+                                       StockField::Lines});
+        }
+        // The assembled unit's lot carries the total cost; below 0 no
+        // valuation can use it.
+        if (costs.TotalCost < Currency()) {
+            return refuse(StockRefusal{
+                QStringLiteral("The total cost of the assembled unit must not be below 0."),
+                StockField::Lines});
+        }
 
         db::TransactionGuard guard(c);
         if (readBom(c, h.BOMID)) {

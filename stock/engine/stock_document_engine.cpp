@@ -6,6 +6,8 @@
 #include "data/app_context.h"
 #include "data/document_numbering.h"
 #include "data/footer.h"
+#include "data/line_engine.h"
+#include "data/money_range.h"
 #include "data/posting.h"
 #include "data/receipt_reversal.h"
 #include "data/schema.h"
@@ -13,6 +15,10 @@
 #include "data/users.h"
 #include "platform/db/connection.h"
 
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -261,6 +267,30 @@ std::optional<Refusal> checkLine(db::Connection& c, const StockDocumentKindInfo&
         return Refusal{QStringLiteral("Line %1: the unit's factor must be above 0.").arg(index + 1),
                        StockField::Lines, index, QStringLiteral("Factor")};
     }
+    return CheckLineFigures(l, index, kind.lotType != nullptr);
+}
+
+// The header's totals as the writing steps store them, within the range
+// of money: the gross of the lines' amounts (a write-off's are its new
+// costs) and, where the header prices, the net of the footer rule.
+std::optional<Refusal> checkTotals(const StockDocumentKindInfo& kind, const StockDocumentHeader& h,
+                                   const std::vector<StockDocumentLine>& kept) {
+    Currency gross;
+    try {
+        for (const StockDocumentLine& l : kept) {
+            gross += kind.kind == StockDocumentKind::WriteOff ? l.UCost : l.ExtCost;
+        }
+    } catch (const db::CurrencyRangeError&) {
+        return Refusal{TotalBeyondRangeText(QStringLiteral("gross total")), StockField::Lines};
+    }
+    if (kind.headerPricing) {
+        try {
+            FooterNet(gross, h.DiscountAmount, h.ApplyTax1 ? h.Tax1Pct : Currency(),
+                      h.ApplyTax2 ? h.Tax2Pct : Currency(), h.ShpCost);
+        } catch (const db::CurrencyRangeError&) {
+            return Refusal{TotalBeyondRangeText(QStringLiteral("net total")), StockField::Lines};
+        }
+    }
     return std::nullopt;
 }
 
@@ -465,6 +495,60 @@ std::optional<StockRefusal> CheckDocumentLine(db::Connection& company,
                                               const StockDocumentKindInfo& kind,
                                               const StockDocumentLine& line, int index) {
     return checkLine(company, kind, line, index);
+}
+
+std::optional<StockRefusal> CheckLineFigures(const StockDocumentLine& l, int index, bool makesLot) {
+    const auto refusal = [index](const QString& text, const char* column) {
+        return Refusal{text, StockField::Lines, index, QLatin1String(column)};
+    };
+    // Quantities and factors are floating point: an infinity or a factor
+    // whose reverse is infinite would leave OnHand and BalQty infinite.
+    if (!std::isfinite(l.Qty)) {
+        return refusal(
+            QStringLiteral("Line %1: the quantity is not a valid figure.").arg(index + 1), "Qty");
+    }
+    if (!(l.Factor > 0) || !std::isfinite(l.Factor) || !std::isfinite(1.0 / l.Factor)) {
+        return refusal(QStringLiteral("Line %1: the factor %2 of unit %3 cannot convert to the "
+                                      "item's base unit. Please correct the unit's conversion.")
+                           .arg(index + 1)
+                           .arg(QString::number(l.Factor, 'g', QLocale::FloatingPointShortest))
+                           .arg(l.UOM),
+                       "Factor");
+    }
+    if (!std::isfinite(l.Qty / l.Factor)) {
+        return refusal(QStringLiteral("Line %1: the quantity is too large for the factor of unit "
+                                      "%2.")
+                           .arg(index + 1)
+                           .arg(l.UOM),
+                       "Qty");
+    }
+    // A lot carries its line's unit cost; below 0 no valuation can use it.
+    if (makesLot && l.UCost < Currency()) {
+        return refusal(QStringLiteral("Line %1: the unit cost of %2 must not be below 0.")
+                           .arg(index + 1)
+                           .arg(l.ItemID),
+                       "UCost");
+    }
+    // The line's amounts as the line engine computes them, each within the
+    // range of money.
+    const struct {
+        const char* name;
+        std::function<void()> compute;
+    } amounts[] = {
+        {"extended amount", [&] { TLineEngine::extPrice(l.UCost, l.Qty, l.Discount, l.Tax); }},
+        {"discount amount", [&] { TLineEngine::discountAmount(l.UCost, l.Qty, l.Discount); }},
+        {"amount per base unit", [&] { l.UCost.times(l.Factor); }},
+    };
+    for (const auto& amount : amounts) {
+        try {
+            amount.compute();
+        } catch (const db::CurrencyRangeError&) {
+            return refusal(
+                LineAmountBeyondRangeText(index + 1, QLatin1String(amount.name), l.ItemID),
+                "UCost");
+        }
+    }
+    return std::nullopt;
 }
 
 bool KeepsLine(const StockDocumentKindInfo& kind, const StockDocumentLine& line) {
@@ -773,9 +857,11 @@ std::optional<StockRefusal> CheckStockDocumentLines(db::Connection& c,
         }
     }
     if (const LotSteps* steps = lotStepsOf(kind)) {
-        return steps->checkLines(c, kind, h, *kept, *indexes);
+        if (auto refusal = steps->checkLines(c, kind, h, *kept, *indexes)) {
+            return refusal;
+        }
     }
-    return std::nullopt;
+    return checkTotals(kind, h, *kept);
 }
 
 void SetRefusal(StockDocumentResult& r, const StockRefusal& refusal) {

@@ -216,13 +216,24 @@ struct StockRefusal {
 
 // The checks of one kept line before a save's transaction, in the form's
 // order: text widths of the kind's detail table, an item on file, a
-// location chosen and on file, a unit on file, a factor above 0. `index`
+// location chosen and on file, a unit on file, a factor above 0, then
+// CheckLineFigures (a lot-making kind's lines make lots). `index`
 // is the line's position among those the form passed. For the saves that
 // write their lines through these kinds' tables or tables of the same
 // widths (the trade documents).
 std::optional<StockRefusal> CheckDocumentLine(db::Connection& company,
                                               const StockDocumentKindInfo& kind,
                                               const StockDocumentLine& line, int index);
+
+// The figures of a line that the file cannot hold or no valuation can use:
+// a quantity or factor that is no finite number (or a factor whose reverse
+// is not), a base quantity beyond the range of a floating-point number, a
+// unit cost below 0 on a line that makes a lot (`makesLot`), and line
+// amounts (extended, discount, per base unit) beyond the range of money.
+// Part of CheckDocumentLine; the trade saves call it for what their lines
+// make.
+std::optional<StockRefusal> CheckLineFigures(const StockDocumentLine& line, int index,
+                                             bool makesLot);
 
 struct StockDocumentResult {
     bool ok = false;
@@ -273,7 +284,8 @@ inline const char* const kInternalID = "Internal";
 // The checks of a save's lines that need no form: the lines KeepsLine
 // keeps (trimmed, into `kept`, with their places among `lines` in
 // `indexes`) against the file, then the kind's own checks against the
-// lots picked. The first refusal, or none.
+// lots picked, then the header's totals within the range of money. The
+// first refusal, or none.
 std::optional<StockRefusal> CheckStockDocumentLines(db::Connection& company,
                                                     const StockDocumentKindInfo& kind,
                                                     const StockDocumentHeader& header,

@@ -147,7 +147,11 @@ TEST_F(MultiDimensionForm, CombosKeepTheirTextAndStatusesAreListedOnce) {
 TEST_F(MultiDimensionForm, TheResultIsGroupedByKindAndPrints) {
     const qint64 lot =
         history->LotOf(history->Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 10, 1, money("2")));
-    history->Receive(S("BOLT"), S("SHOP"), QDate(2024, 1, 2), 4, 1, money("-1.5"));
+    // A line of -6.00, as a file may hold from before costs below 0 were
+    // refused on receipts.
+    history->Receive(S("BOLT"), S("SHOP"), QDate(2024, 1, 2), 4, 1, money("1.5"));
+    dm().InvDatabase.exec(
+        S("UPDATE ReceiveDetail SET UCost = -1.5, ExtCost = -6 WHERE ItemID = 'BOLT'"));
     history->Issue(lot, QDate(2024, 1, 3), 3, 1);
 
     TfrmInterfaceMultiDimension* form = Form();

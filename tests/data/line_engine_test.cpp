@@ -1,5 +1,6 @@
 #include "data/line_engine.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset_model.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
@@ -211,6 +212,56 @@ TEST_F(LineEngine, DeletingLinesUpdatesTheFooterByModule) {
     engine.clear();
     newLine(QStringLiteral("NUT"));
     EXPECT_EQ(footer.net, m("ExtPrice"));
+}
+
+// The grid refuses an edit that would take a line's amount or one of the
+// footer's totals beyond the range of money, says which, and puts the line
+// back as it was.
+TEST_F(LineEngine, AnAmountBeyondTheRangeIsRefusedNamingTheLineOrTheTotal) {
+    db::DataSetModel grid(&engine.tblDocDetails);
+    QStringList refused;
+    QObject::connect(&grid, &db::DataSetModel::writeFailed,
+                     [&refused](const QString& text) { refused << text; });
+    const auto edit = [&](int row, const char* field, const QVariant& value) {
+        return grid.setData(grid.index(row, grid.columnOfField(QLatin1String(field))), value);
+    };
+    const QString beyond =
+        QStringLiteral(" is beyond the largest amount there can be, 922,337,203,685,477.5807.");
+    // The largest amount the money edit takes; the invoice's line takes 10 %
+    // off and adds 5 % tax.
+    const QVariant largest = QVariant::fromValue(money("99999999999999.9999"));
+    for (int line = 0; line < 2; ++line) {
+        newLine(QStringLiteral("NUT"));
+        engine.tblDocDetails.setValue(QStringLiteral("Qty"), 10.0);
+        engine.tblDocDetails.post();
+    }
+
+    EXPECT_FALSE(edit(0, "UPrice", largest));
+    EXPECT_EQ(refused.value(0), QStringLiteral("Line 1: the extended amount of NUT") + beyond);
+    engine.tblDocDetails.first();
+    EXPECT_EQ(m("UPrice"), money("10"));
+    EXPECT_EQ(m("ExtPrice"), money("94.5"));
+    EXPECT_EQ(footer.gross, money("189"));
+
+    // Each line within the range, their sum beyond it.
+    ASSERT_TRUE(edit(0, "Qty", 5.0));
+    ASSERT_TRUE(edit(0, "UPrice", largest));
+    const Currency first =
+        TLineEngine::extPrice(largest.value<Currency>(), 5, money("10"), money("5"));
+    ASSERT_TRUE(edit(1, "Qty", 5.0));
+    EXPECT_EQ(footer.gross, first + money("47.25"));
+    EXPECT_FALSE(edit(1, "UPrice", largest));
+    EXPECT_EQ(refused.value(1), QStringLiteral("The gross total") + beyond);
+    engine.tblDocDetails.last();
+    EXPECT_EQ(m("UPrice"), money("10"));
+    EXPECT_EQ(footer.gross, first + money("47.25"));
+
+    // The gross within the range, the taxed net beyond it.
+    footer.t1 = money("100");
+    EXPECT_FALSE(edit(1, "Qty", 4.0));
+    EXPECT_EQ(refused.value(2), QStringLiteral("The net total") + beyond);
+    EXPECT_DOUBLE_EQ(d("Qty"), 5);
+    EXPECT_EQ(refused.size(), 3);
 }
 
 TEST_F(LineEngine, ANewLineWaitsForACompleteOne) {

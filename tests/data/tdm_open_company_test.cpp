@@ -375,6 +375,14 @@ TEST_F(TdmOpenCompany, FilesThatAreNoCompanyFilesAreToldSoAndKeptAsTheyWere) {
         c.exec(QStringLiteral("CREATE TABLE Notes (Line TEXT)"));
         c.exec(QStringLiteral("INSERT INTO Notes VALUES ('buy bolts')"));
     }
+    // Another program's database that keeps a table called Version.
+    const QString otherVersion = dir.file(QStringLiteral("other-version.zqv"));
+    {
+        db::Connection c;
+        c.open(otherVersion, db::Connection::OpenMode::CreateNew);
+        c.exec(QStringLiteral("CREATE TABLE Version (Id INTEGER, Name TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO Version VALUES (1, 'schema 7')"));
+    }
     const QString noVersionRow = newCompanyFile(QStringLiteral("emptied.zqv"));
     {
         db::Connection c;
@@ -389,6 +397,7 @@ TEST_F(TdmOpenCompany, FilesThatAreNoCompanyFilesAreToldSoAndKeptAsTheyWere) {
         write("empty.zqv", {}),
         write("random.zqv", QByteArray(3000, '\x5a')),
         otherDatabase,
+        otherVersion,
         noVersionRow,
         folder,
         fifo,

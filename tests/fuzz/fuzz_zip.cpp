@@ -1,7 +1,7 @@
 // The archive reader of the restore: a backup archive may come from
 // anywhere. Listing and extracting any bytes must not crash, and whatever
 // is extracted lands in the chosen folder under the bare name of an entry,
-// with no temporary file left behind.
+// with no temporary file left behind, there or in the working folder.
 
 #include "tests/fuzz/fuzz_target.h"
 
@@ -18,6 +18,9 @@
 namespace {
 
 QTemporaryDir* work = nullptr;
+// The working folder while the target runs: a name taken for a path of
+// its own (":name" is one to QDir) would land here.
+QTemporaryDir* current = nullptr;
 
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -29,7 +32,12 @@ QStringList entriesOf(const QString& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     work = new QTemporaryDir();
     fuzzExpect(work->isValid(), "a temporary folder");
-    std::atexit([] { delete work; });
+    current = new QTemporaryDir();
+    fuzzExpect(current->isValid(), "a working folder");
+    std::atexit([] {
+        delete work;
+        delete current;
+    });
     return 0;
 }
 
@@ -63,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "the target lies in the chosen folder");
         return QString();
     };
+    // Only the extraction runs in the empty working folder: the fuzzer's
+    // own paths may be relative to the folder it was started in.
+    const QString started = QDir::currentPath();
+    fuzzExpect(QDir::setCurrent(current->path()), "the working folder is entered");
     const archive::ZipResult result =
         archive::extractArchive(archivePath, out, QStringLiteral("plomvira"), events);
+    QDir::setCurrent(started);
 
     // Nothing outside the chosen folder; in it, nothing but files named
     // after entries (no temporary file left), and after a success exactly
@@ -73,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     beside.removeAll(QStringLiteral("in.zqb"));
     beside.removeAll(QStringLiteral("out"));
     fuzzExpect(beside.isEmpty(), "nothing is written beside the chosen folder");
+    fuzzExpect(entriesOf(current->path()).isEmpty(), "nothing is written in the working folder");
     const QStringList present = entriesOf(out);
     for (const QString& name : present) {
         fuzzExpect(names.contains(name), "a file in the folder is named after an entry");

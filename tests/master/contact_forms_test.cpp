@@ -16,6 +16,8 @@
 #include "platform/widgets/money_edit.h"
 #include "tests/app/shell_fixture.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -553,6 +556,50 @@ TEST_F(ContactFormsTest, QuickDialogsAddOneAfterAnotherAndAFailedAddChangesNothi
     EXPECT_EQ(count("SELECT count(*) FROM Inventory WHERE LocID = 'VAN'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM PriceSchedule WHERE LocID = 'VAN'"),
               12);  // 2 items x 6 partners
+}
+
+// A quick entry adds dense rows behind the open grids' backs: they hear of
+// it through the notice and keep an edit the user has not saved yet.
+TEST_F(ContactFormsTest, QuickEntriesLeaveAnUnsavedEditInAnOpenPriceGrid) {
+    db::DataSet& grid = dm().dmMtn.quePriceSch;
+    grid.open();
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<TfrmQuickMaster>()> make;
+        const char* count;  // the new entry's dense rows
+    } entries[] = {
+        {"customer", [this] { return std::make_unique<TfrmQCustomer>(frm.get()); },
+         "SELECT count(*) FROM PriceSchedule WHERE ID = 'QE'"},
+        {"vendor", [this] { return std::make_unique<TfrmQVendor>(frm.get()); },
+         "SELECT count(*) FROM PriceSchedule WHERE ID = 'QE'"},
+        {"location", [this] { return std::make_unique<TfrmQLoc>(frm.get()); },
+         "SELECT count(*) FROM Inventory WHERE LocID = 'QE'"},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.what);
+        grid.first();
+        grid.edit();
+        grid.setValue(S("Price1"), QVariant::fromValue(money("3.25")));
+        grid.post();
+        ASSERT_TRUE(grid.hasPendingUpdates());
+        QSignalSpy notices(&dm().DenseRowsNotice, &TDenseRowsNotice::DenseRowsChanged);
+
+        const std::unique_ptr<TfrmQuickMaster> dialog = e.make();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::keyClicks(dialog->edID, S("QE"));
+        QTest::keyClicks(dialog->edName, S("Quick entry"));
+        QTest::mouseClick(dialog->btnAdd, Qt::LeftButton);
+
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        EXPECT_GT(count(e.count), 0);
+        EXPECT_EQ(notices.size(), 1);
+        // Told, not read again: the edit is still there to save or drop.
+        EXPECT_TRUE(grid.hasPendingUpdates());
+        grid.first();
+        EXPECT_EQ(grid.asCurrency(S("Price1")), money("3.25"));
+        grid.cancelBatch();
+    }
 }
 
 TEST_F(ContactFormsTest, TheQuickEntriesAskForTheirRights) {

@@ -255,6 +255,35 @@ TEST_F(DesignerModule, AStoreThatFailsKeepsTheChangesAndTheStoredLayout) {
     EXPECT_NE(Stored(), before);
 }
 
+// Saving the changes when the same report is designed again is this
+// designer's own save, not one made elsewhere: the next save asks nothing
+// and stores.
+TEST_F(DesignerModule, SavingWhenDesigningTheSameReportAgainIsNoSaveMadeElsewhere) {
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    Tick({kInvoiceIndex});
+    QTest::mouseClick(Module()->fbReport, Qt::LeftButton);
+    ASSERT_TRUE(Designer().isVisible());
+    Designer().document().select({S("pplblTitle")});
+    Designer().document().moveSelection(10, 4);
+    ASSERT_TRUE(Designer().isModified());
+
+    boxes.answer(MessageResult::Yes);
+    QTest::mouseClick(Module()->fbReport, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().kind, MessageKind::QuestionCancel);
+    EXPECT_FALSE(Designer().isModified());
+
+    Designer().document().select({S("pplblTitle")});
+    Designer().document().moveSelection(5, 0);
+    Designer().findChild<QAction*>(S("actSave"))->trigger();
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_FALSE(Designer().isModified());
+    report::Layout stored;
+    ASSERT_TRUE(report::layoutFromJson(Stored(), &stored));
+    EXPECT_EQ(stored.component(S("pplblTitle"))->left, 15);
+}
+
 TEST_F(DesignerModule, AFormFreedUnderTheDesignerLeavesItEditableAndStorable) {
     DesignInvoiceAndMoveTitle();
     // The view is shown and left: its form, the designer's, is freed.

@@ -4,6 +4,7 @@
 #include "data/buffer_lines.h"
 #include "data/document_numbering.h"
 #include "data/footer.h"
+#include "data/money_range.h"
 #include "data/posting.h"
 #include "data/reg_settings.h"
 #include "data/schema.h"
@@ -543,10 +544,14 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
         std::vector<stock::StockDocumentLine> stockLines;
         stockLines.reserve(kept.size());
         const stock::StockDocumentKindInfo& issueKind = stock::StockKind(StockDocumentKind::Issue);
+        // Lines that become lots are checked as a receipt's are (no price
+        // below 0); the others as an issue's, whose lines may carry one.
+        const stock::StockDocumentKindInfo& lineKind =
+            receives ? stock::StockKind(StockDocumentKind::Receive) : issueKind;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             stockLines.push_back(ToStockLine(kept[i]));
             if (auto refusal =
-                    stock::CheckDocumentLine(c, issueKind, stockLines.back(), indexes[i])) {
+                    stock::CheckDocumentLine(c, lineKind, stockLines.back(), indexes[i])) {
                 return refuse(
                     Refusal{refusal->text, TradeField::Lines, refusal->line, refusal->column});
             }
@@ -565,13 +570,25 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
         HeaderValues v;
         v.h = h;
         v.Type = type;
-        for (const TradeDocumentLine& l : kept) {
-            v.gross += l.ExtPrice;
+        try {
+            for (const TradeDocumentLine& l : kept) {
+                v.gross += l.ExtPrice;
+            }
+        } catch (const db::CurrencyRangeError&) {
+            return refuse(Refusal{TotalBeyondRangeText(S("gross total")), TradeField::Lines});
         }
         const TradeFooter::Values& f = h.Footer;
         v.tax1 = f.applyTax1 ? f.tax1 : Currency();
         v.tax2 = f.applyTax2 ? f.tax2 : Currency();
-        v.net = kind.money ? FooterNet(v.gross, f.discount, v.tax1, v.tax2, f.shipping) : v.gross;
+        // The footer rule's net; the delivery order stores no totals of its
+        // own, but its generated Issue takes them from its footer as well.
+        Currency footerNet;
+        try {
+            footerNet = FooterNet(v.gross, f.discount, v.tax1, v.tax2, f.shipping);
+        } catch (const db::CurrencyRangeError&) {
+            return refuse(Refusal{TotalBeyondRangeText(S("net total")), TradeField::Lines});
+        }
+        v.net = kind.money ? footerNet : v.gross;
         v.user = ctx.UserID;
         v.stamp = db::dateTimeToSql(ctx.stock().Stamp());
 
@@ -590,6 +607,23 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
             st.reset();
             const Numbers numbers = takeNumbers(c, kind, h.DocNo, generated);
             v.DocNo = numbers.main.DocNo;
+            // The generated document names this one by prefix and number;
+            // refused in the field's words, before anything is written.
+            const QString generatedRefNo = prefix + QString::number(v.DocNo);
+            if (generated) {
+                const char* table = issues ? "Issue" : "Receive";
+                const int width = widthOf(table, S("RefNo"));
+                if (width > 0 && generatedRefNo.size() > width) {
+                    throw EInvException(
+                        QStringLiteral("The Ref No of the generated %1, \"%2\", may hold at most "
+                                       "%3 characters; it has %4. Please shorten the %5 prefix in "
+                                       "Company Info.")
+                            .arg(S(table), generatedRefNo)
+                            .arg(width)
+                            .arg(generatedRefNo.size())
+                            .arg(S(kind.kindNoun)));
+                }
+            }
             stage = Stage::Document;
 
             const KindSql& s = sqlOf(kind);
@@ -622,13 +656,15 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
                 g.Type = type;
                 g.ID = h.ID;
                 g.TranDate = h.TranDate;
-                g.RefNo = prefix + QString::number(v.DocNo);
+                g.RefNo = generatedRefNo;
                 g.Status = h.Status;
                 if (issues) {
                     stock::WriteIssueDocument(sctx, g, stockLines, numbers.generated);
-                    // The Issue keeps the trade document's totals.
+                    // The Issue keeps the trade document's totals: its
+                    // gross and the footer rule's net, also for the
+                    // delivery order, which stores neither itself.
                     c.cached(S("UPDATE Issue SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?"))
-                        .bindValues(v.gross, v.net, numbers.generated)
+                        .bindValues(v.gross, footerNet, numbers.generated)
                         .exec();
                     r.Generated = StockDocumentKind::Issue;
                 } else {

@@ -10,10 +10,11 @@ void TradeFooter::setCompanyRates(Currency tax1, Currency tax2) {
 }
 
 void TradeFooter::newDocument(bool applyTax1, bool applyTax2) {
-    v_ = Values();
-    applyTax(1, applyTax1);
-    applyTax(2, applyTax2);
-    emit changed();
+    change([&](Values& v) {
+        v = Values();
+        applyTax(v, 1, applyTax1);
+        applyTax(v, 2, applyTax2);
+    });
 }
 
 void TradeFooter::load(const Values& stored) {
@@ -21,75 +22,93 @@ void TradeFooter::load(const Values& stored) {
     emit changed();
 }
 
-void TradeFooter::recomputeNet() {
-    v_.net = FooterNet(v_.gross, v_.discount, v_.tax1, v_.tax2, v_.shipping);
+void TradeFooter::change(const std::function<void(Values&)>& rule) {
+    // Worked on a copy: a value that would take an amount beyond the range
+    // of money leaves the footer as it was, shown again, and goes on to
+    // whoever changed the value.
+    Values next = v_;
+    try {
+        rule(next);
+    } catch (const db::CurrencyRangeError&) {
+        emit changed();
+        throw;
+    }
+    v_ = next;
+    emit changed();
 }
 
-void TradeFooter::discChange() {
+void TradeFooter::recomputeNet(Values& v) {
+    v.net = FooterNet(v.gross, v.discount, v.tax1, v.tax2, v.shipping);
+}
+
+void TradeFooter::discChange(Values& v) {
     // The percentage leads: the amount follows it, and with a zero gross
     // the amount is zero too (ComputeDiscChange).
-    if (const auto r = ComputeDiscChange(v_.gross, v_.discPercent, v_.tax1, v_.tax2, v_.shipping)) {
-        v_.discount = r->discount;
-        v_.net = r->net;
+    if (const auto r = ComputeDiscChange(v.gross, v.discPercent, v.tax1, v.tax2, v.shipping)) {
+        v.discount = r->discount;
+        v.net = r->net;
     }
 }
 
 void TradeFooter::ceDiscChange() {
-    discChange();
-    emit changed();
+    change([](Values& v) { discChange(v); });
 }
 
 void TradeFooter::setDiscountPercent(Currency percent) {
-    v_.discPercent = percent;
-    discChange();
-    emit changed();
+    change([&](Values& v) {
+        v.discPercent = percent;
+        discChange(v);
+    });
 }
 
 void TradeFooter::setDiscountAmount(Currency amount) {
-    v_.discount = amount;
-    // With a zero gross there is nothing to take a percentage of: the
-    // typed amount stands until the next line change replaces it.
-    if (const auto p = DiscountPercentOf(v_.gross, amount)) {
-        v_.discPercent = *p;
-        recomputeNet();
-    }
-    emit changed();
+    change([&](Values& v) {
+        v.discount = amount;
+        // With a zero gross there is nothing to take a percentage of: the
+        // typed amount stands until the next line change replaces it.
+        if (const auto p = DiscountPercentOf(v.gross, amount)) {
+            v.discPercent = *p;
+            recomputeNet(v);
+        }
+    });
 }
 
 void TradeFooter::setTax1(Currency rate) {
-    v_.tax1 = rate;
-    recomputeNet();
-    emit changed();
+    change([&](Values& v) {
+        v.tax1 = rate;
+        recomputeNet(v);
+    });
 }
 
 void TradeFooter::setTax2(Currency rate) {
-    v_.tax2 = rate;
-    recomputeNet();
-    emit changed();
+    change([&](Values& v) {
+        v.tax2 = rate;
+        recomputeNet(v);
+    });
 }
 
 void TradeFooter::setShippingCost(Currency amount) {
-    v_.shipping = amount;
-    recomputeNet();
-    emit changed();
+    change([&](Values& v) {
+        v.shipping = amount;
+        recomputeNet(v);
+    });
 }
 
-void TradeFooter::applyTax(int box, bool ticked) {
+void TradeFooter::applyTax(Values& v, int box, bool ticked) const {
     if (box == 1) {
-        v_.applyTax1 = ticked;
-        v_.tax1 = ticked ? companyTax1_ : Currency();
+        v.applyTax1 = ticked;
+        v.tax1 = ticked ? companyTax1_ : Currency();
     } else if (box == 2) {
-        v_.applyTax2 = ticked;
-        v_.tax2 = ticked ? companyTax2_ : Currency();
+        v.applyTax2 = ticked;
+        v.tax2 = ticked ? companyTax2_ : Currency();
     }
     // Taxes move the net whatever the gross, and a sender that is neither
     // box only recomputes it.
-    recomputeNet();
+    recomputeNet(v);
 }
 
 void TradeFooter::setTaxApplied(int box, bool ticked) {
-    applyTax(box, ticked);
-    emit changed();
+    change([&](Values& v) { applyTax(v, box, ticked); });
 }
 
 bool TradeFooter::taxRateEditable(int box) const {

@@ -17,7 +17,10 @@
 //     interface to this object (or hands this object out where the engine
 //     asks for the footer).
 // Every value the model computes is rounded once, half to even, to whole
-// ten-thousandths (data/footer.h); the edits show it unchanged.
+// ten-thousandths (data/footer.h); the edits show it unchanged. A change
+// that would take an amount beyond the range of money leaves every value as
+// it was (changed() is still sent, to show them again) and raises
+// db::CurrencyRangeError to the caller.
 //
 // Details loads a stored footer through load(), which derives nothing;
 // code that must write several values without the form refreshing in
@@ -27,6 +30,8 @@
 #include "data/footer.h"
 
 #include <QObject>
+
+#include <functional>
 
 class TradeFooter : public QObject, public IDocumentFooter {
     Q_OBJECT
@@ -98,9 +103,11 @@ class TradeFooter : public QObject, public IDocumentFooter {
     void changed();
 
   private:
-    void recomputeNet();
-    void discChange();
-    void applyTax(int box, bool ticked);
+    // Runs a rule on a copy of the values and keeps the copy when it ends.
+    void change(const std::function<void(Values&)>& rule);
+    static void recomputeNet(Values& v);
+    static void discChange(Values& v);
+    void applyTax(Values& v, int box, bool ticked) const;
 
     Values v_;
     db::Currency companyTax1_, companyTax2_;

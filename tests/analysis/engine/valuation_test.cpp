@@ -128,6 +128,24 @@ TEST_F(Valuation, ALocationAndACutDateNarrowTheRun) {
     for (const auto& item : before) {
         EXPECT_EQ(item.Totals.PurchaseQty, 0) << item.Item.ItemID.toStdString();
     }
+    // The cut date itself is in: NUT's lot received on 1 January, then the
+    // issue made from it on the 2nd.
+    const auto nutUpTo = [this](const QDate& cut) {
+        for (const auto& item :
+             costing::ValueItems(c, {TCostMethod::FIFO, {}, {std::nullopt, cut}})) {
+            if (item.Item.ItemID == QLatin1String("NUT")) {
+                return item.Totals;
+            }
+        }
+        ADD_FAILURE() << "NUT is not valued";
+        return costing::TCostTotals();
+    };
+    const costing::TCostTotals received = nutUpTo(QDate(2024, 1, 1));
+    EXPECT_EQ(received.PurchaseQty, 10);
+    EXPECT_EQ(received.SoldQty, 0);
+    const costing::TCostTotals issued = nutUpTo(QDate(2024, 1, 2));
+    EXPECT_EQ(issued.PurchaseQty, 10);
+    EXPECT_EQ(issued.SoldQty, 2);
 }
 
 TEST_F(Valuation, AFailureHalfwayLeavesTheLastValuationWhole) {

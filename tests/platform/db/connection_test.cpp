@@ -170,6 +170,26 @@ TEST(ConnectionOpen, SqlFunctionsAreRegisteredAgainOnTheNextFile) {
     EXPECT_EQ(conn.scalar("SELECT Twice(?)", {5}).toInt(), 10);
 }
 
+// RoundMoney rounds as money is stored; an amount beyond the range of
+// money fails the statement in words instead of being clamped.
+TEST(ConnectionOpen, RoundMoneyRoundsHalfToEvenAndRefusesAmountsBeyondTheRange) {
+    testsupport::TempDir dir;
+    Connection conn;
+    conn.open(dir.file("a.zqv"), OpenMode::CreateNew);
+    EXPECT_DOUBLE_EQ(conn.scalar("SELECT RoundMoney(2.00005)").toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(conn.scalar("SELECT RoundMoney(-1.23456)").toDouble(), -1.2346);
+    for (const char* beyond : {"SELECT RoundMoney(1e15)", "SELECT RoundMoney(-9e999)"}) {
+        SCOPED_TRACE(beyond);
+        try {
+            conn.scalar(QLatin1String(beyond));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String("beyond the largest amount")))
+                << e.text().toStdString();
+        }
+    }
+}
+
 // ------------------------------------------------------------ error kinds
 
 const char* const kSchema = R"(

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -200,6 +201,52 @@ TEST(Currency, ArithmeticAndOrderAreExact) {
     EXPECT_EQ(sum, Currency::fromRaw(10000));
     EXPECT_LT(-sum, Currency());
     EXPECT_EQ((sum - Currency::fromRaw(1)).raw(), 9999);
+}
+
+// Money never saturates or wraps: every result beyond the range of whole
+// ten-thousandths in 64 bits raises instead, and the range's edges stay.
+TEST(Currency, ResultsBeyondTheRangeRaiseInsteadOfClampingOrWrapping) {
+    const Currency top = Currency::max();
+    const Currency one = Currency::fromRaw(1);
+    EXPECT_EQ(top.raw(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ((top - one + one), top);
+    EXPECT_EQ((-top).raw(), -top.raw());
+    EXPECT_EQ(top.times(1.0L), top);
+    EXPECT_EQ((-top).times(1.0L), -top);
+    // Stored as a REAL, the largest amount reads back as itself.
+    EXPECT_EQ(Currency::fromDouble(top.toDouble()), top);
+    EXPECT_EQ(Currency::fromDouble(-top.toDouble()), -top);
+    const double huge = 1e15;  // beyond 922,337,203,685,477.5807
+    const struct {
+        const char* what;
+        std::function<Currency()> result;
+    } beyond[] = {
+        {"sum", [&] { return top + one; }},
+        {"difference", [&] { return -top - one; }},
+        {"sum in place", [&] { return Currency(top) += one; }},
+        {"difference in place", [&] { return Currency(-top) -= one; }},
+        {"negation of the 64-bit minimum", [] { return -Currency::fromRaw(INT64_MIN); }},
+        // The largest amount the money edit takes, ten times over.
+        {"product", [] { return testsupport::money("99999999999999.9999").times(10); }},
+        {"product of an infinity", [] { return Currency::fromRaw(1).times(INFINITY); }},
+        {"product of no number", [] { return Currency::fromRaw(1).times(NAN); }},
+        {"quotient", [&] { return top.dividedBy(0.5); }},
+        {"amount from a double", [&] { return Currency::fromDouble(huge); }},
+        {"amount from a long double", [&] { return Currency::fromLongDouble(-1e20L); }},
+    };
+    for (const auto& b : beyond) {
+        SCOPED_TRACE(b.what);
+        EXPECT_THROW(b.result(), db::CurrencyRangeError);
+    }
+    EXPECT_THROW(db::roundHalfEven(9223372036854775808.0L), db::CurrencyRangeError);
+    EXPECT_THROW(db::roundHalfEven(NAN), db::CurrencyRangeError);
+    try {
+        (void)(top + one);
+    } catch (const db::CurrencyRangeError& e) {
+        EXPECT_STREQ(e.what(),
+                     "The amount is beyond the largest amount there can be, "
+                     "922,337,203,685,477.5807 either way.");
+    }
 }
 
 // Exact half-to-even of num / den (den > 0) on integers, as the oracle.

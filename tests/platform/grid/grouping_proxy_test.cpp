@@ -132,6 +132,26 @@ TEST_F(GroupingProxy, GroupsByOneColumnWithFooterTotalsAndSortedRecords) {
               (QStringList{"R zip", "R bolt", "R ink", "F -1.5000 3"}));
 }
 
+// Amounts each within the range of money may sum beyond it: the total is
+// the number it is, neither wrapped nor cut to the largest amount.
+TEST_F(GroupingProxy, AColumnOfAmountsSummingBeyondTheRangeShowsItsTrueTotal) {
+    const qint64 top = Currency::max().raw();
+    model = makeModel({{"A", "x", "one", 1, top},
+                       {"A", "x", "two", 1, top},
+                       {"B", "x", "three", 1, -top},
+                       {"B", "x", "four", 1, -top}});
+    proxy.setSourceModel(model.get());
+    proxy.setGroupFootersVisible(true);
+    proxy.setGrouping({{Location, Qt::AscendingOrder}});
+    const QVariant a = proxy.summaryValue(0, proxy.index(0, 0));
+    const QVariant b = proxy.summaryValue(0, proxy.index(1, 0));
+    EXPECT_EQ(a.typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(a.toDouble(), 2 * 922337203685477.5807);
+    EXPECT_DOUBLE_EQ(b.toDouble(), -2 * 922337203685477.5807);
+    // Back within the range, the total is money again.
+    EXPECT_EQ(proxy.summaryValue(0), QVariant::fromValue(Currency()));
+}
+
 TEST_F(GroupingProxy, GroupsByTwoColumnsInTheirOwnOrders) {
     proxy.setGroupFootersVisible(true);
     proxy.setGrouping({{Location, Qt::DescendingOrder}, {Kind, Qt::AscendingOrder}});

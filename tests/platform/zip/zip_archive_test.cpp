@@ -350,6 +350,34 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("..\\..\\x.zqv"), QStringLiteral("C:\\Data\\Tallivex\\x.zqv"),
                       QStringLiteral("sub/../../x.zqv")));
 
+// A bare name that starts with ':' is a resource path to QDir: joined by
+// it, the file would be made in the working folder, not the chosen one.
+TEST(ZipExtract, ANameStartingWithAColonLandsInTheChosenFolder) {
+    const struct {
+        const char* entry;
+        const char* file;
+    } cases[] = {{":evil.zqv", ":evil.zqv"}, {"dir\\:vin.zqv", ":vin.zqv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        TempDir tmp;
+        const QString zqb = tmp.file(QStringLiteral("colon.zqb"));
+        writeRawArchive(zqb, {{QString::fromLatin1(c.entry), QByteArray("payload")}});
+        const QString working = tmp.file(QStringLiteral("working"));
+        ASSERT_TRUE(QDir().mkdir(working));
+        const QString started = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(working));
+        const QString dest = tmp.file(QStringLiteral("dest"));
+        ZipResult r = archive::extractArchive(zqb, dest, QString());
+        QDir::setCurrent(started);
+        ASSERT_EQ(r.status, ZipStatus::Success) << r.message.toStdString();
+        const QString target = dest + QLatin1Char('/') + QLatin1String(c.file);
+        EXPECT_EQ(r.files, QStringList{target});
+        EXPECT_EQ(filesIn(dest), QStringList{QLatin1String(c.file)});
+        EXPECT_EQ(readFile(target), QByteArray("payload"));
+        EXPECT_EQ(filesIn(working), QStringList());
+    }
+}
+
 TEST(ZipExtract, EntriesWithoutAFileNameAreSkipped) {
     TempDir tmp;
     const QString zqb = tmp.file(QStringLiteral("odd.zqb"));

@@ -176,6 +176,18 @@ TEST_F(Assembly, BadInputIsRefusedInTheFormsOrderAndNothingIsWritten) {
          QStringLiteral("Serial No may hold at most 20 characters; \"S12345678901234567890\" has "
                         "21."),
          StockField::SerialNo},
+        // The assembled unit's lot carries the total cost.
+        {"a total cost below 0", [](auto& h, auto&) { h.OtherCost = money("-1000"); },
+         QStringLiteral("The total cost of the assembled unit must not be below 0."),
+         StockField::Lines},
+        {"a total cost beyond the range",
+         [](auto& h, auto&) {
+             h.LabourCost = money("99999999999999.9999");
+             h.OtherCost = db::Currency::max();
+         },
+         QStringLiteral("The total cost is beyond the largest amount there can be, "
+                        "922,337,203,685,477.5807."),
+         StockField::Lines},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -246,6 +258,26 @@ TEST_F(Assembly, NumbersComeFromTheCountersAsStoredAndACollisionNamesItsDocument
         EXPECT_EQ(boxesOf(refused), QStringList{DuplicateNumberText(numbering)});
         EXPECT_EQ(everything(), before);
         c.exec(QStringLiteral("DELETE FROM %1 WHERE DocNo = ?").arg(table), {taken});
+    }
+}
+
+// A counter at the largest number there is cannot hand it out: nothing
+// could follow it. The assembly names the counter and writes nothing.
+TEST_F(Assembly, ACounterNoNumberCanFollowRefusesTheAssembly) {
+    for (const auto& [column, noun] :
+         {std::pair{"IssDocNo", "Issue"}, std::pair{"RecDocNo", "Receive"}}) {
+        SCOPED_TRACE(column);
+        c.exec(QStringLiteral("UPDATE Company SET IssDocNo = 1, RecDocNo = 1"));
+        c.exec(QStringLiteral("UPDATE Company SET %1 = 9223372036854775807").arg(column));
+        const QString before = everything();
+        auto r = assemble(kit(), materials());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(boxesOf(r),
+                  QStringList{QStringLiteral("The %1 no 9223372036854775807 cannot be followed by "
+                                             "another number. Please set the %1 no to a new value "
+                                             "in Company Info.")
+                                  .arg(QLatin1String(noun))});
+        EXPECT_EQ(everything(), before);
     }
 }
 

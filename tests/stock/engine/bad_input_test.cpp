@@ -5,8 +5,11 @@
 #include "data/document_numbering.h"
 #include "tests/stock/engine/stock_engine_test_support.h"
 
+#include <cmath>
+
 using stock::StockDocumentKind;
 using stock::StockField;
+using testsupport::money;
 using namespace stocktest;
 
 namespace {
@@ -63,6 +66,70 @@ TEST_F(BadInput, RefusalsNameTheFieldAndWriteNothing) {
          StockField::Lines, 1},
         {"no factor", StockDocumentKind::Receive, [](auto&, auto& l) { l[0].Factor = 0; },
          "Line 1: the unit's factor must be above 0.", StockField::Lines, 0},
+        // A lot at a cost below 0 is one no valuation can use.
+        {"negative cost on a receipt", StockDocumentKind::Receive,
+         [](auto&, auto& l) { l[1] = line("BOLT", "SHOP", 2, "-10", "PC"); },
+         "Line 2: the unit cost of BOLT must not be below 0.", StockField::Lines, 1},
+        {"negative cost on an opening balance", StockDocumentKind::OpeningBalance,
+         [](auto&, auto& l) { l[0] = line("NUT", "MAIN", 3, "-0.0001"); },
+         "Line 1: the unit cost of NUT must not be below 0.", StockField::Lines, 0},
+        // Figures that would leave OnHand infinite.
+        {"infinite quantity", StockDocumentKind::Receive,
+         [](auto&, auto& l) { l[1].Qty = INFINITY; }, "Line 2: the quantity is not a valid figure.",
+         StockField::Lines, 1},
+        {"infinite factor", StockDocumentKind::OpeningBalance,
+         [](auto&, auto& l) { l[0].Factor = INFINITY; },
+         "Line 1: the factor inf of unit BOX cannot convert to the item's base unit. Please "
+         "correct the unit's conversion.",
+         StockField::Lines, 0},
+        {"factor whose reverse is infinite", StockDocumentKind::Receive,
+         [](auto&, auto& l) { l[0].Factor = 1e-320; },
+         "Line 1: the factor 1e-320 of unit BOX cannot convert to the item's base unit. Please "
+         "correct the unit's conversion.",
+         StockField::Lines, 0},
+        {"quantity too large for its factor", StockDocumentKind::Receive,
+         [](auto&, auto& l) {
+             l[1].Qty = 1e300;
+             l[1].Factor = 1e-10;
+         },
+         "Line 2: the quantity is too large for the factor of unit PC.", StockField::Lines, 1},
+        // Amounts beyond the range of money: the largest cost the money edit
+        // takes, ten times over, was clamped; two lines of it wrapped the
+        // gross below 0.
+        {"extended amount beyond the range", StockDocumentKind::Receive,
+         [](auto&, auto& l) {
+             for (auto& one : l) {
+                 one.UCost = money("99999999999999.9999");
+                 one.Qty = 10;
+                 one.ExtCost = db::Currency::max();
+             }
+         },
+         "Line 1: the extended amount of NUT is beyond the largest amount there can be, "
+         "922,337,203,685,477.5807.",
+         StockField::Lines, 0},
+        {"amount per base unit beyond the range", StockDocumentKind::OpeningBalance,
+         [](auto&, auto& l) {
+             l[1] = line("BOLT", "SHOP", 1, "99999999999999.9999", "PC");
+             l[1].Factor = 10;
+         },
+         "Line 2: the amount per base unit of BOLT is beyond the largest amount there can be, "
+         "922,337,203,685,477.5807.",
+         StockField::Lines, 1},
+        {"gross total beyond the range", StockDocumentKind::OpeningBalance,
+         [](auto&, auto& l) {
+             l[0] = line("NUT", "MAIN", 5, "99999999999999.9999");
+             l[1] = line("BOLT", "SHOP", 5, "99999999999999.9999", "PC");
+         },
+         "The gross total is beyond the largest amount there can be, 922,337,203,685,477.5807.",
+         StockField::Lines, -1},
+        {"net total beyond the range", StockDocumentKind::Receive,
+         [](auto& h, auto& l) {
+             l[0] = line("NUT", "MAIN", 5, "99999999999999.9999");
+             h.ApplyTax1 = true;
+             h.Tax1Pct = money("100");
+         },
+         "The net total is beyond the largest amount there can be, 922,337,203,685,477.5807.",
+         StockField::Lines, -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

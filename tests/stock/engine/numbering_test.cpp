@@ -5,6 +5,11 @@
 #include "data/document_numbering.h"
 #include "tests/stock/engine/stock_engine_test_support.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <limits>
+
 using stock::StockDocumentKind;
 using namespace stocktest;
 
@@ -95,6 +100,78 @@ TEST_F(Numbering, ANumberAlreadyOnFileRefusesTheSaveAndChangesNothing) {
               QStringList{QStringLiteral("This Receive no has already been used. Please set the "
                                          "Receive no to a new value in Company Info.")});
     EXPECT_TRUE(fileBytes() == before);
+}
+
+// The largest number a counter holds can be shown but not taken: no
+// number could follow it. Refused in words that name the counter, with the
+// file as it was, whether the counter or the table's highest number is the
+// one.
+TEST_F(Numbering, ANumberNoneCanFollowRefusesTheSaveAndChangesNothing) {
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const QString refusal = QStringLiteral(
+        "The Receive no %1 cannot be followed by another number. Please set the "
+        "Receive no to a new value in Company Info.");
+    // One below the largest is taken, and leaves the largest to show.
+    setCounter(largest - 1);
+    auto r = save(largest - 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.DocNo, largest - 1);
+    EXPECT_EQ(counter(), largest);
+    EXPECT_EQ(NewDocumentCounter(c, kReceiveNumbering), largest);
+
+    const struct {
+        const char* what;
+        qint64 shown;
+        qint64 named;
+    } cases[] = {
+        {"the counter", largest, largest},
+        // Recovered from the table: one above largest - 1 is the largest.
+        {"the table's highest", 3, largest},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QByteArray before = fileBytes();
+        auto refused = save(k.shown);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(boxesOf(refused), QStringList{refusal.arg(k.named)});
+        EXPECT_TRUE(fileBytes() == before);
+    }
+}
+
+// New sets a counter never used to 1 only while it still is 0: another
+// workstation that moved it between New's read and its update keeps its
+// number.
+TEST_F(Numbering, NewLeavesACounterAnotherWorkstationMovedMeanwhile) {
+    setCounter(0);
+    db::Connection other;
+    other.open(dir.file(QStringLiteral("c.zqv")));
+    struct Hook {
+        db::Connection* other;
+        bool moved = false;
+    } hook{&other};
+    // Runs as each statement of this connection starts, before it takes
+    // any lock: New's update finds the counter the other workstation left.
+    sqlite3_trace_v2(
+        c.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            auto* h = static_cast<Hook*>(context);
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (!h->moved && sql && std::strncmp(sql, "UPDATE", 6) == 0) {
+                // Nothing may be thrown through SQLite's own frames.
+                try {
+                    h->other->exec(QStringLiteral("UPDATE Company SET RecDocNo = 7"));
+                    h->moved = true;
+                } catch (const std::exception&) {
+                }
+            }
+            return 0;
+        },
+        &hook);
+    const qint64 shown = NewDocumentCounter(c, kReceiveNumbering);
+    sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+    ASSERT_TRUE(hook.moved);
+    EXPECT_EQ(shown, 7);
+    EXPECT_EQ(counter(), 7);
 }
 
 }  // namespace

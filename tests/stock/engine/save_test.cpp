@@ -32,15 +32,20 @@ TEST_F(Save, ReceiptOfThreeUnitsMakesOneLotAndMovesTheTotals) {
 
 TEST_F(Save, OpeningBalanceOfTenInPairsAddsFiveToEveryOpeningColumn) {
     stock::StockDocumentHeader h = header("V", "");
-    const auto r = stock::SaveStockDocument(ctx, StockDocumentKind::OpeningBalance, h,
-                                            {line("NUT", "MAIN", 10, "1.50", "PC", 2)});
+    // As the form hands it over: the line's Original_Cost is the cost of a
+    // base unit (UCost x Factor), the lot's costs are per lot unit.
+    stock::StockDocumentLine pairs = line("NUT", "MAIN", 10, "1.50", "PC", 2);
+    pairs.Original_Cost = pairs.UCost.times(pairs.Factor);
+    const auto r = stock::SaveStockDocument(ctx, StockDocumentKind::OpeningBalance, h, {pairs});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.NetTotal, money("15"));
     EXPECT_EQ(c.scalar("SELECT ID FROM OpeningBalance WHERE DocNo = ?", {r.DocNo}).toString(),
               QString());
     EXPECT_EQ(value("SELECT count(*) FROM StockIn WHERE Type = 'O' AND Action = 0 AND Qty = 10 AND "
-                    "Original_Qty = 10 AND Balance = 10 AND New_Cost = 1.5"),
+                    "Original_Qty = 10 AND Balance = 10 AND Original_Cost = 1.5 AND New_Cost = "
+                    "1.5 AND ProposedCost = 1.5"),
               1);
+    EXPECT_EQ(value("SELECT Original_Cost FROM OpeningBalanceDetail"), 3);
     for (const char* sql : {"SELECT OnHand FROM Inventory WHERE ItemID = 'NUT' AND LocID = 'MAIN'",
                             "SELECT OpenBal FROM Inventory WHERE ItemID = 'NUT' AND LocID = 'MAIN'",
                             "SELECT BalQty FROM Item WHERE ItemID = 'NUT'",

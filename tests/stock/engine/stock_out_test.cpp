@@ -198,6 +198,35 @@ TEST_F(Transfer, VoidIsRefusedWhileTheDestinationLotIsIssuedFromAndAllowedAfterT
 // Quantities of pieces taken from lots whose unit factor makes the lot
 // units fractions that doubles cannot hold exactly: every document saves,
 // voids and leaves the lots whole, so the receipt can go in the end.
+using VoidElsewhere = StockOutTest;
+
+// A transfer or an adjustment voided on another workstation first: the
+// void here is refused with the message that says so, changes nothing, and
+// has the list read again.
+TEST_F(VoidElsewhere, ASecondVoidFromAnotherWorkstationIsRefusedAndSaysWhy) {
+    for (const StockDocumentKind kind :
+         {StockDocumentKind::Transfer, StockDocumentKind::Adjustment}) {
+        SCOPED_TRACE(stock::StockKind(kind).title);
+        stockIn({line("BOLT", "MAIN", 10, "1.00", "PC")});
+        const qint64 doc = saved(kind, pick({{lotKey("BOLT", "MAIN"), 4, "PC"}}));
+        db::Connection other;
+        other.open(dir.file(QStringLiteral("c.zqv")));
+        stock::StockDocumentContext elsewhere = ctx;
+        elsewhere.company = &other;
+        ASSERT_TRUE(stock::VoidStockDocument(elsewhere, kind, doc).ok);
+        const QString before = snapshotOf(c, {"StockIn", "Inventory", "Item", "Transfer",
+                                              "TransferDetail", "Adjustment", "AdjustmentDetail"});
+
+        auto again = voidOf(kind, doc);
+        EXPECT_FALSE(again.ok);
+        EXPECT_TRUE(again.stale);
+        EXPECT_EQ(boxesOf(again), QStringList{stock::VoidedElsewhereText()});
+        EXPECT_EQ(snapshotOf(c, {"StockIn", "Inventory", "Item", "Transfer", "TransferDetail",
+                                 "Adjustment", "AdjustmentDetail"}),
+                  before);
+    }
+}
+
 using Units = StockOutTest;
 
 TEST_F(Units, PiecesOutOfBoxLotsComeBackWholeForEveryUnitFactor) {

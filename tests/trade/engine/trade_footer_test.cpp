@@ -200,4 +200,35 @@ TEST(TradeFooter, TellsEachChangeOnceAndNothingWhileBlocked) {
     EXPECT_EQ(f.values().net, money("305.4"));
 }
 
+// A value that would take the net beyond the range of money is refused:
+// every value stays as it was, the edits are shown them again, and the
+// caller hears why.
+TEST(TradeFooter, AChangeTakingTheNetBeyondTheRangeLeavesEveryValue) {
+    const Currency large = money("99999999999999.9999");
+    const struct {
+        const char* what;
+        std::function<void(TradeFooter&)> change;
+    } changes[] = {
+        {"shipping", [](TradeFooter& f) { f.setShippingCost(Currency::max()); }},
+        {"tax rate", [](TradeFooter& f) { f.setTax1(money("90000")); }},
+        {"tax box", [](TradeFooter& f) { f.setTaxApplied(2, true); }},
+        {"surcharge", [](TradeFooter& f) { f.setDiscountPercent(money("-10000")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        TradeFooter f;
+        f.setCompanyRates(money("10"), money("99999"));
+        f.newDocument(true, false);
+        lineChange(f, large);
+        const TradeFooter::Values before = f.values();
+        ASSERT_EQ(before.net, FooterNet(large, Currency(), money("10"), Currency(), Currency()));
+        ASSERT_GT(before.net, money("99999999999999.9999"));
+        int shown = 0;
+        QObject::connect(&f, &TradeFooter::changed, [&shown] { ++shown; });
+        EXPECT_THROW(c.change(f), db::CurrencyRangeError);
+        EXPECT_EQ(f.values(), before);
+        EXPECT_EQ(shown, 1);
+    }
+}
+
 }  // namespace

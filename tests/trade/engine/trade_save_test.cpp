@@ -326,6 +326,167 @@ TEST_F(TradeTest, TakenNumbersAreRecoveredFromEachTableAlone) {
     EXPECT_EQ(value(QStringLiteral("SELECT QuoDocNo FROM Company")), 2);
 }
 
+// Figures the file cannot hold, or no valuation can use, are refused
+// before anything is written, in words that name the line, the total or the
+// field; a negative price on a line that makes no lot is the document's
+// business.
+TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTheyMakeLots) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    const QString beyond =
+        QStringLiteral(" is beyond the largest amount there can be, 922,337,203,685,477.5807.");
+    const char* const largest = "99999999999999.9999";
+    using H = trade::TradeDocumentHeader;
+    using L = std::vector<TradeDocumentLine>;
+    struct Case {
+        const char* what;
+        K kind;
+        bool generates;  // the kind's Issue (or Receive) preference
+        std::function<void(H&, L&)> spoil;
+        QString refusal;  // empty: saved
+        TradeField focus;
+    };
+    const Case cases[] = {
+        {"a negative price on a purchase order that receives", K::PurchaseOrder, true,
+         [](H&, L& l) { l = {typed("NUT", "MAIN", 2, "-10")}; },
+         "Line 1: the unit cost of NUT must not be below 0.", TradeField::Lines},
+        {"a negative price on a credit note that receives", K::CreditNote, true,
+         [](H&, L& l) { l.push_back(typed("BOLT", "SHOP", 1, "-0.5", "PC")); },
+         "Line 2: the unit cost of BOLT must not be below 0.", TradeField::Lines},
+        {"a negative price on a purchase order that receives nothing", K::PurchaseOrder, false,
+         [](H&, L& l) { l = {typed("NUT", "MAIN", 2, "-10")}; }, QString(), TradeField::None},
+        {"a negative price on an invoice", K::Invoice, false,
+         [](H&, L& l) { l = {typed("NUT", "MAIN", 2, "-10")}; }, QString(), TradeField::None},
+        {"a line's amount beyond the range", K::Invoice, false,
+         [&](H&, L& l) {
+             l = {typed("NUT", "MAIN", 1, largest)};
+             l[0].Qty = 10;
+             l[0].ExtPrice = db::Currency::max();
+         },
+         QStringLiteral("Line 1: the extended amount of NUT") + beyond, TradeField::Lines},
+        {"the gross beyond the range", K::Quotation, false,
+         [&](H&, L& l) {
+             l = {typed("NUT", "MAIN", 5, largest), typed("NUT", "SHOP", 5, largest)};
+         },
+         QStringLiteral("The gross total") + beyond, TradeField::Lines},
+        {"the net beyond the range", K::Invoice, false,
+         [&](H& h, L& l) {
+             l = {typed("NUT", "MAIN", 5, largest)};
+             h.Footer.shipping = db::Currency::max();
+         },
+         QStringLiteral("The net total") + beyond, TradeField::Lines},
+        {"the delivery order's net beyond the range", K::DeliveryOrder, false,
+         [&](H& h, L& l) {
+             l = {typed("NUT", "MAIN", 5, largest)};
+             h.Footer.applyTax1 = true;
+             h.Footer.tax1 = testsupport::money("100");
+         },
+         QStringLiteral("The net total") + beyond, TradeField::Lines},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TradeDocumentKindInfo& kind = TradeKind(k.kind);
+        const std::size_t i = std::size_t(k.kind);
+        tctx.preferences.Issue = {};
+        tctx.preferences.Receive = {};
+        if (kind.receivePreference) {
+            tctx.preferences.Receive[i] = k.generates;
+        } else {
+            tctx.preferences.Issue[i] = k.generates;
+        }
+        H h = k.kind == K::PurchaseOrder ? tradeHeader(k.kind, "V", "ACME") : tradeHeader(k.kind);
+        L lines = {typed("NUT", "MAIN", 1, "3")};
+        if (tctx.preferences.Issue[i]) {
+            lines = tradePick({{lot, 1, "BOX"}});
+        }
+        k.spoil(h, lines);
+        const QByteArray before = fileBytes();
+        auto r = saveTrade(k.kind, h, lines);
+        if (k.refusal.isEmpty()) {
+            EXPECT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(boxesOf(r), QStringList{k.refusal});
+        EXPECT_EQ(r.focus, k.focus);
+        EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+// A counter no number can follow, and a generated document's reference
+// too long for its field, are told in words that name them; nothing is
+// written.
+TEST_F(TradeTest, NumbersThatCannotBeStoredAreToldByName) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    tctx.preferences.Issue[std::size_t(K::Invoice)] = true;
+    const struct {
+        const char* what;
+        const char* company;  // the Company row's columns as they are set
+        bool recover;         // the number shown is not the counter any more
+        QString refusal;
+    } cases[] = {
+        {"the invoice counter at its largest", "InvDocNo = 9223372036854775807", false,
+         QStringLiteral("The Invoice no 9223372036854775807 cannot be followed by another number. "
+                        "Please set the Invoice no to a new value in Company Info.")},
+        {"the generated issue's counter at its largest", "IssDocNo = 9223372036854775807", false,
+         QStringLiteral("The Issue no 9223372036854775807 cannot be followed by another number. "
+                        "Please set the Issue no to a new value in Company Info.")},
+        {"a recovered number at its largest", "InvDocNo = 5", true,
+         QStringLiteral("The Invoice no 9223372036854775807 cannot be followed by another number. "
+                        "Please set the Invoice no to a new value in Company Info.")},
+        {"a reference beyond its width", "InvPre = 'Inv #: ', InvDocNo = 12345678901234", false,
+         QStringLiteral("The Ref No of the generated Issue, \"Inv #: 12345678901234\", may hold "
+                        "at most 20 characters; it has 21. Please shorten the Invoice prefix in "
+                        "Company Info.")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.exec(QStringLiteral("UPDATE Company SET InvPre = '', InvDocNo = 1, IssDocNo = 1"));
+        c.exec(QStringLiteral("DELETE FROM Invoice"));
+        c.exec(QStringLiteral("UPDATE Company SET ") + QLatin1String(k.company));
+        trade::TradeDocumentHeader h = tradeHeader(K::Invoice);
+        if (k.recover) {
+            // Another workstation saved the highest number there can be.
+            c.exec(
+                QStringLiteral("INSERT INTO Invoice (DocNo, Type, ID) VALUES "
+                               "(9223372036854775807, 'C', 'JOE')"));
+            h.DocNo = 4;
+        }
+        const QByteArray before = fileBytes();
+        auto r = saveTrade(K::Invoice, h, tradePick({{lot, 1, "BOX"}}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(boxesOf(r), QStringList{k.refusal});
+        EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+// The delivery order keeps no totals of its own; the Issue it generates
+// takes them from its footer as they stand: the lines' gross and the net
+// after its discount and taxes.
+TEST_F(TradeTest, ADeliveryOrdersIssueTakesItsFootersGrossAndNet) {
+    stockIn({stocktest::line("NUT", "MAIN", 10, "2.00", "BOX")});
+    const qint64 lot = lotKey("NUT", "MAIN");
+    c.exec(QStringLiteral("UPDATE Item SET UPrice = 5"));
+    tctx.preferences.Issue[std::size_t(K::DeliveryOrder)] = true;
+    trade::TradeDocumentHeader h = tradeHeader(K::DeliveryOrder);
+    h.Footer.gross = testsupport::money("10");
+    h.Footer.discPercent = testsupport::money("5");
+    h.Footer.discount = testsupport::money("-0.5");
+    h.Footer.applyTax1 = true;
+    h.Footer.tax1 = testsupport::money("10");
+    h.Footer.net = testsupport::money("10.45");
+    auto r = saveTrade(K::DeliveryOrder, h, tradePick({{lot, 2, "BOX"}}));
+    ASSERT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+    ASSERT_EQ(r.Generated, StockDocumentKind::Issue);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT GrossTotal FROM Issue WHERE DocNo = ?"), {r.GeneratedDocNo}),
+        10);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT NetTotal FROM Issue WHERE DocNo = ?"), {r.GeneratedDocNo}),
+        10.45);
+}
+
 // The form hands over its buffer: the lines as the buffer holds them,
 // each pick completed from what Confirm read of its lot.
 TEST_F(TradeTest, BufferLinesWithTheirConfirmedPicksSaveAsAnIssue) {
