@@ -274,14 +274,21 @@ TEST_F(DesignerModule, SavingWhenDesigningTheSameReportAgainIsNoSaveMadeElsewher
     EXPECT_EQ(boxes.last().kind, MessageKind::QuestionCancel);
     EXPECT_FALSE(Designer().isModified());
 
-    Designer().document().select({S("pplblTitle")});
-    Designer().document().moveSelection(5, 0);
-    Designer().findChild<QAction*>(S("actSave"))->trigger();
+    // The title, clicked and moved one step to the right, saved with Ctrl+S.
+    QApplication::setActiveWindow(&Designer());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Designer()));
+    report::DesignCanvas& canvas = *Designer().canvas;
+    QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {},
+                      canvas.componentArea(S("pplblTitle")).center());
+    ASSERT_EQ(Designer().document().selection(), QStringList{S("pplblTitle")});
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    ASSERT_EQ(Designer().document().component(S("pplblTitle"))->left, 12);
+    QTest::keyClick(&canvas, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
     EXPECT_FALSE(Designer().isModified());
     report::Layout stored;
     ASSERT_TRUE(report::layoutFromJson(Stored(), &stored));
-    EXPECT_EQ(stored.component(S("pplblTitle"))->left, 15);
+    EXPECT_EQ(stored.component(S("pplblTitle"))->left, 12);
 }
 
 TEST_F(DesignerModule, AFormFreedUnderTheDesignerLeavesItEditableAndStorable) {

@@ -237,6 +237,42 @@ TEST_F(TradeOffsetTest, PickedLotsBecomeTheInvoiceAndItsIssue) {
     EXPECT_EQ(scalar(S("SELECT OnHand FROM Inventory WHERE ItemID = 'A1' AND LocID = 'L2'")), 24);
 }
 
+// The delivery order shows no footer, yet its footer takes the customer's
+// discount and the company's tax as every member's does; the Issue it
+// generates carries that footer's gross and net, though the delivery order
+// itself stores no totals.
+TEST_F(TradeOffsetTest, ADeliveryOrdersIssueCarriesTheTotalsOfItsHiddenFooter) {
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(S("UPDATE Contact SET Discount = 5 WHERE ID = 'C1'"));
+        c.exec(S("UPDATE Company SET ApplyTax1 = 1, \"Tax1%\" = 10, ApplyTax2 = 0"));
+    }
+    logOn();
+    RegSettings().Inv_Issue = false;
+    RegSettings().DO_Issue = true;
+    TfrmTradeDocument* form = newDocument(TradeDocumentKind::DeliveryOrder, "C1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->pnlFooter->isVisible());
+    const qint64 l1 = lot("A1", "L1");
+    form->tbOffset->trigger();
+    ASSERT_TRUE(form->OffsetShown());
+    pick(*form, l1, 1);
+    form->pgOffset->tbConfirm->trigger();
+    EXPECT_EQ(form->ceNetTotal->value(), money("10.45"));
+
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    db::DataSet issue(S("issue"));
+    issue.setConnection(&dm().InvDatabase);
+    issue.setSql(S("SELECT GrossTotal, NetTotal FROM Issue"));
+    issue.open();
+    ASSERT_EQ(issue.recordCount(), 1);
+    EXPECT_EQ(issue.asCurrency(S("GrossTotal")), money("10"));
+    EXPECT_EQ(issue.asCurrency(S("NetTotal")), money("10.45"));
+    EXPECT_EQ(balance(l1), 9);
+}
+
 // Another workstation sells from the lot after it was picked: the save is
 // refused with a message, nothing is written, the lines stay, and the
 // page is read again with the pick cut to what the lot still holds.
