@@ -112,6 +112,9 @@ struct Number {
 };
 
 bool toNumber(const QVariant& value, Number* out) {
+    if (!isNumeric(value)) {
+        return false;
+    }
     const int type = value.typeId();
     if (type == qMetaTypeId<db::Currency>()) {
         const qint64 raw = value.value<db::Currency>().raw();
@@ -121,16 +124,6 @@ bool toNumber(const QVariant& value, Number* out) {
         return true;
     }
     switch (type) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::Long:
-        case QMetaType::SChar: {
-            const qint64 v = value.toLongLong();
-            out->negative = v < 0;
-            out->magnitude = fromUnsigned(v < 0 ? quint64(0) - quint64(v) : quint64(v), 0);
-            return true;
-        }
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::UShort:
@@ -151,8 +144,13 @@ bool toNumber(const QVariant& value, Number* out) {
             out->magnitude = fromDouble(std::fabs(v));
             return true;
         }
-        default:
-            return false;
+        default: {
+            // The signed integers.
+            const qint64 v = value.toLongLong();
+            out->negative = v < 0;
+            out->magnitude = fromUnsigned(v < 0 ? quint64(0) - quint64(v) : quint64(v), 0);
+            return true;
+        }
     }
 }
 
@@ -642,8 +640,29 @@ QString dateTimeText(const QDateTime& dt, const QString& format, const QLocale& 
 }  // namespace
 
 bool isNumeric(const QVariant& value) {
-    Number n;
-    return toNumber(value, &n);
+    // The types toNumber takes, told without spelling the number out: the
+    // cross-tab asks this of every value it compares.
+    const int type = value.typeId();
+    if (type == qMetaTypeId<db::Currency>()) {
+        return true;
+    }
+    switch (type) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Long:
+        case QMetaType::SChar:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool isZeroNumber(const QVariant& value) {

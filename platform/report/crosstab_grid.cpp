@@ -75,6 +75,8 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
     grid.headerColumns = std::max(1, R);
     const int hr = grid.headerRows;
     const int hc = grid.headerColumns;
+    // At most one cell per caption and value, with the corner.
+    grid.cells.reserve(std::size_t(hr + dataRows) * std::size_t(hc + dataColumns) + 1);
 
     auto caption = [&ct](const CrossTabDimension& d) {
         return d.caption.isEmpty() ? d.field : d.caption;

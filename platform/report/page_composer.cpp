@@ -43,6 +43,11 @@ void PageComposer::openPage(const PipelineState& state) {
         cb_.beforePageOpens(int(pages_.size()));
     }
     pages_.emplace_back();
+    if (pages_.size() > 1) {
+        // Pages of a report are much alike: room for as many items as the
+        // page before, so that filling one copies nothing.
+        pages_.back().items.reserve(pages_[pages_.size() - 2].items.size());
+    }
     pages_.back().number = int(pages_.size());
     runOfPage_.push_back(run_);
     open_ = true;
@@ -54,7 +59,7 @@ void PageComposer::openPage(const PipelineState& state) {
     inPageEvents_ = true;
     if (cb_.pageHeader) {
         if (std::optional<BandInstance> header = cb_.pageHeader(state)) {
-            addItems(*header, 0, y_);
+            addItems(std::move(header->items), 0, y_);
             y_ += header->height;
         }
     }
@@ -76,19 +81,24 @@ void PageComposer::closePage() {
         if (std::optional<BandInstance> footer = cb_.pageFooter(lastState_)) {
             // A footer that grew beyond its design height grows upward.
             const double height = std::max(footer->height, g_.footerReserve);
-            addItems(*footer, 0, g_.pageHeight - g_.marginBottom - height);
+            addItems(std::move(footer->items), 0, g_.pageHeight - g_.marginBottom - height);
         }
     }
     inPageEvents_ = false;
     open_ = false;
 }
 
-void PageComposer::addItems(const BandInstance& instance, double x, double y) {
+void PageComposer::addItems(std::vector<Primitive>&& band, double x, double y) {
     std::vector<Primitive>& items = pages_.back().items;
-    for (const Primitive& p : instance.items) {
-        items.push_back(p);
+    if (items.size() + band.size() > items.capacity()) {
+        // Grown once for the whole band, geometrically as push_back would.
+        items.reserve(std::max(items.size() + band.size(), 2 * items.capacity()));
+    }
+    for (Primitive& p : band) {
+        items.push_back(std::move(p));
         translate(items.back(), g_.marginLeft + x, y);
     }
+    band.clear();
 }
 
 void PageComposer::place(BandInstance instance, double x) {
@@ -133,10 +143,10 @@ void PageComposer::placeNow(BandInstance instance, double x) {
     for (int guard = 0; guard < 100000; ++guard) {
         const double room = bottomLimit_ - y_;
         if (instance.height <= room + kEps) {
-            addItems(instance, x, y_);
+            addItems(std::move(instance.items), x, y_);
             y_ += instance.height;
             hasBody_ = hasBody_ || !inPageEvents_;
-            lastState_ = instance.state;
+            lastState_ = std::move(instance.state);
             return;
         }
         if (hasBody_) {
@@ -148,21 +158,21 @@ void PageComposer::placeNow(BandInstance instance, double x) {
         if (room <= 1.0) {
             // Header and footer leave no room at all: print it where it is
             // rather than loop forever.
-            addItems(instance, x, y_);
+            addItems(std::move(instance.items), x, y_);
             y_ += instance.height;
             hasBody_ = true;
-            lastState_ = instance.state;
+            lastState_ = std::move(instance.state);
             return;
         }
         auto [head, rest] = splitInstance(instance, room);
         if (head.items.empty() && head.height <= kEps) {
-            addItems(instance, x, y_);
+            addItems(std::move(instance.items), x, y_);
             y_ += instance.height;
             hasBody_ = true;
-            lastState_ = instance.state;
+            lastState_ = std::move(instance.state);
             return;
         }
-        addItems(head, x, y_);
+        addItems(std::move(head.items), x, y_);
         y_ += head.height;
         hasBody_ = true;
         lastState_ = instance.state;
@@ -192,12 +202,12 @@ void PageComposer::placeColumnsNow(BandInstance instance, const ColumnSpec& colu
         rowTop_ = y_;
         rowHeight_ = 0;
     }
-    addItems(instance, x + columnLeft(columns, columnIndex_), rowTop_);
+    addItems(std::move(instance.items), x + columnLeft(columns, columnIndex_), rowTop_);
     rowHeight_ = std::max(rowHeight_, instance.height);
     ++columnIndex_;
     y_ = rowTop_ + rowHeight_;
     hasBody_ = true;
-    lastState_ = instance.state;
+    lastState_ = std::move(instance.state);
 }
 
 void PageComposer::beginKeepTogether() {

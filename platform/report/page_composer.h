@@ -99,7 +99,8 @@ class PageComposer {
     void placeNow(BandInstance instance, double x);
     void placeColumnsNow(BandInstance instance, const ColumnSpec& columns, double x);
     void endColumnRow();
-    void addItems(const BandInstance& instance, double x, double y);
+    // Moves a band's items onto the open page at (x, y) from its margins.
+    void addItems(std::vector<Primitive>&& band, double x, double y);
     double measure(const std::vector<Op>& ops) const;
     void replay(std::vector<Op>& ops);
 

@@ -6,6 +6,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace report {
 
@@ -17,6 +19,21 @@ quint64 cellKey(int row, int column) {
 
 bool isDateLike(const QVariant& v) {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+}
+
+// A value display::isNumeric takes, as a double: money from its whole
+// ten-thousandths, the commonest types read in place.
+double numberOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return *static_cast<const double*>(v.constData());
+        case QMetaType::Int:
+            return *static_cast<const int*>(v.constData());
+        case QMetaType::LongLong:
+            return double(*static_cast<const qlonglong*>(v.constData()));
+        default:
+            return display::numericValue(v);
+    }
 }
 
 QDateTime asDateTime(const QVariant& v) {
@@ -32,8 +49,8 @@ int compareValues(const QVariant& a, const QVariant& b) {
         return an == bn ? 0 : (an ? -1 : 1);
     }
     if (display::isNumeric(a) && display::isNumeric(b)) {
-        const double x = display::numericValue(a);
-        const double y = display::numericValue(b);
+        const double x = numberOf(a);
+        const double y = numberOf(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (isDateLike(a) && isDateLike(b)) {
@@ -50,18 +67,20 @@ void Aggregator::add(const QVariant& value) {
         return;
     }
     ++count_;
-    if (min_.isNull() || compareValues(value, min_) < 0) {
-        min_ = value;
-    }
-    if (max_.isNull() || compareValues(value, max_) > 0) {
-        max_ = value;
+    if (extremes_) {
+        if (min_.isNull() || compareValues(value, min_) < 0) {
+            min_ = value;
+        }
+        if (max_.isNull() || compareValues(value, max_) > 0) {
+            max_ = value;
+        }
     }
     if (value.typeId() == qMetaTypeId<db::Currency>()) {
         const db::Currency c = value.value<db::Currency>();
         money_ += c;
         sum_ += c.toLongDouble();
     } else if (display::isNumeric(value)) {
-        sum_ += value.toDouble();
+        sum_ += numberOf(value);
         allMoney_ = false;
     } else {
         allMoney_ = false;
@@ -99,11 +118,43 @@ QVariant Aggregator::result(Aggregate aggregate) const {
 PivotEngine::PivotEngine(PivotDefinition definition) : def_(std::move(definition)) {
     rowTree_.push_back(Node{});
     colTree_.push_back(Node{});
+    for (const PivotValueField& v : def_.values) {
+        emptySums_.emplace_back(v.aggregate == Aggregate::Min || v.aggregate == Aggregate::Max);
+    }
 }
 
 PivotEngine::~PivotEngine() = default;
 
 int PivotEngine::childOf(std::vector<Node>& tree, int parent, const QVariant& key) {
+    // The child found before under this spelling or these bits, else by
+    // the match key, and remembered.
+    const auto cached = [&](auto cache, const auto& spelling) {
+        const auto& known = tree[parent].*cache;
+        const auto it = known.constFind(spelling);
+        if (it != known.constEnd()) {
+            return *it;
+        }
+        const int id = childByMatchKey(tree, parent, key);
+        // Looked up again: making the child may have moved the nodes.
+        (tree[parent].*cache).insert(spelling, id);
+        return id;
+    };
+    if (key.isValid() && !key.isNull()) {
+        if (key.typeId() == QMetaType::QString) {
+            return cached(&Node::childByText, *static_cast<const QString*>(key.constData()));
+        }
+        if (display::isNumeric(key)) {
+            // Numbers match as the doubles their match keys spell out.
+            const double number = numberOf(key);
+            if (!std::isnan(number)) {
+                return cached(&Node::childByNumber, std::bit_cast<quint64>(number));
+            }
+        }
+    }
+    return childByMatchKey(tree, parent, key);
+}
+
+int PivotEngine::childByMatchKey(std::vector<Node>& tree, int parent, const QVariant& key) {
     const QString mk = matchKey(key);
     const auto it = tree[parent].childByKey.constFind(mk);
     if (it != tree[parent].childByKey.constEnd()) {
@@ -139,15 +190,14 @@ void PivotEngine::addRecord(const QVariantList& rowKeys, const QVariantList& col
     const size_t valueCount = def_.values.size();
     for (int r = 0; r <= rowDims; ++r) {
         for (int c = 0; c <= colDims; ++c) {
-            const quint64 key = cellKey(rowPath[r], colPath[c]);
-            std::vector<Aggregator>& accs = acc_[key];
-            if (accs.size() != valueCount) {
-                accs.resize(valueCount);
+            CellSums& cell = acc_[cellKey(rowPath[r], colPath[c])];
+            if (cell.values.size() != valueCount) {
+                cell.values = emptySums_;
             }
             for (size_t v = 0; v < valueCount; ++v) {
-                accs[v].add(int(v) < values.size() ? values[int(v)] : QVariant());
+                cell.values[v].add(int(v) < values.size() ? values[int(v)] : QVariant());
             }
-            ++counts_[key];
+            ++cell.records;
         }
     }
 }
@@ -258,10 +308,9 @@ PivotTable PivotEngine::result(const PivotLayoutOptions& options) const {
             }
             PivotTable::Cell cell;
             for (int v = 0; v < table.valueCount_; ++v) {
-                cell.values.push_back(it->second[v].result(def_.values[v].aggregate));
+                cell.values.push_back(it->second.values[v].result(def_.values[v].aggregate));
             }
-            const auto cnt = counts_.find(key);
-            cell.records = cnt == counts_.end() ? 0 : cnt->second;
+            cell.records = it->second.records;
             table.cells_.emplace(key, std::move(cell));
         }
     }

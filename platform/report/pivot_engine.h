@@ -21,13 +21,17 @@ class Pipeline;
 // double. Empty values are skipped (a count counts the others).
 class Aggregator {
   public:
+    // Without `extremes` the minimum and maximum are not kept (nor asked
+    // for): finding them compares every value twice.
+    explicit Aggregator(bool extremes = true) : extremes_(extremes) {}
     void add(const QVariant& value);
-    void reset() { *this = Aggregator(); }
+    void reset() { *this = Aggregator(extremes_); }
     int count() const { return count_; }
     // Null for an empty run, but a count of 0.
     QVariant result(Aggregate aggregate) const;
 
   private:
+    bool extremes_ = true;
     int count_ = 0;
     bool allMoney_ = true;
     db::Currency money_;
@@ -115,17 +119,27 @@ class PivotEngine {
         int parent = -1;
         int depth = 0;
         std::vector<int> children;
-        QHash<QString, int> childByKey;
+        QHash<QString, int> childByKey;  // by matchKey
+        // The same children found without spelling their match key out: a
+        // text by its own spelling, a number (not NaN) by its bits.
+        QHash<QString, int> childByText;
+        QHash<quint64, int> childByNumber;
+    };
+    // The accumulators of one cell and the records it counts.
+    struct CellSums {
+        std::vector<Aggregator> values;
+        int records = 0;
     };
     int childOf(std::vector<Node>& tree, int parent, const QVariant& key);
+    int childByMatchKey(std::vector<Node>& tree, int parent, const QVariant& key);
     void axis(const std::vector<Node>& tree, int node, int dims, const std::vector<bool>& subtotals,
               std::vector<PivotAxisEntry>& out) const;
 
     PivotDefinition def_;
     std::vector<Node> rowTree_;
     std::vector<Node> colTree_;
-    std::unordered_map<quint64, std::vector<Aggregator>> acc_;
-    std::unordered_map<quint64, int> counts_;
+    std::unordered_map<quint64, CellSums> acc_;
+    std::vector<Aggregator> emptySums_;  // a new cell's accumulators
 };
 
 // Compares two values for sorting: empty first, numbers by value, dates,

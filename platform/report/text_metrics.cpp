@@ -6,6 +6,12 @@
 
 namespace report {
 
+namespace {
+
+constexpr qsizetype kCachedWidths = 100000;  // per font
+
+}  // namespace
+
 QFont TextMetrics::font(const FontSpec& spec) {
     QFont f(spec.family);
     // 1 pt = 10 units of 1/720 inch.
@@ -19,17 +25,22 @@ QFont TextMetrics::font(const FontSpec& spec) {
 }
 
 TextMetrics::Entry& TextMetrics::entry(const FontSpec& spec) {
+    // Most calls in a row ask for the font of the call before.
+    if (last_ != nullptr && lastSpec_ == spec) {
+        return *last_;
+    }
     const QString key = spec.family + QChar(0x1f) + QString::number(spec.pointSize) +
                         QChar(spec.bold ? u'b' : u'-') + QChar(spec.italic ? u'i' : u'-') +
                         QChar(spec.underline ? u'u' : u'-') + QChar(spec.strikeOut ? u's' : u'-');
     auto it = cache_.find(key);
-    if (it != cache_.end()) {
-        return **it;
+    if (it == cache_.end()) {
+        const QFont f = font(spec);
+        entries_.push_back(std::make_unique<Entry>(Entry{f, QFontMetricsF(f), {}}));
+        it = cache_.insert(key, entries_.back().get());
     }
-    const QFont f = font(spec);
-    entries_.push_back(std::make_unique<Entry>(Entry{f, QFontMetricsF(f)}));
-    cache_.insert(key, entries_.back().get());
-    return *entries_.back();
+    lastSpec_ = spec;
+    last_ = *it;
+    return **it;
 }
 
 double TextMetrics::lineHeight(const FontSpec& spec) {
@@ -41,7 +52,17 @@ double TextMetrics::ascent(const FontSpec& spec) {
 }
 
 double TextMetrics::width(const FontSpec& spec, const QString& text) {
-    return entry(spec).metrics.horizontalAdvance(text) / kUnitsPerMm;
+    Entry& e = entry(spec);
+    auto it = e.widths.constFind(text);
+    if (it == e.widths.constEnd()) {
+        // Bounded, so that the largest listing does not keep every text
+        // it printed.
+        if (e.widths.size() >= kCachedWidths) {
+            e.widths.clear();
+        }
+        it = e.widths.insert(text, e.metrics.horizontalAdvance(text));
+    }
+    return *it / kUnitsPerMm;
 }
 
 QStringList TextMetrics::lines(const FontSpec& spec, const QString& text, double widthMm,

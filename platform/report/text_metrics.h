@@ -31,11 +31,17 @@ class TextMetrics {
     struct Entry {
         QFont font;
         QFontMetricsF metrics;
+        // Widths already measured in this font (units): a report prints
+        // the same texts again and again, each measured once for its
+        // layout and once more for clipping.
+        QHash<QString, double> widths;
     };
     Entry& entry(const FontSpec& spec);
 
     QHash<QString, Entry*> cache_;
     std::vector<std::unique_ptr<Entry>> entries_;
+    FontSpec lastSpec_;
+    Entry* last_ = nullptr;
 };
 
 }  // namespace report

@@ -78,6 +78,34 @@ TEST(ReportFormat, NumbersAsTheReportsWriteThem) {
     }
 }
 
+// isNumeric tells by the type alone what the formatter treats as a number:
+// a value it takes prints with a number format's placeholders, any other
+// as it stands.
+TEST(ReportFormat, NumericTypesAreThoseTheFormatterFormatsAsNumbers) {
+    const QVariant values[] = {QVariant(7),
+                               QVariant(7u),
+                               QVariant(qlonglong(7)),
+                               QVariant(qulonglong(7)),
+                               QVariant::fromValue(short(7)),
+                               QVariant::fromValue(ushort(7)),
+                               QVariant::fromValue(long(7)),
+                               QVariant::fromValue(ulong(7)),
+                               QVariant::fromValue(static_cast<signed char>(7)),
+                               QVariant::fromValue(static_cast<unsigned char>(7)),
+                               QVariant(7.0),
+                               QVariant(7.0f),
+                               QVariant::fromValue(money(7)),
+                               QVariant(QStringLiteral("7")),
+                               QVariant(QByteArray("7")),
+                               QVariant(true),
+                               QVariant(QDate(2024, 1, 7)),
+                               QVariant(QChar(u'7'))};
+    for (const QVariant& v : values) {
+        const bool formattedAsNumber = formatValue(v, "000.0", QLocale::c()) == "007.0";
+        EXPECT_EQ(display::isNumeric(v), formattedAsNumber) << v.typeName();
+    }
+}
+
 TEST(ReportFormat, BlankWhenZero) {
     display::FormatOptions options;
     options.locale = QLocale::c();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include <limits>
+
 namespace {
 
 using report::Aggregate;
@@ -127,6 +131,109 @@ TEST(PivotEngine, SortsNumbersByValueAndTextIgnoringCase) {
     const PivotTable t = text.result();
     EXPECT_EQ(axis(t.rows()), (QStringList{"Alpha", "beta", "gamma", "grand"}));
     EXPECT_EQ(t.value(0, 0, 0).toInt(), 2);
+}
+
+// A key is found again whatever type holds the number and however the
+// text is spelt, in any order the records come in; a number and the same
+// digits as text, an empty text and no value stay apart.
+TEST(PivotEngine, OneValueInAnyTypeOrSpellingIsOneItem) {
+    report::PivotDefinition def;
+    def.rowFields = {"Key"};
+    def.values = {{"", Aggregate::Count}};
+    struct Case {
+        const char* name;
+        QVariantList keys;
+        QStringList items;  // as the rows show them, grand total last
+        std::vector<int> counts;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"numbers",
+         {3, 2.5, qlonglong(3), QVariant::fromValue(money(2.5)), 3.0, QVariant::fromValue(money(3)),
+          2.5f},
+         {"2.5", "3", "grand"},
+         {3, 4, 7}},
+        {"texts", {"abc", "Abd", "ABC", "abd", "Abc", "abc"}, {"abc", "Abd", "grand"}, {4, 2, 6}},
+        {"numbers beside texts", {3, "3", 3.0, "3"}, {"3", "3", "grand"}, {2, 2, 4}},
+        {"no value, an empty text, NaN",
+         {QVariant(), QString(""), nan, QVariant(), QString(""), nan},
+         {"", "", "nan", "grand"},
+         {2, 2, 2, 6}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PivotEngine engine(def);
+        for (const QVariant& key : k.keys) {
+            engine.addRecord({key}, {}, {1});
+        }
+        const PivotTable t = engine.result();
+        QStringList items = axis(t.rows());
+        EXPECT_EQ(items, k.items);
+        std::vector<int> counts;
+        for (int r = 0; r < int(t.rows().size()); ++r) {
+            counts.push_back(t.value(r, 0, 0).toInt());
+        }
+        EXPECT_EQ(counts, k.counts);
+    }
+}
+
+// Numbers compare by value whatever their types, dates by date, anything
+// else as text ignoring case; no value comes first.
+TEST(PivotEngine, ComparesNumbersByValueAndTheRestAsText) {
+    struct Case {
+        QVariant a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {9, 10, -1},
+        {10, 9.5, 1},
+        {QVariant::fromValue(money(9.75)), 9.5, 1},
+        {QVariant::fromValue(money(3)), qlonglong(3), 0},
+        {2.5f, QVariant::fromValue(money(2.5)), 0},
+        {-1, 0u, -1},
+        {10, QStringLiteral("9"), -1},  // a number beside a text: as text
+        {QStringLiteral("apple"), QStringLiteral("Banana"), -1},
+        {QStringLiteral("ABC"), QStringLiteral("abc"), 0},
+        {QDate(2024, 2, 1), QDateTime(QDate(2024, 1, 31), QTime(23, 0)), 1},
+        {QVariant(), 0, -1},
+        {QVariant(), QVariant(), 0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(report::compareValues(k.a, k.b), k.expected)
+            << k.a.toString().toStdString() << " : " << k.b.toString().toStdString();
+        EXPECT_EQ(report::compareValues(k.b, k.a), -k.expected);
+    }
+}
+
+// The least and greatest value of a cell, of numbers in several types and
+// of texts; the sum beside them stays money while every value is money.
+TEST(PivotEngine, MinimaAndMaximaOfNumbersAndTexts) {
+    report::PivotDefinition def;
+    def.rowFields = {"Kind"};
+    def.values = {{"Value", Aggregate::Min}, {"Value", Aggregate::Max}, {"Value", Aggregate::Sum}};
+    PivotEngine engine(def);
+    const QVariantList numbers{10, 9.5, QVariant::fromValue(money(9.75)), qlonglong(100)};
+    for (const QVariant& v : numbers) {
+        engine.addRecord({"numbers"}, {}, {v, v, v});
+    }
+    for (const char* v : {"pear", "Apple", "quince"}) {
+        const QString text = QString::fromLatin1(v);
+        engine.addRecord({"texts"}, {}, {text, text, text});
+    }
+    for (double m : {2.5, 1.25}) {
+        const QVariant v = QVariant::fromValue(money(m));
+        engine.addRecord({"money"}, {}, {v, v, v});
+    }
+    const PivotTable t = engine.result();
+    ASSERT_EQ(axis(t.rows()), (QStringList{"money", "numbers", "texts", "grand"}));
+    EXPECT_EQ(t.value(0, 0, 0).value<db::Currency>(), money(1.25));
+    EXPECT_EQ(t.value(0, 0, 1).value<db::Currency>(), money(2.5));
+    EXPECT_EQ(t.value(0, 0, 2).value<db::Currency>(), money(3.75));
+    EXPECT_EQ(t.value(1, 0, 0), QVariant(9.5));
+    EXPECT_EQ(t.value(1, 0, 1), QVariant(qlonglong(100)));
+    EXPECT_DOUBLE_EQ(t.value(1, 0, 2).toDouble(), 129.25);
+    EXPECT_EQ(t.value(2, 0, 0), QVariant(QStringLiteral("Apple")));
+    EXPECT_EQ(t.value(2, 0, 1), QVariant(QStringLiteral("quince")));
 }
 
 TEST(PivotEngine, NoRecordsGivesOnlyEmptyTotals) {
