@@ -1,6 +1,6 @@
 // The stock valuation of every item by FIFO, LIFO and the weighted average
-// (costing and storing, no pages) beside the floor: one plain pass reading
-// the same lots and issues, in the same order, into vectors. And the stock
+// (costing and storing, no pages) beside the floor: the engine's reads of
+// the items, lots and issues stepped bare through the C API. And the stock
 // ledger card of the item with 10,000 movements and of one with 1,000:
 // read, costed and its rows in the card's data set.
 
@@ -40,46 +40,28 @@ QString benchFile() {
     return path;
 }
 
-// The floor: what any valuation must do at the least, read every lot and
-// issue of every item once, ordered as costing takes them.
-struct FloorRow {
-    QString itemId;
-    QDate date;
-    double qty, factor, balance, originalQty;
-    db::Currency originalCost, newCost;
-    int action;
-};
+// The floor: what any valuation must do at the least, read every item,
+// lot and issue once, ordered as costing takes them. It runs the engine's
+// own reads (every SELECT of its untimed first turn, so the texts and
+// the plans are the same) bare through the C API, every value copied
+// into memory; the engine then also stores its twelve columns per item.
+std::vector<QByteArray> readsOf(const bench::StatementLog& log) {
+    std::vector<QByteArray> reads;
+    for (const std::string& text : log.texts()) {
+        if (text.rfind("SELECT", 0) == 0) {
+            reads.emplace_back(QByteArray::fromStdString(text));
+        }
+    }
+    return reads;
+}
 
-std::size_t ReadFloor(db::Connection& c) {
-    std::vector<QString> items;
-    db::Statement item(c, QStringLiteral("SELECT ItemID FROM Item ORDER BY ItemID"));
-    while (item.next()) {
-        items.push_back(item.value(0).toString());
+std::size_t readFloor(db::Connection& c, const std::vector<QByteArray>& reads) {
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    for (const QByteArray& sql : reads) {
+        rows += std::size_t(bench::selectIntoMemory(c.handle(), sql, {}, &bytes));
     }
-    std::vector<FloorRow> lots, issues;
-    db::Statement in(
-        c, QStringLiteral("SELECT i.ItemID, r.TranDate, r.Qty, r.Factor, r.Original_Cost, "
-                          "r.New_Cost, r.Balance, r.Action, r.Original_Qty FROM Item i JOIN "
-                          "StockIn r ON r.ItemID = i.ItemID ORDER BY i.ItemID, r.TranDate, "
-                          "r.Action, r.AutoKey"));
-    while (in.next()) {
-        lots.push_back({in.value(0).toString(), in.value(1).toDate(), in.value(2).toDouble(),
-                        in.value(3).toDouble(), in.value(6).toDouble(), in.value(8).toDouble(),
-                        in.value(4).value<db::Currency>(), in.value(5).value<db::Currency>(),
-                        in.value(7).toInt()});
-    }
-    db::Statement out(
-        c, QStringLiteral("SELECT i.ItemID, r.TranDate, r.Qty, r.Factor, r.Original_Cost, "
-                          "r.New_Cost, r.Balance, r.Action FROM Item i JOIN StockOut r ON "
-                          "r.ItemID = i.ItemID ORDER BY i.ItemID, r.TranDate, r.Action, "
-                          "r.rowid"));
-    while (out.next()) {
-        issues.push_back({out.value(0).toString(), out.value(1).toDate(), out.value(2).toDouble(),
-                          out.value(3).toDouble(), out.value(6).toDouble(), 0,
-                          out.value(4).value<db::Currency>(), out.value(5).value<db::Currency>(),
-                          out.value(7).toInt()});
-    }
-    return items.size() + lots.size() + issues.size();
+    return rows;
 }
 
 void BM_Valuation(benchmark::State& state) {
@@ -87,20 +69,29 @@ void BM_Valuation(benchmark::State& state) {
     state.SetLabel(costing::MethodInfo(method).Caption);
     db::Connection c;
     c.open(benchFile());
+    const auto value = [&c, method] {
+        const auto run = costing::ValueItems(c, {method, {}, {}});
+        costing::StoreValuation(c, run);
+        return run.size();
+    };
+    // The engine's first turn, untimed, tells the floor what it reads.
+    std::vector<QByteArray> reads;
+    {
+        const bench::StatementLog log(c.handle());
+        value();
+        reads = readsOf(log);
+    }
     bench::Samples engine, floor;
     std::size_t items = 0;
-    int turn = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
-        bench::timeInTurns(
-            turn++, engine,
-            [&] {
-                const auto run = costing::ValueItems(c, {method, {}, {}});
-                costing::StoreValuation(c, run);
-                items = run.size();
-            },
-            floor, [&] { benchmark::DoNotOptimize(ReadFloor(c)); });
+        bench::warmThenTimeInTurns(
+            bench::repetitions(5), engine, [&] { items = value(); }, floor,
+            [&] { rows = readFloor(c, reads); });
     }
     state.counters["items"] = double(items);
+    state.counters["rows"] = double(rows);
+    state.counters["reads"] = double(reads.size());
     bench::report(state, "engine", engine);
     bench::report(state, "floor", floor);
     bench::reportRatio(state, "ratio", engine, floor);
@@ -117,13 +108,17 @@ void BM_Card(benchmark::State& state) {
     std::vector<costing::TCardRow> rows;
     std::size_t read = 0;
     bench::Samples card;
-    for (auto _ : state) {
+    const auto cardOnce = [&] {
         const double start = bench::now();
         const costing::TItemMovements history = costing::ReadItemMovements(c, item, {});
         costing::CostItem(TCostMethod::FIFO, history, &rows);
         costing::FillMovements(movements, item, rows);
-        card.add(bench::now() - start);
         read = history.Lots.size() + history.Issues.size();
+        return bench::now() - start;
+    };
+    for (auto _ : state) {
+        // The first, untimed, reads the pages from the disk.
+        card = bench::warmThenSample(bench::repetitions(20), cardOnce);
     }
     bench::report(state, "card", card);
     state.counters["movements"] = double(read);
@@ -132,8 +127,8 @@ void BM_Card(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Valuation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_Card)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Valuation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Card)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     // The multi-dimensional result grid needs a screen; none is shown.

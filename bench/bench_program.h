@@ -1,9 +1,10 @@
 #pragma once
 
 // The program's objects as the start-up makes them, over a private user
-// folder and settings file; the log-on lets the user straight in. For the
-// benchmarks that measure what a user waits for in the main window. The
-// including target defines TALLIVEX_BENCH_PROGRAM (the program's path).
+// folder and settings file; the log-on lets the user straight in, or asks
+// in its dialog as the program does. For the benchmarks that measure what
+// a user waits for in the main window. The including target defines
+// TALLIVEX_BENCH_PROGRAM (the program's path).
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -19,7 +20,9 @@
 namespace bench {
 
 struct Program {
-    Program() {
+    enum class LogOn { Skipped, Asked };
+
+    explicit Program(LogOn logOn = LogOn::Skipped) {
         context.paths = std::make_unique<TPaths>(QStringLiteral(TALLIVEX_BENCH_PROGRAM),
                                                  folder.filePath(QStringLiteral("user")));
         QDir().mkpath(context.paths->UserDataFolder);
@@ -27,7 +30,9 @@ struct Program {
             folder.filePath(QStringLiteral("Tallivex.ini")), *context.paths);
         frm = std::make_unique<TfrmMain>();
         CreateDataModules(context, *frm);
-        dm().openSteps.LogOn = [](Tdm&) { return 0; };
+        if (logOn == LogOn::Skipped) {
+            dm().openSteps.LogOn = [](Tdm&) { return 0; };
+        }
     }
     ~Program() { frm.reset(); }
 

@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 
 #include <sqlite3.h>
 
@@ -13,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace bench {
@@ -139,6 +142,28 @@ void timeInTurns(int turn, Samples& measured, const std::function<void()>& runMe
     }
 }
 
+int repetitions(int fallback) {
+    return std::max(1, environmentInt("BENCH_REPETITIONS", fallback));
+}
+
+void warmThenTimeInTurns(int turns, Samples& measured, const std::function<void()>& runMeasured,
+                         Samples& floor, const std::function<void()>& runFloor) {
+    runMeasured();
+    runFloor();
+    for (int turn = 0; turn < turns; ++turn) {
+        timeInTurns(turn, measured, runMeasured, floor, runFloor);
+    }
+}
+
+Samples warmThenSample(int turns, const std::function<double()>& once) {
+    once();
+    Samples samples;
+    for (int turn = 0; turn < turns; ++turn) {
+        samples.add(once());
+    }
+    return samples;
+}
+
 double now() {
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -150,14 +175,14 @@ long long heapBytes() {
     return static_cast<long long>(m.uordblks + m.hblkhd);
 }
 
-int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QByteArray& parameter,
+int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QVariantList& values,
                      std::size_t* bytes) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    if (!parameter.isNull()) {
-        sqlite3_bind_text(st, 1, parameter.constData(), int(parameter.size()), SQLITE_STATIC);
+    for (int i = 0; i < values.size(); ++i) {
+        db::bindValue(st, i + 1, values[i]);
     }
     // One block for all rows, kept from call to call: the floor pays for
     // reading and copying, not for finding memory.
@@ -197,18 +222,67 @@ int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QByteArray& param
     return int(rowStarts.size());
 }
 
-std::size_t stepIntoVectors(db::Statement& statement) {
-    std::vector<std::vector<QVariant>> rows;
-    const int columns = statement.columnCount();
-    while (statement.next()) {
-        std::vector<QVariant> row;
-        row.reserve(std::size_t(columns));
-        for (int i = 0; i < columns; ++i) {
-            row.push_back(statement.value(i));
-        }
-        rows.push_back(std::move(row));
+StatementLog::StatementLog(sqlite3* db) : db_(db) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+}
+
+void StatementLog::stop() {
+    if (attached_) {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        attached_ = false;
     }
-    return rows.size();
+}
+
+int StatementLog::traced(unsigned, void* self, void* statement, void* text) {
+    auto* log = static_cast<StatementLog*>(self);
+    // A trigger's statements come as "-- " comments: they are the file's,
+    // not the caller's, and run alike on both sides.
+    const char* sql = static_cast<const char*>(text);
+    if (sql != nullptr && std::strncmp(sql, "--", 2) == 0) {
+        return 0;
+    }
+    const char* own = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    std::string normal;
+    bool space = false;
+    for (const char* p = own ? own : ""; *p != 0; ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p))) {
+            space = !normal.empty();
+            continue;
+        }
+        if (space) {
+            normal.push_back(' ');
+            space = false;
+        }
+        normal.push_back(*p);
+    }
+    if (std::find(log->texts_.begin(), log->texts_.end(), normal) == log->texts_.end()) {
+        log->texts_.push_back(std::move(normal));
+    }
+    return 0;
+}
+
+bool sameStatements(benchmark::State& state, const std::string& name, const char* what,
+                    const StatementLog& engine, const StatementLog& floor) {
+    const auto missingIn = [](const StatementLog& from, const StatementLog& in) {
+        std::vector<std::string> missing;
+        for (const std::string& text : from.texts()) {
+            if (std::find(in.texts().begin(), in.texts().end(), text) == in.texts().end()) {
+                missing.push_back(text);
+            }
+        }
+        return missing;
+    };
+    const std::vector<std::string> onlyEngine = missingIn(engine, floor);
+    const std::vector<std::string> onlyFloor = missingIn(floor, engine);
+    for (const std::string& text : onlyEngine) {
+        std::fprintf(stderr, "%s: the engine alone runs: %s\n", what, text.c_str());
+    }
+    for (const std::string& text : onlyFloor) {
+        std::fprintf(stderr, "%s: the floor alone runs: %s\n", what, text.c_str());
+    }
+    const bool same = onlyEngine.empty() && onlyFloor.empty();
+    state.counters[name] = same ? 1 : 0;
+    return same;
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include "bench/company_generator.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +18,6 @@
 #include <vector>
 
 struct sqlite3;
-namespace db {
-class Statement;
-}
 
 namespace bench {
 
@@ -71,22 +69,61 @@ void reportRatio(benchmark::State& state, const std::string& name, const Samples
 void timeInTurns(int turn, Samples& measured, const std::function<void()>& runMeasured,
                  Samples& floor, const std::function<void()>& runFloor);
 
+// The repetitions of a measure: BENCH_REPETITIONS when set, else `fallback`.
+int repetitions(int fallback);
+
+// Each once untimed, so that neither counts what its first run builds or
+// reads for later ones, then `turns` turns of timeInTurns.
+void warmThenTimeInTurns(int turns, Samples& measured, const std::function<void()>& runMeasured,
+                         Samples& floor, const std::function<void()>& runFloor);
+
+// `once` (which returns the milliseconds it measured) run once untimed,
+// then `turns` times into the samples returned.
+Samples warmThenSample(int turns, const std::function<double()>& once);
+
 // Milliseconds on a steady clock; the difference of two readings is a duration.
 double now();
 
 // The bytes the process holds on its heap, for memory per row.
 long long heapBytes();
 
-// The floor of reading a statement's rows as the program's data sets hold
-// values: every row stepped, each column copied into a vector of
-// QVariant. Returns the rows read.
-std::size_t stepIntoVectors(db::Statement& statement);
+// The statements a connection runs while the log is attached, each text
+// once, in the order first run (triggers' statements left out). Beside a
+// floor's log it shows whether the floor runs the engine's statements, as
+// a floor must: one with another text, or another index chosen, would
+// measure another thing.
+class StatementLog {
+  public:
+    // Attaches the log, in place of any other on the connection.
+    explicit StatementLog(sqlite3* db);
+    ~StatementLog() { stop(); }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
 
-// The floor of reading a query into memory: `sql` (with one text
-// parameter, or none when `parameter` is null) stepped through the C API,
-// every row copied into one block of bytes (numbers as 8 bytes, texts with
-// their length). Returns the rows read; `bytes` receives their size.
-int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QByteArray& parameter,
+    // Detaches the log; what it holds stays.
+    void stop();
+    const std::vector<std::string>& texts() const { return texts_; }
+
+  private:
+    static int traced(unsigned kind, void* self, void* statement, void* text);
+
+    sqlite3* db_;
+    bool attached_ = true;
+    std::vector<std::string> texts_;
+};
+
+// Whether two logs hold the same statements (their texts with white space
+// run together, in any order). Writes the texts only one of them ran to
+// stderr under `what`, and sets the counter <name> to 1 when they are the
+// same and 0 when not.
+bool sameStatements(benchmark::State& state, const std::string& name, const char* what,
+                    const StatementLog& engine, const StatementLog& floor);
+
+// The floor of reading a query into memory: `sql` with `values` bound by
+// their types stepped through the C API, every row copied into one block
+// of bytes (numbers as 8 bytes, texts with their length). Returns the rows
+// read; `bytes` receives their size.
+int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QVariantList& values,
                      std::size_t* bytes);
 
 }  // namespace bench

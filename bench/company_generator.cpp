@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -612,25 +613,50 @@ void history(db::Connection& c, const CompanySize& s) {
 }  // namespace
 
 QString generatedOnce(const QString& folder, const QString& name,
-                      const std::function<void(db::Connection&)>& fill) {
+                      const std::function<void(db::Connection&)>& fill, const QString& from) {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
+    if (QFile::exists(path)) {
+        return path;
+    }
+    // One process generates; another started meanwhile (even one that
+    // only lists its benchmarks) waits for it instead of removing the
+    // half-built file under it. The lock of a process that died is taken
+    // over, however long ago it was taken: generating can take many minutes.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        std::fprintf(stderr, "Waiting for another process generating %s...\n", qPrintable(path));
+        if (!lock.lock()) {
+            throw std::runtime_error("Cannot lock " + path.toStdString());
+        }
+    }
     if (QFile::exists(path)) {
         return path;
     }
     std::fprintf(stderr, "Generating %s (once; later runs reuse it)...\n", qPrintable(path));
     QElapsedTimer timer;
     timer.start();
+    // Built under another name and renamed once whole, so that a run never
+    // takes a half-built file for a made one.
     const QString building = path + QStringLiteral(".new");
     QFile::remove(building);
-    schema::buildTemplateDatabase(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    if (from.isEmpty()) {
+        schema::buildTemplateDatabase(building);
+    } else if (!QFile::copy(from, building)) {
+        throw std::runtime_error("Cannot copy " + from.toStdString());
+    }
     {
+        // No ANALYZE: the program never gathers statistics, so the files
+        // users have hold none, and neither do these.
         db::Connection c;
         c.open(building);
         fill(c);
-        c.execScript(QStringLiteral("ANALYZE"));
     }
-    QFile::rename(building, path);
+    if (!QFile::rename(building, path)) {
+        throw std::runtime_error("Cannot rename " + building.toStdString());
+    }
     std::fprintf(stderr, "Generated in %.1f s.\n", timer.elapsed() / 1000.0);
     return path;
 }
@@ -638,7 +664,7 @@ QString generatedOnce(const QString& folder, const QString& name,
 QString companyFile(const QString& folder, const CompanySize& s) {
     // Every count is in the name: a file of another size, or of an earlier
     // generator, is never taken for this one.
-    const QString name = QStringLiteral("bench-v4-%1i-%2l-%3c-%4r-%5o-%6s-%7t-%8a-%9w")
+    const QString name = QStringLiteral("bench-v5-%1i-%2l-%3c-%4r-%5o-%6s-%7t-%8a-%9w")
                              .arg(s.items)
                              .arg(s.locations)
                              .arg(s.contacts)

@@ -49,10 +49,15 @@ struct CompanySize {
 // running totals agree with the lots and with the live document lines.
 QString companyFile(const QString& folder, const CompanySize& size);
 
-// A company file named `name` in `folder`, made once from the template and
-// filled by `fill` (in no transaction of its own), then reused by later runs.
+// A company file named `name` in `folder`, made once and reused by later
+// runs: made from the template (or, when `from` is given, as a copy of
+// that file), filled by `fill` (in no transaction of its own) under a
+// temporary name and renamed when done, one process making it while any
+// other waits. Like the files the program leaves, it has no statistics
+// (no ANALYZE).
 QString generatedOnce(const QString& folder, const QString& name,
-                      const std::function<void(db::Connection&)>& fill);
+                      const std::function<void(db::Connection&)>& fill,
+                      const QString& from = QString());
 
 // The next number of a document kind from its Company counter ("RecDocNo",
 // "IssDocNo"), counted up inside the caller's transaction, as the

@@ -24,6 +24,8 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int kInvoiceMember = 4;
@@ -63,7 +65,7 @@ void fillInvoices(db::Connection& c, int invoices) {
 QString invoiceFile() {
     const int n = invoiceCount();
     return bench::generatedOnce(bench::dataFolder(),
-                                QStringLiteral("crosstab-v2-%1-invoices.zqv").arg(n),
+                                QStringLiteral("crosstab-v3-%1-invoices.zqv").arg(n),
                                 [n](db::Connection& c) { fillInvoices(c, n); });
 }
 
@@ -110,31 +112,28 @@ void openCompany(db::Connection& c, const QString& path) {
     querytext::registerSqlFunctions(c);
 }
 
-// The two take turns going first, each on a connection of its own that
-// has read the file once, so neither pays for the first read.
+// The two take turns going first, each on a connection of its own, after
+// one untimed turn each (the first reads the file from the disk).
 void BM_InvoiceCrossTab(benchmark::State& state) {
     const QString path = invoiceFile();
     db::Connection program, floor;
     openCompany(program, path);
     openCompany(floor, path);
-    groupedInSqlite(floor);
     bench::Samples measured, base, opening;
+    bool timed = false;
     int pages = 0, groups = 0;
-    bool programFirst = true;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const double t0 = bench::now();
-            if ((turn == 0) == programFirst) {
+        bench::warmThenTimeInTurns(
+            bench::repetitions(5), measured,
+            [&] {
                 double opened = 0;
                 pages = crossTab(program, &opened);
-                measured.add(bench::now() - t0);
-                opening.add(opened);
-            } else {
-                groups = groupedInSqlite(floor);
-                base.add(bench::now() - t0);
-            }
-        }
-        programFirst = !programFirst;
+                if (timed) {
+                    opening.add(opened);
+                }
+                timed = true;
+            },
+            base, [&] { groups = groupedInSqlite(floor); });
     }
     bench::report(state, "crosstab", measured);
     bench::report(state, "open", opening);
@@ -144,7 +143,7 @@ void BM_InvoiceCrossTab(benchmark::State& state) {
     state.counters["groups"] = groups;
     state.counters["invoices"] = invoiceCount();
 }
-BENCHMARK(BM_InvoiceCrossTab)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InvoiceCrossTab)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The pivot-table export of the same records: read, pivoted, the workbook
 // zipped and written (the hand-over to the desktop left out).
@@ -153,24 +152,31 @@ void BM_InvoicePivotExport(benchmark::State& state) {
     db::Connection c;
     openCompany(c, path);
     QTemporaryDir dir;
-    bench::Samples samples;
-    qint64 bytes = 0;
-    for (auto _ : state) {
+    const QString file = dir.filePath(QStringLiteral("Invoice.xlsx"));
+    bench::Samples building;
+    bool warm = false;
+    const auto exportOnce = [&] {
         const double t0 = bench::now();
         const auto book =
             pivot::BuildPivotWorkbook(c, kInvoiceMember, {}, QStringLiteral("Invoice"));
-        const QString file = dir.filePath(QStringLiteral("Invoice.xlsx"));
+        if (warm) {
+            building.add(bench::now() - t0);
+        }
+        warm = true;
         QString error;
         if (!book.save(file, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            break;
+            throw std::runtime_error(error.toStdString());
         }
-        samples.add(bench::now() - t0);
-        bytes = QFileInfo(file).size();
+        return bench::now() - t0;
+    };
+    for (auto _ : state) {
+        // The first, untimed, reads the file from the disk.
+        const bench::Samples exports = bench::warmThenSample(bench::repetitions(5), exportOnce);
+        bench::report(state, "export", exports);
     }
-    bench::report(state, "export", samples);
-    state.counters["bytes"] = double(bytes);
+    bench::report(state, "build", building);
+    state.counters["bytes"] = double(QFileInfo(file).size());
 }
-BENCHMARK(BM_InvoicePivotExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InvoicePivotExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

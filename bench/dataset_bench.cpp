@@ -25,7 +25,7 @@ constexpr int kLocations = 5;
 // dates; made once into the data folder.
 QString lotsFile() {
     static const QString path = bench::generatedOnce(
-        bench::dataFolder(), QStringLiteral("lots-v2-%1.zqv").arg(kLots), [](db::Connection& c) {
+        bench::dataFolder(), QStringLiteral("lots-v3-%1.zqv").arg(kLots), [](db::Connection& c) {
             db::TransactionGuard t(c);
             c.exec(QStringLiteral("INSERT INTO UOM (UOMID) VALUES ('PC')"));
             c.exec(QStringLiteral(
@@ -82,6 +82,8 @@ void measure(benchmark::State& state, db::Connection& c, db::DataSet& ds, const 
     ds.open();
     const long long after = bench::heapBytes();
     const int rows = ds.recordCount();
+    // The floor's first read too is not counted.
+    bench::selectIntoMemory(c.handle(), floorSql, {}, &floorBytes);
     bench::Samples engine, floor;
     for (auto _ : state) {
         for (int r = 0; r < repetitions; ++r) {
@@ -91,8 +93,7 @@ void measure(benchmark::State& state, db::Connection& c, db::DataSet& ds, const 
                     ds.close();
                     ds.open();
                 },
-                floor,
-                [&] { bench::selectIntoMemory(c.handle(), floorSql, QByteArray(), &floorBytes); });
+                floor, [&] { bench::selectIntoMemory(c.handle(), floorSql, {}, &floorBytes); });
         }
         state.SetIterationTime(engine.median() / 1000);
     }
@@ -137,7 +138,8 @@ BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMa
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    lotsFile();  // generated before any timing starts
+    // Each benchmark makes its company before its timed loop, so that a
+    // listing of the benchmarks generates nothing.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,8 @@
-// Grouping and sorting 100,000 rows in the data grid's proxy model, over
-// the program's own data set model and over a plain in-memory model, and
-// the whole grid widget grouping and drawing such a list.
+// Grouping and sorting 100,000 and 1,000,000 rows in the data grid's proxy
+// model, over the program's own data set model and over a plain in-memory
+// model, and the whole grid widget grouping and drawing such a list.
 
+#include "bench/bench_support.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
 #include "platform/db/dataset.h"
@@ -28,10 +29,10 @@ constexpr int kLocations = 50;
 using grid::GroupingProxyModel;
 using grid::SummaryKind;
 
-// A company file with one table of 100,000 lots at 50 locations, read once
-// into a data set.
+// A company file with one table of lots at 50 locations, read once into a
+// data set.
 struct LotFile {
-    LotFile() {
+    explicit LotFile(int rows) {
         conn.open(dir.filePath("bench.zqv"), db::Connection::OpenMode::CreateNew);
         conn.execScript(
             "CREATE TABLE Lot (AutoKey INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -40,7 +41,7 @@ struct LotFile {
         conn.beginImmediate();
         db::Statement insert(conn,
                              "INSERT INTO Lot (LocID, ItemID, Balance, Cost) VALUES (?, ?, ?, ?)");
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             // Locations in no particular order, so that grouping must sort.
             insert.bind(1, QStringLiteral("LOC%1").arg((qint64(r) * 7919) % kLocations, 3, 10,
                                                        QChar(u'0')));
@@ -62,9 +63,17 @@ struct LotFile {
     db::DataSetModel model{&ds};
 };
 
-LotFile& lots() {
-    static LotFile file;
-    return file;
+// The file of `rows` lots, made once per run; only the last one asked for
+// is kept, so that a million rows are not held while the next size runs.
+LotFile& lots(int rows = kRows) {
+    static std::unique_ptr<LotFile> file;
+    static int made = 0;
+    if (!file || made != rows) {
+        file.reset();
+        file = std::make_unique<LotFile>(rows);
+        made = rows;
+    }
+    return *file;
 }
 
 // The same rows held in plain vectors (location, a quantity as a real
@@ -116,32 +125,47 @@ class PlainModel : public QAbstractTableModel {
     std::vector<db::Currency> cost_;
 };
 
+// Grouping by one column with a sum and a count per group, once untimed
+// and then `BENCH_REPETITIONS` times; `group_*_ms` the minimum and median.
 void groupOnce(benchmark::State& state, QAbstractItemModel* model, int groupColumn,
                int costColumn) {
     GroupingProxyModel proxy;
     proxy.setSourceModel(model);
     proxy.setSummaries({{costColumn, SummaryKind::Sum}, {costColumn, SummaryKind::Count}});
-    for (auto _ : state) {
+    const auto group = [&] {
+        const double start = bench::now();
         proxy.setGrouping({{groupColumn, Qt::AscendingOrder}});
         benchmark::DoNotOptimize(proxy.rowCount());
-        state.PauseTiming();
+        const double ms = bench::now() - start;
         proxy.setGrouping({});
-        state.ResumeTiming();
+        return ms;
+    };
+    for (auto _ : state) {
+        bench::report(state, "group", bench::warmThenSample(bench::repetitions(5), group));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["rows"] = model->rowCount();
 }
 
+// Arg: the rows (100,000, and the million of the goal: under a second).
 void BM_GroupByOneColumn_DataSetModel(benchmark::State& state) {
-    LotFile& f = lots();
+    LotFile& f = lots(int(state.range(0)));
     groupOnce(state, &f.model, f.model.columnOfField("LocID"), f.model.columnOfField("Cost"));
 }
-BENCHMARK(BM_GroupByOneColumn_DataSetModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByOneColumn_DataSetModel)
+    ->Arg(kRows)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_GroupByOneColumn_PlainModel(benchmark::State& state) {
-    static PlainModel model(kRows);
+    PlainModel model(int(state.range(0)));
     groupOnce(state, &model, 0, 2);
 }
-BENCHMARK(BM_GroupByOneColumn_PlainModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByOneColumn_PlainModel)
+    ->Arg(kRows)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_SortByTwoColumns_DataSetModel(benchmark::State& state) {
     LotFile& f = lots();
@@ -150,21 +174,25 @@ void BM_SortByTwoColumns_DataSetModel(benchmark::State& state) {
     const std::vector<GroupingProxyModel::SortColumn> sort{
         {f.model.columnOfField("ItemID"), Qt::AscendingOrder},
         {f.model.columnOfField("Balance"), Qt::DescendingOrder}};
-    for (auto _ : state) {
+    const auto sortOnce = [&] {
+        const double start = bench::now();
         proxy.setSortOrder(sort);
         benchmark::DoNotOptimize(proxy.rowCount());
-        state.PauseTiming();
+        const double ms = bench::now() - start;
         proxy.setSortOrder({});
-        state.ResumeTiming();
+        return ms;
+    };
+    for (auto _ : state) {
+        bench::report(state, "sort", bench::warmThenSample(bench::repetitions(5), sortOnce));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SortByTwoColumns_DataSetModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByTwoColumns_DataSetModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The widget: group by location with totals, open every group, draw the
-// visible rows and scroll to the end. No row becomes a widget.
+// visible rows and scroll to the end. No row becomes a widget. Arg: the
+// rows; `grid_*_ms` the minimum and median after one untimed run.
 void BM_GridGroupExpandAndDraw_DataSetModel(benchmark::State& state) {
-    LotFile& f = lots();
+    LotFile& f = lots(int(state.range(0)));
     grid::DataGrid g;
     g.resize(1000, 700);
     g.setModel(&f.model);
@@ -173,20 +201,27 @@ void BM_GridGroupExpandAndDraw_DataSetModel(benchmark::State& state) {
     g.setFooterVisible(true);
     g.show();
     QImage image(g.size(), QImage::Format_ARGB32);
-    for (auto _ : state) {
+    const auto groupAndDraw = [&] {
+        const double start = bench::now();
         g.groupBy("LocID");
         g.expandAll();
         g.view()->scrollToBottom();
         QPainter painter(&image);
         g.render(&painter);
         painter.end();
-        state.PauseTiming();
+        const double ms = bench::now() - start;
         g.clearGrouping();
-        state.ResumeTiming();
+        return ms;
+    };
+    for (auto _ : state) {
+        bench::report(state, "grid", bench::warmThenSample(bench::repetitions(5), groupAndDraw));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_GridGroupExpandAndDraw_DataSetModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridGroupExpandAndDraw_DataSetModel)
+    ->Arg(kRows)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // ----- one edited cell of a grouped list with footer sums
 

@@ -1,13 +1,14 @@
 // The inventory information module in the main window as the program makes
 // it, on the generated company's 50,000 inventory rows (10,000 items at 5
 // locations): entering it from the information page, its rows read, the
-// grid bound and drawn, beside the bare read of the same statement stepped
-// into vectors; and saving 1,000 edited reorder quantities beside 1,000
-// plain prepared updates that check, as the save does, the value read.
+// grid bound and drawn, beside the bare read of the same statement through
+// the C API; and saving 1,000 edited reorder quantities beside 1,000 plain
+// prepared updates that check, as the save does, the value read.
 
 #include "analysis/inventory_info_form.h"
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
+#include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
 #include "data/query_texts.h"
 #include "platform/db/connection.h"
@@ -31,9 +32,12 @@ QString inventoryFile() {
     return path;
 }
 
+// The module's statement stepped bare through the C API, every value
+// copied into memory.
 std::size_t readFloor(db::Connection& c) {
-    db::Statement q(c, querytext::maintenanceInventory());
-    return bench::stepIntoVectors(q);
+    std::size_t bytes = 0;
+    return std::size_t(bench::selectIntoMemory(
+        c.handle(), querytext::maintenanceInventory().toUtf8(), {}, &bytes));
 }
 
 // The main window shown, the company open, module 14 known.
@@ -64,24 +68,26 @@ void BM_InventoryInfoEnter(benchmark::State& state) {
     }
     db::Connection c;
     c.open(inventoryFile());
-    // Entered once untimed, as the first entry of a run also builds what
-    // later ones reuse.
+    // Each once untimed, as the first entry of a run also builds what later
+    // ones reuse.
     p.Enter();
     p.program.frm->ShowModule(13);
+    readFloor(c);
     bench::Samples engine, floor;
     int rows = 0;
-    int turn = 0;
     for (auto _ : state) {
-        bench::timeInTurns(
-            turn++, engine,
-            [&] {
-                if (TfrmInventoryInfo* form = p.Enter()) {
-                    rows = form->dxdbgInventoryInfo->recordCount();
-                }
-            },
-            floor, [&] { benchmark::DoNotOptimize(readFloor(c)); });
-        // Leaving is not part of the entry.
-        p.program.frm->ShowModule(13);
+        for (int turn = 0; turn < bench::repetitions(10); ++turn) {
+            bench::timeInTurns(
+                turn, engine,
+                [&] {
+                    if (TfrmInventoryInfo* form = p.Enter()) {
+                        rows = form->dxdbgInventoryInfo->recordCount();
+                    }
+                },
+                floor, [&] { benchmark::DoNotOptimize(readFloor(c)); });
+            // Leaving is not part of the entry.
+            p.program.frm->ShowModule(13);
+        }
     }
     state.counters["rows"] = rows;
     bench::report(state, "engine", engine);
@@ -104,49 +110,57 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
     // The floor writes MinQty of the same rows on its own connection, so
     // that neither side's values go stale under the other.
     const int minQty = inventory.fieldIndex(QStringLiteral("MinQty"));
-    std::vector<QVariant> keys, minima;
+    std::vector<qint64> keys;
+    std::vector<double> minima;
     for (int r = 0; r < kEdited && r * step < rows; ++r) {
-        keys.push_back(inventory.valueAt(r * step, autoKey));
-        minima.push_back(inventory.valueAt(r * step, minQty));
+        keys.push_back(inventory.valueAt(r * step, autoKey).toLongLong());
+        minima.push_back(inventory.valueAt(r * step, minQty).toDouble());
     }
     db::Connection c;
     c.open(inventoryFile());
-    db::Statement update(
-        c, QStringLiteral("UPDATE Inventory SET MinQty = ? WHERE AutoKey = ? AND MinQty = ?"));
+    bench::Sql update(c.handle(),
+                      "UPDATE Inventory SET MinQty = ? WHERE AutoKey = ? AND MinQty = ?");
     bench::Samples engine, floor;
-    int turn = 0;
-    for (auto _ : state) {
-        // Never a value the generator wrote: every edit is a change.
-        const double value = 1000 + turn;
-        // The user's edits before the timed save, made on the data set with
-        // its signals held: a posted cell has the grid sum its footer over
-        // every row again, which is not what is measured here.
-        {
-            const QSignalBlocker quiet(inventory);
-            for (int r = 0; r < int(keys.size()); ++r) {
-                inventory.moveTo(r * step);
-                inventory.edit();
-                inventory.setValue(reorder, value);
-                inventory.post();
+    const auto saveFloor = [&](double value) {
+        c.beginImmediate();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (update.with(value, keys[i], minima[i]).run() != 1) {
+                c.rollback();
+                throw std::runtime_error("the floor's row was not as read");
             }
         }
-        bench::timeInTurns(
-            turn++, engine, [&] { form->tbSaveClick(); }, floor,
-            [&] {
-                c.beginImmediate();
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    update.bindValues(value, keys[i], minima[i]);
-                    if (update.exec() != 1) {
-                        c.rollback();
-                        throw std::runtime_error("the floor's row was not as read");
-                    }
+        update.reset();
+        c.commit();
+        std::fill(minima.begin(), minima.end(), value);
+    };
+    for (auto _ : state) {
+        // The first turn warms both sides and is not counted.
+        for (int turn = 0; turn <= bench::repetitions(10); ++turn) {
+            // Never a value the generator wrote: every edit is a change.
+            const double value = 1000 + turn;
+            // The user's edits before the timed save, made on the data set
+            // with its signals held: a posted cell has the grid sum its
+            // footer over every row again, which is not what is measured.
+            {
+                const QSignalBlocker quiet(inventory);
+                for (int r = 0; r < int(keys.size()); ++r) {
+                    inventory.moveTo(r * step);
+                    inventory.edit();
+                    inventory.setValue(reorder, value);
+                    inventory.post();
                 }
-                c.commit();
-                std::fill(minima.begin(), minima.end(), QVariant(value));
-            });
-        if (!p.program.boxes.shown().empty()) {
-            state.SkipWithError("the save was refused");
-            return;
+            }
+            if (turn == 0) {
+                form->tbSaveClick();
+                saveFloor(value);
+            } else {
+                bench::timeInTurns(
+                    turn, engine, [&] { form->tbSaveClick(); }, floor, [&] { saveFloor(value); });
+            }
+            if (!p.program.boxes.shown().empty()) {
+                state.SkipWithError("the save was refused");
+                return;
+            }
         }
     }
     state.counters["edited"] = double(keys.size());
@@ -157,5 +171,5 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,9 +1,10 @@
 // Master records saved through the maintenance frame's routines, beside
 // the floor: the same statements, bare, in one transaction on the same
-// file. Each side works inside a transaction that is rolled back when it is
-// measured, so the file stays as generated and the time is the time before
-// the commit; the two take turns going first. The "ratio" counter is frame
-// time over floor time.
+// file. Each side's time is what the user waits for, to the end of its
+// commit; the two take turns going first after one untimed turn each, on
+// a fresh copy of the generated company. The counters give the minimum
+// and median of each side and their ratios (frame over floor), and
+// `same_statements` whether the floor ran the frame's statements (1).
 
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
@@ -28,13 +29,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeView>
 
-#include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <tuple>
 
 namespace {
@@ -44,17 +44,8 @@ QString S(const char* text) {
 }
 
 QString benchFile() {
-    static const QString path = [] {
-        bench::CompanySize size;
-        if (const char* items = std::getenv("BENCH_ITEMS")) {
-            size.items = std::atoi(items);
-        }
-        if (const char* contacts = std::getenv("BENCH_CONTACTS")) {
-            size.contacts = std::atoi(contacts);
-        }
-        const char* folder = std::getenv("BENCH_DATA");
-        return bench::companyFile(folder ? QString::fromLocal8Bit(folder) : S("bench-data"), size);
-    }();
+    static const QString path =
+        bench::companyFile(bench::dataFolder(), bench::companySizeFromEnvironment());
     return path;
 }
 
@@ -62,7 +53,8 @@ QString benchFile() {
 // the frame's work for a logged-on user.
 struct Company {
     Company() : log(user, c) {
-        c.open(benchFile());
+        // Every measure writes: each works on a copy of its own.
+        c.open(bench::freshCopy(benchFile(), S("master.zqv")));
         user.UserID = S("bench");
         user.ActingUserID = S("bench");
         items.setConnection(&c);
@@ -90,52 +82,59 @@ struct Company {
     db::DataSet contacts{S("tblContact")};
 };
 
-// Runs `step` inside a transaction that is rolled back afterwards and
-// returns the nanoseconds of `step` alone (`prepare` runs untimed first,
-// inside the same transaction).
-qint64 rolledBack(db::Connection& c, const std::function<void()>& step,
-                  const std::function<void()>& prepare = {}) {
+// The milliseconds of `step`, to the end of its commit; `prepare` runs
+// untimed before it (committed on its own).
+double committed(const std::function<void()>& step, const std::function<void()>& prepare = {}) {
+    if (prepare) {
+        prepare();
+    }
+    const double start = bench::now();
+    step();
+    return bench::now() - start;
+}
+
+// The floor's statements in one transaction of their own, as the frame
+// runs its work.
+void inTransaction(db::Connection& c, const std::function<void()>& statements) {
     c.beginImmediate();
-    qint64 ns = 0;
     try {
-        if (prepare) {
-            prepare();
-        }
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ns = timer.nsecsElapsed();
+        statements();
     } catch (...) {
         c.rollback();
         throw;
     }
-    c.rollback();
-    return ns;
+    c.commit();
 }
 
-// Both sides once per iteration, taking turns going first; the counters
-// give the milliseconds of each and their ratio.
-void inTurns(benchmark::State& state, const std::function<qint64()>& frame,
-             const std::function<qint64()>& floor) {
-    qint64 frameNs = 0;
-    qint64 floorNs = 0;
-    bool frameFirst = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (frameFirst) {
-            frameNs += frame();
-            floorNs += floor();
-        } else {
-            floorNs += floor();
-            frameNs += frame();
-        }
-        frameFirst = !frameFirst;
-        state.ResumeTiming();
+// One untimed turn of each side, its statements logged and compared, then
+// `turns` turns taking turns going first. Each side returns the
+// milliseconds it measured.
+void inTurns(benchmark::State& state, db::Connection& c, int turns,
+             const std::function<double()>& frame, const std::function<double()>& floor) {
+    {
+        bench::StatementLog frameLog(c.handle());
+        frame();
+        frameLog.stop();
+        bench::StatementLog floorLog(c.handle());
+        floor();
+        floorLog.stop();
+        bench::sameStatements(state, "same_statements", "master", frameLog, floorLog);
     }
-    const double n = double(state.iterations());
-    state.counters["frame_ms"] = double(frameNs) / 1e6 / n;
-    state.counters["floor_ms"] = double(floorNs) / 1e6 / n;
-    state.counters["ratio"] = double(frameNs) / double(std::max<qint64>(1, floorNs));
+    bench::Samples frameMs, floorMs;
+    for (auto _ : state) {
+        for (int turn = 0; turn < bench::repetitions(turns); ++turn) {
+            if (turn % 2 == 0) {
+                frameMs.add(frame());
+                floorMs.add(floor());
+            } else {
+                floorMs.add(floor());
+                frameMs.add(frame());
+            }
+        }
+    }
+    bench::report(state, "frame", frameMs);
+    bench::report(state, "floor", floorMs);
+    bench::reportRatio(state, "ratio", frameMs, floorMs);
 }
 
 // ----- the floor's statements
@@ -244,12 +243,19 @@ void floorLocationChildren(db::Connection& c, const QString& statement,
 
 // ----- the measures
 
-// Runs `step` timed on the new location `id`, saved untimed first by the
-// quick location add in the same transaction.
-qint64 onNewLocation(Company& co, const QString& id, const std::function<void()>& step) {
-    return rolledBack(co.c, step, [&] {
+// The frame's new location `id`, added untimed by the quick location add
+// before `step` runs on it.
+double onNewLocation(Company& co, const QString& id, const std::function<void()>& step) {
+    return committed(step, [&] {
         SaveLocation(co.work(), co.locations, QuickLocationCard(id, S("New place")), true);
     });
+}
+
+// The floor's new location `id`, added untimed, before `statements` run
+// on it in a transaction of their own.
+double onNewFloorLocation(Company& co, const QString& id, const std::function<void()>& statements) {
+    return committed([&] { inTransaction(co.c, statements); },
+                     [&] { inTransaction(co.c, [&] { floorLocation(co.c, id); }); });
 }
 
 void BM_NewItem(benchmark::State& state) {
@@ -262,22 +268,24 @@ void BM_NewItem(benchmark::State& state) {
     card.UPrice = db::Currency::fromRaw(100000);
     card.ProfitMargin = db::Currency::fromRaw(250000);
     inTurns(
-        state,
+        state, co.c, 30,
         [&] {
             card.ItemID = S("NEW%1").arg(++n);
-            return rolledBack(co.c, [&] { SaveItem(co.work(), co.items, card, true); });
+            return committed([&] { SaveItem(co.work(), co.items, card, true); });
         },
         [&] {
             const QString id = S("NEW%1").arg(++n);
-            return rolledBack(co.c, [&] {
-                const QDateTime now = QDateTime::currentDateTime();
-                co.c.cached(S("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
-                              "ProfitMargin, Serialized, CreatedBy, CreatedAt, ModifiedBy, "
-                              "ModifiedAt) VALUES (?, ?, 'PC', 8, 10, 25, 1, ?, ?, ?, ?)"))
-                    .bindAll({id, S("A new item"), S("bench"), now, S("bench"), now})
-                    .exec();
-                floorDenseRows(co.c, TDenseDimension::Item, {id});
-                logEvent(co.c, LogEvent::ItemAdded);
+            return committed([&] {
+                inTransaction(co.c, [&] {
+                    const QDateTime now = QDateTime::currentDateTime();
+                    co.c.cached(S("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
+                                  "ProfitMargin, Serialized, CreatedBy, CreatedAt, ModifiedBy, "
+                                  "ModifiedAt) VALUES (?, ?, 'PC', 8, 10, 25, 1, ?, ?, ?, ?)"))
+                        .bindAll({id, S("A new item"), S("bench"), now, S("bench"), now})
+                        .exec();
+                    floorDenseRows(co.c, TDenseDimension::Item, {id});
+                    logEvent(co.c, LogEvent::ItemAdded);
+                });
             });
         });
 }
@@ -286,23 +294,24 @@ void BM_NewCustomer(benchmark::State& state) {
     Company co;
     int n = 0;
     inTurns(
-        state,
+        state, co.c, 6,
         [&] {
             const TContactCard card = QuickContactCard(S("NEWC%1").arg(++n), S("New customer"), 0);
-            return rolledBack(co.c, [&] {
-                SaveContact(co.work(), ContactKind::Customer(), co.contacts, card, true);
-            });
+            return committed(
+                [&] { SaveContact(co.work(), ContactKind::Customer(), co.contacts, card, true); });
         },
         [&] {
             const QString id = S("NEWC%1").arg(++n);
-            return rolledBack(co.c, [&] {
-                const QDateTime now = QDateTime::currentDateTime();
-                co.c.cached(S("INSERT INTO Contact (Type, ID, Name, CreatedBy, CreatedAt, "
-                              "ModifiedBy, ModifiedAt) VALUES ('C', ?, ?, ?, ?, ?, ?)"))
-                    .bindAll({id, S("New customer"), S("bench"), now, S("bench"), now})
-                    .exec();
-                floorDenseRows(co.c, TDenseDimension::Contact, {S("C"), id});
-                logEvent(co.c, LogEvent::CustomerAdded);
+            return committed([&] {
+                inTransaction(co.c, [&] {
+                    const QDateTime now = QDateTime::currentDateTime();
+                    co.c.cached(S("INSERT INTO Contact (Type, ID, Name, CreatedBy, CreatedAt, "
+                                  "ModifiedBy, ModifiedAt) VALUES ('C', ?, ?, ?, ?, ?, ?)"))
+                        .bindAll({id, S("New customer"), S("bench"), now, S("bench"), now})
+                        .exec();
+                    floorDenseRows(co.c, TDenseDimension::Contact, {S("C"), id});
+                    logEvent(co.c, LogEvent::CustomerAdded);
+                });
             });
         });
 }
@@ -311,16 +320,16 @@ void BM_NewLocation(benchmark::State& state) {
     Company co;
     int n = 0;
     inTurns(
-        state,
+        state, co.c, 2,
         [&] {
             // The quick location add: the location save with the ID and
             // description alone.
             const TLocationCard card = QuickLocationCard(S("NEWL%1").arg(++n), S("New place"));
-            return rolledBack(co.c, [&] { SaveLocation(co.work(), co.locations, card, true); });
+            return committed([&] { SaveLocation(co.work(), co.locations, card, true); });
         },
         [&] {
             const QString id = S("NEWL%1").arg(++n);
-            return rolledBack(co.c, [&] { floorLocation(co.c, id); });
+            return committed([&] { inTransaction(co.c, [&] { floorLocation(co.c, id); }); });
         });
 }
 
@@ -328,7 +337,7 @@ void BM_NewLocationIDChange(benchmark::State& state) {
     Company co;
     int n = 0;
     inTurns(
-        state,
+        state, co.c, 2,
         [&] {
             const QString id = S("NEWL%1").arg(++n);
             return onNewLocation(co, id, [&] {
@@ -339,33 +348,32 @@ void BM_NewLocationIDChange(benchmark::State& state) {
         [&] {
             const QString id = S("NEWL%1").arg(++n);
             const QString renamed = id + S("X");
-            return rolledBack(
-                co.c,
-                [&] {
-                    if (floorHeld(co.c, id) ||
-                        co.c.scalar(S("SELECT EXISTS (SELECT 1 FROM Location WHERE LocID = ?)"),
-                                    {renamed})
-                            .toBool()) {
-                        return;
-                    }
-                    floorLocationChildren(co.c, S("UPDATE %1 SET %2 = ? WHERE %2 = ?%3"),
-                                          {renamed, id});
-                    co.c.exec(S("UPDATE Location SET LocID = ?, ModifiedAt = ? WHERE LocID = ?"),
-                              {renamed, QDateTime::currentDateTime(), id});
-                    logEvent(co.c, LogEvent::LocationEdited);
-                },
-                [&] { floorLocation(co.c, id); });
+            return onNewFloorLocation(co, id, [&] {
+                if (floorHeld(co.c, id) ||
+                    co.c.scalar(S("SELECT EXISTS (SELECT 1 FROM Location WHERE LocID = ?)"),
+                                {renamed})
+                        .toBool()) {
+                    return;
+                }
+                floorLocationChildren(co.c, S("UPDATE %1 SET %2 = ? WHERE %2 = ?%3"),
+                                      {renamed, id});
+                co.c.exec(S("UPDATE Location SET LocID = ?, ModifiedAt = ? WHERE LocID = ?"),
+                          {renamed, QDateTime::currentDateTime(), id});
+                logEvent(co.c, LogEvent::LocationEdited);
+            });
         });
 }
 
+// Refused before it writes anything: the frame's own transaction is rolled
+// back, the floor reads.
 void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
     Company co;
     // Lots hold every location; L1, the default, would be refused before them.
     co.locations.locate(S("LocID"), {S("L2")});
     inTurns(
-        state,
+        state, co.c, 1000,
         [&] {
-            return rolledBack(co.c, [&] {
+            return committed([&] {
                 try {
                     DeleteLocation(co.work(), co.locations);
                 } catch (const db::DbError& e) {
@@ -376,8 +384,10 @@ void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
             });
         },
         [&] {
-            return rolledBack(co.c,
+            return committed([&] {
+                inTransaction(co.c,
                               [&] { benchmark::DoNotOptimize(floorMayDelete(co.c, S("L2"))); });
+            });
         });
 }
 
@@ -385,24 +395,21 @@ void BM_DeleteOfAnUnusedLocation(benchmark::State& state) {
     Company co;
     int n = 0;
     inTurns(
-        state,
+        state, co.c, 2,
         [&] {
             const QString id = S("NEWL%1").arg(++n);
             return onNewLocation(co, id, [&] { DeleteLocation(co.work(), co.locations); });
         },
         [&] {
             const QString id = S("NEWL%1").arg(++n);
-            return rolledBack(
-                co.c,
-                [&] {
-                    if (!floorMayDelete(co.c, id)) {
-                        return;
-                    }
-                    floorLocationChildren(co.c, S("DELETE FROM %1 WHERE %2 = ?%3"), {id});
-                    co.c.exec(S("DELETE FROM Location WHERE LocID = ?"), {id});
-                    logEvent(co.c, LogEvent::LocationDeleted);
-                },
-                [&] { floorLocation(co.c, id); });
+            return onNewFloorLocation(co, id, [&] {
+                if (!floorMayDelete(co.c, id)) {
+                    return;
+                }
+                floorLocationChildren(co.c, S("DELETE FROM %1 WHERE %2 = ?%3"), {id});
+                co.c.exec(S("DELETE FROM Location WHERE LocID = ?"), {id});
+                logEvent(co.c, LogEvent::LocationDeleted);
+            });
         });
 }
 
@@ -417,14 +424,13 @@ void BM_PriceScheduleChangeAllRows(benchmark::State& state) {
     change.Changes[0] = {TChangeOperation::Multiply, db::Currency::fromRaw(9000)};
     qint64 rows = 0;
     inTurns(
-        state,
+        state, co.c, 2,
+        [&] { return committed([&] { rows = ApplyPriceScheduleChange(co.c, change, nullptr); }); },
         [&] {
-            return rolledBack(co.c,
-                              [&] { rows = ApplyPriceScheduleChange(co.c, change, nullptr); });
-        },
-        [&] {
-            return rolledBack(co.c, [&] {
-                co.c.exec(S("UPDATE PriceSchedule SET Price1 = RoundMoney(Price1 * ?)"), {0.9});
+            return committed([&] {
+                inTransaction(co.c, [&] {
+                    co.c.exec(S("UPDATE PriceSchedule SET Price1 = RoundMoney(Price1 * ?)"), {0.9});
+                });
             });
         });
     state.counters["rows"] = double(rows);
@@ -439,13 +445,15 @@ void BM_ItemChangeAllItems(benchmark::State& state) {
     change.Change = {TChangeOperation::Multiply, db::Currency::fromRaw(11000)};
     change.Dependent = TCostField::UPrice;
     inTurns(
-        state, [&] { return rolledBack(co.c, [&] { ApplyItemChange(co.c, change); }); },
+        state, co.c, 10, [&] { return committed([&] { ApplyItemChange(co.c, change); }); },
         [&] {
-            return rolledBack(co.c, [&] {
-                co.c.exec(S("UPDATE Item SET UCost = RoundMoney(UCost * ?)"), {1.1});
-                co.c.exec(
-                    S("UPDATE Item SET UPrice = RoundMoney(UCost * (1 + ProfitMargin / "
-                      "100))"));
+            return committed([&] {
+                inTransaction(co.c, [&] {
+                    co.c.exec(S("UPDATE Item SET UCost = RoundMoney(UCost * ?)"), {1.1});
+                    co.c.exec(
+                        S("UPDATE Item SET UPrice = RoundMoney(UCost * (1 + ProfitMargin / "
+                          "100))"));
+                });
             });
         });
 }
@@ -458,7 +466,8 @@ double residentPeakMB();
 
 void BM_PriceScheduleGridEnter(benchmark::State& state) {
     Company co;
-    for (auto _ : state) {
+    const auto enter = [&] {
+        const double start = bench::now();
         TPriceScheduleModel model(co.c);
         grid::DataGrid grid;
         grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
@@ -467,6 +476,10 @@ void BM_PriceScheduleGridEnter(benchmark::State& state) {
         grid.show();
         grid.repaint();
         benchmark::DoNotOptimize(grid.hasData());
+        return bench::now() - start;
+    };
+    for (auto _ : state) {
+        bench::report(state, "enter", bench::warmThenSample(bench::repetitions(10), enter));
     }
     state.counters["peak_MB"] = residentPeakMB();
 }
@@ -476,23 +489,26 @@ void BM_PriceScheduleGridEnter(benchmark::State& state) {
 void BM_PriceScheduleGridOpenLocation(benchmark::State& state) {
     Company co;
     TPriceScheduleModel model(co.c);
-    for (auto _ : state) {
+    const auto open = [&] {
+        const double start = bench::now();
         model.Reload();
         model.fetchMore(model.index(0, 0));
         benchmark::DoNotOptimize(model.rowCount(model.index(0, 0)));
+        return bench::now() - start;
+    };
+    for (auto _ : state) {
+        bench::report(state, "open", bench::warmThenSample(bench::repetitions(5), open));
     }
 }
 
 void BM_PriceScheduleGridOpenItem(benchmark::State& state) {
     Company co;
     TPriceScheduleModel model(co.c);
-    model.fetchMore(model.index(0, 0));
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto open = [&] {
         model.Reload();
         model.fetchMore(model.index(0, 0));
         const QModelIndex item = model.index(500, 0, model.index(0, 0));
-        state.ResumeTiming();
+        const double start = bench::now();
         model.fetchMore(item);
         // Each contact type's rows are read as they are first shown.
         for (int t = 0; t < model.rowCount(item); ++t) {
@@ -502,6 +518,10 @@ void BM_PriceScheduleGridOpenItem(benchmark::State& state) {
                     model.index(r, TPriceScheduleModel::colPrice1, type).data());
             }
         }
+        return bench::now() - start;
+    };
+    for (auto _ : state) {
+        bench::report(state, "open", bench::warmThenSample(bench::repetitions(20), open));
     }
 }
 
@@ -523,38 +543,38 @@ double residentPeakMB() {
     return 0;
 }
 
-void expandAll(benchmark::State& state, const QString& file, qint64 limit) {
+void expandAll(benchmark::State& state, const QString& file, qint64 limit, int turns) {
     db::Connection c;
     c.open(file);
     double rows = 0;
     double kept = 0;
     double heap = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto expand = [&] {
         const long long before = bench::heapBytes();
-        {
-            auto model = std::make_unique<TPriceScheduleModel>(c);
-            grid::DataGrid grid;
-            grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
-            grid.setExpandAllLimit(limit);
-            grid.setModel(model.get());
-            grid.resize(1200, 800);
-            grid.show();
-            QApplication::processEvents();
-            state.ResumeTiming();
-            grid.expandAll();
-            grid.repaint();
-            state.PauseTiming();
-            heap = double(bench::heapBytes() - before) / 1e6;
-            kept = model->CachedRowCount();
-            int laid = 0;
-            for (QModelIndex i = grid.view()->indexAt(QPoint(0, 0)); i.isValid();
-                 i = grid.view()->indexBelow(i)) {
-                ++laid;
-            }
-            rows = laid;
+        auto model = std::make_unique<TPriceScheduleModel>(c);
+        grid::DataGrid grid;
+        grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
+        grid.setExpandAllLimit(limit);
+        grid.setModel(model.get());
+        grid.resize(1200, 800);
+        grid.show();
+        QApplication::processEvents();
+        const double start = bench::now();
+        grid.expandAll();
+        grid.repaint();
+        const double ms = bench::now() - start;
+        heap = double(bench::heapBytes() - before) / 1e6;
+        kept = model->CachedRowCount();
+        int laid = 0;
+        for (QModelIndex i = grid.view()->indexAt(QPoint(0, 0)); i.isValid();
+             i = grid.view()->indexBelow(i)) {
+            ++laid;
         }
-        state.ResumeTiming();
+        rows = laid;
+        return ms;
+    };
+    for (auto _ : state) {
+        bench::report(state, "expand", bench::warmThenSample(bench::repetitions(turns), expand));
     }
     state.counters["rows"] = rows;
     state.counters["kept_rows"] = kept;
@@ -575,7 +595,7 @@ QString expandAllFile() {
 }
 
 void BM_PriceScheduleGridExpandAll(benchmark::State& state) {
-    expandAll(state, expandAllFile(), TPriceScheduleModel::ExpandAllRows);
+    expandAll(state, expandAllFile(), TPriceScheduleModel::ExpandAllRows, 3);
 }
 
 // Export All as text of the grid just entered: every group read in turn,
@@ -587,7 +607,8 @@ void exportAll(benchmark::State& state, const QString& file) {
     const QString out = QDir(bench::dataFolder()).filePath(S("run/price-schedule.txt"));
     QDir().mkpath(QFileInfo(out).path());
     double kept = 0;
-    for (auto _ : state) {
+    const auto exportOnce = [&] {
+        const double start = bench::now();
         TPriceScheduleModel model(c);
         grid::DataGrid grid;
         grid.setModelGroups({{S("LocID")}, {S("ItemID")}, {S("Type")}});
@@ -595,10 +616,13 @@ void exportAll(benchmark::State& state, const QString& file) {
         grid::GridExporter exporter(&grid);
         QString error;
         if (!exporter.exportTo(grid::ExportFormat::Text, out, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
+            throw std::runtime_error(error.toStdString());
         }
         kept = model.CachedRowCount();
+        return bench::now() - start;
+    };
+    for (auto _ : state) {
+        bench::report(state, "export", bench::warmThenSample(bench::repetitions(1), exportOnce));
     }
     QFile written(out);
     qint64 lines = 0;
@@ -621,49 +645,51 @@ void BM_PriceScheduleGridExportAll(benchmark::State& state) {
 // The benchmark company: 10,000,000 rows. As the module does it (the
 // contact groups stay closed beyond its limit), and every row opened.
 void BM_PriceScheduleGridExpandAllBenchmarkCompany(benchmark::State& state) {
-    expandAll(state, benchFile(), TPriceScheduleModel::ExpandAllRows);
+    expandAll(state, benchFile(), TPriceScheduleModel::ExpandAllRows, 1);
 }
 
 void BM_PriceScheduleGridExpandAllBenchmarkCompanyUnbounded(benchmark::State& state) {
-    expandAll(state, benchFile(), -1);
+    expandAll(state, benchFile(), -1, 1);
 }
 
-// Save of 1,000 edited prices (the time before the commit).
+// Save of 1,000 edited prices, to the end of its commit.
 void BM_PriceScheduleGridSave1000(benchmark::State& state) {
     Company co;
-    qint64 ns = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    int turn = 0;
+    const auto save = [&] {
         TPriceScheduleModel model(co.c);
         model.fetchMore(model.index(0, 0));
         int edits = 0;
+        ++turn;
         for (int i = 0; edits < 1000 && i < model.rowCount(model.index(0, 0)); ++i) {
             const QModelIndex item = model.index(i, 0, model.index(0, 0));
             model.fetchMore(item);
             const QModelIndex type = model.index(0, 0, item);
             model.fetchMore(type);
             for (int r = 0; edits < 1000 && r < model.rowCount(type); r += 20, ++edits) {
-                model.setData(model.index(r, TPriceScheduleModel::colPrice2, type), 1.5 + edits);
+                model.setData(model.index(r, TPriceScheduleModel::colPrice2, type),
+                              1.5 + edits + turn);
             }
         }
-        ns += rolledBack(co.c, [&] { model.SaveEdits(); });
-        state.ResumeTiming();
+        return committed([&] { model.SaveEdits(); });
+    };
+    for (auto _ : state) {
+        bench::report(state, "save", bench::warmThenSample(bench::repetitions(3), save));
     }
-    state.counters["save_ms"] = double(ns) / 1e6 / double(state.iterations());
 }
 
-BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DeleteOfAnUnusedLocation)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK(BM_ItemChangeAllItems)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PriceScheduleGridEnter)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PriceScheduleGridOpenLocation)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PriceScheduleGridOpenItem)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_PriceScheduleGridSave1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PriceScheduleGridExpandAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NewItem)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NewCustomer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NewLocation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NewLocationIDChange)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteOfAnUnusedLocation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RefusedDeleteOfALocationWithLots)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ItemChangeAllItems)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridEnter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridOpenLocation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridOpenItem)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridSave1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceScheduleGridExpandAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PriceScheduleGridExportAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompany)
     ->Unit(benchmark::kMillisecond)
@@ -671,7 +697,7 @@ BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompany)
 BENCHMARK(BM_PriceScheduleGridExpandAllBenchmarkCompanyUnbounded)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -682,7 +708,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchFile();  // generated before any timing starts
+    // Each benchmark makes its company before its timed loop, so that a
+    // listing of the benchmarks generates nothing.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

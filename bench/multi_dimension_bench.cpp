@@ -1,6 +1,7 @@
 // The multi-dimensional analysis over all twelve kinds on about 500,000
 // document lines: the statement's 100,000 rows read into the result data
-// set, beside the floor of the same statement stepped into vectors; and
+// set, beside the floor of the same statement stepped bare through the C
+// API; and
 // the result grid grouping those rows by kind with its totals.
 
 #include "analysis/engine/multi_dimension_query.h"
@@ -15,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -24,63 +23,55 @@ QString bench::multiDimensionFile() {
     static const QString path = [] {
         bench::CompanySize s = bench::companySizeFromEnvironment();
         const QString source = bench::companyFile(bench::dataFolder(), s);
-        const QString target =
-            QDir(bench::dataFolder()).filePath(QStringLiteral("multidim-v3-%1.zqv").arg(s.items));
-        if (QFile::exists(target)) {
-            return target;
-        }
-        const QString work = target + QStringLiteral(".part");
-        QFile::remove(work);
-        QFile::copy(source, work);
-        {
-            db::Connection c;
-            c.open(work);
-            db::TransactionGuard t(c);
-            const char* kinds[][2] = {{"Quotation", "QuotationDetail"},
-                                      {"Sales", "SalesDetail"},
-                                      {"DO", "DODetail"},
-                                      {"CashOrder", "CashOrderDetail"},
-                                      {"Purchase", "PurchaseDetail"},
-                                      {"CN", "CNDetail"},
-                                      {"DN", "DNDetail"}};
-            const qint64 invoices =
-                c.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toLongLong();
-            // A fifth of the invoices for each kind, windows overlapping.
-            const qint64 slice = invoices / 5;
-            QStringList lineColumns;
-            for (const QString& name :
-                 schema::findTable(schema::companyTables(), QStringLiteral("InvoiceDetail"))
-                     ->columnNames()) {
-                lineColumns << (name == QLatin1String("DocNo")
-                                    ? QStringLiteral("DocNo + ?3")
-                                    : QLatin1Char('"') + name + QLatin1Char('"'));
-            }
-            for (int k = 0; k < 7; ++k) {
-                const QString h = QString::fromLatin1(kinds[k][0]);
-                const QString d = QString::fromLatin1(kinds[k][1]);
-                const bool vendor = h == QStringLiteral("Purchase");
-                const qint64 first = (k * slice) % (invoices - slice);
-                // Numbered after the kind's own documents.
-                const qint64 after =
-                    c.scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) FROM %1").arg(h))
-                        .toLongLong();
-                c.exec(QStringLiteral("INSERT INTO %1 (DocNo, Type, ID, TranDate, Status, RefNo, "
-                                      "Attention, SlsPerson, Voided) SELECT DocNo + ?3, %2, %3, "
-                                      "TranDate, Status, RefNo, Attention, SlsPerson, Voided FROM "
-                                      "Invoice WHERE DocNo > ?1 AND DocNo <= ?2")
-                           .arg(h, vendor ? QStringLiteral("'V'") : QStringLiteral("Type"),
-                                vendor ? QStringLiteral("'V' || substr(ID, 2)")
-                                       : QStringLiteral("ID")),
-                       {first, first + slice, after});
-                c.exec(QStringLiteral("INSERT INTO %1 SELECT %2 FROM InvoiceDetail WHERE DocNo > "
-                                      "?1 AND DocNo <= ?2")
-                           .arg(d, lineColumns.join(QStringLiteral(", "))),
-                       {first, first + slice, after});
-            }
-            t.commit();
-        }
-        QFile::rename(work, target);
-        return target;
+        return bench::generatedOnce(
+            bench::dataFolder(), QStringLiteral("multidim-v4-%1.zqv").arg(s.items),
+            [](db::Connection& c) {
+                db::TransactionGuard t(c);
+                const char* kinds[][2] = {{"Quotation", "QuotationDetail"},
+                                          {"Sales", "SalesDetail"},
+                                          {"DO", "DODetail"},
+                                          {"CashOrder", "CashOrderDetail"},
+                                          {"Purchase", "PurchaseDetail"},
+                                          {"CN", "CNDetail"},
+                                          {"DN", "DNDetail"}};
+                const qint64 invoices =
+                    c.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toLongLong();
+                // A fifth of the invoices for each kind, windows overlapping.
+                const qint64 slice = invoices / 5;
+                QStringList lineColumns;
+                for (const QString& name :
+                     schema::findTable(schema::companyTables(), QStringLiteral("InvoiceDetail"))
+                         ->columnNames()) {
+                    lineColumns << (name == QLatin1String("DocNo")
+                                        ? QStringLiteral("DocNo + ?3")
+                                        : QLatin1Char('"') + name + QLatin1Char('"'));
+                }
+                for (int k = 0; k < 7; ++k) {
+                    const QString h = QString::fromLatin1(kinds[k][0]);
+                    const QString d = QString::fromLatin1(kinds[k][1]);
+                    const bool vendor = h == QStringLiteral("Purchase");
+                    const qint64 first = (k * slice) % (invoices - slice);
+                    // Numbered after the kind's own documents.
+                    const qint64 after =
+                        c.scalar(QStringLiteral("SELECT coalesce(max(DocNo), 0) FROM %1").arg(h))
+                            .toLongLong();
+                    c.exec(
+                        QStringLiteral("INSERT INTO %1 (DocNo, Type, ID, TranDate, Status, RefNo, "
+                                       "Attention, SlsPerson, Voided) SELECT DocNo + ?3, %2, %3, "
+                                       "TranDate, Status, RefNo, Attention, SlsPerson, Voided FROM "
+                                       "Invoice WHERE DocNo > ?1 AND DocNo <= ?2")
+                            .arg(h, vendor ? QStringLiteral("'V'") : QStringLiteral("Type"),
+                                 vendor ? QStringLiteral("'V' || substr(ID, 2)")
+                                        : QStringLiteral("ID")),
+                        {first, first + slice, after});
+                    c.exec(QStringLiteral("INSERT INTO %1 SELECT %2 FROM InvoiceDetail WHERE "
+                                          "DocNo > ?1 AND DocNo <= ?2")
+                               .arg(d, lineColumns.join(QStringLiteral(", "))),
+                           {first, first + slice, after});
+                }
+                t.commit();
+            },
+            source);
     }();
     return path;
 }
@@ -108,12 +99,12 @@ void openResult(db::DataSet& result, db::Connection& c) {
     benchmark::DoNotOptimize(result.recordCount());
 }
 
-// The floor: the same statement stepped, every column into vectors.
+// The floor: the same statement stepped bare through the C API, every
+// value copied into memory.
 std::size_t readFloor(db::Connection& c) {
     const auto st = statement();
-    db::Statement q(c, st.Sql);
-    q.bindAll(st.Values);
-    return bench::stepIntoVectors(q);
+    std::size_t bytes = 0;
+    return std::size_t(bench::selectIntoMemory(c.handle(), st.Sql.toUtf8(), st.Values, &bytes));
 }
 
 void BM_MultiDimensionQuery(benchmark::State& state) {
@@ -121,10 +112,9 @@ void BM_MultiDimensionQuery(benchmark::State& state) {
     c.open(bench::multiDimensionFile());
     db::DataSet result(QStringLiteral("queDoc"));
     bench::Samples engine, floor;
-    int turn = 0;
     for (auto _ : state) {
-        bench::timeInTurns(
-            turn++, engine, [&] { openResult(result, c); }, floor,
+        bench::warmThenTimeInTurns(
+            bench::repetitions(5), engine, [&] { openResult(result, c); }, floor,
             [&] { benchmark::DoNotOptimize(readFloor(c)); });
     }
     state.counters["rows"] = double(result.recordCount());
@@ -164,16 +154,19 @@ void BM_MultiDimensionGrouped(benchmark::State& state) {
     g.show();
     QImage image(g.size(), QImage::Format_ARGB32);
     bench::Samples grouped;
-    for (auto _ : state) {
+    const auto groupAndDraw = [&] {
         const double start = bench::now();
         g.groupBy(QStringLiteral("DocType"));
         QPainter painter(&image);
         g.render(&painter);
         painter.end();
-        grouped.add(bench::now() - start);
-        state.PauseTiming();
+        const double ms = bench::now() - start;
         g.clearGrouping();
-        state.ResumeTiming();
+        return ms;
+    };
+    for (auto _ : state) {
+        // The first, untimed, also loads the fonts.
+        grouped = bench::warmThenSample(bench::repetitions(5), groupAndDraw);
     }
     state.counters["rows"] = double(result.recordCount());
     bench::report(state, "grouped", grouped);
@@ -181,5 +174,5 @@ void BM_MultiDimensionGrouped(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MultiDimensionQuery)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_MultiDimensionGrouped)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MultiDimensionQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MultiDimensionGrouped)->Unit(benchmark::kMillisecond)->Iterations(1);

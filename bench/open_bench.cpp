@@ -1,27 +1,33 @@
-// Opening a company of 100,000 items the way the main window opens one:
-// from connecting the file to the main window showing it, the log-on left
-// out (it waits for the user). Each repetition opens a fresh, fsynced copy
-// in a new main window; the cold variant drops the copy from the page
-// cache first. Min and median over the repetitions.
+// Opening a company of 100,000 items as a user meets it: the program asks
+// for the user ID and password in its log-on dialog; the time runs from
+// the user's Enter there to the main window shown and painted with the
+// company open. Each repetition opens a fresh, fsynced copy in a new main
+// window, the first one of the run untimed; the cold variant drops the
+// copy from the page cache first. Beside it, the Argon2id check of the
+// password alone, which the log-on spends by design (it is what protects
+// the password) and which no faster opening can save. Min and median over
+// the repetitions.
 
 #include "app/main_window.h"
-#include "app/startup.h"
+#include "app/password_form.h"
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
-#include "data/app_context.h"
 #include "data/tdm.h"
-#include "platform/os/message_service.h"
+#include "data/users.h"
+#include "platform/db/connection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <memory>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 namespace {
+
+const QString kUser = QStringLiteral("ADMIN");
+const QString kPassword = QStringLiteral("Secret1");
 
 QString generatedFile() {
     static const QString path = [] {
@@ -33,26 +39,80 @@ QString generatedFile() {
     return path;
 }
 
+// The password as the program stores it, made once.
+const QString& storedPassword() {
+    static const QString stored = StoredPassword(kPassword);
+    return stored;
+}
+
+// A fresh copy of the company with one user who has logged on before.
+QString companyWithUser() {
+    const QString file = bench::freshCopy(generatedFile(), QStringLiteral("open.zqv"));
+    db::Connection c;
+    c.open(file);
+    c.exec(QStringLiteral("INSERT INTO Users (UserName, UserID, Password, Administrator, "
+                          "FirstTime, Enabled) VALUES ('Bench', ?, ?, 1, 0, 1)"),
+           {kUser, storedPassword()});
+    return file;
+}
+
+// Types the user ID and password into the log-on dialog once it is up and
+// presses Enter; `enter` gets the time of the Enter.
+class LogOnTyping {
+  public:
+    explicit LogOnTyping(double* enter) : enter_(enter) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { typeWhenAsked(); });
+        poll_.start(1);
+    }
+
+  private:
+    void typeWhenAsked() {
+        auto* dialog = qobject_cast<TfrmPassword*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        poll_.stop();
+        QTest::keyClicks(dialog->edtUserID, kUser);
+        QTest::keyClick(dialog->edtUserID, Qt::Key_Tab);
+        QTest::keyClicks(dialog->edtPassword, kPassword);
+        *enter_ = bench::now();
+        QTest::keyClick(dialog->edtPassword, Qt::Key_Return);
+    }
+
+    QTimer poll_;
+    double* enter_;
+};
+
 void openRun(benchmark::State& state, bool cold) {
-    const int repetitions = bench::environmentInt("BENCH_REPETITIONS", cold ? 5 : 10);
-    bench::Samples samples;
+    const int repetitions = bench::repetitions(cold ? 5 : 10);
+    bench::Samples samples, argon;
     int items = 0;
     for (auto _ : state) {
         for (int r = 0; r < repetitions + 1; ++r) {
-            const QString file = bench::freshCopy(generatedFile(), QStringLiteral("open.zqv"));
+            const QString file = companyWithUser();
             if (cold) {
                 bench::dropFromPageCache(file);
             }
-            bench::Program program;
-            const double start = bench::now();
-            if (!program.frm->OpenCompanyFile(file)) {
+            bench::Program program(bench::Program::LogOn::Asked);
+            double enter = 0;
+            bool opened = false;
+            {
+                const LogOnTyping user(&enter);
+                opened = program.frm->OpenCompanyFile(file);
+            }
+            if (!opened || enter == 0) {
                 state.SkipWithError("the company did not open");
                 return;
             }
-            const double ms = bench::now() - start;
+            program.frm->showMaximized();
+            program.frm->repaint();
+            const double ms = bench::now() - enter;
             // The first opening of the run warms the program itself.
             if (r > 0) {
                 samples.add(ms);
+                const double start = bench::now();
+                benchmark::DoNotOptimize(PasswordMatches(storedPassword(), kPassword));
+                argon.add(bench::now() - start);
             }
             items = dm().tblItem.recordCount();
         }
@@ -60,6 +120,7 @@ void openRun(benchmark::State& state, bool cold) {
     }
     state.counters["items"] = items;
     bench::report(state, "open", samples);
+    bench::report(state, "argon2id", argon);
 }
 
 void BM_OpenCompany(benchmark::State& state) {
@@ -79,7 +140,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    generatedFile();  // generated before any timing starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

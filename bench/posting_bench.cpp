@@ -80,8 +80,8 @@ const QString kCustomer = QStringLiteral("C001");
 
 // --------------------------------------------------- the same statements
 
-const char* const kRecCounter = "SELECT RecDocNo FROM Company";
-const char* const kRecCount = "UPDATE Company SET RecDocNo = RecDocNo + 1";
+const char* const kRecCounter = "SELECT \"RecDocNo\" FROM Company";
+const char* const kRecCount = "UPDATE Company SET \"RecDocNo\" = \"RecDocNo\" + 1";
 const char* const kRecHeader =
     "INSERT INTO Receive (DocNo, Type, ID, TranDate) VALUES (?, ?, ?, ?)";
 const char* const kRecLine =
@@ -95,7 +95,7 @@ const char* const kContactRec =
 const char* const kPriceRead =
     "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND ID "
     "= ? AND LocID = ? AND ItemID = ?";
-const char* const kLatest = "SELECT MAX(TranDate) AS MaxDate FROM Receive WHERE Voided = 0";
+const char* const kLatest = "SELECT MAX(TranDate) AS MaxDate FROM \"Receive\" WHERE Voided = 0";
 const char* const kPriceWrite =
     "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE AutoKey = "
     "?";
@@ -109,8 +109,8 @@ const char* const kLotInsert =
     "TransferType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, "
     "?, 0, ?)";
 
-const char* const kIssCounter = "SELECT IssDocNo FROM Company";
-const char* const kIssCount = "UPDATE Company SET IssDocNo = IssDocNo + 1";
+const char* const kIssCounter = "SELECT \"IssDocNo\" FROM Company";
+const char* const kIssCount = "UPDATE Company SET \"IssDocNo\" = \"IssDocNo\" + 1";
 const char* const kIssHeader = "INSERT INTO Issue (DocNo, Type, ID, TranDate) VALUES (?, ?, ?, ?)";
 const char* const kIssLine =
     "INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, UCost, Original_Cost, "
@@ -496,15 +496,21 @@ struct Sides {
     std::function<void()> prepare;
 };
 
-void takeTurns(benchmark::State& state, Sides& sides, int repetitions) {
+void takeTurns(benchmark::State& state, sqlite3* db, Sides& sides, int repetitions) {
     bench::Samples engine, cFloor, stmtFloor;
     const std::function<void()>* order[] = {&sides.engine, &sides.cFloor, &sides.stmtFloor};
     bench::Samples* samples[] = {&engine, &cFloor, &stmtFloor};
-    // One untimed save each.
+    // One untimed save each, its statements logged: a floor must run the
+    // engine's.
     sides.prepare();
+    std::vector<std::unique_ptr<bench::StatementLog>> logs;
     for (const auto* side : order) {
+        logs.push_back(std::make_unique<bench::StatementLog>(db));
         (*side)();
+        logs.back()->stop();
     }
+    bench::sameStatements(state, "same_statements_c", "C API floor", *logs[0], *logs[1]);
+    bench::sameStatements(state, "same_statements_stmt", "db::Statement floor", *logs[0], *logs[2]);
     for (auto _ : state) {
         for (int r = 0; r < repetitions; ++r) {
             sides.prepare();
@@ -548,7 +554,7 @@ void BM_Receipt100(benchmark::State& state) {
     sides.engine = [&] { saveReceiptThroughEngine(c, engineLines); };
     sides.cFloor = [&] { cFloor.save(c.handle(), cLines); };
     sides.stmtFloor = [&] { stmtFloor.save(c.handle(), stmtLines); };
-    takeTurns(state, sides, kRepetitions);
+    takeTurns(state, c.handle(), sides, kRepetitions);
 }
 
 // Issues of `lines` lines from the page of every lot with stock (item
@@ -573,7 +579,7 @@ void issueRun(benchmark::State& state, const QString& file, const QString& item,
     sides.engine = [&] { saveIssueThroughEngine(c, engineLines, page); };
     sides.cFloor = [&] { cFloor.save(c.handle(), cLines); };
     sides.stmtFloor = [&] { stmtFloor.save(c.handle(), stmtLines); };
-    takeTurns(state, sides, kRepetitions);
+    takeTurns(state, c.handle(), sides, kRepetitions);
 }
 
 void BM_Issue100(benchmark::State& state) {
@@ -682,11 +688,10 @@ void BM_PickPageLoad(benchmark::State& state) {
     db::DataSet page(QStringLiteral("queStockIn"));
     openPage(page, picks, c, item);
     const QByteArray sql =
-        (TLotPicks::baseSql() + QStringLiteral(" AND StockIn.ItemID = ?")).toUtf8();
-    const QByteArray itemUtf8 = item.toUtf8();
+        (TLotPicks::baseSql() + QStringLiteral(" AND StockIn.ItemID = :ItemID")).toUtf8();
     bench::Samples engine, floor;
     std::size_t bytes = 0;
-    const auto runFloor = [&] { bench::selectIntoMemory(c.handle(), sql, itemUtf8, &bytes); };
+    const auto runFloor = [&] { bench::selectIntoMemory(c.handle(), sql, {item}, &bytes); };
     const auto runEngine = [&] {
         page.close();
         page.open();
@@ -730,7 +735,8 @@ BENCHMARK(BM_PickPageLoad)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    generatedFile();  // generated before any timing starts
+    // Each benchmark makes its company before its timed loop, so that a
+    // listing of the benchmarks generates nothing.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

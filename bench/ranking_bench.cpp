@@ -1,7 +1,8 @@
 // The product and business rankings of the invoices by amount, the ten
 // first with their ties, read into the result data set as the modules open
 // it, beside the floor of the plain GROUP BY under them: the same sums per
-// item or per contact, stepped into vectors, neither ranked nor cut.
+// item or per contact, stepped bare through the C API, neither ranked nor
+// cut.
 
 #include "analysis/engine/performance.h"
 #include "bench/bench_support.h"
@@ -34,9 +35,10 @@ QString plainGroupBy(bool product) {
                          "= H.Type WHERE IFNULL(H.Voided, 0) = 0 GROUP BY H.Type, H.ID");
 }
 
+// Stepped bare through the C API, every value copied into memory.
 std::size_t readFloor(db::Connection& c, const QString& sql) {
-    db::Statement q(c, sql);
-    return bench::stepIntoVectors(q);
+    std::size_t bytes = 0;
+    return std::size_t(bench::selectIntoMemory(c.handle(), sql.toUtf8(), {}, &bytes));
 }
 
 // Arg 0: the items; 1: the customers and vendors.
@@ -56,10 +58,9 @@ void BM_RankingByAmount(benchmark::State& state) {
     result.setConnection(&c);
     bench::Samples engine, floor;
     std::size_t groups = 0;
-    int turn = 0;
     for (auto _ : state) {
-        bench::timeInTurns(
-            turn++, engine,
+        bench::warmThenTimeInTurns(
+            bench::repetitions(10), engine,
             [&] {
                 result.close();
                 result.setSql(st.Sql);
@@ -78,4 +79,4 @@ void BM_RankingByAmount(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RankingByAmount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RankingByAmount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

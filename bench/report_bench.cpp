@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace {
 
 using namespace report;
@@ -158,6 +160,45 @@ void BM_RenderPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond);
 
+// The same report over 10,000 lines as the user waits for it: its pages
+// generated, then written as PDF (goal: under a second for both). One
+// untimed run first; `generate_*`, `pdf_*` and `total_*` give minimum and
+// median milliseconds.
+void BM_ReportOf10000LinesWithPdf(benchmark::State& state) {
+    Report rpt(layout());
+    rpt.addPipeline(lines(10000));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.pdf");
+    bench::Samples generation, pdf, total;
+    int pages = 0;
+    const auto run = [&] {
+        const double t0 = bench::now();
+        const auto doc = rpt.generate();
+        const double t1 = bench::now();
+        QString error;
+        if (!exportPdf(*doc, path, &error)) {
+            throw std::runtime_error(error.toStdString());
+        }
+        const double t2 = bench::now();
+        generation.add(t1 - t0);
+        pdf.add(t2 - t1);
+        total.add(t2 - t0);
+        pages = doc->pageCount();
+    };
+    run();
+    generation = pdf = total = {};
+    for (auto _ : state) {
+        for (int r = 0; r < bench::repetitions(5); ++r) {
+            run();
+        }
+    }
+    bench::report(state, "generate", generation);
+    bench::report(state, "pdf", pdf);
+    bench::report(state, "total", total);
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ReportOf10000LinesWithPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---- the print-outs on a generated company
 
 constexpr int kInvoiceLines = 1000;
@@ -231,16 +272,15 @@ void timePrintOut(benchmark::State& state, Report& rpt, const char* name) {
     const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
     bench::Samples measured, floor;
     int pages = 0;
-    int turn = 0;
     for (auto _ : state) {
-        bench::timeInTurns(
-            turn++, measured,
+        bench::warmThenTimeInTurns(
+            bench::repetitions(5), measured,
             [&] {
                 const auto doc = rpt.generate();
                 pages = doc->pageCount();
                 QString error;
                 if (!exportPdf(*doc, pdf, &error)) {
-                    state.SkipWithError(error.toStdString().c_str());
+                    throw std::runtime_error(error.toStdString());
                 }
             },
             floor, [&] { referenceRun(grouped, reference); });
@@ -295,7 +335,7 @@ void BM_InvoiceOf1000Lines(benchmark::State& state) {
     docprint::InstallDocumentHooks(rpt, invoice, env);
     timePrintOut(state, rpt, "invoice");
 }
-BENCHMARK(BM_InvoiceOf1000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InvoiceOf1000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BarcodeSheetOf5000Labels(benchmark::State& state) {
     db::Connection c;
@@ -317,7 +357,7 @@ void BM_BarcodeSheetOf5000Labels(benchmark::State& state) {
         [] { return printout::TPrintLook(); });
     timePrintOut(state, rpt, "barcodes");
 }
-BENCHMARK(BM_BarcodeSheetOf5000Labels)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BarcodeSheetOf5000Labels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

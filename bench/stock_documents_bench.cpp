@@ -654,6 +654,26 @@ class Floor : bench::Statements {
 const int kRepetitions = bench::environmentInt("BENCH_REPETITIONS", 20);
 const int kLines = 100;
 
+// One fresh copy of the generated company with a connection for the
+// engine and one for the floor.
+struct FreshCompany {
+    FreshCompany()
+        : file(bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
+                                "stock_documents.zqv")) {
+        engineConnection.open(file);
+        floorConnection.open(file);
+        floor = std::make_unique<Floor>(floorConnection);
+        ctx.company = &engineConnection;
+        ctx.UserID = QStringLiteral("BENCH");
+        ctx.now = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    }
+    QString file;
+    db::Connection engineConnection;
+    db::Connection floorConnection;
+    std::unique_ptr<Floor> floor;
+    stock::StockDocumentContext ctx;
+};
+
 // One side of a save-and-void measure: its document prepared untimed,
 // then saved and voided, each timed.
 struct Side {
@@ -664,9 +684,14 @@ struct Side {
 };
 
 // The engine and the floor save, then void, one document each per turn,
-// taking turns going first; one untimed turn first.
-void saveAndVoidInTurns(benchmark::State& state, Side& engine, Side& floor) {
+// taking turns going first; one untimed turn first, in which the
+// statements of each side's save and void are logged: the floor must run
+// the engine's.
+void saveAndVoidInTurns(benchmark::State& state, FreshCompany& company, Side& engine, Side& floor) {
     Side* sides[] = {&engine, &floor};
+    sqlite3* const connections[] = {company.engineConnection.handle(),
+                                    company.floorConnection.handle()};
+    std::unique_ptr<bench::StatementLog> saveLogs[2], voidLogs[2];
     const auto turn = [&](bool timed, int r) {
         qint64 docs[2] = {};
         for (const int k : {r % 2, 1 - r % 2}) {
@@ -674,21 +699,33 @@ void saveAndVoidInTurns(benchmark::State& state, Side& engine, Side& floor) {
             if (side.prepare) {
                 side.prepare(timed);
             }
+            if (!timed) {
+                saveLogs[k] = std::make_unique<bench::StatementLog>(connections[k]);
+            }
             const double start = bench::now();
             docs[k] = side.save();
             if (timed) {
                 side.saves.add(bench::now() - start);
+            } else {
+                saveLogs[k]->stop();
             }
         }
         for (const int k : {r % 2, 1 - r % 2}) {
+            if (!timed) {
+                voidLogs[k] = std::make_unique<bench::StatementLog>(connections[k]);
+            }
             const double start = bench::now();
             sides[k]->voidDocument(docs[k]);
             if (timed) {
                 sides[k]->voids.add(bench::now() - start);
+            } else {
+                voidLogs[k]->stop();
             }
         }
     };
     turn(false, 0);
+    bench::sameStatements(state, "same_save_statements", "save", *saveLogs[0], *saveLogs[1]);
+    bench::sameStatements(state, "same_void_statements", "void", *voidLogs[0], *voidLogs[1]);
     for (auto _ : state) {
         for (int r = 0; r < kRepetitions; ++r) {
             turn(true, r);
@@ -731,35 +768,6 @@ Side engineSide(const stock::StockDocumentContext& ctx, StockDocumentKind kind,
     return side;
 }
 
-// The program never gathers statistics: its files have none, and its
-// statements must choose their indexes well without them.
-void dropStatistics(const QString& file) {
-    db::Connection c;
-    c.open(file);
-    c.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
-}
-
-// One fresh copy of the generated company with a connection for the
-// engine and one for the floor.
-struct FreshCompany {
-    FreshCompany()
-        : file(bench::freshCopy(bench::companyFile(bench::dataFolder(), companySize()),
-                                "stock_documents.zqv")) {
-        dropStatistics(file);
-        engineConnection.open(file);
-        floorConnection.open(file);
-        floor = std::make_unique<Floor>(floorConnection);
-        ctx.company = &engineConnection;
-        ctx.UserID = QStringLiteral("BENCH");
-        ctx.now = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
-    }
-    QString file;
-    db::Connection engineConnection;
-    db::Connection floorConnection;
-    std::unique_ptr<Floor> floor;
-    stock::StockDocumentContext ctx;
-};
-
 // Saves and voids `kind` through the engine and the floor in turns, each
 // on its own connection to one fresh copy of the generated company.
 void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
@@ -782,7 +790,7 @@ void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
         return receipt ? floor.saveReceipt(floorLines) : floor.saveOpening(floorLines);
     };
     floorSide.voidDocument = [&](qint64 docNo) { floor.voidDocument(receipt, docNo); };
-    saveAndVoidInTurns(state, engine, floorSide);
+    saveAndVoidInTurns(state, company, engine, floorSide);
 }
 
 BENCHMARK_CAPTURE(saveAndVoid, Receipt100Lines, StockDocumentKind::Receive)
@@ -905,7 +913,7 @@ void saveAndVoidOut(benchmark::State& state, StockDocumentKind kind) {
             floor.voidAdjustment(docNo);
         }
     };
-    saveAndVoidInTurns(state, engine, floorSide);
+    saveAndVoidInTurns(state, company, engine, floorSide);
     state.counters["page_rows"] = pageRows;
     bench::report(state, "confirm", confirm);
 }
@@ -938,10 +946,7 @@ QString openLotsFile() {
     s.purchaseOrders = 0;
     s.creditNotes = 0;
     s.debitNotes = 0;
-    const QString file =
-        bench::freshCopy(bench::companyFile(bench::dataFolder(), s), "open_lots.zqv");
-    dropStatistics(file);
-    return file;
+    return bench::freshCopy(bench::companyFile(bench::dataFolder(), s), "open_lots.zqv");
 }
 
 // Opening the offset page over every open lot (the query, its rows read
@@ -962,7 +967,7 @@ void BM_OffsetPageOpenLots(benchmark::State& state) {
         for (int r = 0; r < kRepetitions; ++r) {
             bench::timeInTurns(
                 r, open, [&] { rows = page.open(); }, select,
-                [&] { bench::selectIntoMemory(c.handle(), floorSql, QByteArray(), &floorBytes); });
+                [&] { bench::selectIntoMemory(c.handle(), floorSql, {}, &floorBytes); });
             page.pick(random, kLines);
             double ms = 0;
             if (page.confirm(&ms).size() != std::size_t(kLines)) {
@@ -1143,7 +1148,7 @@ void BM_WriteOff100Lots(benchmark::State& state) {
     };
     floorSide.save = [&] { return floor.save(floorLines); };
     floorSide.voidDocument = [&](qint64 id) { floor.voidWriteOff(id); };
-    saveAndVoidInTurns(state, engine, floorSide);
+    saveAndVoidInTurns(state, company, engine, floorSide);
 }
 BENCHMARK(BM_WriteOff100Lots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -1418,7 +1423,7 @@ void BM_Assembly100Lines(benchmark::State& state) {
         return qint64(made);
     };
     floorSide.voidDocument = [&](qint64) { floor.voidAssembly(bomIds[1]); };
-    saveAndVoidInTurns(state, engine, floorSide);
+    saveAndVoidInTurns(state, company, engine, floorSide);
 }
 BENCHMARK(BM_Assembly100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    generatedFile();  // generated before any timing starts
+    // Each benchmark makes its company before its timed loop, so that a
+    // listing of the benchmarks generates nothing.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

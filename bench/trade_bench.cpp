@@ -93,17 +93,15 @@ struct Floor {
 
     // The list: every header; and the lines of the invoice it starts on.
     int entry(qint64 firstDocNo) {
-        const int headers =
-            bench::selectIntoMemory(db, "SELECT * FROM Invoice", QByteArray(), &bytes);
-        bench::selectIntoMemory(db, "SELECT * FROM InvoiceDetail WHERE DocNo = ?",
-                                QByteArray::number(firstDocNo), &bytes);
+        const int headers = bench::selectIntoMemory(db, "SELECT * FROM Invoice", {}, &bytes);
+        bench::selectIntoMemory(db, "SELECT * FROM InvoiceDetail WHERE DocNo = ?", {firstDocNo},
+                                &bytes);
         return headers;
     }
     // One invoice: its header and its lines.
     int details(qint64 docNo) {
-        const QByteArray key = QByteArray::number(docNo);
-        bench::selectIntoMemory(db, "SELECT * FROM Invoice WHERE DocNo = ?", key, &bytes);
-        return bench::selectIntoMemory(db, "SELECT * FROM InvoiceDetail WHERE DocNo = ?", key,
+        bench::selectIntoMemory(db, "SELECT * FROM Invoice WHERE DocNo = ?", {docNo}, &bytes);
+        return bench::selectIntoMemory(db, "SELECT * FROM InvoiceDetail WHERE DocNo = ?", {docNo},
                                        &bytes);
     }
 };
@@ -250,7 +248,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    generatedFile();  // generated before any timing starts
+    // Each benchmark makes its company before its timed loop, so that a
+    // listing of the benchmarks generates nothing.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -455,6 +455,19 @@ void saveAndVoid(benchmark::State& state, K kind) {
     QRandomGenerator random(42);
     bench::Samples engineSave, floorSave, engineVoid, floorVoid;
     const auto turn = [&](bool timed, int r) {
+        // The untimed turn logs the statements of each side's save and void
+        // (engine save, floor save, engine void, floor void): the floor must
+        // run the engine's.
+        std::unique_ptr<bench::StatementLog> logs[4];
+        const auto logged = [&](int log, db::Connection& c, const std::function<void()>& step) {
+            if (!timed) {
+                logs[log] = std::make_unique<bench::StatementLog>(c.handle());
+            }
+            step();
+            if (logs[log]) {
+                logs[log]->stop();
+            }
+        };
         trade::TradeDocumentHeader h;
         h.ID = invoice ? kCustomer : kVendor;
         h.TranDate = QDate(2024, 6, 1);
@@ -469,7 +482,9 @@ void saveAndVoid(benchmark::State& state, K kind) {
                                           .arg(QLatin1String(info.counterColumn)))
                               .toLongLong();
                 const double start = bench::now();
-                auto result = trade::SaveDocument(ctx, kind, h, lines);
+                trade::TradeDocumentResult result;
+                logged(0, engineConnection,
+                       [&] { result = trade::SaveDocument(ctx, kind, h, lines); });
                 const double ms = bench::now() - start;
                 if (!result.ok) {
                     failed(result);
@@ -483,7 +498,9 @@ void saveAndVoid(benchmark::State& state, K kind) {
                 const auto lines =
                     invoice ? pickedLines(floorConnection, random) : typedLines(random);
                 const double start = bench::now();
-                floorDoc = invoice ? floor.saveInvoice(lines) : floor.savePurchase(lines);
+                logged(1, floorConnection, [&] {
+                    floorDoc = invoice ? floor.saveInvoice(lines) : floor.savePurchase(lines);
+                });
                 if (timed) {
                     floorSave.add(bench::now() - start);
                 }
@@ -491,7 +508,9 @@ void saveAndVoid(benchmark::State& state, K kind) {
         const std::function<void()> voids[] = {
             [&] {
                 const double start = bench::now();
-                auto result = trade::VoidDocument(ctx, kind, engineDoc);
+                trade::TradeDocumentResult result;
+                logged(2, engineConnection,
+                       [&] { result = trade::VoidDocument(ctx, kind, engineDoc); });
                 if (!result.ok) {
                     failed(result);
                 }
@@ -501,8 +520,10 @@ void saveAndVoid(benchmark::State& state, K kind) {
             },
             [&] {
                 const double start = bench::now();
-                floor.voidDocument(info.headerTable, info.detailTable, info.periodQtyColumn,
-                                   info.periodValueColumn, floorDoc);
+                logged(3, floorConnection, [&] {
+                    floor.voidDocument(info.headerTable, info.detailTable, info.periodQtyColumn,
+                                       info.periodValueColumn, floorDoc);
+                });
                 if (timed) {
                     floorVoid.add(bench::now() - start);
                 }
@@ -512,6 +533,10 @@ void saveAndVoid(benchmark::State& state, K kind) {
         saves[1 - r % 2]();
         voids[r % 2]();
         voids[1 - r % 2]();
+        if (!timed) {
+            bench::sameStatements(state, "same_save_statements", "save", *logs[0], *logs[1]);
+            bench::sameStatements(state, "same_void_statements", "void", *logs[2], *logs[3]);
+        }
     };
     turn(false, 0);
     for (auto _ : state) {

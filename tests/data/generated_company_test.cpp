@@ -12,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 TEST(GeneratedCompany, TotalsAgreeWithLotsAndLiveDocumentLines) {
@@ -100,6 +107,48 @@ TEST(GeneratedCompany, TotalsAgreeWithLotsAndLiveDocumentLines) {
             .toInt(),
         0);
     EXPECT_GT(c.scalar("SELECT count(*) FROM StockIn WHERE New_Cost < Original_Cost").toInt(), 0);
+    // Like a user's file, it has no statistics: no ANALYZE ran on it.
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'sqlite_stat%'").toInt(),
+              0);
+}
+
+// A second benchmark started while the first still fills the file waits
+// for it and takes the finished file: it neither removes the half-built
+// file nor makes one of its own.
+TEST(GeneratedCompany, ASecondCallerWaitsForTheFileBeingMade) {
+    testsupport::TempDir dir;
+    std::atomic<int> fills{0};
+    std::promise<void> filling;
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    const auto fill = [&](db::Connection& c) {
+        if (fills++ == 0) {
+            filling.set_value();
+            finished.wait();
+        }
+        c.exec(QStringLiteral("CREATE TABLE Filled (Caller INTEGER)"));
+    };
+    const QString name = QStringLiteral("once.zqv");
+    QString first, second;
+    std::thread firstCaller([&] { first = bench::generatedOnce(dir.path(), name, fill); });
+    filling.get_future().wait();
+    std::atomic<bool> secondDone{false};
+    std::thread secondCaller([&] {
+        second = bench::generatedOnce(dir.path(), name, fill);
+        secondDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(secondDone) << "the second caller did not wait";
+    finish.set_value();
+    firstCaller.join();
+    secondCaller.join();
+
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(first, second);
+    db::Connection c;
+    c.open(first);
+    EXPECT_TRUE(c.tableExists(QStringLiteral("Filled")));
+    EXPECT_FALSE(QFile::exists(first + QStringLiteral(".new")));
 }
 
 }  // namespace
