@@ -223,7 +223,14 @@ int selectIntoMemory(sqlite3* db, const QByteArray& sql, const QVariantList& val
 }
 
 StatementLog::StatementLog(sqlite3* db) : db_(db) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+    start();
+}
+
+void StatementLog::start() {
+    if (!attached_) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+        attached_ = true;
+    }
 }
 
 void StatementLog::stop() {

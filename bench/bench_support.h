@@ -100,15 +100,16 @@ class StatementLog {
     StatementLog(const StatementLog&) = delete;
     StatementLog& operator=(const StatementLog&) = delete;
 
-    // Detaches the log; what it holds stays.
+    // Detaches the log; what it holds stays, and start() adds to it.
     void stop();
+    void start();
     const std::vector<std::string>& texts() const { return texts_; }
 
   private:
     static int traced(unsigned kind, void* self, void* statement, void* text);
 
     sqlite3* db_;
-    bool attached_ = true;
+    bool attached_ = false;
     std::vector<std::string> texts_;
 };
 

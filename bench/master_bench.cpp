@@ -145,6 +145,30 @@ void logEvent(db::Connection& c, int event) {
         .exec();
 }
 
+// A new master row as the frame's data set writes it, every column its
+// card gives a value (`values` by name, the rest 0), then read back by its
+// rowid as the data set reads a row it wrote.
+void floorInsertRow(db::Connection& c, const char* table, const char* columns,
+                    const QVariantMap& values) {
+    QStringList names;
+    QVariantList bound;
+    for (const QString& column : S(columns).split(QLatin1Char(' '))) {
+        names << db::quoteIdentifier(column);
+        bound << values.value(column, 0);
+    }
+    c.cached(S("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(db::quoteIdentifier(S(table)), names.join(S(", ")),
+                      QStringList(names.size(), S("?")).join(S(", "))))
+        .bindAll(bound)
+        .exec();
+    db::Statement& back =
+        c.cached(S("SELECT * FROM %1 WHERE rowid = ?").arg(db::quoteIdentifier(S(table))));
+    back.bindAll({c.lastInsertId()});
+    while (back.next()) {
+    }
+    back.reset();
+}
+
 // The dense rows of a new record, by the statements the frame runs.
 void floorDenseRows(db::Connection& c, TDenseDimension dimension, const QVariantList& key) {
     const TDenseRowsSql& sql = DenseRowsSql(dimension);
@@ -278,11 +302,32 @@ void BM_NewItem(benchmark::State& state) {
             return committed([&] {
                 inTransaction(co.c, [&] {
                     const QDateTime now = QDateTime::currentDateTime();
-                    co.c.cached(S("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, UPrice, "
-                                  "ProfitMargin, Serialized, CreatedBy, CreatedAt, ModifiedBy, "
-                                  "ModifiedAt) VALUES (?, ?, 'PC', 8, 10, 25, 1, ?, ?, ?, ?)"))
-                        .bindAll({id, S("A new item"), S("bench"), now, S("bench"), now})
-                        .exec();
+                    floorInsertRow(
+                        co.c, "Item",
+                        "ItemID ItemDesc UOM Notes Discontinue Serialized UCost PurDiscount PurTax "
+                        "SlsDiscount SlsTax KitCost ProfitMargin UPrice StkType Category Class "
+                        "ProductGroup BarcodeType ReadableBarcodeNo Weight Height Width Length "
+                        "Perishable BalQty OpenBal OpenCost StockChk Report Catalog Barcode Voided "
+                        "OpeningBalance OpeningQty ClosingInv ClosingQty Purchase PurchaseQty "
+                        "CostOfGoodsSold GoodsSoldQty AdjustmentValue AdjustmentQty WriteOffValue "
+                        "WriteOffQty CreatedBy CreatedAt ModifiedBy ModifiedAt PriceAlias "
+                        "BOMContainer",
+                        {{S("ItemID"), id},
+                         {S("ItemDesc"), S("A new item")},
+                         {S("UOM"), S("PC")},
+                         {S("Notes"), QString()},
+                         {S("Serialized"), 1},
+                         {S("UCost"), 8.0},
+                         {S("UPrice"), 10.0},
+                         {S("ProfitMargin"), 25.0},
+                         {S("Category"), QString()},
+                         {S("Class"), QString()},
+                         {S("ProductGroup"), QString()},
+                         {S("CreatedBy"), S("bench")},
+                         {S("CreatedAt"), now},
+                         {S("ModifiedBy"), S("bench")},
+                         {S("ModifiedAt"), now},
+                         {S("PriceAlias"), QString()}});
                     floorDenseRows(co.c, TDenseDimension::Item, {id});
                     logEvent(co.c, LogEvent::ItemAdded);
                 });
@@ -305,10 +350,30 @@ void BM_NewCustomer(benchmark::State& state) {
             return committed([&] {
                 inTransaction(co.c, [&] {
                     const QDateTime now = QDateTime::currentDateTime();
-                    co.c.cached(S("INSERT INTO Contact (Type, ID, Name, CreatedBy, CreatedAt, "
-                                  "ModifiedBy, ModifiedAt) VALUES ('C', ?, ?, ?, ?, ?, ?)"))
-                        .bindAll({id, S("New customer"), S("bench"), now, S("bench"), now})
-                        .exec();
+                    floorInsertRow(
+                        co.c, "Contact",
+                        "Type ID Name Phone1 Phone2 Fax Contact Email Web Shipment PriceSchedule "
+                        "CreditLimit Discount Terms BussType SalesPerson Region Hold Label Report "
+                        "Balance Voided PtdRecV PtdIssV PtdQuoV PtdSlsV PtdDelV PtdCashV PtdInvV "
+                        "PtdPurV PtdCNV PtdDNV CreatedBy CreatedAt ModifiedBy ModifiedAt",
+                        {{S("Type"), S("C")},
+                         {S("ID"), id},
+                         {S("Name"), S("New customer")},
+                         {S("Phone1"), QString()},
+                         {S("Phone2"), QString()},
+                         {S("Fax"), QString()},
+                         {S("Contact"), QString()},
+                         {S("Email"), QString()},
+                         {S("Web"), QString()},
+                         {S("Shipment"), QString()},
+                         {S("Terms"), QString()},
+                         {S("BussType"), QString()},
+                         {S("SalesPerson"), QString()},
+                         {S("Region"), QString()},
+                         {S("CreatedBy"), S("bench")},
+                         {S("CreatedAt"), now},
+                         {S("ModifiedBy"), S("bench")},
+                         {S("ModifiedAt"), now}});
                     floorDenseRows(co.c, TDenseDimension::Contact, {S("C"), id});
                     logEvent(co.c, LogEvent::CustomerAdded);
                 });
@@ -384,9 +449,11 @@ void BM_RefusedDeleteOfALocationWithLots(benchmark::State& state) {
             });
         },
         [&] {
+            // Refused: the transaction is rolled back, as the frame's is.
             return committed([&] {
-                inTransaction(co.c,
-                              [&] { benchmark::DoNotOptimize(floorMayDelete(co.c, S("L2"))); });
+                co.c.beginImmediate();
+                benchmark::DoNotOptimize(floorMayDelete(co.c, S("L2")));
+                co.c.rollback();
             });
         });
 }

@@ -12,6 +12,7 @@
 #include "bench/bench_support.h"
 #include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
+#include "bench/document_floor.h"
 #include "data/lot_picks.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -69,61 +71,26 @@ std::vector<stock::StockDocumentLine> documentLines(QRandomGenerator& random, in
 
 // ------------------------------------------------------------ the floor
 
-class Floor : bench::Statements {
+class Floor : bench::DocumentFloor {
   public:
-    explicit Floor(db::Connection& c) : Statements(c.handle()) {}
+    explicit Floor(db::Connection& c) : bench::DocumentFloor(c) {}
 
     qint64 saveReceipt(const std::vector<stock::StockDocumentLine>& lines) {
-        check(lines, true);
+        check(lines, "V", kVendor);
         exec("BEGIN IMMEDIATE");
         const qint64 docNo = number("RecDocNo");
         Currency gross;
         for (const auto& l : lines) {
             gross += l.ExtCost;
         }
-        sql("INSERT INTO \"Receive\" (\"DocNo\", \"Type\", \"ID\", \"TranDate\", \"RefNo\", "
-            "\"Status\", \"GrossTotal\", \"NetTotal\", \"CreatedBy\", \"ModifiedBy\", "
-            "\"CreatedAt\", \"ModifiedAt\", \"Discount\", \"Discount$\", \"ApplyTax1\", \"Tax1\", "
-            "\"Tax1%\", \"ApplyTax2\", \"Tax2\", \"Tax2%\", \"ApplyShpCost\", \"ShpCost\") VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .with(docNo, "V", kVendor, "2024-06-01", "", "", gross, gross, "BENCH", "BENCH",
-                  "2024-06-01 10:00:00", "2024-06-01 10:00:00", 0.0, 0.0, 0, "", 0.0, 0, "", 0.0, 1,
-                  0.0)
-            .run();
-        int num = 0;
-        for (const auto& l : lines) {
-            line("\"ReceiveDetail\"", docNo, ++num, l);
-            const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, "
-                    "4) WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtCost, l.LocID, l.ItemID));
-            one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")
-                    .with(l.ExtCost, "V", kVendor));
-            Sql& price =
-                sql("SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE "
-                    "Type = ? AND ID = ? AND LocID = ? AND ItemID = ?");
-            price.with("V", kVendor, l.LocID, l.ItemID).row();
-            const qint64 key = price.integer(0);
-            const Currency cost = l.UCost.times(l.Factor);
-            const Currency max = std::max(Currency::fromDouble(price.real(1)), cost);
-            const Currency min =
-                price.integer(4) ? cost : std::min(Currency::fromDouble(price.real(2)), cost);
-            sql("SELECT MAX(TranDate) AS MaxDate FROM Receive WHERE Voided = 0").with().run();
-            sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? "
-                "WHERE AutoKey = ?")
-                .with(max, min, cost, 0, key)
-                .run();
-            one(sql("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.ItemID));
-            lot(l, "R", docNo, num, 1);
-        }
+        receiptHeader(docNo, "V", kVendor, "", gross, gross, Currency());
+        receiptLines(docNo, lines, "V", kVendor, true);
         exec("COMMIT");
         return docNo;
     }
 
     qint64 saveOpening(const std::vector<stock::StockDocumentLine>& lines) {
-        check(lines, false);
+        check(lines);
         exec("BEGIN IMMEDIATE");
         Currency gross;
         for (const auto& l : lines) {
@@ -146,7 +113,7 @@ class Floor : bench::Statements {
             one(sql("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
                     "ROUND(OpenCost + ?, 4) WHERE ItemID = ?")
                     .with(q, q, l.ExtCost, l.ItemID));
-            lot(l, "O", docNo, num, 0);
+            newLot(l, "O", docNo, num, 0);
         }
         exec("COMMIT");
         return docNo;
@@ -180,28 +147,10 @@ class Floor : bench::Statements {
                              read.real(4), Currency::fromDouble(read.real(5))});
         }
         for (const Line& l : lines) {
-            Sql& lotRead = sql(
-                "SELECT AutoKey, Qty, Original_Qty, Balance, Original_Cost, New_Cost FROM StockIn "
-                "WHERE ItemID = ? AND Type = ? AND DocNo = ? AND Num = ?");
-            lotRead.with(l.item, receipt ? "R" : "O", docNo, l.num).row();
-            const qint64 key = lotRead.integer(0);
-            sql("SELECT 1 FROM TransferDetail WHERE Voided = 0 AND StockInKey = ? LIMIT 1")
-                .with(key)
-                .run();
-            sql("DELETE FROM StockIn WHERE ItemID = ? AND Type = 'T' AND DocNo = ? AND Num = ? "
-                "AND TransferType = ?")
-                .with(l.item, docNo, l.num, receipt ? 1 : 2)
-                .run();
-            sql("DELETE FROM StockIn WHERE AutoKey = ?").with(key).run();
+            reverseLot(l.item, receipt ? "R" : "O", docNo, l.num, receipt ? 1 : 2);
             const double q = l.qty / l.factor;
             if (receipt) {
-                one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = ROUND(PtdRecV - ?, "
-                        "4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                        .with(q, l.value, q, l.loc, l.item));
-                one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.item));
-                one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV - ?, 4) WHERE Type = ? AND ID "
-                        "= ?")
-                        .with(l.value, type, id));
+                receiptTotalsBack(l.item, l.loc, type, id, q, l.value);
             } else {
                 one(sql("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = ROUND(OpenCost - "
                         "?, 4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
@@ -215,27 +164,7 @@ class Floor : bench::Statements {
                 .with(docNo, l.num)
                 .run();
             if (receipt) {
-                Sql& price =
-                    sql("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID = ? "
-                        "AND ItemID = ?");
-                price.with(type, id, l.loc, l.item).row();
-                const qint64 key = price.integer(0);
-                Sql& live = sql(
-                    "SELECT d.\"UCost\", d.Factor FROM \"ReceiveDetail\" AS d JOIN \"Receive\" AS "
-                    "h ON h.DocNo = d.DocNo WHERE d.ItemID = ? AND +d.LocID = ? AND d.Voided = 0 "
-                    "AND h.Type = ? AND h.ID = ?");
-                live.with(l.item, l.loc, type, id);
-                Currency max, min;
-                bool any = false;
-                while (live.row()) {
-                    const Currency c = Currency::fromDouble(live.real(0)).times(live.real(1));
-                    max = any ? std::max(max, c) : c;
-                    min = any ? std::min(min, c) : c;
-                    any = true;
-                }
-                sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?")
-                    .with(max, min, key)
-                    .run();
+                recomputeHistory(type, id, l.loc, l.item, {{"ReceiveDetail", "Receive", "UCost"}});
             }
         }
         exec("COMMIT");
@@ -244,44 +173,13 @@ class Floor : bench::Statements {
     // ----- the documents that take from lots
 
     qint64 saveIssue(const std::vector<stock::StockDocumentLine>& lines) {
-        check(lines, true, "C", kCustomer);
+        check(lines, "C", kCustomer);
         readLots(lines);
         exec("BEGIN IMMEDIATE");
         const qint64 docNo = number("IssDocNo");
         const Currency gross = grossOf(lines);
-        sql("INSERT INTO \"Issue\" (\"DocNo\", \"Type\", \"ID\", \"TranDate\", \"RefNo\", "
-            "\"Status\", \"Discount\", \"GrossTotal\", \"NetTotal\", \"CreatedBy\", "
-            "\"ModifiedBy\", \"CreatedAt\", \"ModifiedAt\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?)")
-            .with(docNo, "C", kCustomer, "2024-06-01", "", "", 0.0, gross, gross, "BENCH", "BENCH",
-                  "2024-06-01 10:00:00", "2024-06-01 10:00:00")
-            .run();
-        int num = 0;
-        for (const auto& l : lines) {
-            ++num;
-            sql("INSERT INTO \"IssueDetail\" (\"DocNo\", \"Num\", \"LocID\", \"ItemID\", "
-                "\"ItemDesc\", \"Notes\", \"Batch\", \"SerialNo\", \"ExpDate\", \"Qty\", "
-                "\"Factor\", \"UOM\", \"UCost\", \"Original_Cost\", \"Discount\", \"Tax\", "
-                "\"ExtCost\", \"Voided\", \"StockInKey\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, ?, ?, ?, ?, ?)")
-                .with(docNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
-                      l.Factor, l.UOM, l.UCost, l.Original_Cost, 0.0, 0.0, l.ExtCost, 0,
-                      l.StockInKey)
-                .run();
-            const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), "
-                    "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtCost, q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
-            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")
-                    .with(l.ExtCost, "C", kCustomer));
-            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
-                "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, "
-                "'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")
-                .with(l.ItemID, docNo, num, l.LocID, "2024-06-01", "", "", nullptr, l.Qty, l.Factor,
-                      l.UOM, l.UCost, l.UCost, l.Qty)
-                .run();
-        }
+        issueHeader(docNo, "C", kCustomer, "", gross, gross);
+        issueLines(docNo, lines, "C", kCustomer);
         takeLots(lines,
                  "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
                  "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
@@ -296,7 +194,7 @@ class Floor : bench::Statements {
         for (const QString& loc : {from, to}) {
             sql("SELECT 1 FROM Location WHERE LocID = ?").with(loc).run();
         }
-        check(lines, false);
+        check(lines);
         readLots(lines);
         exec("BEGIN IMMEDIATE");
         const qint64 docNo = number("TrnDocNo");
@@ -326,15 +224,14 @@ class Floor : bench::Statements {
         // Each lot's stock into its destination at `to`: the origin lot, the
         // origin line's transfer-in lot there, or a new one.
         for (const auto& l : lines) {
-            const LotRead& s = lots_.at(l.StockInKey);
+            const LotRead s = lot(l.StockInKey);
             const double m = l.Qty * l.ConvertedFactor;
-            const bool opening = s.type == QLatin1String("O") ||
-                                 (s.type == QLatin1String("T") && s.transferType != 1);
-            qint64 dest = findLot(l.ItemID, opening ? "O" : "R", s.docNo, s.num, to, 0);
-            if (dest == 0) {
-                dest = findLot(l.ItemID, "T", s.docNo, s.num, to, opening ? 2 : 1);
+            const Origin origin = originOf(s);
+            std::optional<LotRead> d = findLot(l.ItemID, origin.type, s.docNo, s.num, to, 0);
+            if (!d) {
+                d = findLot(l.ItemID, "T", s.docNo, s.num, to, origin.transferType);
             }
-            if (dest == 0) {
+            if (!d) {
                 sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
                     "SerialNo, ExpDate, Notes, Qty, Original_Qty, Balance, Factor, "
                     "ProposedFactor, ConvertedFactor, Proposed, UOM, ProposedUOM, Original_Cost, "
@@ -342,20 +239,22 @@ class Floor : bench::Statements {
                     "DocNo, Num, ?, ?, Batch, SerialNo, ExpDate, Notes, ?, ?, ?, Factor, Factor, "
                     "1, 0, UOM, UOM, Original_Cost, Original_Cost, Original_Cost, 2, 0, ? FROM "
                     "StockIn WHERE AutoKey = ?")
-                    .with(to, "2024-06-01", m, m, m, opening ? 2 : 1, l.StockInKey)
+                    .with(to, "2024-06-01", m, m, m, origin.transferType, l.StockInKey)
                     .run();
-            } else {
-                one(sql("UPDATE StockIn SET Original_Qty = Original_Qty + ?1, Qty = Qty + ?1, "
-                        "Balance = Balance + ?1 WHERE AutoKey = ?2")
-                        .with(m, dest));
+                continue;
             }
+            if (takesWholeBalance(0.0, d->originalQty)) {
+                one(sql("UPDATE StockIn SET TranDate = ? WHERE AutoKey = ?")
+                        .with("2024-06-01", d->key));
+            }
+            setQuantities(d->key, d->originalQty + m, d->qty + m, d->balance + m);
         }
         exec("COMMIT");
         return docNo;
     }
 
     qint64 saveAdjustment(const std::vector<stock::StockDocumentLine>& lines) {
-        check(lines, false);
+        check(lines);
         readLots(lines);
         exec("BEGIN IMMEDIATE");
         const Currency gross = grossOf(lines);
@@ -390,59 +289,37 @@ class Floor : bench::Statements {
 
     void voidIssue(qint64 docNo) {
         const auto [type, id] = beginVoid("Issue", "DocNo", docNo, true);
-        for (const OutLine& l : outLines("\"IssueDetail\"", "DocNo", docNo)) {
-            one(sql("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND DocNo = ? AND Num = "
-                    "?")
-                    .with(l.item, docNo, l.num));
-            const LotRead s = lot(l.key);
-            one(sql("UPDATE StockIn SET Balance = ? WHERE AutoKey = ?")
-                    .with(s.balance + l.qty * s.factor / l.factor, l.key));
-            const double q = l.qty / l.factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = ROUND(PtdIssV - ?, 4), "
-                    "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.value, q, l.loc, l.item));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
-            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE Type = ? AND ID = ?")
-                    .with(l.value, type, id));
-            one(sql("UPDATE \"IssueDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
-                    .with(docNo, l.num));
-        }
+        reverseIssue(docNo, type, id);
         exec("COMMIT");
     }
 
     void voidTransfer(qint64 docNo) {
         beginVoid("Transfer", "DocNo", docNo, false);
-        Sql& locs = sql("SELECT LocFrom, LocTo FROM \"Transfer\" WHERE DocNo = ?");
+        Sql& locs = sql("SELECT LocFrom, LocTo FROM Transfer WHERE DocNo = ?");
         locs.with(docNo).row();
         const QString from = locs.text(0);
         const QString to = locs.text(1);
         locs.reset();
         for (const OutLine& l : outLines("\"TransferDetail\"", "DocNo", docNo)) {
             const LotRead s = lot(l.key);
-            const bool opening = s.type == QLatin1String("O") ||
-                                 (s.type == QLatin1String("T") && s.transferType != 1);
-            qint64 dest = 0;
+            const Origin origin = originOf(s);
+            std::optional<LotRead> d;
             if (s.type == QLatin1String("T")) {
-                dest = findLot(l.item, opening ? "O" : "R", s.docNo, s.num, to, 0);
+                d = findLot(l.item, origin.type, s.docNo, s.num, to, 0);
             }
-            if (dest == 0) {
-                dest = findLot(l.item, "T", s.docNo, s.num, to, opening ? 2 : 1);
+            if (!d) {
+                d = findLot(l.item, "T", s.docNo, s.num, to, origin.transferType);
             }
-            const LotRead d = lot(dest);
-            const double back = l.qty * d.factor / l.factor;
-            if (back > d.balance + 1e-9) {
+            if (!d) {
+                throw std::runtime_error("floor: the destination lot is missing");
+            }
+            const double back = LotUnits(l.qty, l.factor, d->factor);
+            if (back > d->balance && !takesWholeBalance(d->balance, back)) {
                 throw std::runtime_error("floor: the destination lot holds too little");
             }
-            // What the lots' quantities were made of: the origin line.
-            sql(opening ? "SELECT Qty FROM \"OpeningBalanceDetail\" WHERE DocNo = ? AND Num = ?"
-                        : "SELECT Qty FROM \"ReceiveDetail\" WHERE DocNo = ? AND Num = ?")
-                .with(s.docNo, s.num)
-                .run();
-            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
-                    .with(d.originalQty - back, d.qty - back, d.balance - back, dest));
-            const double out = l.qty * s.factor / l.factor;
-            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
-                    .with(s.originalQty + out, s.qty + out, s.balance + out, l.key));
+            giveBack(*d, -back, Changed::All);
+            const LotRead again = lot(l.key);
+            giveBack(again, LotUnits(l.qty, l.factor, again.factor), Changed::All);
             transferTotals(-l.qty / l.factor, -l.value, from, to, l.item);
             one(sql("UPDATE \"TransferDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
                     .with(docNo, l.num));
@@ -454,9 +331,7 @@ class Floor : bench::Statements {
         beginVoid("Adjustment", "AdjustID", id, false);
         for (const OutLine& l : outLines("\"AdjustmentDetail\"", "AdjustID", id)) {
             const LotRead s = lot(l.key);
-            const double back = l.qty * s.factor / l.factor;
-            one(sql("UPDATE StockIn SET Original_Qty = ?, Qty = ?, Balance = ? WHERE AutoKey = ?")
-                    .with(s.originalQty, s.qty + back, s.balance + back, l.key));
+            giveBack(s, LotUnits(l.qty, l.factor, s.factor), Changed::QtyAndBalance);
             adjustmentTotals(-l.qty / l.factor, -l.value, l.loc, l.item);
             one(sql("UPDATE \"AdjustmentDetail\" SET Voided = 1 WHERE \"AdjustID\" = ? AND Num = ?")
                     .with(id, l.num));
@@ -465,38 +340,6 @@ class Floor : bench::Statements {
     }
 
   private:
-    struct LotRead {
-        QString type;
-        qint64 docNo = 0;
-        int num = 0;
-        int transferType = 0;
-        double qty = 0, originalQty = 0, balance = 0, factor = 1;
-    };
-    struct OutLine {
-        int num;
-        QString item, loc;
-        double qty, factor;
-        Currency value;
-        qint64 key;
-    };
-
-    // A void's start: the header read (its contact, when it has one) and
-    // turned voided only while it is live.
-    std::pair<QString, QString> beginVoid(const char* table, const char* key, qint64 id,
-                                          bool contact) {
-        exec("BEGIN IMMEDIATE");
-        Sql& head = sql(QStringLiteral("SELECT %1, Voided FROM \"%2\" WHERE \"%3\" = ?")
-                            .arg(contact ? QStringLiteral("Type, ID") : QStringLiteral("'', ''"),
-                                 QLatin1String(table), QLatin1String(key)));
-        head.with(id).row();
-        std::pair<QString, QString> party{head.text(0), head.text(1)};
-        head.reset();
-        one(sql(QStringLiteral("UPDATE \"%1\" SET Voided = 1 WHERE \"%2\" = ? AND Voided = 0")
-                    .arg(QLatin1String(table), QLatin1String(key)))
-                .with(id));
-        return party;
-    }
-
     // A transfer line's totals at both locations (negated by the void).
     void transferTotals(double q, Currency value, const QString& from, const QString& to,
                         const QString& item) {
@@ -533,18 +376,6 @@ class Floor : bench::Statements {
         }
         return gross;
     }
-    LotRead lot(qint64 key) {
-        Sql& read =
-            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
-                "Original_Qty, Balance, Factor FROM StockIn WHERE AutoKey = ?");
-        if (!read.with(key).row()) {
-            throw std::runtime_error("floor: a lot is missing");
-        }
-        LotRead l{read.text(2), read.integer(4), int(read.integer(5)), int(read.integer(6)),
-                  read.real(7), read.real(8),    read.real(9),         read.real(10)};
-        read.reset();
-        return l;
-    }
     // The checks of the picks before the transaction: every lot read.
     void readLots(const std::vector<stock::StockDocumentLine>& lines) {
         lots_.clear();
@@ -552,90 +383,7 @@ class Floor : bench::Statements {
             lots_[l.StockInKey] = lot(l.StockInKey);
         }
     }
-    // Lowers every picked lot as it was read; `changes` is the number of
-    // quantities besides the balance that the statement lowers.
-    void takeLots(const std::vector<stock::StockDocumentLine>& lines, const char* text,
-                  int changes) {
-        Sql& take = sql(text);
-        for (const auto& l : lines) {
-            const double taken = l.Qty * l.ConvertedFactor;
-            const double left = std::fabs(l.Balance - taken) <= 1e-9 * std::max(1.0, l.Balance)
-                                    ? 0.0
-                                    : l.Balance - taken;
-            if (changes == 0) {
-                one(take.with(left, l.StockInKey, l.Balance, l.New_Cost));
-            } else if (changes == 1) {
-                one(take.with(left, taken, l.StockInKey, l.Balance, l.New_Cost));
-            } else {
-                one(take.with(left, taken, taken, l.StockInKey, l.Balance, l.New_Cost));
-            }
-        }
-    }
-    qint64 findLot(const QString& item, const char* type, qint64 docNo, int num, const QString& loc,
-                   int transferType) {
-        Sql& find =
-            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
-                "Original_Qty, Balance, Factor FROM StockIn WHERE ItemID = ? AND Type = ? "
-                "AND DocNo = ? AND Num = ? AND LocID = ? AND TransferType = ? ORDER BY "
-                "AutoKey LIMIT 1");
-        const qint64 key =
-            find.with(item, type, docNo, num, loc, transferType).row() ? find.integer(0) : 0;
-        find.reset();
-        return key;
-    }
-    std::vector<OutLine> outLines(const char* table, const char* key, qint64 docNo) {
-        Sql& read = sql(QStringLiteral("SELECT Num, ItemID, %1, Qty, Factor, ExtCost, StockInKey "
-                                       "FROM %2 WHERE \"%3\" = ? AND Voided = 0 ORDER BY Num")
-                            .arg(QLatin1String(table) == QLatin1String("\"TransferDetail\"")
-                                     ? QStringLiteral("''")
-                                     : QStringLiteral("LocID"),
-                                 QLatin1String(table), QLatin1String(key)));
-        std::vector<OutLine> lines;
-        read.with(docNo);
-        while (read.row()) {
-            lines.push_back({int(read.integer(0)), read.text(1), read.text(2), read.real(3),
-                             read.real(4), Currency::fromDouble(read.real(5)), read.integer(6)});
-        }
-        return lines;
-    }
-
     std::unordered_map<qint64, LotRead> lots_;
-
-    // The engine's checks before its transaction: the contact, then each
-    // line's item, location and unit.
-    void check(const std::vector<stock::StockDocumentLine>& lines, bool contact,
-               const char* type = "V", const QString& id = kVendor) {
-        if (contact) {
-            sql("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?").with(type, id).run();
-        }
-        for (const auto& l : lines) {
-            sql("SELECT 1 FROM Item WHERE ItemID = ?").with(l.ItemID).run();
-            sql("SELECT 1 FROM Location WHERE LocID = ?").with(l.LocID).run();
-            sql("SELECT 1 FROM UOM WHERE UOMID = ?").with(l.UOM).run();
-        }
-    }
-    void line(const char* table, qint64 docNo, int num, const stock::StockDocumentLine& l) {
-        sql(QStringLiteral("INSERT INTO %1 (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-                           "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
-                           "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
-                .arg(QLatin1String(table)))
-            .with(docNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty, l.Factor,
-                  l.UOM, l.UCost, l.Original_Cost, 0.0, 0.0, 0.0, l.ExtCost)
-            .run();
-    }
-    void lot(const stock::StockDocumentLine& l, const char* type, qint64 docNo, int num,
-             int action) {
-        sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
-            "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, ConvertedFactor, "
-            "Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, ProposedCost, Action, "
-            "Serialized, StkType, \"All\", TransferType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")
-            .with(l.ItemID, type, docNo, num, l.LocID, "2024-06-01", "", "", nullptr, "", l.Qty,
-                  l.Qty, l.Qty, l.Factor, l.Factor, l.UOM, l.UOM, l.UCost, l.UCost, l.UCost, action,
-                  0, 0, 0)
-            .run();
-    }
 };
 
 // ------------------------------------------------------------- the runs
@@ -653,6 +401,8 @@ class Floor : bench::Statements {
 
 const int kRepetitions = bench::environmentInt("BENCH_REPETITIONS", 20);
 const int kLines = 100;
+// The untimed turns before the timed ones, whose statements are logged.
+const int kLoggedTurns = 3;
 
 // One fresh copy of the generated company with a connection for the
 // engine and one for the floor.
@@ -678,7 +428,9 @@ struct FreshCompany {
 // then saved and voided, each timed.
 struct Side {
     std::function<void(bool timed)> prepare;  // may be empty
-    std::function<qint64()> save;             // returns the document's number
+    // Untimed, right before the save: the number New showed (may be empty).
+    std::function<void()> showNumber;
+    std::function<qint64()> save;  // returns the document's number
     std::function<void(qint64)> voidDocument;
     bench::Samples saves, voids;
 };
@@ -691,7 +443,13 @@ void saveAndVoidInTurns(benchmark::State& state, FreshCompany& company, Side& en
     Side* sides[] = {&engine, &floor};
     sqlite3* const connections[] = {company.engineConnection.handle(),
                                     company.floorConnection.handle()};
-    std::unique_ptr<bench::StatementLog> saveLogs[2], voidLogs[2];
+    std::vector<std::unique_ptr<bench::StatementLog>> saveLogs, voidLogs;
+    for (sqlite3* c : connections) {
+        saveLogs.push_back(std::make_unique<bench::StatementLog>(c));
+        saveLogs.back()->stop();
+        voidLogs.push_back(std::make_unique<bench::StatementLog>(c));
+        voidLogs.back()->stop();
+    }
     const auto turn = [&](bool timed, int r) {
         qint64 docs[2] = {};
         for (const int k : {r % 2, 1 - r % 2}) {
@@ -699,8 +457,11 @@ void saveAndVoidInTurns(benchmark::State& state, FreshCompany& company, Side& en
             if (side.prepare) {
                 side.prepare(timed);
             }
+            if (side.showNumber) {
+                side.showNumber();
+            }
             if (!timed) {
-                saveLogs[k] = std::make_unique<bench::StatementLog>(connections[k]);
+                saveLogs[k]->start();
             }
             const double start = bench::now();
             docs[k] = side.save();
@@ -712,7 +473,7 @@ void saveAndVoidInTurns(benchmark::State& state, FreshCompany& company, Side& en
         }
         for (const int k : {r % 2, 1 - r % 2}) {
             if (!timed) {
-                voidLogs[k] = std::make_unique<bench::StatementLog>(connections[k]);
+                voidLogs[k]->start();
             }
             const double start = bench::now();
             sides[k]->voidDocument(docs[k]);
@@ -723,7 +484,12 @@ void saveAndVoidInTurns(benchmark::State& state, FreshCompany& company, Side& en
             }
         }
     };
-    turn(false, 0);
+    // Which statements a document runs depends on the lots it meets (an
+    // opening balance's lot, a later write-off); over a few documents
+    // each side meets them all.
+    for (int r = 0; r < kLoggedTurns; ++r) {
+        turn(false, r);
+    }
     bench::sameStatements(state, "same_save_statements", "save", *saveLogs[0], *saveLogs[1]);
     bench::sameStatements(state, "same_void_statements", "void", *voidLogs[0], *voidLogs[1]);
     for (auto _ : state) {
@@ -744,15 +510,16 @@ Side engineSide(const stock::StockDocumentContext& ctx, StockDocumentKind kind,
                 stock::StockDocumentHeader& header,
                 const std::vector<stock::StockDocumentLine>& lines) {
     Side side;
-    side.save = [&ctx, kind, &header, &lines] {
+    side.showNumber = [&ctx, kind, &header] {
         const stock::StockDocumentKindInfo& info = stock::StockKind(kind);
         if (info.counterColumn) {
-            // The number New showed.
             header.DocNo = ctx.company
                                ->scalar(QStringLiteral("SELECT %1 FROM Company")
                                             .arg(QLatin1String(info.counterColumn)))
                                .toLongLong();
         }
+    };
+    side.save = [&ctx, kind, &header, &lines] {
         auto result = stock::SaveStockDocument(ctx, kind, header, lines);
         if (!result.ok) {
             failed(result);
@@ -1013,38 +780,17 @@ std::vector<stock::StockDocumentLine> writeOffPicks(db::Connection& c, QRandomGe
     return stock::ConfirmWriteOffPicks(page);
 }
 
-// The statements of the write-off and assembly floors, with the engine's
-// checks of their lines before the transaction.
-class FloorStatements : protected bench::Statements {
-  protected:
-    explicit FloorStatements(db::Connection& c) : Statements(c.handle()) {}
-    // Each line's item, location, unit and lot, read as the engine checks
-    // them before its transaction.
-    void checkLines(const std::vector<stock::StockDocumentLine>& lines) {
-        for (const auto& l : lines) {
-            for (const auto& [text, value] :
-                 {std::pair{"SELECT 1 FROM Item WHERE ItemID = ?", l.ItemID},
-                  std::pair{"SELECT 1 FROM Location WHERE LocID = ?", l.LocID},
-                  std::pair{"SELECT 1 FROM UOM WHERE UOMID = ?", l.UOM}}) {
-                sql(text).with(value).run();
-            }
-            sql("SELECT ItemID, LocID, Balance, New_Cost, Factor FROM StockIn WHERE AutoKey = ?")
-                .with(l.StockInKey)
-                .run();
-        }
-    }
-};
-
 // The write-off's statements bare: each line's item, location, unit and
 // lot read as the engine checks them, then header, lines and the lots'
 // new costs in one transaction; the void walks each lot's later live
 // write-offs and gives the cost back.
-class WriteOffFloor : FloorStatements {
+class WriteOffFloor : bench::DocumentFloor {
   public:
-    explicit WriteOffFloor(db::Connection& c) : FloorStatements(c) {}
+    explicit WriteOffFloor(db::Connection& c) : bench::DocumentFloor(c) {}
 
     qint64 save(const std::vector<stock::StockDocumentLine>& lines) {
-        checkLines(lines);
+        checkWithLots(lines,
+                      "SELECT ItemID, LocID, Balance, New_Cost FROM StockIn WHERE AutoKey = ?");
         sql("BEGIN IMMEDIATE").run();
         Currency gross;
         for (const auto& l : lines) {
@@ -1081,9 +827,7 @@ class WriteOffFloor : FloorStatements {
     }
 
     void voidWriteOff(qint64 id) {
-        sql("BEGIN IMMEDIATE").run();
-        sql("SELECT Voided FROM WriteOff WHERE WriteOffID = ?").with(id).run();
-        sql("UPDATE WriteOff SET Voided = 1 WHERE WriteOffID = ? AND Voided = 0").with(id).run();
+        beginVoid("WriteOff", "WriteOffID", id, false);
         struct Line {
             int num;
             qint64 lot;
@@ -1161,9 +905,9 @@ BENCHMARK(BM_WriteOff100Lots)->Iterations(1)->Unit(benchmark::kMillisecond);
 // and the BOM with its lines, in one transaction. The void gives the
 // receipt's lot and totals back and deletes it, gives the materials back
 // to their lots and deletes the issue, and flags the BOM.
-class AssemblyFloor : FloorStatements {
+class AssemblyFloor : bench::DocumentFloor {
   public:
-    explicit AssemblyFloor(db::Connection& c) : FloorStatements(c) {}
+    explicit AssemblyFloor(db::Connection& c) : bench::DocumentFloor(c) {}
 
     void save(const QString& bomId, const std::vector<stock::StockDocumentLine>& lines) {
         const QString item = QStringLiteral("KIT");
@@ -1176,50 +920,25 @@ class AssemblyFloor : FloorStatements {
             .with("PC", "PC")
             .run();
         Currency material;
-        checkLines(lines);
+        checkWithLots(lines,
+                      "SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
+                      "Original_Qty, Balance, Factor FROM StockIn WHERE AutoKey = ?");
         for (const auto& l : lines) {
             material += l.ExtCost;
         }
-        const Currency total = material + Currency::fromRaw(60000);
-        sql("BEGIN IMMEDIATE").run();
-        sql("SELECT 1 FROM BOM WHERE BOMID = ?").with(bomId).run();
+        const Currency labour = Currency::fromRaw(50000);
+        const Currency other = Currency::fromRaw(10000);
+        const Currency total = material + labour + other;
+        exec("BEGIN IMMEDIATE");
+        sql("SELECT Voided, IssDocNo, RecDocNo FROM BOM WHERE BOMID = ?").with(bomId).run();
         Sql& counters = sql("SELECT IssDocNo, RecDocNo FROM Company LIMIT 1");
         counters.with().row();
         const qint64 issue = counters.integer(0);
         const qint64 receipt = counters.integer(1);
         counters.reset();
         sql("UPDATE Company SET IssDocNo = ?, RecDocNo = ?").with(issue + 1, receipt + 1).run();
-        sql("INSERT INTO Issue (DocNo, Type, ID, TranDate, RefNo, Status, Discount, GrossTotal, "
-            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, 'I', "
-            "'Internal', ?, ?, '', 0, ?, ?, 'BENCH', 'BENCH', ?, ?)")
-            .with(issue, "2024-06-01", bomId, material, material, "2024-06-01 10:00:00",
-                  "2024-06-01 10:00:00")
-            .run();
-        int num = 0;
-        for (const auto& l : lines) {
-            const double q = l.Qty / l.Factor;
-            sql("INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, Tax, "
-                "ExtCost, Voided, StockInKey) VALUES (?, ?, ?, ?, ?, '', '', '', NULL, ?, ?, ?, "
-                "?, ?, 0, 0, ?, 0, ?)")
-                .with(issue, ++num, l.LocID, l.ItemID, l.ItemDesc, l.Qty, l.Factor, l.UOM, l.UCost,
-                      l.Original_Cost, l.ExtCost, l.StockInKey)
-                .run();
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, "
-                    "4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtCost, q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
-            sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = 'I' AND ID = "
-                "'Internal'")
-                .with(l.ExtCost)
-                .run();
-            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
-                "SerialNo, ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) "
-                "VALUES (?, 'I', ?, ?, ?, ?, '', '', NULL, ?, ?, ?, ?, ?, ?, 4)")
-                .with(l.ItemID, issue, num, l.LocID, "2024-06-01", l.Qty, l.Factor, l.UOM, l.UCost,
-                      l.UCost, l.Qty)
-                .run();
-        }
+        issueHeader(issue, "I", kInternal, bomId, material, material);
+        issueLines(issue, lines, "I", kInternal);
         for (const auto& l : lines) {
             const double left = l.Balance - l.Qty * l.ConvertedFactor;
             one(sql("UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
@@ -1229,140 +948,91 @@ class AssemblyFloor : FloorStatements {
         }
         sql("UPDATE Issue SET NetTotal = ? WHERE DocNo = ?").with(total, issue).run();
         sql("SELECT Tax1, Tax2 FROM Company LIMIT 1").with().run();
-        sql("INSERT INTO Receive (DocNo, Type, ID, TranDate, RefNo, Status, GrossTotal, "
-            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt, Discount, \"Discount$\", "
-            "ApplyTax1, Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost) "
-            "VALUES (?, 'I', 'Internal', ?, ?, '', ?, ?, 'BENCH', 'BENCH', ?, ?, 0, 0, 0, '', 0, "
-            "0, '', 0, 1, 6)")
-            .with(receipt, "2024-06-01", bomId, material, total, "2024-06-01 10:00:00",
-                  "2024-06-01 10:00:00")
-            .run();
-        sql("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-            "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, \"Discount$\", "
-            "Tax, ExtCost, Voided) VALUES (?, 1, ?, ?, 'Kit', '', '', '', NULL, 1, 1, 'PC', ?, ?, "
-            "0, 0, 0, ?, 0)")
-            .with(receipt, loc, item, total, total, total)
-            .run();
-        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + 1, PtdRecV = ROUND(PtdRecV + ?, 4) "
-                "WHERE LocID = ? AND ItemID = ?")
-                .with(total, loc, item));
-        sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = 'I' AND ID = "
-            "'Internal'")
-            .with(total)
-            .run();
-        one(sql("UPDATE Inventory SET OnHand = OnHand + 1 WHERE LocID = ? AND ItemID = ?")
-                .with(loc, item));
-        one(sql("UPDATE Item SET BalQty = BalQty + 1 WHERE ItemID = ?").with(item));
-        sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
-            "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, ConvertedFactor, "
-            "Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, ProposedCost, Action, "
-            "Serialized, StkType, \"All\", TransferType) VALUES (?, 'R', ?, 1, ?, ?, '', '', "
-            "NULL, '', 1, 1, 1, 1, 1, 1, 0, 'PC', 'PC', ?, ?, ?, 1, 0, 0, 0, 0)")
-            .with(item, receipt, loc, "2024-06-01", total, total, total)
-            .run();
+        stock::StockDocumentLine unit;
+        unit.ItemID = item;
+        unit.LocID = loc;
+        unit.ItemDesc = QStringLiteral("Kit");
+        unit.Qty = 1;
+        unit.Factor = 1;
+        unit.UOM = QStringLiteral("PC");
+        unit.UCost = unit.Original_Cost = unit.ExtCost = total;
+        receiptHeader(receipt, "I", kInternal, bomId, material, total, labour + other);
+        receiptLines(receipt, {unit}, "I", kInternal, false);
         sql("INSERT INTO BOM (BOMID, ItemID, ItemDesc, UOM, LocID, \"Date\", Status, Batch, "
             "SerialNo, ExpDate, Remarks, MaterialCost, LabourCost, OtherCost, TotalCost, "
             "IssDocNo, RecDocNo, Voided, Report, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) "
-            "VALUES (?, ?, 'Kit', 'PC', ?, ?, '', '', '', NULL, '', ?, 5, 1, ?, ?, ?, 0, 0, "
-            "'BENCH', 'BENCH', ?, ?)")
-            .with(bomId, item, loc, "2024-06-01", material, total, issue, receipt,
-                  "2024-06-01 10:00:00", "2024-06-01 10:00:00")
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?)")
+            .with(bomId, item, "Kit", "PC", loc, "2024-06-01", "", "", "", nullptr, "", material,
+                  labour, other, total, issue, receipt, "BENCH", "BENCH", "2024-06-01 10:00:00",
+                  "2024-06-01 10:00:00")
             .run();
         for (const auto& l : lines) {
             sql("INSERT INTO BOMDetail (BOMID, ItemID, ItemDesc, LocID, Qty, Factor, UOM, Notes, "
                 "Batch, SerialNo, ExpDate, UCost, Original_Cost, Discount, Tax, ExtCost, Voided) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, '', '', '', NULL, ?, ?, 0, 0, ?, 0)")
-                .with(bomId, l.ItemID, l.ItemDesc, l.LocID, l.Qty, l.Factor, l.UOM, l.UCost,
-                      l.Original_Cost, l.ExtCost)
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                .with(bomId, l.ItemID, l.ItemDesc, l.LocID, l.Qty, l.Factor, l.UOM, "", "", "",
+                      nullptr, l.UCost, l.Original_Cost, 0.0, 0.0, l.ExtCost)
                 .run();
         }
-        sql("COMMIT").run();
+        exec("COMMIT");
     }
 
     void voidAssembly(const QString& bomId) {
-        sql("BEGIN IMMEDIATE").run();
+        exec("BEGIN IMMEDIATE");
         Sql& bom = sql("SELECT Voided, IssDocNo, RecDocNo FROM BOM WHERE BOMID = ?");
         bom.with(bomId).row();
         const qint64 issue = bom.integer(1);
         const qint64 receipt = bom.integer(2);
         bom.reset();
         one(sql("UPDATE BOM SET Voided = 1 WHERE BOMID = ? AND Voided = 0").with(bomId));
-        sql("SELECT Type, ID FROM Receive WHERE DocNo = ? AND Type = 'I'").with(receipt).run();
-        sql("SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM ReceiveDetail WHERE DocNo = ? "
-            "ORDER BY Num")
-            .with(receipt)
-            .run();
-        Sql& made =
-            sql("SELECT AutoKey, Qty, Original_Qty, Balance, Original_Cost, New_Cost FROM "
-                "StockIn WHERE ItemID = ? AND Type = 'R' AND DocNo = ? AND Num = 1");
-        made.with("KIT", receipt).row();
-        const qint64 key = made.integer(0);
-        made.reset();
-        sql("SELECT 1 FROM TransferDetail WHERE Voided = 0 AND StockInKey = ? LIMIT 1")
-            .with(key)
-            .run();
-        sql("DELETE FROM StockIn WHERE ItemID = ? AND Type = 'T' AND DocNo = ? AND Num = 1 AND "
-            "TransferType = 1")
-            .with("KIT", receipt)
-            .run();
-        sql("DELETE FROM StockIn WHERE AutoKey = ?").with(key).run();
-        Sql& value = sql("SELECT ExtCost FROM ReceiveDetail WHERE DocNo = ?");
-        value.with(receipt).row();
-        const Currency ext = Currency::fromDouble(value.real(0));
-        value.reset();
-        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - 1, PtdRecV = ROUND(PtdRecV - ?, 4), "
-                "OnHand = OnHand - 1 WHERE LocID = ? AND ItemID = ?")
-                .with(ext, bench::locationId(0), "KIT"));
-        one(sql("UPDATE Item SET BalQty = BalQty - 1 WHERE ItemID = ?").with("KIT"));
-        one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV - ?, 4) WHERE Type = 'I' AND ID = "
-                "'Internal'")
-                .with(ext));
-        sql("DELETE FROM ReceiveDetail WHERE DocNo = ?").with(receipt).run();
-        sql("DELETE FROM Receive WHERE DocNo = ?").with(receipt).run();
-        sql("SELECT Type, ID FROM Issue WHERE DocNo = ? AND Type = 'I'").with(issue).run();
+        const auto [receiptType, receiptId] = generated("Receive", receipt);
         struct Line {
-            qint64 num;
+            int num;
             QString item, loc;
             double qty, factor;
-            Currency ext;
-            qint64 lot;
+            Currency value;
         };
-        std::vector<Line> lines;
-        Sql& read =
-            sql("SELECT Num, ItemID, LocID, Qty, Factor, ExtCost, StockInKey FROM "
-                "IssueDetail WHERE DocNo = ? AND Voided = 0 ORDER BY Num");
-        read.with(issue);
+        std::vector<Line> made;
+        Sql& read = sql(
+            "SELECT Num, ItemID, LocID, Qty, Factor, ExtCost FROM ReceiveDetail WHERE DocNo = ? "
+            "ORDER BY Num");
+        read.with(receipt);
         while (read.row()) {
-            lines.push_back({read.integer(0), read.text(1), read.text(2), read.real(3),
-                             read.real(4), Currency::fromDouble(read.real(5)), read.integer(6)});
+            made.push_back({int(read.integer(0)), read.text(1), read.text(2), read.real(3),
+                            read.real(4), Currency::fromDouble(read.real(5))});
         }
-        for (const Line& l : lines) {
-            const double q = l.qty / l.factor;
-            one(sql("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND DocNo = ? AND Num = "
-                    "?")
-                    .with(l.item, issue, l.num));
-            Sql& lot = sql("SELECT Factor, Balance FROM StockIn WHERE AutoKey = ?");
-            lot.with(l.lot).row();
-            const double balance = lot.real(1) + l.qty * lot.real(0) / l.factor;
-            lot.reset();
-            one(sql("UPDATE StockIn SET Balance = ? WHERE AutoKey = ?").with(balance, l.lot));
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = ROUND(PtdIssV - ?, "
-                    "4), OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ext, q, l.loc, l.item));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
-            sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE Type = 'I' AND ID = "
-                "'Internal'")
-                .with(l.ext)
-                .run();
-            sql("UPDATE IssueDetail SET Voided = 1 WHERE DocNo = ? AND Num = ?")
-                .with(issue, l.num)
-                .run();
+        for (const Line& l : made) {
+            reverseLot(l.item, "R", receipt, l.num, 1);
+            receiptTotalsBack(l.item, l.loc, receiptType, receiptId, l.qty / l.factor, l.value);
         }
-        sql("DELETE FROM IssueDetail WHERE DocNo = ?").with(issue).run();
-        sql("DELETE FROM Issue WHERE DocNo = ?").with(issue).run();
+        deleteDocument("Receive", receipt);
+        const auto [issueType, issueId] = generated("Issue", issue);
+        reverseIssue(issue, issueType, issueId);
+        deleteDocument("Issue", issue);
         sql("UPDATE BOMDetail SET Voided = 1 WHERE BOMID = ?").with(bomId).run();
-        sql("COMMIT").run();
+        exec("COMMIT");
     }
+
+  private:
+    // The party of a document the assembly generated.
+    std::pair<QString, QString> generated(const char* table, qint64 docNo) {
+        Sql& st = sql(QStringLiteral("SELECT Type, ID FROM %1 WHERE DocNo = ? AND Type = ?")
+                          .arg(QLatin1String(table)));
+        st.with(docNo, "I").row();
+        std::pair<QString, QString> party{st.text(0), st.text(1)};
+        st.reset();
+        return party;
+    }
+    void deleteDocument(const char* table, qint64 docNo) {
+        sql(QStringLiteral("DELETE FROM %1Detail WHERE DocNo = ?").arg(QLatin1String(table)))
+            .with(docNo)
+            .run();
+        sql(QStringLiteral("DELETE FROM %1 WHERE DocNo = ?").arg(QLatin1String(table)))
+            .with(docNo)
+            .run();
+    }
+
+    const QString kInternal = QStringLiteral("Internal");
 };
 
 // Saves and voids an assembly of 100 material lines picked on its offset

@@ -24,6 +24,7 @@
 #include "bench/bench_support.h"
 #include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
+#include "bench/document_floor.h"
 #include "platform/db/connection.h"
 #include "platform/os/message_service.h"
 #include "trade/engine/trade_document_engine.h"
@@ -121,61 +122,44 @@ std::vector<trade::TradeDocumentLine> pickedLines(db::Connection& c, QRandomGene
 
 // ------------------------------------------------------------ the floor
 
-class Floor : bench::Statements {
+// A trade kind's tables and columns, as the floor names them.
+struct FloorKind {
+    const char* header;
+    const char* detail;
+    const char* qty;    // period quantity of Inventory
+    const char* value;  // period value of Inventory and Contact
+    const char* counter;
+    const char* prefix;
+    const char* orderNo;  // the header's order-number column
+    const char* takenBy;
+};
+const FloorKind kInvoiceKind{"Invoice",  "InvoiceDetail", "PtdInvQ", "PtdInvV",
+                             "InvDocNo", "InvPre",        "OrderNo", "TakenBy"};
+const FloorKind kPurchaseKind{"Purchase", "PurchaseDetail", "PtdPurQ",   "PtdPurV",
+                              "PurDocNo", "PurPre",         "YourQuoNo", "PreparedBy"};
+
+class Floor : bench::DocumentFloor {
   public:
-    explicit Floor(db::Connection& c) : Statements(c.handle()) {}
+    explicit Floor(db::Connection& c) : DocumentFloor(c) {}
 
     // The invoice and its Issue: `lines` picked from lots.
     qint64 saveInvoice(const std::vector<trade::TradeDocumentLine>& lines) {
-        check("C", kCustomer, lines);
+        check(lines, "C", kCustomer);
         for (const auto& l : lines) {
-            sql("SELECT AutoKey, ItemID, Type, LocID, DocNo, Num, TransferType, Qty, "
-                "Original_Qty, Balance, Factor FROM StockIn WHERE AutoKey = ?")
-                .with(l.StockInKey)
-                .run();
+            lot(l.StockInKey);
         }
         exec("BEGIN IMMEDIATE");
-        const auto [docNo, issNo] = numbers("InvDocNo", "IssDocNo");
+        const auto [docNo, issNo] = numbers(kInvoiceKind, "IssDocNo");
         const Currency gross = grossOf(lines);
-        header("Invoice", docNo, "C", kCustomer, gross);
-        posting("InvoiceDetail", "PtdInvQ", "PtdInvV", "Invoice", docNo, "C", kCustomer, lines);
-        sql("INSERT INTO Issue (DocNo, Type, ID, TranDate, RefNo, Status, Discount, GrossTotal, "
-            "NetTotal, CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?)")
-            .with(issNo, "C", kCustomer, "2024-06-01", "INV" + QString::number(docNo), "", 0.0,
-                  gross, gross, "BENCH", "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00")
-            .run();
-        int num = 0;
-        for (const auto& l : lines) {
-            ++num;
-            sql("INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, Tax, "
-                "ExtCost, Voided, StockInKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, 0, ?)")
-                .with(issNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
-                      l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, l.ExtPrice,
-                      l.StockInKey)
-                .run();
-            const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), "
-                    "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtPrice, q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
-            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")
-                    .with(l.ExtPrice, "C", kCustomer));
-            sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, "
-                "SerialNo, ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) "
-                "VALUES (?, 'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")
-                .with(l.ItemID, issNo, num, l.LocID, "2024-06-01", "", "", nullptr, l.Qty, l.Factor,
-                      l.UOM, l.UPrice, l.UPrice, l.Qty)
-                .run();
-        }
-        for (const auto& l : lines) {
-            one(sql("UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
-                    "UOM, ConvertedFactor = 1, ProposedFactor = Factor WHERE AutoKey = ? AND "
-                    "Balance = ? AND New_Cost = ?")
-                    .with(l.Balance - l.Qty, l.StockInKey, l.Balance, l.New_Cost));
-        }
+        document(kInvoiceKind, docNo, "C", kCustomer, gross, lines);
+        const std::vector<stock::StockDocumentLine> taken = stockLines(lines);
+        issueHeader(issNo, "C", kCustomer, QString::number(docNo), gross, gross);
+        issueLines(issNo, taken, "C", kCustomer);
+        takeLots(taken,
+                 "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
+                 "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
+                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
+                 0);
         sql("UPDATE Issue SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?")
             .with(gross, gross, issNo)
             .run();
@@ -185,60 +169,22 @@ class Floor : bench::Statements {
 
     // The purchase order and its Receive: 100 new lots.
     qint64 savePurchase(const std::vector<trade::TradeDocumentLine>& lines) {
-        check("V", kVendor, lines);
+        check(lines, "V", kVendor);
         exec("BEGIN IMMEDIATE");
-        const auto [docNo, recNo] = numbers("PurDocNo", "RecDocNo");
+        const auto [docNo, recNo] = numbers(kPurchaseKind, "RecDocNo");
         const Currency gross = grossOf(lines);
-        header("Purchase", docNo, "V", kVendor, gross);
-        posting("PurchaseDetail", "PtdPurQ", "PtdPurV", "Purchase", docNo, "V", kVendor, lines);
-        sql("INSERT INTO Receive (DocNo, Type, ID, TranDate, RefNo, Status, GrossTotal, NetTotal, "
-            "CreatedBy, ModifiedBy, CreatedAt, ModifiedAt, Discount, \"Discount$\", ApplyTax1, "
-            "Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost) VALUES (?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .with(recNo, "V", kVendor, "2024-06-01", "PUR" + QString::number(docNo), "", gross,
-                  gross, "BENCH", "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00", 0.0, 0.0,
-                  0, "", 0.0, 0, "", 0.0, 1, 0.0)
-            .run();
-        int num = 0;
-        for (const auto& l : lines) {
-            ++num;
-            sql("INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, ItemDesc, Notes, Batch, "
-                "SerialNo, ExpDate, Qty, Factor, UOM, UCost, Original_Cost, Discount, "
-                "\"Discount$\", Tax, ExtCost, Voided) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, ?, ?, ?, 0)")
-                .with(recNo, num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
-                      l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, 0.0, l.ExtPrice)
-                .run();
-            const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, "
-                    "4) WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtPrice, l.LocID, l.ItemID));
-            one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")
-                    .with(l.ExtPrice, "V", kVendor));
-            sql("SELECT MAX(TranDate) AS MaxDate FROM \"Receive\" WHERE Voided = 0").with().run();
-            history("V", kVendor, l);
-            one(sql("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.ItemID));
-            sql("INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
-                "ExpDate, Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, "
-                "ConvertedFactor, Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, "
-                "ProposedCost, Action, Serialized, StkType, \"All\", TransferType) VALUES (?, ?, "
-                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")
-                .with(l.ItemID, "R", recNo, num, l.LocID, "2024-06-01", "", "", nullptr, "", l.Qty,
-                      l.Qty, l.Qty, l.Factor, l.Factor, l.UOM, l.UOM, l.UPrice, l.UPrice, l.UPrice,
-                      1, 0, 0, 0)
-                .run();
-        }
+        document(kPurchaseKind, docNo, "V", kVendor, gross, lines);
+        receiptHeader(recNo, "V", kVendor, QString::number(docNo), gross, gross, Currency());
+        receiptLines(recNo, stockLines(lines), "V", kVendor, true);
         exec("COMMIT");
         return docNo;
     }
 
-    // The void of either: the period totals and the price history.
-    void voidDocument(const char* headerTable, const char* detailTable, const char* qtyColumn,
-                      const char* valueColumn, qint64 docNo) {
-        const QString h = QLatin1String(headerTable);
-        const QString d = QLatin1String(detailTable);
+    // The void of either: the period totals and the price history of every
+    // source whose history is kept (the receipts, then the kind's own).
+    void voidDocument(const FloorKind& k, qint64 docNo) {
+        const QString h = quoted(k.header);
+        const QString d = quoted(k.detail);
         exec("BEGIN IMMEDIATE");
         Sql& head = sql(QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE DocNo = ?").arg(h));
         head.with(docNo).row();
@@ -262,62 +208,26 @@ class Floor : bench::Statements {
                              Currency::fromDouble(read.real(4))});
         }
         for (const Line& l : lines) {
-            one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
-                                   "LocID = ? AND ItemID = ?")
-                        .arg(QLatin1String(qtyColumn), QLatin1String(valueColumn)))
-                    .with(-(l.qty / l.factor), -l.value, l.loc, l.item));
-            one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND "
-                                   "ID = ?")
-                        .arg(QLatin1String(valueColumn)))
-                    .with(-l.value, type, id));
+            totals(k, -(l.qty / l.factor), -l.value, l.loc, l.item, type, id);
         }
         sql(QStringLiteral("UPDATE %1 SET Voided = 1 WHERE DocNo = ? AND Voided = 0").arg(d))
             .with(docNo)
             .run();
         std::set<std::pair<QString, QString>> done;
         for (const Line& l : lines) {
-            if (!done.insert({l.loc, l.item}).second) {
-                continue;
+            if (done.insert({l.loc.toUpper(), l.item.toUpper()}).second) {
+                recomputeHistory(
+                    type, id, l.loc, l.item,
+                    {{"ReceiveDetail", "Receive", "UCost"}, {k.detail, k.header, "UPrice"}});
             }
-            Sql& key =
-                sql("SELECT AutoKey FROM PriceSchedule WHERE Type = ? AND ID = ? AND LocID "
-                    "= ? AND ItemID = ?");
-            key.with(type, id, l.loc, l.item).row();
-            const qint64 row = key.integer(0);
-            key.reset();
-            Currency max, min;
-            bool any = false;
-            // The sources whose history is kept: the document's own kind
-            // and, for the purchase order's row, the receipts.
-            QStringList sources{QStringLiteral("SELECT d.\"UPrice\", d.Factor FROM %1 AS d JOIN "
-                                               "%2 AS h ON h.DocNo = d.DocNo WHERE d.ItemID = ? "
-                                               "AND d.LocID = ? AND d.Voided = 0 AND h.Type = ? "
-                                               "AND h.ID = ?")
-                                    .arg(d, h)};
-            if (type == QLatin1String("V")) {
-                sources << QStringLiteral(
-                    "SELECT d.\"UCost\", d.Factor FROM \"ReceiveDetail\" AS d JOIN \"Receive\" AS "
-                    "h ON h.DocNo = d.DocNo WHERE d.ItemID = ? AND d.LocID = ? AND d.Voided = 0 "
-                    "AND h.Type = ? AND h.ID = ?");
-            }
-            for (const QString& source : sources) {
-                Sql& live = sql(source);
-                live.with(l.item, l.loc, type, id);
-                while (live.row()) {
-                    const Currency c = Currency::fromDouble(live.real(0)).times(live.real(1));
-                    max = any ? std::max(max, c) : c;
-                    min = any ? std::min(min, c) : c;
-                    any = true;
-                }
-            }
-            sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ? WHERE AutoKey = ?")
-                .with(max, min, row)
-                .run();
         }
         exec("COMMIT");
     }
 
   private:
+    static QString quoted(const char* name) {
+        return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+    }
     static Currency grossOf(const std::vector<trade::TradeDocumentLine>& lines) {
         Currency gross;
         for (const auto& l : lines) {
@@ -325,54 +235,75 @@ class Floor : bench::Statements {
         }
         return gross;
     }
-    // The engine's checks before its transaction.
-    void check(const char* type, const QString& id,
-               const std::vector<trade::TradeDocumentLine>& lines) {
-        sql("SELECT 1 FROM Contact WHERE Type = ? AND ID = ?").with(type, id).run();
+    // The lines of the generated document.
+    static std::vector<stock::StockDocumentLine> stockLines(
+        const std::vector<trade::TradeDocumentLine>& lines) {
+        std::vector<stock::StockDocumentLine> out;
         for (const auto& l : lines) {
-            sql("SELECT 1 FROM Item WHERE ItemID = ?").with(l.ItemID).run();
-            sql("SELECT 1 FROM Location WHERE LocID = ?").with(l.LocID).run();
-            sql("SELECT 1 FROM UOM WHERE UOMID = ?").with(l.UOM).run();
+            stock::StockDocumentLine s;
+            s.ItemID = l.ItemID;
+            s.LocID = l.LocID;
+            s.ItemDesc = l.ItemDesc;
+            s.Qty = l.Qty;
+            s.Factor = l.Factor;
+            s.UOM = l.UOM;
+            s.UCost = l.UPrice;
+            s.Original_Cost = l.Original_Price;
+            s.ExtCost = l.ExtPrice;
+            s.StockInKey = l.StockInKey;
+            s.Balance = l.Balance;
+            s.New_Cost = l.New_Cost;
+            s.ConvertedFactor = l.ConvertedFactor;
+            out.push_back(s);
         }
+        return out;
     }
     // The document's number and its generated document's, each counter
-    // read and moved on.
-    std::pair<qint64, qint64> numbers(const char* own, const char* generated) {
-        Sql& read = sql(QStringLiteral("SELECT Tax1, Tax2, %1, %2 FROM Company LIMIT 1")
-                            .arg(QLatin1String(own), QLatin1String(generated)));
-        read.with().row();
-        const qint64 docNo = read.integer(2);
-        const qint64 genNo = read.integer(3);
-        read.reset();
-        sql(QStringLiteral("UPDATE Company SET %1 = ?, %2 = ?")
-                .arg(QLatin1String(own), QLatin1String(generated)))
-            .with(docNo + 1, genNo + 1)
+    // read and moved on as the numbering does.
+    std::pair<qint64, qint64> numbers(const FloorKind& k, const char* generated) {
+        sql(QStringLiteral("SELECT Tax1, Tax2, %1 FROM Company LIMIT 1").arg(quoted(k.prefix)))
+            .with()
             .run();
+        const qint64 docNo = counter(k.counter);
+        setCounter(k.counter, docNo + 1);
+        counter(generated);
+        const qint64 genNo = counter(generated);
+        setCounter(generated, genNo + 1);
         return {docNo, genNo};
     }
-    void header(const char* table, qint64 docNo, const char* type, const QString& id,
-                Currency gross) {
-        const bool purchase = QLatin1String(table) == QLatin1String("Purchase");
-        sql(QStringLiteral(
-                "INSERT INTO %1 (DocNo, Type, ID, TranDate, RefNo, Status, Shipment, Attention, "
-                "Remarks, Terms, SlsPerson, Discount, \"Discount$\", ShowDelAdd, DeliveryAddType, "
-                "BillingAddType, BillingAddr, DeliveryAddr, %2, %3, Inst, GrossTotal, ApplyTax1, "
-                "Tax1, \"Tax1%\", ApplyTax2, Tax2, \"Tax2%\", ApplyShpCost, ShpCost, NetTotal, "
-                "CreatedBy, ModifiedBy, CreatedAt, ModifiedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(QLatin1String(table), purchase ? "YourQuoNo" : "OrderNo",
-                     purchase ? "PreparedBy" : "TakenBy"))
+    qint64 counter(const char* column) {
+        Sql& read = sql(QStringLiteral("SELECT %1 FROM Company LIMIT 1").arg(quoted(column)));
+        read.with().row();
+        const qint64 value = read.integer(0);
+        read.reset();
+        return value;
+    }
+    void setCounter(const char* column, qint64 value) {
+        sql(QStringLiteral("UPDATE Company SET %1 = ?").arg(quoted(column))).with(value).run();
+    }
+    // The header, the lines with their totals and price history.
+    void document(const FloorKind& k, qint64 docNo, const char* type, const QString& id,
+                  Currency gross, const std::vector<trade::TradeDocumentLine>& lines) {
+        QStringList columns;
+        for (const char* c :
+             {"DocNo",          "Type",        "ID",           "TranDate",     "RefNo",
+              "Status",         "Shipment",    "Attention",    "Remarks",      "Terms",
+              "SlsPerson",      "Discount",    "Discount$",    "ShowDelAdd",   "DeliveryAddType",
+              "BillingAddType", "BillingAddr", "DeliveryAddr", k.orderNo,      k.takenBy,
+              "Inst",           "GrossTotal",  "ApplyTax1",    "Tax1",         "Tax1%",
+              "ApplyTax2",      "Tax2",        "Tax2%",        "ApplyShpCost", "ShpCost",
+              "NetTotal",       "CreatedBy",   "ModifiedBy",   "CreatedAt",    "ModifiedAt"}) {
+            columns << quoted(c);
+        }
+        sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(k.header), columns.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
             .with(docNo, type, id, "2024-06-01", "", "", "", "", "", "", "", 0.0, 0.0, 0, "", "",
                   "", "", "", "", "", gross, 0, "", 0.0, 0, "", 0.0, 1, 0.0, gross, "BENCH",
                   "BENCH", "2024-06-01 10:00:00", "2024-06-01 10:00:00")
             .run();
-    }
-    // The lines and the line routine, history kept.
-    void posting(const char* detail, const char* qtyColumn, const char* valueColumn,
-                 const char* headerTable, qint64 docNo, const char* type, const QString& id,
-                 const std::vector<trade::TradeDocumentLine>& lines) {
         sql(QStringLiteral("SELECT MAX(TranDate) AS MaxDate FROM %1 WHERE Voided = 0")
-                .arg(QLatin1String(headerTable)))
+                .arg(quoted(k.header)))
             .with()
             .run();
         int num = 0;
@@ -381,36 +312,24 @@ class Floor : bench::Statements {
                                "Batch, SerialNo, ExpDate, Qty, Factor, UOM, UPrice, "
                                "Original_Price, Discount, \"Discount$\", Tax, ExtPrice, Voided) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
-                    .arg(QLatin1String(detail)))
+                    .arg(quoted(k.detail)))
                 .with(docNo, ++num, l.LocID, l.ItemID, l.ItemDesc, "", "", "", nullptr, l.Qty,
                       l.Factor, l.UOM, l.UPrice, l.Original_Price, 0.0, 0.0, 0.0, l.ExtPrice)
                 .run();
-            one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
-                                   "LocID = ? AND ItemID = ?")
-                        .arg(QLatin1String(qtyColumn), QLatin1String(valueColumn)))
-                    .with(l.Qty / l.Factor, l.ExtPrice, l.LocID, l.ItemID));
-            one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND "
-                                   "ID = ?")
-                        .arg(QLatin1String(valueColumn)))
-                    .with(l.ExtPrice, type, id));
-            history(type, id, l);
+            totals(k, l.Qty / l.Factor, l.ExtPrice, l.LocID, l.ItemID, type, id);
+            postHistory(type, id, l.LocID, l.ItemID, l.UPrice.times(l.Factor), nullptr);
         }
     }
-    void history(const char* type, const QString& id, const trade::TradeDocumentLine& l) {
-        Sql& price =
-            sql("SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule "
-                "WHERE Type = ? AND ID = ? AND LocID = ? AND ItemID = ?");
-        price.with(type, id, l.LocID, l.ItemID).row();
-        const qint64 key = price.integer(0);
-        const Currency p = l.UPrice.times(l.Factor);
-        const Currency max = std::max(Currency::fromDouble(price.real(1)), p);
-        const Currency min =
-            price.integer(4) ? p : std::min(Currency::fromDouble(price.real(2)), p);
-        price.reset();
-        sql("UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE "
-            "AutoKey = ?")
-            .with(max, min, p, 0, key)
-            .run();
+    // A line's period totals of its location and item, and of the contact.
+    void totals(const FloorKind& k, double q, Currency value, const QString& loc,
+                const QString& item, const QString& type, const QString& id) {
+        one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
+                               "LocID = ? AND ItemID = ?")
+                    .arg(quoted(k.qty), quoted(k.value)))
+                .with(q, value, loc, item));
+        one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND ID = ?")
+                    .arg(quoted(k.value)))
+                .with(value, type, id));
     }
 };
 
@@ -521,8 +440,7 @@ void saveAndVoid(benchmark::State& state, K kind) {
             [&] {
                 const double start = bench::now();
                 logged(3, floorConnection, [&] {
-                    floor.voidDocument(info.headerTable, info.detailTable, info.periodQtyColumn,
-                                       info.periodValueColumn, floorDoc);
+                    floor.voidDocument(invoice ? kInvoiceKind : kPurchaseKind, floorDoc);
                 });
                 if (timed) {
                     floorVoid.add(bench::now() - start);
