@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <QHash>
+
 namespace grid {
 
 namespace {
@@ -332,17 +334,15 @@ void GroupingProxyModel::build() {
             keyColumns.push_back(s);
         }
     }
-    std::vector<std::vector<ValueKey>> keys(keyColumns.size());
-    for (std::size_t k = 0; k < keyColumns.size(); ++k) {
-        keys[k].resize(std::size_t(n));
-        for (int r : rows) {
-            keys[k][std::size_t(r)] = ValueKey::from(value(r, keyColumns[k].column));
-        }
+    std::vector<ColumnKeys> keys;
+    for (const SortColumn& k : keyColumns) {
+        keys.push_back(keysOfColumn(rows, k.column, n));
     }
+    const auto compareRows = [&](std::size_t k, int a, int b) { return keys[k].compare(a, b); };
     if (!keyColumns.empty()) {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             for (std::size_t k = 0; k < keyColumns.size(); ++k) {
-                const int c = compareKeys(keys[k][std::size_t(a)], keys[k][std::size_t(b)]);
+                const int c = compareRows(k, a, b);
                 if (c != 0) {
                     return keyColumns[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
                 }
@@ -360,7 +360,7 @@ void GroupingProxyModel::build() {
         for (int r : rows) {
             int from = 0;
             while (from < depth && path[std::size_t(from)] &&
-                   path[std::size_t(from)]->key == keys[std::size_t(from)][std::size_t(r)]) {
+                   compareRows(std::size_t(from), path[std::size_t(from)]->firstRow, r) == 0) {
                 ++from;
             }
             for (int l = from; l < depth; ++l) {
@@ -370,7 +370,7 @@ void GroupingProxyModel::build() {
                 node->level = l;
                 node->column = levels[std::size_t(l)].column;
                 node->leaf = l == depth - 1;
-                node->key = keys[std::size_t(l)][std::size_t(r)];
+                node->key = keys[std::size_t(l)].at(r);
                 node->firstRow = r;
                 node->rowInParent = int(parent->groups.size());
                 path[std::size_t(l)] = node.get();
@@ -406,6 +406,56 @@ void GroupingProxyModel::build() {
     keyColumns_ = std::move(keyColumns);
     keys_ = std::move(keys);
     computeSummaries();
+}
+
+ColumnKeys GroupingProxyModel::keysOfColumn(const std::vector<int>& rows, int column,
+                                            int rowCount) const {
+    ColumnKeys out;
+    // Each distinct spelling of a text folded once, in the order met; -1
+    // for an empty value.
+    QHash<QString, int> spellingOf;
+    std::vector<ValueKey> spellings;
+    std::vector<int> spelling(std::size_t(rowCount), -1);
+    for (int r : rows) {
+        const QVariant v = value(r, column);
+        if (v.typeId() == QMetaType::QString && !v.isNull()) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            auto it = spellingOf.constFind(text);
+            if (it == spellingOf.constEnd()) {
+                it = spellingOf.insert(text, int(spellings.size()));
+                spellings.push_back(ValueKey::from(v));
+            }
+            spelling[std::size_t(r)] = *it;
+        } else if (ValueKey::from(v).type != ValueKey::Null) {
+            // Not texts alone: a key for every row.
+            out.keys.resize(std::size_t(rowCount));
+            for (int row : rows) {
+                out.keys[std::size_t(row)] = ValueKey::from(value(row, column));
+            }
+            return out;
+        }
+    }
+    // The distinct folded texts in order, after the empty key.
+    std::vector<int> order(spellings.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = int(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return compareKeys(spellings[a], spellings[b]) < 0; });
+    std::vector<int> rankOfSpelling(spellings.size());
+    out.byRank.push_back(ValueKey());
+    for (int i : order) {
+        if (compareKeys(out.byRank.back(), spellings[std::size_t(i)]) != 0) {
+            out.byRank.push_back(spellings[std::size_t(i)]);
+        }
+        rankOfSpelling[std::size_t(i)] = int(out.byRank.size()) - 1;
+    }
+    out.rank.assign(std::size_t(rowCount), 0);
+    for (int r : rows) {
+        const int s = spelling[std::size_t(r)];
+        out.rank[std::size_t(r)] = s < 0 ? 0 : rankOfSpelling[std::size_t(s)];
+    }
+    return out;
 }
 
 std::vector<QVariant>* GroupingProxyModel::valuesOf(int column) {
@@ -682,8 +732,8 @@ void GroupingProxyModel::onDataChanged(const QModelIndex& topLeft, const QModelI
         }
         for (std::size_t k = 0; shown && !structural && k < keyColumns_.size(); ++k) {
             const int column = keyColumns_[k].column;
-            structural = touches(column) && compareKeys(ValueKey::from(value(r, column)),
-                                                        keys_[k][std::size_t(r)]) != 0;
+            structural = touches(column) &&
+                         compareKeys(ValueKey::from(value(r, column)), keys_[k].at(r)) != 0;
         }
     }
     if (structural) {

@@ -12,6 +12,29 @@
 
 namespace grid {
 
+// The sort keys of one column, by source row. A column of texts (and
+// empty values) keeps each row's rank among its distinct keys instead, so
+// that sorting and grouping compare integers, not texts: a million rows of
+// a few dozen locations would compare their texts some twenty million
+// times, and hold a key each.
+struct ColumnKeys {
+    std::vector<ValueKey> keys;    // by source row; empty when ranked
+    std::vector<int> rank;         // by source row; empty when not ranked
+    std::vector<ValueKey> byRank;  // ranked: the distinct keys in order (0: empty)
+
+    const ValueKey& at(int row) const {
+        return rank.empty() ? keys[std::size_t(row)] : byRank[std::size_t(rank[std::size_t(row)])];
+    }
+    int compare(int a, int b) const {
+        if (rank.empty()) {
+            return compareKeys(keys[std::size_t(a)], keys[std::size_t(b)]);
+        }
+        const int x = rank[std::size_t(a)];
+        const int y = rank[std::size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+};
+
 // Presents a flat model as the grid shows it: records filtered, sorted on
 // several columns and grouped on several levels, with a group row above
 // the records of each group and, optionally, a footer row below them, and
@@ -196,6 +219,9 @@ class GroupingProxyModel : public QAbstractProxyModel {
     QVariant value(int sourceRow, int column) const;
 
     void build();
+    // The sort keys of `column` for `rows`, by source row (`rowCount` of
+    // them).
+    ColumnKeys keysOfColumn(const std::vector<int>& rows, int column, int rowCount) const;
     void computeSummaries();
     // Totals summary `s` of one group again from its records (a group
     // holding records) or from its groups' totals.
@@ -223,7 +249,7 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // Keys of the last build, by key column and source row, so that an
     // edit that leaves them alone costs no re-sort.
     std::vector<SortColumn> keyColumns_;
-    std::vector<std::vector<ValueKey>> keys_;
+    std::vector<ColumnKeys> keys_;
     // source row -> (group, position), null group when filtered out
     std::vector<std::pair<Node*, int>> sourceToProxy_;
     // Values of each totalled column by source row, as last totalled (empty

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDate>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -337,6 +338,71 @@ TEST_F(GroupingProxy, EditedValuesLeaveEveryTotalAsAFreshBuildMakesIt) {
             EXPECT_DOUBLE_EQ(proxy.summaryValue(3).toDouble(), step.qtyMax);
         }
     }
+}
+
+// The groups of one column as the keys order them, whatever the column
+// holds: empty values first, then numbers by value, dates, and texts
+// ignoring case (a text column's spellings of one text are one group, in
+// any order they come); each group shown by its first record's value, with
+// its record count. A record whose text changes to another spelling of its
+// group stays where it is; one that changes to another text moves.
+TEST(GroupingProxyKeys, GroupsOfTextsNumbersAndEmptyValuesInKeyOrder) {
+    struct Case {
+        const char* name;
+        QVariantList values;
+        QStringList groups;
+    };
+    const Case cases[] = {
+        {"texts", {"b", "A", "a", "c", "B", "a"}, {"A 3", "b 2", "c 1"}},
+        {"texts and empty values", {"b", QVariant(), "B", QVariant(), "a"}, {" 2", "a 1", "b 2"}},
+        {"numbers, texts and empty values",
+         {"b", 10, QVariant(), "A", 2.5, QVariant::fromValue(Currency::fromRaw(100000)), "a"},
+         {" 1", "2.5 1", "10 2", "A 2", "b 1"}},
+        {"dates and texts",
+         {QDate(2024, 3, 1), "x", QDate(2023, 1, 5), QDate(2024, 3, 1)},
+         {"2023-01-05 1", "2024-03-01 2", "x 1"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QStandardItemModel model(int(k.values.size()), 1);
+        for (int r = 0; r < int(k.values.size()); ++r) {
+            // An empty value has no text either: the grid would read that.
+            auto* item = new QStandardItem();
+            if (k.values[r].isValid()) {
+                item->setText(k.values[r].toString());
+            }
+            item->setData(k.values[r], grid::ValueRole);
+            model.setItem(r, 0, item);
+        }
+        GroupingProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.setGrouping({{0, Qt::AscendingOrder}});
+        QStringList groups;
+        for (int g = 0; g < proxy.rowCount(); ++g) {
+            const QModelIndex i = proxy.index(g, 0);
+            const QVariant v = proxy.data(i, GroupingProxyModel::GroupValueRole);
+            groups << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                      : text(v)) +
+                          QStringLiteral(" %1").arg(proxy.recordCount(i));
+        }
+        EXPECT_EQ(groups, k.groups);
+    }
+
+    QStandardItemModel model(3, 1);
+    for (int r = 0; r < 3; ++r) {
+        auto* item = new QStandardItem();
+        item->setData(QStringList{"b", "a", "b"}[r], grid::ValueRole);
+        model.setItem(r, 0, item);
+    }
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setGrouping({{0, Qt::AscendingOrder}});
+    QSignalSpy moves(&proxy, &QAbstractItemModel::layoutChanged);
+    model.item(0, 0)->setData(QStringLiteral("B"), grid::ValueRole);
+    EXPECT_EQ(moves.count(), 0);
+    model.item(0, 0)->setData(QStringLiteral("A"), grid::ValueRole);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(proxy.recordCount(proxy.index(0, 0)), 2);
 }
 
 }  // namespace
