@@ -9,9 +9,15 @@
 
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace report {
 
 namespace {
+
+int pdfOutputs = 0;  // PdfOutputHeap objects alive
 
 constexpr double kU = TextMetrics::kUnitsPerMm;
 
@@ -41,6 +47,25 @@ QPen pen(const QColor& color, double widthMm, Qt::PenStyle style = Qt::SolidLine
 }
 
 }  // namespace
+
+PdfOutputHeap::PdfOutputHeap() {
+#if defined(__GLIBC__)
+    if (pdfOutputs++ == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
+#endif
+}
+
+PdfOutputHeap::~PdfOutputHeap() {
+#if defined(__GLIBC__)
+    if (--pdfOutputs == 0) {
+        // The C library's defaults.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    }
+#endif
+}
 
 void paintPage(QPainter& painter, const Page& page, double pixelsPerMm,
                const PaintOptions& options) {

@@ -88,6 +88,7 @@ bool exportPdf(const Document& document, const QString& path, QString* error,
         return false;
     }
     {
+        const PdfOutputHeap heap;
         QPdfWriter writer(&file);
         const double w = std::min(document.pageWidth, document.pageHeight);
         const double h = std::max(document.pageWidth, document.pageHeight);

@@ -51,6 +51,7 @@ PrintResult printDocument(const Document& document, QWidget* parent, const Print
             to = std::min(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
         }
     }
+    const PdfOutputHeap heap;  // printing, too, writes PDF pages
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) {
