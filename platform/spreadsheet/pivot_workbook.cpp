@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -54,42 +55,96 @@ bool isBlank(const QVariant& v) {
     return false;
 }
 
-QByteArray numberText(const QVariant& v) {
+// The parts are written a value at a time into one buffer each: a
+// workbook of 100,000 records holds some three million values, so no value
+// makes a text of its own on its way there.
+void appendInteger(QByteArray& out, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+void appendNumber(QByteArray& out, const QVariant& v) {
     if (isInteger(v)) {
-        return QByteArray::number(v.toLongLong());
+        appendInteger(out, v.toLongLong());
+    } else {
+        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
-    return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+QByteArray numberText(const QVariant& v) {
+    QByteArray text;
+    appendNumber(text, v);
+    return text;
 }
 
 // Text as XML character data or an attribute value: the five special
-// characters escaped, characters XML cannot hold left out.
+// characters escaped, characters XML cannot hold left out; the runs
+// between them appended whole.
 void appendEscaped(QByteArray& out, const QString& text) {
+    // Most texts are ASCII: those go in as they stand, without a UTF-8
+    // copy of their own.
+    const QChar* const chars = text.constData();
+    const qsizetype length = text.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i) {
+        ascii = chars[i].unicode() < 0x80;
+    }
+    if (ascii) {
+        const qsizetype start = out.size();
+        out.resize(start + length);
+        char* to = out.data() + start;
+        for (qsizetype i = 0; i < length; ++i) {
+            *to++ = char(chars[i].unicode());
+        }
+        // The five special characters and the controls XML cannot hold,
+        // rarely there, are dealt with on the bytes just written.
+        const char* written = out.constData() + start;
+        bool plain = true;
+        for (qsizetype i = 0; i < length && plain; ++i) {
+            const auto c = static_cast<unsigned char>(written[i]);
+            plain = c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"';
+        }
+        if (plain) {
+            return;
+        }
+        out.resize(start);
+    }
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
+    const char* const data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        const char* replacement = nullptr;
         switch (c) {
             case '&':
-                out += "&amp;";
+                replacement = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                replacement = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                replacement = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                replacement = "&quot;";
                 break;
             case '\t':
             case '\n':
             case '\r':
-                out += c;
-                break;
+                continue;
             default:
                 if (static_cast<unsigned char>(c) >= 0x20) {
-                    out += c;
+                    continue;
                 }
+                replacement = "";  // left out
         }
+        out.append(data + run, i - run);
+        out += replacement;
+        run = i + 1;
     }
+    out.append(data + run, size - run);
 }
 
 QByteArray escaped(const QString& text) {
@@ -111,7 +166,7 @@ void appendColumnName(QByteArray& out, int column) {
 
 void appendReference(QByteArray& out, int row, int column) {
     appendColumnName(out, column);
-    out += QByteArray::number(row + 1);
+    appendInteger(out, row + 1);
 }
 
 // The XML declaration and the opening tag of a spreadsheet part's root.
@@ -147,7 +202,9 @@ class SheetXml {
     void beginData() { xml_ += "<sheetData>"; }
     void beginRow(int row) {
         row_ = row;
-        xml_ += "<row r=\"" + QByteArray::number(row + 1) + "\">";
+        xml_ += "<row r=\"";
+        appendInteger(xml_, row + 1);
+        xml_ += "\">";
     }
     void endRow() { xml_ += "</row>"; }
     void cell(int column, const QVariant& value, int style = 0) {
@@ -158,11 +215,13 @@ class SheetXml {
         appendReference(xml_, row_, column);
         xml_ += '"';
         if (style != 0) {
-            xml_ += " s=\"" + QByteArray::number(style) + '"';
+            xml_ += " s=\"";
+            appendInteger(xml_, style);
+            xml_ += '"';
         }
         if (isNumber(value)) {
             xml_ += "><v>";
-            xml_ += numberText(value);
+            appendNumber(xml_, value);
             xml_ += "</v></c>";
         } else {
             xml_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
@@ -198,6 +257,7 @@ struct SharedItems {
     std::vector<QVariant> items;
     QHash<QString, int> index;
     std::vector<int> ofRecord;  // per record: its item
+    QHash<QString, int> bySpelling;
 
     static QString key(const QVariant& v) {
         if (isBlank(v)) {
@@ -209,11 +269,23 @@ struct SharedItems {
         return QStringLiteral("s") + v.toString().toCaseFolded();
     }
     void add(const QVariant& v) {
+        // A text found again by its own spelling, without folding it.
+        const bool text = v.typeId() == QMetaType::QString && !v.isNull();
+        if (text) {
+            const auto known = bySpelling.constFind(*static_cast<const QString*>(v.constData()));
+            if (known != bySpelling.constEnd()) {
+                ofRecord.push_back(*known);
+                return;
+            }
+        }
         const QString k = key(v);
         auto it = index.constFind(k);
         if (it == index.constEnd()) {
             it = index.insert(k, int(items.size()));
             items.push_back(isBlank(v) ? QVariant() : v);
+        }
+        if (text) {
+            bySpelling.insert(*static_cast<const QString*>(v.constData()), *it);
         }
         ofRecord.push_back(*it);
     }
@@ -247,7 +319,9 @@ void appendValueElement(QByteArray& out, const QVariant& v) {
     if (isBlank(v)) {
         out += "<m/>";
     } else if (isNumber(v)) {
-        out += "<n v=\"" + numberText(v) + "\"/>";
+        out += "<n v=\"";
+        appendNumber(out, v);
+        out += "\"/>";
     } else {
         out += "<s v=\"";
         appendEscaped(out, v.toString());
@@ -531,7 +605,10 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
     const int lastRecordRow = int(records.size());
     {
         SheetXml sheet;
-        sheet.reserve(qsizetype(records.size()) * n * 24 + 4096);
+        // Room for the longest cells, an inline text of some twenty
+        // characters: a buffer that runs out is copied whole into one twice
+        // its size, and the room never written costs nothing.
+        sheet.reserve(qsizetype(records.size()) * n * 96 + 4096);
         sheet.beginData();
         sheet.beginRow(0);
         for (int f = 0; f < n; ++f) {
@@ -583,13 +660,15 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
             relationships({{officeRelation("pivotCacheRecords"), "pivotCacheRecords1.xml"}}));
 
         QByteArray rec = rootElement("pivotCacheRecords");
-        rec.reserve(qsizetype(records.size()) * n * 16 + 4096);
+        rec.reserve(qsizetype(records.size()) * n * 32 + 4096);
         rec += " count=\"" + QByteArray::number(qsizetype(records.size())) + "\">";
         for (std::size_t r = 0; r < records.size(); ++r) {
             rec += "<r>";
             for (int f = 0; f < n; ++f) {
                 if (const auto& s = shared[std::size_t(f)]) {
-                    rec += "<x v=\"" + QByteArray::number(s->ofRecord[r]) + "\"/>";
+                    rec += "<x v=\"";
+                    appendInteger(rec, s->ofRecord[r]);
+                    rec += "\"/>";
                 } else {
                     appendValueElement(rec, records[r].at(f));
                 }

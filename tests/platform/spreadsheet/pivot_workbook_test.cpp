@@ -94,6 +94,38 @@ TEST(PivotWorkbook, PackageHoldsTheTableItsCacheTheRecordsAndTheProperties) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B9\" s=\"2\"><v>330.5</v></c>")));
 }
 
+// Every text as XML holds it: the five special characters escaped, tabs
+// and line breaks kept, other controls left out, whatever the alphabet.
+TEST(PivotWorkbook, TextsOfAnyAlphabetAreWrittenAsXmlHoldsThem) {
+    struct Case {
+        QString text;
+        QString written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Plain text"), QStringLiteral("Plain text")},
+        {QStringLiteral("M\u00fcller & S\u00f6hne"),
+         QStringLiteral("M\u00fcller &amp; S\u00f6hne")},
+        {QStringLiteral("\u65e5\u672c <x> \"y\""),
+         QStringLiteral("\u65e5\u672c &lt;x&gt; &quot;y&quot;")},
+        {QStringLiteral("Tab\there\r\nand a line"), QStringLiteral("Tab\there\r\nand a line")},
+        {QStringLiteral("Bell\x07 and \u00e9\x01"), QStringLiteral("Bell and \u00e9")},
+    };
+    PivotWorkbook book = SmallBook();
+    for (const Case& k : cases) {
+        book.records.push_back({9, QStringLiteral("East"), 3, k.text, 1.0});
+    }
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("texts.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+    const QString data = Part(path, "xl/worksheets/sheet2.xml");
+    for (const Case& k : cases) {
+        EXPECT_TRUE(data.contains(QStringLiteral("<t xml:space=\"preserve\">") + k.written +
+                                  QStringLiteral("</t>")))
+            << k.written.toStdString();
+    }
+}
+
 TEST(PivotWorkbook, RefusesWhatTheFormatCannotHoldAndWritesNothing) {
     struct Case {
         const char* name;
