@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace spreadsheet {
@@ -55,16 +56,69 @@ bool isBlank(const QVariant& v) {
     return false;
 }
 
-// The parts are written a value at a time into one buffer each: a
-// workbook of 100,000 records holds some three million values, so no value
-// makes a text of its own on its way there.
-void appendInteger(QByteArray& out, qint64 value) {
+// A part's XML written straight into its buffer, which doubles when it
+// runs out. A workbook of 100,000 records holds some three million values:
+// appended piece by piece to a QByteArray, each piece's checks cost more
+// than its bytes, and no value makes a text of its own on its way here.
+class XmlBuffer {
+  public:
+    explicit XmlBuffer(qsizetype reserve) {
+        bytes_.resize(std::max<qsizetype>(reserve, 64));
+        at_ = bytes_.data();
+        end_ = at_ + bytes_.size();
+    }
+    XmlBuffer& operator+=(const char* text) { return append(text, qsizetype(std::strlen(text))); }
+    XmlBuffer& operator+=(const QByteArray& text) { return append(text.constData(), text.size()); }
+    XmlBuffer& operator+=(char c) {
+        *extend(1) = c;
+        return *this;
+    }
+    XmlBuffer& append(const char* data, qsizetype n) {
+        std::memcpy(extend(n), data, std::size_t(n));
+        return *this;
+    }
+    // Room for `n` bytes at the end, to be written there.
+    char* extend(qsizetype n) {
+        if (end_ - at_ < n) {
+            const qsizetype used = at_ - bytes_.data();
+            bytes_.resize(std::max(bytes_.size() * 2, used + n));
+            at_ = bytes_.data() + used;
+            end_ = bytes_.data() + bytes_.size();
+        }
+        char* const room = at_;
+        at_ += n;
+        return room;
+    }
+    QByteArray take() {
+        bytes_.resize(at_ - bytes_.constData());
+        return std::move(bytes_);
+    }
+
+  private:
+    QByteArray bytes_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+char* extend(XmlBuffer& out, qsizetype n) {
+    return out.extend(n);
+}
+
+char* extend(QByteArray& out, qsizetype n) {
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    return out.data() + start;
+}
+
+template <typename Out>
+void appendInteger(Out& out, qint64 value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end - digits);
 }
 
-void appendNumber(QByteArray& out, const QVariant& v) {
+template <typename Out>
+void appendNumber(Out& out, const QVariant& v) {
     if (isInteger(v)) {
         appendInteger(out, v.toLongLong());
     } else {
@@ -79,37 +133,26 @@ QByteArray numberText(const QVariant& v) {
 }
 
 // Text as XML character data or an attribute value: the five special
-// characters escaped, characters XML cannot hold left out; the runs
-// between them appended whole.
-void appendEscaped(QByteArray& out, const QString& text) {
-    // Most texts are ASCII: those go in as they stand, without a UTF-8
-    // copy of their own.
+// characters escaped, characters XML cannot hold left out.
+template <typename Out>
+void appendEscaped(Out& out, const QString& text) {
+    // Most texts are ASCII without anything to escape: those go in as they
+    // stand, without a UTF-8 copy of their own.
     const QChar* const chars = text.constData();
     const qsizetype length = text.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < length && ascii; ++i) {
-        ascii = chars[i].unicode() < 0x80;
+    bool plain = true;
+    for (qsizetype i = 0; i < length && plain; ++i) {
+        const char16_t c = chars[i].unicode();
+        plain = c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"';
     }
-    if (ascii) {
-        const qsizetype start = out.size();
-        out.resize(start + length);
-        char* to = out.data() + start;
+    if (plain) {
+        char* to = extend(out, length);
         for (qsizetype i = 0; i < length; ++i) {
-            *to++ = char(chars[i].unicode());
+            to[i] = char(chars[i].unicode());
         }
-        // The five special characters and the controls XML cannot hold,
-        // rarely there, are dealt with on the bytes just written.
-        const char* written = out.constData() + start;
-        bool plain = true;
-        for (qsizetype i = 0; i < length && plain; ++i) {
-            const auto c = static_cast<unsigned char>(written[i]);
-            plain = c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"';
-        }
-        if (plain) {
-            return;
-        }
-        out.resize(start);
+        return;
     }
+    // Else the runs between the characters dealt with appended whole.
     const QByteArray utf8 = text.toUtf8();
     const char* const data = utf8.constData();
     const qsizetype size = utf8.size();
@@ -153,7 +196,8 @@ QByteArray escaped(const QString& text) {
     return out;
 }
 
-void appendColumnName(QByteArray& out, int column) {
+template <typename Out>
+void appendColumnName(Out& out, int column) {
     char letters[4];
     int n = 0;
     for (int c = column + 1; c > 0; c = (c - 1) / 26) {
@@ -164,7 +208,8 @@ void appendColumnName(QByteArray& out, int column) {
     }
 }
 
-void appendReference(QByteArray& out, int row, int column) {
+template <typename Out>
+void appendReference(Out& out, int row, int column) {
     appendColumnName(out, column);
     appendInteger(out, row + 1);
 }
@@ -185,8 +230,11 @@ QByteArray rootElement(const char* name) {
 // One sheet's cells, written row by row as the rows come.
 class SheetXml {
   public:
-    SheetXml() { xml_ = rootElement("worksheet") + '>'; }
-    void reserve(qsizetype bytes) { xml_.reserve(bytes); }
+    // `reserve`: the bytes the sheet is expected to take.
+    explicit SheetXml(qsizetype reserve = 4096) : xml_(reserve) {
+        xml_ += rootElement("worksheet");
+        xml_ += '>';
+    }
     void columns(const std::vector<double>& widths) {
         if (widths.empty()) {
             return;
@@ -233,11 +281,11 @@ class SheetXml {
         xml_ += "</sheetData>";
         xml_ += tail;
         xml_ += "</worksheet>";
-        return std::move(xml_);
+        return xml_.take();
     }
 
   private:
-    QByteArray xml_;
+    XmlBuffer xml_;
     int row_ = 0;
 };
 
@@ -315,7 +363,8 @@ struct SharedItems {
     }
 };
 
-void appendValueElement(QByteArray& out, const QVariant& v) {
+template <typename Out>
+void appendValueElement(Out& out, const QVariant& v) {
     if (isBlank(v)) {
         out += "<m/>";
     } else if (isNumber(v)) {
@@ -604,11 +653,10 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
     // ---- sheet 2: the records under their field names
     const int lastRecordRow = int(records.size());
     {
-        SheetXml sheet;
         // Room for the longest cells, an inline text of some twenty
         // characters: a buffer that runs out is copied whole into one twice
         // its size, and the room never written costs nothing.
-        sheet.reserve(qsizetype(records.size()) * n * 96 + 4096);
+        SheetXml sheet(qsizetype(records.size()) * n * 96 + 4096);
         sheet.beginData();
         sheet.beginRow(0);
         for (int f = 0; f < n; ++f) {
@@ -659,9 +707,11 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
         add("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
             relationships({{officeRelation("pivotCacheRecords"), "pivotCacheRecords1.xml"}}));
 
-        QByteArray rec = rootElement("pivotCacheRecords");
-        rec.reserve(qsizetype(records.size()) * n * 32 + 4096);
-        rec += " count=\"" + QByteArray::number(qsizetype(records.size())) + "\">";
+        XmlBuffer rec(qsizetype(records.size()) * n * 32 + 4096);
+        rec += rootElement("pivotCacheRecords");
+        rec += " count=\"";
+        appendInteger(rec, qsizetype(records.size()));
+        rec += "\">";
         for (std::size_t r = 0; r < records.size(); ++r) {
             rec += "<r>";
             for (int f = 0; f < n; ++f) {
@@ -676,7 +726,7 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
             rec += "</r>";
         }
         rec += "</pivotCacheRecords>";
-        add("xl/pivotCache/pivotCacheRecords1.xml", rec);
+        add("xl/pivotCache/pivotCacheRecords1.xml", rec.take());
     }
 
     // ---- the pivot table
