@@ -148,8 +148,8 @@ void logEvent(db::Connection& c, int event) {
 // A new master row as the frame's data set writes it, every column its
 // card gives a value (`values` by name, the rest 0), then read back by its
 // rowid as the data set reads a row it wrote.
-void floorInsertRow(db::Connection& c, const char* table, const char* columns,
-                    const QVariantMap& values) {
+qint64 floorInsertRow(db::Connection& c, const char* table, const char* columns,
+                      const QVariantMap& values) {
     QStringList names;
     QVariantList bound;
     for (const QString& column : S(columns).split(QLatin1Char(' '))) {
@@ -161,12 +161,14 @@ void floorInsertRow(db::Connection& c, const char* table, const char* columns,
                       QStringList(names.size(), S("?")).join(S(", "))))
         .bindAll(bound)
         .exec();
+    const qint64 rowid = c.lastInsertId();
     db::Statement& back =
         c.cached(S("SELECT * FROM %1 WHERE rowid = ?").arg(db::quoteIdentifier(S(table))));
-    back.bindAll({c.lastInsertId()});
+    back.bindAll({rowid});
     while (back.next()) {
     }
     back.reset();
+    return rowid;
 }
 
 // The dense rows of a new record, by the statements the frame runs.
@@ -209,33 +211,67 @@ void floorDenseRows(db::Connection& c, TDenseDimension dimension, const QVariant
     }
 }
 
-void floorLocation(db::Connection& c, const QString& id) {
+// A location the floor added, as its data set row holds it.
+struct FloorLocation {
+    qint64 rowid = 0;
+    QDateTime modifiedAt;
+};
+
+FloorLocation floorLocation(db::Connection& c, const QString& id) {
     const QDateTime now = QDateTime::currentDateTime();
-    c.cached(S("INSERT INTO Location (LocID, LocDesc, Report, \"Default\", Voided, CreatedBy, "
-               "CreatedAt, ModifiedBy, ModifiedAt) VALUES (?, ?, 0, 0, 0, ?, ?, ?, ?)"))
-        .bindAll({id, S("New place"), S("bench"), now, S("bench"), now})
-        .exec();
+    FloorLocation made{0, now};
+    made.rowid = floorInsertRow(c, "Location",
+                                "LocID LocDesc Contact Phone1 Phone2 Fax Email Web Default Voided "
+                                "Report CreatedBy CreatedAt ModifiedBy ModifiedAt",
+                                {{S("LocID"), id},
+                                 {S("LocDesc"), S("New place")},
+                                 {S("Contact"), QString()},
+                                 {S("Phone1"), QString()},
+                                 {S("Phone2"), QString()},
+                                 {S("Fax"), QString()},
+                                 {S("Email"), QString()},
+                                 {S("Web"), QString()},
+                                 {S("CreatedBy"), S("bench")},
+                                 {S("CreatedAt"), now},
+                                 {S("ModifiedBy"), S("bench")},
+                                 {S("ModifiedAt"), now}});
     floorDenseRows(c, TDenseDimension::Location, {id});
     logEvent(c, LogEvent::LocationAdded);
+    return made;
 }
 
-// The restriction checks of a location, as the frame runs them before a
-// key change or a delete.
-bool floorHeld(db::Connection& c, const QString& id) {
+bool floorExists(db::Connection& c, const QString& table, const QString& column,
+                 const QString& value) {
+    db::Statement& exists =
+        c.cached(S("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                     .arg(db::quoteIdentifier(table), db::quoteIdentifier(column)));
+    exists.bindAll({value});
+    const bool found = exists.next() && exists.value(0).toBool();
+    exists.reset();
+    return found;
+}
+
+// The checks the frame runs before a location's key changes (`change`) or
+// it goes: the rows of the restrictions on it but its own (dense rows and
+// addresses), then those of the relations that do not follow it.
+bool floorHeld(db::Connection& c, const QString& id, bool change) {
+    const auto own = [](const QString& table) {
+        return table == QLatin1String("Inventory") || table == QLatin1String("PriceSchedule") ||
+               table == QLatin1String("Address");
+    };
     for (const schema::Restriction& r : schema::companyRestrictions()) {
-        if (r.parentTable != QLatin1String("Location") ||
-            r.childTable == QLatin1String("Inventory") ||
-            r.childTable == QLatin1String("PriceSchedule")) {
-            continue;
-        }
-        db::Statement& exists = c.cached(S("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
-                                             .arg(db::quoteIdentifier(r.childTable),
-                                                  db::quoteIdentifier(r.childColumns.first())));
-        exists.bindAll({id});
-        const bool found = exists.next() && exists.value(0).toBool();
-        exists.reset();
-        if (found) {
+        if (r.parentTable == QLatin1String("Location") && !own(r.childTable) &&
+            floorExists(c, r.childTable, r.childColumns.first(), id)) {
             return true;
+        }
+    }
+    for (const schema::Table& t : schema::companyTables()) {
+        for (const schema::ForeignKey& fk : t.foreignKeys) {
+            if (fk.refTable == QLatin1String("Location") &&
+                !(change ? fk.cascadeUpdate : fk.cascadeDelete) &&
+                floorExists(c, t.name, fk.columns.first(), id)) {
+                return true;
+            }
         }
     }
     return false;
@@ -245,23 +281,33 @@ bool floorHeld(db::Connection& c, const QString& id) {
 // rows that hold a location are refused.
 bool floorMayDelete(db::Connection& c, const QString& id) {
     return !c.scalar(S("SELECT \"Default\" FROM Location WHERE LocID = ?"), {id}).toBool() &&
-           !floorHeld(c, id);
+           !floorHeld(c, id, false);
 }
 
 // A location's own rows, which a key change moves and a delete takes before
 // the location itself: its dense rows and its addresses. `statement` has
-// the table (%1), the key column (%2) and the rest of the condition (%3).
-void floorLocationChildren(db::Connection& c, const QString& statement,
-                           const QVariantList& values) {
+// the table (%1), what is set (%2, with `values`) and the condition on the
+// key (%3), which is bound last (with the address's type).
+void floorLocationChildren(db::Connection& c, const QString& statement, const QString& set,
+                           const QVariantList& values, const QString& id) {
     const struct {
         const char* table;
         const char* column;
-        const char* only;
-    } children[] = {{"Inventory", "LocID", ""},
-                    {"PriceSchedule", "LocID", ""},
-                    {"Address", "ID", " AND Type = 'L'"}};
+        bool address;
+    } children[] = {
+        {"Inventory", "LocID", false}, {"PriceSchedule", "LocID", false}, {"Address", "ID", true}};
     for (const auto& child : children) {
-        c.exec(statement.arg(S(child.table), S(child.column), S(child.only)), values);
+        QVariantList bound = values;
+        QString where = db::quoteIdentifier(S(child.column)) + S(" = ?");
+        bound << id;
+        if (child.address) {
+            where += S(" AND \"Type\" = ?");
+            bound << S("L");
+        }
+        const QString column = db::quoteIdentifier(S(child.column));
+        c.exec(statement.arg(db::quoteIdentifier(S(child.table)),
+                             set.isEmpty() ? QString() : set.arg(column), where),
+               bound);
     }
 }
 
@@ -273,13 +319,6 @@ double onNewLocation(Company& co, const QString& id, const std::function<void()>
     return committed(step, [&] {
         SaveLocation(co.work(), co.locations, QuickLocationCard(id, S("New place")), true);
     });
-}
-
-// The floor's new location `id`, added untimed, before `statements` run
-// on it in a transaction of their own.
-double onNewFloorLocation(Company& co, const QString& id, const std::function<void()>& statements) {
-    return committed([&] { inTransaction(co.c, statements); },
-                     [&] { inTransaction(co.c, [&] { floorLocation(co.c, id); }); });
 }
 
 void BM_NewItem(benchmark::State& state) {
@@ -413,19 +452,25 @@ void BM_NewLocationIDChange(benchmark::State& state) {
         [&] {
             const QString id = S("NEWL%1").arg(++n);
             const QString renamed = id + S("X");
-            return onNewFloorLocation(co, id, [&] {
-                if (floorHeld(co.c, id) ||
-                    co.c.scalar(S("SELECT EXISTS (SELECT 1 FROM Location WHERE LocID = ?)"),
-                                {renamed})
-                        .toBool()) {
-                    return;
-                }
-                floorLocationChildren(co.c, S("UPDATE %1 SET %2 = ? WHERE %2 = ?%3"),
-                                      {renamed, id});
-                co.c.exec(S("UPDATE Location SET LocID = ?, ModifiedAt = ? WHERE LocID = ?"),
-                          {renamed, QDateTime::currentDateTime(), id});
-                logEvent(co.c, LogEvent::LocationEdited);
-            });
+            FloorLocation made;
+            return committed(
+                [&] {
+                    inTransaction(co.c, [&] {
+                        if (floorHeld(co.c, id, true) ||
+                            floorExists(co.c, S("Location"), S("LocID"), renamed)) {
+                            return;
+                        }
+                        floorLocationChildren(co.c, S("UPDATE %1 SET %2 WHERE %3"), S("%1 = ?"),
+                                              {renamed}, id);
+                        co.c.exec(S("UPDATE \"Location\" SET \"LocID\" = ?, \"ModifiedAt\" = ? "
+                                    "WHERE rowid = ? AND \"LocID\" IS ? COLLATE BINARY AND "
+                                    "\"ModifiedAt\" IS ? COLLATE BINARY"),
+                                  {renamed, QDateTime::currentDateTime(), made.rowid, id,
+                                   made.modifiedAt});
+                        logEvent(co.c, LogEvent::LocationEdited);
+                    });
+                },
+                [&] { inTransaction(co.c, [&] { made = floorLocation(co.c, id); }); });
         });
 }
 
@@ -469,14 +514,20 @@ void BM_DeleteOfAnUnusedLocation(benchmark::State& state) {
         },
         [&] {
             const QString id = S("NEWL%1").arg(++n);
-            return onNewFloorLocation(co, id, [&] {
-                if (!floorMayDelete(co.c, id)) {
-                    return;
-                }
-                floorLocationChildren(co.c, S("DELETE FROM %1 WHERE %2 = ?%3"), {id});
-                co.c.exec(S("DELETE FROM Location WHERE LocID = ?"), {id});
-                logEvent(co.c, LogEvent::LocationDeleted);
-            });
+            FloorLocation made;
+            return committed(
+                [&] {
+                    inTransaction(co.c, [&] {
+                        if (!floorMayDelete(co.c, id)) {
+                            return;
+                        }
+                        floorLocationChildren(co.c, S("DELETE FROM %1%2 WHERE %3"), QString(), {},
+                                              id);
+                        co.c.exec(S("DELETE FROM \"Location\" WHERE rowid = ?"), {made.rowid});
+                        logEvent(co.c, LogEvent::LocationDeleted);
+                    });
+                },
+                [&] { inTransaction(co.c, [&] { made = floorLocation(co.c, id); }); });
         });
 }
 
@@ -496,7 +547,19 @@ void BM_PriceScheduleChangeAllRows(benchmark::State& state) {
         [&] {
             return committed([&] {
                 inTransaction(co.c, [&] {
-                    co.c.exec(S("UPDATE PriceSchedule SET Price1 = RoundMoney(Price1 * ?)"), {0.9});
+                    db::Statement keys(co.c,
+                                       S("SELECT min(AutoKey), max(AutoKey) FROM PriceSchedule"));
+                    keys.next();
+                    const qint64 first = keys.value(0).toLongLong();
+                    const qint64 last = keys.value(1).toLongLong();
+                    keys.reset();
+                    db::Statement update(co.c, S("UPDATE PriceSchedule SET Price1 = "
+                                                 "RoundMoney(Price1 * ?) WHERE AutoKey BETWEEN ? "
+                                                 "AND ?"));
+                    for (qint64 from = first; from <= last; from += PriceScheduleRun) {
+                        update.bindAll({0.9, from, from + PriceScheduleRun - 1});
+                        update.exec();
+                    }
                 });
             });
         });
