@@ -13,6 +13,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
+#include "platform/zip/zip_writer.h"
 #include "reports/crosstab_layouts.h"
 #include "reports/engine/crosstab_members.h"
 
@@ -20,9 +21,12 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <zip.h>
 
 #include <stdexcept>
 
@@ -145,37 +149,109 @@ void BM_InvoiceCrossTab(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceCrossTab)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The parts of a written workbook, unpacked: what the floor zips again.
+std::vector<archive::ZipMember> unpacked(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read the workbook");
+    }
+    const QByteArray bytes = f.readAll();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0,
+                                                 &ze);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (za == nullptr) {
+        zip_source_free(src);
+        throw std::runtime_error("the workbook is no zip file");
+    }
+    std::vector<archive::ZipMember> parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_file_t* entry = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || entry == nullptr) {
+            zip_close(za);
+            throw std::runtime_error("a part of the workbook cannot be read");
+        }
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(entry, data.data(), st.size);
+        zip_fclose(entry);
+        if (read != zip_int64_t(st.size)) {
+            zip_close(za);
+            throw std::runtime_error("a part of the workbook is short");
+        }
+        parts.push_back({QString::fromUtf8(st.name), std::move(data), false});
+    }
+    zip_close(za);
+    return parts;
+}
+
 // The pivot-table export of the same records: read, pivoted, the workbook
-// zipped and written (the hand-over to the desktop left out).
+// zipped and written (the hand-over to the desktop left out). Beside it the
+// floor of what the export cannot do without: the same records read
+// through the C API into memory, then the workbook's own parts (unpacked
+// from the export's file) zipped at the same level and written. What lies
+// between the two is the pivoting and the writing of the XML.
 void BM_InvoicePivotExport(benchmark::State& state) {
     const QString path = invoiceFile();
-    db::Connection c;
-    openCompany(c, path);
+    db::Connection program, floor;
+    openCompany(program, path);
+    openCompany(floor, path);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Invoice.xlsx"));
-    bench::Samples building;
-    bool warm = false;
-    const auto exportOnce = [&] {
-        const double t0 = bench::now();
-        const auto book =
-            pivot::BuildPivotWorkbook(c, kInvoiceMember, {}, QStringLiteral("Invoice"));
-        if (warm) {
-            building.add(bench::now() - t0);
-        }
-        warm = true;
-        QString error;
-        if (!book.save(file, &error)) {
-            throw std::runtime_error(error.toStdString());
-        }
-        return bench::now() - t0;
-    };
+    const QString floorFile = dir.filePath(QStringLiteral("Floor.xlsx"));
+    const QByteArray sourceSql = pivot::PivotSourceSQL(kInvoiceMember).toUtf8();
+    std::vector<archive::ZipMember> parts;
+    bench::Samples exports, base, building, reading, zipping;
+    bool timed = false;
+    std::size_t recordBytes = 0;
     for (auto _ : state) {
-        // The first, untimed, reads the file from the disk.
-        const bench::Samples exports = bench::warmThenSample(bench::repetitions(5), exportOnce);
-        bench::report(state, "export", exports);
+        bench::warmThenTimeInTurns(
+            bench::repetitions(5), exports,
+            [&] {
+                const double t0 = bench::now();
+                const auto book = pivot::BuildPivotWorkbook(program, kInvoiceMember, {},
+                                                            QStringLiteral("Invoice"));
+                if (timed) {
+                    building.add(bench::now() - t0);
+                }
+                QString error;
+                if (!book.save(file, &error)) {
+                    throw std::runtime_error(error.toStdString());
+                }
+            },
+            base,
+            [&] {
+                if (parts.empty()) {
+                    parts = unpacked(file);
+                }
+                const double t0 = bench::now();
+                bench::selectIntoMemory(floor.handle(), sourceSql, {}, &recordBytes);
+                const double t1 = bench::now();
+                QString error;
+                if (!archive::writeZipFile(floorFile, parts, &error)) {
+                    throw std::runtime_error(error.toStdString());
+                }
+                if (timed) {
+                    reading.add(t1 - t0);
+                    zipping.add(bench::now() - t1);
+                }
+                timed = true;
+            });
     }
+    bench::report(state, "export", exports);
     bench::report(state, "build", building);
+    bench::report(state, "floor", base);
+    bench::report(state, "floor_read", reading);
+    bench::report(state, "floor_zip", zipping);
+    bench::reportRatio(state, "ratio", exports, base);
     state.counters["bytes"] = double(QFileInfo(file).size());
+    qint64 xml = 0;
+    for (const archive::ZipMember& m : parts) {
+        xml += m.data.size();
+    }
+    state.counters["xml_bytes"] = double(xml);
 }
 BENCHMARK(BM_InvoicePivotExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
