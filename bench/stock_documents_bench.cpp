@@ -549,10 +549,27 @@ void saveAndVoid(benchmark::State& state, StockDocumentKind kind) {
     h.Type = QStringLiteral("V");
     h.ID = receipt ? kVendor : QString();
     h.TranDate = QDate(2024, 6, 1);
+    // On the logged turns both sides save the same lines: a receipt's void
+    // recomputes the price history of each line's item, and which statement
+    // that runs depends on whether other receipts of the item are live. With
+    // the same lines, the side that voids first finds the other's, the
+    // second none, and as the sides take turns going first each meets both.
+    std::vector<stock::StockDocumentLine> loggedLines;
+    int loggedDraws = 0;
+    const auto draw = [&](bool timed, std::vector<stock::StockDocumentLine>& lines) {
+        if (timed) {
+            lines = documentLines(random, kLines);
+            return;
+        }
+        if (loggedDraws++ % 2 == 0) {
+            loggedLines = documentLines(random, kLines);
+        }
+        lines = loggedLines;
+    };
     Side engine = engineSide(company.ctx, kind, h, engineLines);
-    engine.prepare = [&](bool) { engineLines = documentLines(random, kLines); };
+    engine.prepare = [&](bool timed) { draw(timed, engineLines); };
     Side floorSide;
-    floorSide.prepare = [&](bool) { floorLines = documentLines(random, kLines); };
+    floorSide.prepare = [&](bool timed) { draw(timed, floorLines); };
     floorSide.save = [&] {
         return receipt ? floor.saveReceipt(floorLines) : floor.saveOpening(floorLines);
     };
