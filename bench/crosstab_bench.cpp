@@ -158,8 +158,8 @@ std::vector<archive::ZipMember> unpacked(const QString& path) {
     const QByteArray bytes = f.readAll();
     zip_error_t ze;
     zip_error_init(&ze);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0,
-                                                 &ze);
+    zip_source_t* src =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &ze);
     zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
     zip_error_fini(&ze);
     if (za == nullptr) {
