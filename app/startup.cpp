@@ -173,7 +173,7 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     }
     // 2. The application's title and pictures.
     SetApplicationLook();
-    widgets::tabLeavesDateEdits(&application);
+    widgets::installKeyboardRules(&application);
     widgets::MessageBoxService messageBoxes;
 
     // 3. The splash time runs from here, on a clock that never jumps.

@@ -52,7 +52,7 @@ bool takesEnter(const QWidget* w) {
            qobject_cast<const QRadioButton*>(w) != nullptr;
 }
 
-class DateTabLeaver : public QObject {
+class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
 
@@ -62,12 +62,18 @@ class DateTabLeaver : public QObject {
             return false;
         }
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            leaveDateEdit(watched, key);
             return false;
         }
+        return altLetterIntoText(watched, key);
+    }
+
+  private:
+    static void leaveDateEdit(QObject* watched, const QKeyEvent* key) {
         auto* edit = qobject_cast<QDateTimeEdit*>(watched);
         if (edit == nullptr || edit->sectionCount() == 0) {
-            return false;
+            return;
         }
         // The edit moves on to the next part unless it is at the last one
         // (the first one going back); standing it there lets the key go on
@@ -75,21 +81,38 @@ class DateTabLeaver : public QObject {
         const bool back =
             key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
         edit->setCurrentSectionIndex(back ? 0 : edit->sectionCount() - 1);
-        return false;
+    }
+
+    // A key pressed with Alt (not with Ctrl too: AltGr is Ctrl+Alt on some
+    // systems) that reached a text box is no shortcut of the window, since
+    // shortcuts are served first.
+    static bool altLetterIntoText(QObject* watched, const QKeyEvent* key) {
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if ((mods & Qt::AltModifier) == 0 || (mods & Qt::ControlModifier) != 0 ||
+            key->text().isEmpty() || !key->text().at(0).isPrint()) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr) {
+            return false;
+        }
+        return widget->testAttribute(Qt::WA_InputMethodEnabled) ||
+               qobject_cast<QLineEdit*>(widget) != nullptr ||
+               qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
     }
 };
 
 }  // namespace
 
-void tabLeavesDateEdits(QCoreApplication* application) {
-    const QString name = QStringLiteral("tabLeavesDateEdits");
+void installKeyboardRules(QCoreApplication* application) {
+    const QString name = QStringLiteral("keyboardRules");
     if (application == nullptr ||
         application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) != nullptr) {
         return;
     }
-    auto* leaver = new DateTabLeaver(application);
-    leaver->setObjectName(name);
-    application->installEventFilter(leaver);
+    auto* rules = new KeyboardRules(application);
+    rules->setObjectName(name);
+    application->installEventFilter(rules);
 }
 
 void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press) {

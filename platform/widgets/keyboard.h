@@ -26,12 +26,15 @@ void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press)
 // of the layout, as the user reads it).
 void chainTabs(std::initializer_list<QWidget*> widgets);
 
-// Tab and Shift+Tab leave a date (or time) edit for the next or the
-// previous control, as they leave every other entry. Qt's own edits step
-// through day, month and year first, so a fast typist's next field went
-// into the year. The parts are still reached by typing (a finished part
-// or a separator moves on) and by the arrow keys. Installed once, on the
-// application, by the program.
-void tabLeavesDateEdits(QCoreApplication* application);
+// The program's keyboard rules, installed once on the application:
+// - Tab and Shift+Tab leave a date (or time) edit for the next or the
+//   previous control, as they leave every other entry. Qt's own edits step
+//   through day, month and year first, so a fast typist's next field went
+//   into the year. The parts are still reached by typing (a finished part
+//   or a separator moves on) and by the arrow keys.
+// - Alt with a letter that is no shortcut of the window types nothing: Qt
+//   let it into a text box, so a toolbar letter missed (Alt+O where there is
+//   no Offset) changed the ID being typed.
+void installKeyboardRules(QCoreApplication* application);
 
 }  // namespace widgets

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -13,8 +16,7 @@ namespace {
 // between them: the Tab after the date goes to the status, not into the
 // date's month, and the parts of the date are still typed as before.
 TEST(DateEditKeys, TabLeavesTheDateAndTypingStillFillsItsParts) {
-    widgets::tabLeavesDateEdits(qApp);
-    widgets::tabLeavesDateEdits(qApp);  // once is enough; twice changes nothing
+    widgets::installKeyboardRules(qApp);
 
     QWidget window;
     auto* customer = new QLineEdit(&window);
@@ -48,6 +50,41 @@ TEST(DateEditKeys, TabLeavesTheDateAndTypingStillFillsItsParts) {
     QTest::keyClick(date, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), customer);
     EXPECT_EQ(date->date(), QDate(2026, 12, 5));
+}
+
+// Alt with a letter is a shortcut or nothing: a letter missed (no Offset
+// in this window) leaves the ID and the notes being typed as they were,
+// and the window's own Alt+N still acts.
+TEST(AltKeys, AnAltLetterThatIsNoShortcutTypesNothing) {
+    widgets::installKeyboardRules(qApp);
+    widgets::installKeyboardRules(qApp);  // once is enough; twice changes nothing
+
+    QWidget window;
+    auto* id = new QLineEdit(&window);
+    auto* notes = new QPlainTextEdit(&window);
+    auto* newRecord = new QAction(QStringLiteral("&New"), &window);
+    newRecord->setShortcut(QKeySequence(QStringLiteral("Alt+N")));
+    window.addAction(newRecord);
+    QSignalSpy triggered(newRecord, &QAction::triggered);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    id->setFocus();
+    QTest::keyClicks(id, QStringLiteral("W1"));
+    QTest::keyClick(id, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(id->text(), QStringLiteral("W1"));
+    QTest::keyClick(id, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(id->text(), QStringLiteral("W1"));
+
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("call"));
+    QTest::keyClick(notes, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("call"));
+    // Keys without Alt are typed as ever.
+    QTest::keyClicks(notes, QStringLiteral(" first"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("call first"));
 }
 
 }  // namespace
