@@ -202,6 +202,9 @@ TOffsetPage::TOffsetPage(db::DataSet& query, TOffsetPageSpec spec, QWidget* pare
     dxdbgOffset->setMultiSelect(false);
     dxdbgOffset->setRowSelect(false);
     dxdbgOffset->setEditable(true);
+    // Tab goes from a lot's tick to its quantity and unit and on to the
+    // next lot, as in a document's lines.
+    dxdbgOffset->setEntryKeys(true);
     auto* lots = new QVBoxLayout(tsOffset);
     lots->setContentsMargins(0, 0, 0, 0);
     lots->addWidget(dxdbgOffset);

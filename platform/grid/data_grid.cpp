@@ -4,6 +4,7 @@
 #include "platform/grid/grid_internal.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -481,6 +482,11 @@ void DataGrid::showEvent(QShowEvent* event) {
         shownOnce_ = true;
         measureColumns(true);
     }
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    view_->setFocus(event->reason());
 }
 
 void DataGrid::applyColumnsToView() {

@@ -288,6 +288,8 @@ class DataGrid : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Focus given to the grid goes on to its cells, where the keys act.
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     friend class GridView;

@@ -605,6 +605,29 @@ TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
 
 // Another module, and the end of the program, ask about a changed
 // document too; Cancel keeps it on screen.
+// Alt+O shows the pick page with the keyboard in its lots: Space ticks
+// the lot at the cursor, Tab goes on to its quantity.
+TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
+    auto* issue = dynamic_cast<TfrmIssue*>(enter("miIssue", 7));
+    ASSERT_NE(issue, nullptr);
+    form = issue;
+    form->tbNew->trigger();
+    ASSERT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
+    issue->rxdblkContact->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(issue->pgOffset->isVisible());
+    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
+    EXPECT_EQ(QApplication::focusWidget(), lots->view());
+    lots->setCurrentColumn(S("All"));
+    const int row = lots->currentSourceRow();
+    ASSERT_GE(row, 0);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(issue->pgOffset->Query().value(S("All")).toBool());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(lots->currentColumn(), S("Proposed"));
+    EXPECT_EQ(lots->currentSourceRow(), row);
+}
+
 TEST_F(DocumentWindowTest, LeavingTheModuleOrTheProgramAsksFirst) {
     form = enter("miReceive", 6);
     form->tbNew->trigger();
