@@ -154,6 +154,17 @@ class DocumentWindowTest : public apptest::ShellTest {
         return form;
     }
 
+    // A new issue to customer C1, on screen.
+    TfrmIssue* newIssue() {
+        auto* issue = dynamic_cast<TfrmIssue*>(enter("miIssue", 7));
+        if (issue != nullptr) {
+            form = issue;
+            form->tbNew->trigger();
+            EXPECT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
+        }
+        return issue;
+    }
+
     db::DataSet& buffer() { return dm().tblDocDetails; }
     QTreeView* view() const { return form->dxdbgDetail->view(); }
     QString column() const { return form->dxdbgDetail->currentColumn(); }
@@ -575,11 +586,8 @@ TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) 
 // Lines made from picks take Tab on the cells the user may still change
 // (expiry, notes, batch, serial number) and nowhere else.
 TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
-    auto* issue = dynamic_cast<TfrmIssue*>(enter("miIssue", 7));
+    TfrmIssue* issue = newIssue();
     ASSERT_NE(issue, nullptr);
-    form = issue;
-    form->tbNew->trigger();
-    ASSERT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
     form->tbOffset->trigger();
     const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
     const qint64 l2 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L2'")));
@@ -603,16 +611,11 @@ TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
     EXPECT_FALSE(inGrid());
 }
 
-// Another module, and the end of the program, ask about a changed
-// document too; Cancel keeps it on screen.
 // Alt+O shows the pick page with the keyboard in its lots: Space ticks
 // the lot at the cursor, Tab goes on to its quantity.
 TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
-    auto* issue = dynamic_cast<TfrmIssue*>(enter("miIssue", 7));
+    TfrmIssue* issue = newIssue();
     ASSERT_NE(issue, nullptr);
-    form = issue;
-    form->tbNew->trigger();
-    ASSERT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
     issue->rxdblkContact->setFocus();
     press(Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(issue->pgOffset->isVisible());
@@ -628,6 +631,8 @@ TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
     EXPECT_EQ(lots->currentSourceRow(), row);
 }
 
+// Another module, and the end of the program, ask about a changed
+// document too; Cancel keeps it on screen.
 TEST_F(DocumentWindowTest, LeavingTheModuleOrTheProgramAsksFirst) {
     form = enter("miReceive", 6);
     form->tbNew->trigger();
