@@ -85,7 +85,8 @@ class KeyboardRules : public QObject {
 
     // A key pressed with Alt (not with Ctrl too: AltGr is Ctrl+Alt on some
     // systems) that reached a text box is no shortcut of the window, since
-    // shortcuts are served first.
+    // shortcuts are served first. It goes on without its text, so that a
+    // window that serves Alt letters itself (by the key) still sees it.
     static bool altLetterIntoText(QObject* watched, const QKeyEvent* key) {
         const Qt::KeyboardModifiers mods = key->modifiers();
         if ((mods & Qt::AltModifier) == 0 || (mods & Qt::ControlModifier) != 0 ||
@@ -96,9 +97,16 @@ class KeyboardRules : public QObject {
         if (widget == nullptr) {
             return false;
         }
-        return widget->testAttribute(Qt::WA_InputMethodEnabled) ||
-               qobject_cast<QLineEdit*>(widget) != nullptr ||
-               qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
+        if (!widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+            qobject_cast<QLineEdit*>(widget) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(widget) == nullptr) {
+            return false;
+        }
+        QKeyEvent withoutText(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                              key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                              key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(widget, &withoutText);
+        return true;
     }
 };
 

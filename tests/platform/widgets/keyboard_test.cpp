@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -77,6 +78,26 @@ TEST(AltKeys, AnAltLetterThatIsNoShortcutTypesNothing) {
     QTest::keyClick(id, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_EQ(id->text(), QStringLiteral("W1"));
+
+    // A window that serves Alt letters itself, by the key, still gets them.
+    struct LetterWatcher : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier) {
+                    ++seen;
+                    return true;
+                }
+            }
+            return false;
+        }
+    } watcher;
+    id->installEventFilter(&watcher);
+    QTest::keyClick(id, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(watcher.seen, 1);
+    EXPECT_EQ(id->text(), QStringLiteral("W1"));
+    id->removeEventFilter(&watcher);
 
     notes->setFocus();
     QTest::keyClicks(notes, QStringLiteral("call"));
