@@ -93,8 +93,10 @@ TReportDesignerWindow::TReportDesignerWindow(QWidget* mainWindow)
 
 TReportDesignerWindow::~TReportDesignerWindow() = default;
 
+// Written out in full: TRegEdit::SettingsKey lives in another library, and
+// whether it is initialised before this constant depends on the link order.
 const QString TReportDesignerWindow::DesignerSizeKey =
-    TRegEdit::SettingsKey + QStringLiteral("Interface\\Report Designer");
+    QStringLiteral("Software\\Valdermok\\Tallivex\\Interface\\Report Designer");
 
 bool TReportDesignerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == designer_.data()) {

@@ -676,10 +676,15 @@ void GridView::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
+    // Moving the current cell may change the rows (a form drops the blank
+    // line left behind): held this way, the index follows the record
+    // clicked, or becomes invalid if that record went.
+    const QPersistentModelIndex clicked(idx);
     QTreeView::mousePressEvent(event);
-    if (idx.isValid() && event->button() == Qt::LeftButton &&
-        grid_->proxy_->rowKind(idx) == RowKind::Record && event->modifiers() == Qt::NoModifier) {
-        toggleCheck(idx);
+    if (clicked.isValid() && event->button() == Qt::LeftButton &&
+        grid_->proxy_->rowKind(clicked) == RowKind::Record &&
+        event->modifiers() == Qt::NoModifier) {
+        toggleCheck(clicked);
     }
 }
 

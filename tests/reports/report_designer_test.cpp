@@ -1,6 +1,8 @@
 #include "reports/report_designer_form.h"
 #include "reports/report_designer_window.h"
 
+#include "data/app_context.h"
+#include "data/reg_settings.h"
 #include "platform/report/design_canvas.h"
 #include "platform/report/design_document.h"
 #include "platform/report/layout_json.h"
@@ -184,6 +186,11 @@ TEST_F(DesignerModule, TheDesignerOpensShowingThePageThenAtTheUsersSize) {
     Designer().resize(640, 480);
     Designer().document().undoStack().setClean();
     Designer().close();
+    // Kept in the program's own settings group.
+    EXPECT_EQ(RegSettings().ReadIntValue(TRegRoot::CurrentUser,
+                                         TRegEdit::SettingsKey + S("Interface\\Report Designer"),
+                                         S("Width")),
+              640);
     // The next start of the program opens it at that size.
     auto* again = new TReportDesignerWindow(frm.get());
     frm->SetReportDesignerWindow([again](const TGuardedReport& r) { again->Open(r); });

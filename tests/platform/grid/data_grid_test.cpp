@@ -487,6 +487,36 @@ TEST_F(GridWidget, CheckBoxesToggleAndFormHooksSeeKeysAndDoubleClicks) {
     EXPECT_EQ(emptyArea.count(), 1);
 }
 
+// A click that moves the current cell may make the form drop a line (the
+// blank line left behind); the check box toggled is still the one clicked.
+TEST_F(GridWidget, AClickThatDropsALineAboveTogglesTheCheckBoxClicked) {
+    show(kFive);
+    grid->setEditable(true);
+    grid->setRowSelect(false);
+    QTreeView* view = grid->view();
+    view->setCurrentIndex(grid->proxy()->indexOfSourceRow(0).siblingAtColumn(1));
+    bool dropped = false;
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, grid.get(),
+                     [&](const QModelIndex&, const QModelIndex& previous) {
+                         if (!dropped && previous.row() == 0) {
+                             dropped = true;
+                             model->removeRow(0);
+                         }
+                     });
+
+    const QRect b2 = view->visualRect(grid->proxy()->indexOfSourceRow(3).siblingAtColumn(4));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b2.center());
+    QApplication::processEvents();
+
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(model->rowCount(), 4);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString item = model->item(row, 1)->text();
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_EQ(model->item(row, 4)->data(Qt::EditRole).toBool(), item == QLatin1String("B2"));
+    }
+}
+
 }  // namespace
 
 namespace {
