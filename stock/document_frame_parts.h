@@ -34,6 +34,14 @@ QLabel* NewVoidedLabel(QWidget* parent);
 // takes it off when every item is shown.
 void ApplyItemDisplayFilter(db::DataSet& items);
 
+// What the look-up cells of a document's lines say of a typed text that
+// names no item, location or unit ("%1": the text, which stays in the cell
+// to be put right).
+inline constexpr const char* kUnknownItemText = "There is no item with the ID \"%1\".";
+inline constexpr const char* kUnknownItemDescText = "There is no item described as \"%1\".";
+inline constexpr const char* kUnknownLocationText = "There is no location with the ID \"%1\".";
+inline constexpr const char* kUnknownUnitText = "\"%1\" is not a unit of this item.";
+
 // The texts of the batch pick list (Lookup group 28) in table order; empty
 // while no company file is open.
 QStringList BatchPickItems();

@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/widgets/wait_cursor.h"
+#include "stock/document_frame_parts.h"
 #include "stock/item_search_tabs.h"
 #include "stock/unit_choice_model.h"
 
@@ -93,6 +94,7 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     unit.editor = grid::EditorKind::Lookup;
     unit.readOnly = false;
     unit.lookup.keyField = S("UOM");
+    unit.lookup.unknownText = S(kUnknownUnitText);
     unit.getText = [](const QVariant& value, const QModelIndex&, const QString& text) {
         return text.trimmed().isEmpty() ? value.toString() : text;
     };

@@ -252,6 +252,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     item.lookup.model = ItemModel.get();
     item.lookup.keyField = S("ItemID");
     item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
+    item.lookup.unknownText = S(kUnknownItemText);
     item.maxLength = 20;
     columns.push_back(item);
     grid::GridColumn desc = column("ItemDesc", "Description", EditorKind::Text, "ProductDesc");
@@ -261,6 +262,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     loc.lookup.model = LocationModel.get();
     loc.lookup.keyField = S("LocID");
     loc.lookup.listFields = {S("LocID"), S("LocDesc")};
+    loc.lookup.unknownText = S(kUnknownLocationText);
     columns.push_back(loc);
     columns.push_back(column("Notes", "Notes", EditorKind::Memo));
     grid::GridColumn batch = column("Batch", "Batch", EditorKind::PickList);
@@ -275,6 +277,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, "ProductUOM");
     unit.lookup.model = UnitModel.get();
     unit.lookup.keyField = S("UOM");
+    unit.lookup.unknownText = S(kUnknownUnitText);
     columns.push_back(unit);
     grid::GridColumn cost =
         column(buffer ? "UPrice" : "UCost", "Unit Cost", EditorKind::Money, "UnitCost");

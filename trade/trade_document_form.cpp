@@ -490,6 +490,7 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     item.lookup.model = ItemModel.get();
     item.lookup.keyField = S("ItemID");
     item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
+    item.lookup.unknownText = S(kUnknownItemText);
     item.maxLength = 20;
     columns.push_back(item);
     grid::GridColumn desc =
@@ -499,6 +500,7 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     desc.lookup.resultField = S("ItemDesc");
     desc.lookup.listFields = {S("ItemDesc"), S("ItemID")};
     desc.lookup.rowKeyField = S("ItemID");
+    desc.lookup.unknownText = S(kUnknownItemDescText);
     desc.maxLength = 50;
     columns.push_back(desc);
     columns.push_back(column("Qty", "Qty", EditorKind::Number, 0, 0));
@@ -506,11 +508,13 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, 1, 0, "ProductUOM");
     unit.lookup.model = UnitModel.get();
     unit.lookup.keyField = S("UOM");
+    unit.lookup.unknownText = S(kUnknownUnitText);
     columns.push_back(unit);
     grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, 1, 1, "ProductLocation");
     loc.lookup.model = LocationModel.get();
     loc.lookup.keyField = S("LocID");
     loc.lookup.listFields = {S("LocID"), S("LocDesc")};
+    loc.lookup.unknownText = S(kUnknownLocationText);
     columns.push_back(loc);
     columns.push_back(column("ExpDate", "Expiration Date", EditorKind::Date, 1, 2));
     // Without money, batch and serial number move into the second band.

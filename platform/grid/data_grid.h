@@ -280,6 +280,9 @@ class DataGrid : public QWidget {
     void doubleClicked();
     // A cell edit the model refused, with its reason.
     void editFailed(const QString& text);
+    // A text typed into a lookup cell names no row of its list: the cell
+    // keeps the text and says so (also as the window's status tip).
+    void entryRefused(const QString& text);
     // Expand All left the last groups closed: they hold `records` records,
     // more than the limit (setExpandAllLimit).
     void expandAllLimited(qint64 records);

@@ -131,6 +131,17 @@ class GridDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* editor, QEvent* event) override;
 
   private:
+    // The row of a lookup's model that the text typed into its editor
+    // names: the row picked from the list while the text is still its own,
+    // else the first whose shown text, or failing that whose key, equals
+    // the text (letter case ignored); -1 when none does.
+    int lookupRow(const LookupSource& lookup, const QComboBox* box) const;
+    // Says that the text typed into a lookup cell names nothing.
+    void refuseLookupText(QComboBox* box, const LookupSource& lookup) const;
+    // The keys that leave a cell editor or move to another record; true
+    // when handled here.
+    bool lineKeys(QWidget* editor, QKeyEvent* key);
+
     DataGrid* grid_;
 };
 

@@ -53,6 +53,9 @@ struct LookupSource {
     // description sets its field to the description and this to the item ID.
     QString rowKeyField;
     int dropDownRows = 8;
+    // What the cell says when the text typed into it names no row of
+    // `model` ("%1": the text); empty: a general text.
+    QString unknownText;
 };
 
 struct GridColumn {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -12,7 +13,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStatusTipEvent>
 #include <QStyleOptionButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <climits>
@@ -813,6 +816,14 @@ bool parseMoney(QString text, const QLocale& locale, db::Currency* out) {
     return db::Currency::parse(text, out);
 }
 
+// Marks the editor of a lookup cell, which an editable list of suggested
+// texts (a pick list) also is.
+constexpr const char* kLookupEditorProperty = "gridLookupEditor";
+
+bool isLookupEditor(const QComboBox* box) {
+    return box->property(kLookupEditorProperty).toBool();
+}
+
 QVariant storedValue(const QModelIndex& index) {
     QVariant v = index.data(ValueRole);
     return v.isValid() ? v : index.data(Qt::EditRole);
@@ -852,8 +863,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             return e;
         }
         case EditorKind::Lookup: {
+            // Typed into like a text box, so a text that names no row stays
+            // there to be put right; the list opens only when asked for
+            // (Alt+Down, F4 or its arrow), and the arrow keys alone move
+            // between the records rather than through the list.
             auto* e = new QComboBox(parent);
             e->setFrame(false);
+            e->setEditable(true);
+            e->setInsertPolicy(QComboBox::NoInsert);
+            e->setProperty(kLookupEditorProperty, true);
             QAbstractItemModel* m = def.lookup.model;
             if (!m) {
                 return e;
@@ -877,7 +895,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                 list->setColumnHidden(
                     k, std::find(listColumns.begin(), listColumns.end(), k) == listColumns.end());
             }
-            e->setModelColumn(std::max(0, findModelField(m, result)));
+            const int resultColumn = std::max(0, findModelField(m, result));
+            e->setModelColumn(resultColumn);
+            // What is typed is completed from the list as it is typed,
+            // letter case ignored.
+            auto* completer = new QCompleter(m, e);
+            completer->setCompletionColumn(resultColumn);
+            completer->setCaseSensitivity(Qt::CaseInsensitive);
+            completer->setCompletionMode(QCompleter::InlineCompletion);
+            e->setCompleter(completer);
             e->setMaxVisibleItems(std::max(1, def.lookup.dropDownRows));
             list->setMinimumWidth(std::max(option.rect.width(), 120 * int(shown.size())));
             return e;
@@ -915,8 +941,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         e->setPlainText(value.toString());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-        if (e->isEditable()) {
+        if (!isLookupEditor(e)) {
             e->setCurrentText(value.toString());
+            e->lineEdit()->selectAll();
             return;
         }
         const int c = grid_->columnOfSource(index.column());
@@ -941,6 +968,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             }
         }
         e->setCurrentIndex(found);
+        if (found < 0) {
+            e->setEditText(QString());
+        }
+        e->lineEdit()->selectAll();
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         if (value.metaType() == QMetaType::fromType<db::Currency>()) {
             e->setText(moneyText(value.value<db::Currency>(), locale));
@@ -967,20 +998,26 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         model->setData(index, e->toPlainText(), Qt::EditRole);
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-        if (e->isEditable()) {
+        if (!isLookupEditor(e)) {
             model->setData(index, e->currentText(), Qt::EditRole);
             return;
         }
         const GridColumn& def = grid_->columns_[std::size_t(c)].def;
         QAbstractItemModel* lm = def.lookup.model;
-        if (!lm || e->currentIndex() < 0) {
-            return;
-        }
         const int keyColumn = findModelField(lm, def.lookup.keyField);
-        if (keyColumn < 0) {
+        if (!lm || keyColumn < 0 || e->currentText().trimmed().isEmpty()) {
+            // An emptied cell keeps what it held: a record's key is changed
+            // by naming another, not by leaving it blank.
             return;
         }
-        const QVariant key = lm->index(e->currentIndex(), keyColumn).data(Qt::EditRole);
+        const int row = lookupRow(def.lookup, e);
+        if (row < 0) {
+            // Left by a click elsewhere with a text that names nothing:
+            // the cell keeps what it held, and says why.
+            refuseLookupText(e, def.lookup);
+            return;
+        }
+        const QVariant key = lm->index(row, keyColumn).data(Qt::EditRole);
         QModelIndex target = index;
         if (!def.lookup.rowKeyField.isEmpty()) {
             const int source = findModelField(grid_->model_, def.lookup.rowKeyField);
@@ -1029,6 +1066,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 }
 
 bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        lineKeys(static_cast<QWidget*>(editor), static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     // A memo takes Enter as a new line, but Tab and Shift+Tab move on as
     // they do from every other cell, rather than taking the focus out of
     // the grid with the editor still open.
@@ -1046,6 +1087,95 @@ bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
         }
     }
     return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+int GridDelegate::lookupRow(const LookupSource& lookup, const QComboBox* box) const {
+    QAbstractItemModel* m = lookup.model;
+    if (!m) {
+        return -1;
+    }
+    const QString typed = box->currentText().trimmed();
+    const QString result = lookup.resultField.isEmpty() ? lookup.keyField : lookup.resultField;
+    const int resultColumn = findModelField(m, result);
+    const int keyColumn = findModelField(m, lookup.keyField);
+    auto names = [&](int row, int column) {
+        return column >= 0 && m->index(row, column)
+                                      .data(Qt::EditRole)
+                                      .toString()
+                                      .trimmed()
+                                      .compare(typed, Qt::CaseInsensitive) == 0;
+    };
+    // The row picked from the list, when the text is still its own: of
+    // rows that show the same text (two items described alike) it is the
+    // one the user chose.
+    if (box->currentIndex() >= 0 && names(box->currentIndex(), resultColumn)) {
+        return box->currentIndex();
+    }
+    for (int column : {resultColumn, keyColumn}) {
+        for (int r = 0; column >= 0 && r < m->rowCount(); ++r) {
+            if (names(r, column)) {
+                return r;
+            }
+        }
+    }
+    return -1;
+}
+
+void GridDelegate::refuseLookupText(QComboBox* box, const LookupSource& lookup) const {
+    const QString typed = box->currentText().trimmed();
+    const QString text =
+        (lookup.unknownText.isEmpty() ? QStringLiteral("\"%1\" is not in the list.")
+                                      : lookup.unknownText)
+            .arg(typed);
+    // Said in the status bar of the window, and beside the cell where the
+    // user is looking.
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(grid_, &tip);
+    if (box->isVisible()) {
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), text, box);
+    }
+    QApplication::beep();
+    emit grid_->entryRefused(text);
+}
+
+bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    auto* box = qobject_cast<QComboBox*>(editor);
+    const bool lookup = box != nullptr && isLookupEditor(box);
+    const bool arrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                       mods == Qt::NoModifier && (box == nullptr || !box->view()->isVisible());
+    const bool leaving = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (lookup && (arrow || leaving) && !box->currentText().trimmed().isEmpty()) {
+        const int c = grid_->columnOfSource(grid_->view_->currentIndex().column());
+        if (c >= 0) {
+            const LookupSource& source = grid_->columns_[std::size_t(c)].def.lookup;
+            if (lookupRow(source, box) < 0) {
+                // The text stays, selected, to be put right.
+                refuseLookupText(box, source);
+                box->lineEdit()->selectAll();
+                return true;
+            }
+        }
+    }
+    // Up and Down in a one-line editor take what was typed, as Enter does,
+    // and go on to the record above or below (Down on the last one adds a
+    // record where the grid adds them); a list box steps through its items
+    // only while its list is open.
+    const bool oneLine = box != nullptr || qobject_cast<QLineEdit*>(editor) != nullptr;
+    if (!arrow || !oneLine || !grid_->editable_) {
+        return false;
+    }
+    GridView* view = grid_->view_;
+    const Qt::Key pressed = Qt::Key(key->key());
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!view->isEditing()) {
+        view->setFocus(Qt::OtherFocusReason);
+        QKeyEvent move(QEvent::KeyPress, pressed, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+    return true;
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

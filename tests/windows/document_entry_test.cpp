@@ -402,6 +402,84 @@ TEST_P(TypedKindTest, TabVisitsEveryEditableCellAndLeavesOnlyAtTheEnd) {
     EXPECT_EQ(buffer().recordCount(), 2);
 }
 
+// The look-up cells of a line (item, description, location, unit) are
+// typed into: Up and Down take what was typed, as Enter does, and go to
+// the line above or below; they never step through the look-up's list.
+TEST_P(TypedKindTest, ArrowKeysInALookUpCellTakeWhatWasTyped) {
+    const DocumentKind& kind = GetParam();
+    chooseParty(kind);
+    view()->setFocus();
+    typeLine("B2", "1");
+    press(Qt::Key_Down);
+    ASSERT_EQ(line(), 1);
+    ASSERT_EQ(column(), S("ProductID"));
+    type("A1");
+    press(Qt::Key_Down);
+    EXPECT_EQ(bufferValue(1, "ItemID").toString(), S("A1"));
+    EXPECT_EQ(line(), 2);
+    press(Qt::Key_Up);
+    ASSERT_EQ(buffer().recordCount(), 2);
+    ASSERT_EQ(line(), 1);
+
+    struct Cell {
+        const char* column;
+        const char* typed;
+        const char* field;
+        const char* stored;
+    };
+    std::vector<Cell> cells = {{"ProductLocation", "l2", "LocID", "L2"},
+                               {"ProductUOM", "PC", "UOM", "PC"},
+                               {"ProductLocation", "L1", "LocID", "L1"}};
+    if (kind.tabOrder != kStockTyped) {
+        // The trade documents pick the item by its description too.
+        cells.push_back({"ProductDesc", "Item B2", "ItemID", "B2"});
+    }
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(cell.column);
+        form->dxdbgDetail->setCurrentSourceRow(1);
+        form->dxdbgDetail->setCurrentColumn(S(cell.column));
+        view()->setFocus();
+        type(cell.typed);
+        press(Qt::Key_Up);
+        EXPECT_EQ(line(), 0);
+        EXPECT_EQ(column(), S(cell.column));
+        EXPECT_EQ(bufferValue(1, cell.field).toString(), S(cell.stored));
+        EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("B2"));
+        EXPECT_EQ(bufferValue(0, "LocID").toString(), S("L1"));
+    }
+    EXPECT_EQ(buffer().recordCount(), 2);
+}
+
+// A mistyped item ID stays in its cell, selected for putting right, and
+// the status bar says that no item has it; neither Tab, Enter nor an arrow
+// moves on with an empty item. Put right, it goes on.
+TEST_P(TypedKindTest, AMistypedItemIdStaysToBePutRight) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(key);
+        type("XYZ");
+        press(key);
+        auto* editor = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->currentText(), S("XYZ"));
+        EXPECT_EQ(editor->lineEdit()->selectedText(), S("XYZ"));
+        EXPECT_EQ(column(), S("ProductID"));
+        EXPECT_EQ(line(), 0);
+        EXPECT_EQ(frm->StatusPanelText(0), S("There is no item with the ID \"XYZ\"."));
+        EXPECT_TRUE(bufferValue(0, "ItemID").toString().isEmpty());
+        press(Qt::Key_Escape);
+    }
+    type("XYZ");
+    press(Qt::Key_Tab);
+    type("A1");
+    press(Qt::Key_Tab);
+    EXPECT_NE(column(), S("ProductID"));
+    EXPECT_EQ(line(), 0);
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+    EXPECT_EQ(buffer().recordCount(), 1);
+}
+
 // A changed new document is not dropped without a word: List and New ask
 // "Do you want to save the changes?"; Cancel stays with everything typed,
 // No drops it, Yes saves it (and stays when the save is refused). An
@@ -629,6 +707,35 @@ TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
     press(Qt::Key_Tab);
     EXPECT_EQ(lots->currentColumn(), S("Proposed"));
     EXPECT_EQ(lots->currentSourceRow(), row);
+}
+
+// The pick page's unit cell is typed into as the lines' look-ups are: Down
+// takes the unit typed and moves on; a unit the lot's item has not stays
+// in the cell with the reason.
+TEST_F(DocumentWindowTest, ThePickPagesUnitTakesWhatWasTyped) {
+    TfrmIssue* issue = newIssue();
+    ASSERT_NE(issue, nullptr);
+    issue->rxdblkContact->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
+    ASSERT_EQ(QApplication::focusWidget(), lots->view());
+    const std::vector<int> shown = lots->proxy()->recordsInOrder();
+    ASSERT_EQ(shown.size(), 2u);
+    const int row = shown.front();
+    lots->setCurrentSourceRow(row);
+    lots->setCurrentColumn(S("ProductUOM"));
+    type("KG");
+    press(Qt::Key_Down);
+    EXPECT_TRUE(lots->isEditing());
+    EXPECT_EQ(lots->currentSourceRow(), row);
+    EXPECT_EQ(frm->StatusPanelText(0), S("\"KG\" is not a unit of this item."));
+    press(Qt::Key_Escape);
+    type("pc");
+    press(Qt::Key_Down);
+    EXPECT_FALSE(lots->isEditing());
+    EXPECT_NE(lots->currentSourceRow(), row);
+    db::DataSet& query = issue->pgOffset->Query();
+    EXPECT_EQ(query.valueAt(row, query.fieldIndex(S("ProposedUOM"))).toString(), S("PC"));
 }
 
 // Another module, and the end of the program, ask about a changed

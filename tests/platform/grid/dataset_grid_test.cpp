@@ -191,6 +191,92 @@ TEST_F(DataSetGrid, LookupColumnsShowAndWriteTheKey) {
     EXPECT_EQ(grid.cellText(3, "UOMDesc"), "Box of 12");
 }
 
+// A look-up cell is typed into: what is typed is matched against the list
+// (letter case ignored) and written as the list spells its key; Up and
+// Down take it and move to the record above or below, never through the
+// list, which Alt+Down opens; a text that names nothing stays in the cell,
+// selected, and the grid says why.
+TEST_F(DataSetGrid, LookupCellsTakeWhatIsTypedAndTheArrowsMoveOn) {
+    QStandardItemModel units(0, 2);
+    units.setHorizontalHeaderLabels({"Code", "Name"});
+    for (const char* code : {"BOX", "PCS", "XYZ"}) {
+        units.appendRow({new QStandardItem(code), new QStandardItem(QString("Unit ") + code)});
+    }
+    GridColumn uom;
+    uom.field = "UOM";
+    uom.lookup.model = &units;
+    uom.lookup.keyField = "Code";
+    uom.lookup.listFields = {"Code", "Name"};
+    uom.lookup.unknownText = "No unit \"%1\".";
+    GridColumn item;
+    item.field = "ItemID";
+    grid.clearGrouping();
+    grid.setColumns({item, uom});
+    grid.setEditable(true);
+    grid.setRowSelect(false);
+    QStringList refusals;
+    QObject::connect(&grid, &DataGrid::entryRefused,
+                     [&refusals](const QString& text) { refusals << text; });
+    auto editor = [] { return qobject_cast<QComboBox*>(QApplication::focusWidget()); };
+    auto keys = [](const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        }
+    };
+
+    grid.setCurrentSourceRow(0);
+    grid.setCurrentColumn("UOM");
+    grid.view()->setFocus();
+    keys("box");
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentSourceRow(), 1);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.cellValue(0, "UOM").toString(), "BOX");
+
+    // Up from a typed key goes back up, the typed key kept.
+    keys("xyz");
+    QTest::keyClick(editor(), Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentSourceRow(), 0);
+    EXPECT_EQ(grid.cellValue(1, "UOM").toString(), "XYZ");
+
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        keys("BAG");
+        QTest::keyClick(editor(), key);
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_TRUE(grid.isEditing());
+        EXPECT_EQ(editor()->currentText(), "BAG");
+        EXPECT_EQ(editor()->lineEdit()->selectedText(), "BAG");
+        EXPECT_EQ(grid.currentSourceRow(), 0);
+        EXPECT_EQ(grid.cellValue(0, "UOM").toString(), "BOX");
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(refusals, QStringList(4, "No unit \"BAG\"."));
+
+    // The list steps only while it is open.
+    keys("b");
+    QComboBox* box = editor();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(box->currentText(), "PCS");
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.cellValue(0, "UOM").toString(), "PCS");
+    EXPECT_EQ(grid.currentSourceRow(), 0);
+}
+
 TEST_F(DataSetGrid, AppendsARecordByKeyboardThroughTheDataSet) {
     grid.clearGrouping();
     grid.setEditable(true);
