@@ -107,7 +107,14 @@ class TLayoutKeeper : public QObject {
         if (settings == nullptr) {
             return;
         }
-        grid_->saveLayout(*settings, GridSettingsGroup(key_));
+        // Only a layout the user made is kept: one that is still the
+        // default leaves nothing behind, so the columns the grid sizes go
+        // on fitting their texts and a later default applies.
+        if (grid_->hasDefaultLayout()) {
+            settings->remove(GridSettingsGroup(key_));
+        } else {
+            grid_->saveLayout(*settings, GridSettingsGroup(key_));
+        }
         flush(*settings);
     }
 

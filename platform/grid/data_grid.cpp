@@ -100,7 +100,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
 
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
         int size = newSize;
-        if (applyingWidths_) {
+        if (applyingWidths_ || !header_->isUserResizing()) {
             return;
         }
         const int c = columnOfSource(logical);
@@ -226,12 +226,21 @@ void DataGrid::setModel(QAbstractItemModel* model) {
                     onDataSetRowChanged(dsm->dataSet()->recNo());
                 }
             }));
-        // Columns still waiting for a text (a new document's first line)
-        // are sized when one comes.
+        // The columns the grid sizes fit the records that come: those
+        // added (growing to them), all read again (fitting them afresh),
+        // and a first text typed into a column still waiting for one (a
+        // new document's first line).
         modelConnections_.push_back(connect(model, &QAbstractItemModel::rowsInserted, this,
-                                            [this] { fitColumnsWhenRecordsCome(); }));
+                                            [this](const QModelIndex& parent, int first, int last) {
+                                                if (!parent.isValid()) {
+                                                    fitColumnsWhenRecordsCome(Fit::Grow, first,
+                                                                              last);
+                                                }
+                                            }));
+        modelConnections_.push_back(connect(model, &QAbstractItemModel::modelReset, this,
+                                            [this] { fitColumnsWhenRecordsCome(Fit::Refit); }));
         modelConnections_.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
-                                            [this] { fitColumnsWhenRecordsCome(); }));
+                                            [this] { fitColumnsWhenRecordsCome(Fit::Waiting); }));
         modelConnections_.push_back(
             connect(model, &QAbstractItemModel::columnsInserted, this, fieldsChanged));
         modelConnections_.push_back(
@@ -409,7 +418,7 @@ void DataGrid::resolveColumns() {
         c.source = findField(model_, c.def.field);
     }
     lookupCache_.clear();
-    measureColumns();
+    measureColumns(Fit::Waiting);
     applyGrouping();
     applySort();
     applySummaries();
@@ -417,61 +426,89 @@ void DataGrid::resolveColumns() {
     applyColumnsToView();
 }
 
-// A column defined without a width gets room for its caption and for the
-// texts of the first records, once, when there are records to look at. The
-// form's font may change until the grid is first shown, so what was
-// measured before is measured again then; a grid shown empty (a new
-// document's lines) is measured when its first records come.
-void DataGrid::measureColumns(bool firstShow) {
+// A column defined without a width, and never sized by the user, gets
+// room for its caption and for the texts of its records: of the first
+// records when the grid gets its records, again when they are all read
+// again, and of the records added as they come. The form's font may
+// change until the grid is first shown, so what was measured before is
+// measured again then; a grid shown empty (a new document's lines) is
+// measured when its first texts come.
+void DataGrid::measureColumns(Fit fit, int first, int last) {
     if (!model_) {
         return;
     }
-    const int rows = std::min(model_->rowCount(), 50);
-    if (rows == 0 && !firstShow) {
+    const int count = model_->rowCount();
+    constexpr int kRows = 50;
+    if (fit == Fit::Grow) {
+        first = std::clamp(first, 0, count);
+        last = std::min({last, count - 1, first + kRows - 1});
+    } else {
+        first = 0;
+        last = std::min(count, kRows) - 1;
+    }
+    if (last < first && fit != Fit::FirstShow) {
         return;
     }
     const QFontMetrics fm(font());
     bool changed = false;
     for (Column& c : columns_) {
-        if (!c.measure || c.source < 0 || (c.contentSeen && !firstShow)) {
+        if (!c.measure || c.source < 0 || (fit == Fit::Waiting && c.contentSeen)) {
             continue;
         }
         const QString id = c.def.id();
         int width = fm.horizontalAdvance(caption(id)) + 24;
         bool text = false;
-        for (int r = 0; r < rows; ++r) {
+        for (int r = first; r <= last; ++r) {
             const QString shown = cellText(r, id);
             text = text || !shown.isEmpty();
             width = std::max(width, fm.horizontalAdvance(shown) + 12);
         }
         // Up to some forty characters: a long memo does not take the grid.
-        c.width = std::clamp(width, 50, std::max(300, 40 * fm.averageCharWidth()));
+        width = std::clamp(width, 50, std::max(300, 40 * fm.averageCharWidth()));
+        if (fit == Fit::Grow) {
+            width = std::max(width, c.width);
+            text = text || c.contentSeen;
+        }
+        changed = changed || width != c.width;
+        c.width = width;
         c.contentSeen = text;
-        changed = true;
         if (defaultState_ && !defaultFinal_) {
             defaultState_->widths[id] = c.width;
         }
     }
-    if (changed && firstShow) {
+    if (changed && fit != Fit::Waiting) {
         applyColumnsToView();
     }
 }
 
-void DataGrid::fitColumnsWhenRecordsCome() {
-    if (!shownOnce_ || fitPending_) {
+void DataGrid::fitColumnsWhenRecordsCome(Fit fit, int first, int last) {
+    if (!shownOnce_) {
         return;
     }
-    const bool waiting = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) {
-        return c.measure && !c.contentSeen && c.source >= 0 && c.visible;
+    const bool waiting = std::any_of(columns_.begin(), columns_.end(), [fit](const Column& c) {
+        return c.measure && c.source >= 0 && c.visible && (fit != Fit::Waiting || !c.contentSeen);
     });
     if (!waiting) {
         return;
     }
-    // Once the records of this change are all in.
-    fitPending_ = true;
+    // Once the records of this change are all in: the widest change asked
+    // for, over all the rows added meanwhile.
+    if (fit == Fit::Grow && fitPending_ == Fit::Grow) {
+        fitFirst_ = std::min(fitFirst_, first);
+        fitLast_ = std::max(fitLast_, last);
+    } else if (fit == Fit::Grow && fitPending_ < Fit::Grow) {
+        fitFirst_ = first;
+        fitLast_ = last;
+    }
+    const bool scheduled = fitPending_ != Fit::None;
+    fitPending_ = std::max(fitPending_, fit);
+    if (scheduled) {
+        return;
+    }
     QTimer::singleShot(0, this, [this] {
-        fitPending_ = false;
-        measureColumns();
+        const Fit pending = fitPending_;
+        fitPending_ = Fit::None;
+        measureColumns(pending, fitFirst_, fitLast_);
         applyColumnsToView();
     });
 }
@@ -480,7 +517,7 @@ void DataGrid::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        measureColumns(true);
+        measureColumns(Fit::FirstShow);
     }
 }
 
@@ -2094,10 +2131,31 @@ DataGrid::LayoutState DataGrid::currentState() const {
         s.widths[id] = c.width;
         s.visible[id] = c.visible;
         s.place[id] = {c.band, c.row};
+        if (c.measure) {
+            s.measured.insert(id);
+        }
     }
     s.groups = groups_;
     s.sort = sort_;
     return s;
+}
+
+bool DataGrid::LayoutState::sameAs(const LayoutState& o) const {
+    if (order != o.order || visible != o.visible || place != o.place || groups != o.groups ||
+        sort != o.sort || measured != o.measured) {
+        return false;
+    }
+    for (const auto& [id, width] : widths) {
+        const auto other = o.widths.find(id);
+        if (!measured.count(id) && (other == o.widths.end() || other->second != width)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataGrid::hasDefaultLayout() const {
+    return !defaultState_ || currentState().sameAs(*defaultState_);
 }
 
 void DataGrid::applyState(const LayoutState& s) {
@@ -2117,12 +2175,15 @@ void DataGrid::applyState(const LayoutState& s) {
     }
     order_ = order;
     const int nBands = std::max<int>(1, int(bands_.size()));
+    bool fit = false;
     for (Column& c : columns_) {
         const QString id = c.def.id();
         if (auto w = s.widths.find(id); w != s.widths.end()) {
             c.width = std::clamp(w->second, 16, 4000);
-            c.measure = false;
         }
+        const bool measured = s.measured.count(id) > 0;
+        fit = fit || (measured && !c.measure);
+        c.measure = measured;
         if (auto v = s.visible.find(id); v != s.visible.end()) {
             c.visible = v->second;
         }
@@ -2148,6 +2209,10 @@ void DataGrid::applyState(const LayoutState& s) {
     }
     applySort();
     applyGrouping();
+    if (fit && shownOnce_) {
+        // Columns given back to the grid to size fit their texts again.
+        measureColumns(Fit::Refit);
+    }
     applyColumnsToView();
     if (chooser_) {
         chooser_->refill();
@@ -2158,14 +2223,18 @@ void DataGrid::applyState(const LayoutState& s) {
 void DataGrid::saveLayout(QSettings& settings, const QString& group) const {
     settings.beginGroup(group);
     settings.remove(QString());
-    settings.setValue(QStringLiteral("Version"), 1);
+    settings.setValue(QStringLiteral("Version"), 2);
     const LayoutState s = currentState();
     settings.beginWriteArray(QStringLiteral("Columns"), int(s.order.size()));
     for (int k = 0; k < int(s.order.size()); ++k) {
         const QString& id = s.order[std::size_t(k)];
         settings.setArrayIndex(k);
         settings.setValue(QStringLiteral("Name"), id);
-        settings.setValue(QStringLiteral("Width"), s.widths.at(id));
+        // A width the grid chose is no part of the layout: the column
+        // keeps fitting its texts.
+        if (!s.measured.count(id)) {
+            settings.setValue(QStringLiteral("Width"), s.widths.at(id));
+        }
         settings.setValue(QStringLiteral("Visible"), s.visible.at(id));
         settings.setValue(QStringLiteral("Band"), s.place.at(id).first);
         settings.setValue(QStringLiteral("Line"), s.place.at(id).second);
@@ -2191,7 +2260,8 @@ bool DataGrid::restoreLayout(QSettings& settings, const QString& group) {
         captureDefaultLayout();
     }
     settings.beginGroup(group);
-    if (settings.value(QStringLiteral("Version")).toInt() != 1) {
+    const int version = settings.value(QStringLiteral("Version")).toInt();
+    if (version != 1 && version != 2) {
         settings.endGroup();
         return false;
     }
@@ -2207,8 +2277,15 @@ bool DataGrid::restoreLayout(QSettings& settings, const QString& group) {
         s.order.push_back(id);
         bool ok = false;
         const int width = settings.value(QStringLiteral("Width")).toInt(&ok);
+        // The first layouts kept every width, the grid's own choice
+        // included, which froze a column at the size its first texts gave
+        // it: of those, a column the grid sizes keeps fitting its texts.
+        if (version == 1 && columns_[std::size_t(indexOf(id))].def.width <= 0) {
+            ok = false;
+        }
         if (ok) {
             s.widths[id] = width;
+            s.measured.erase(id);
         }
         s.visible[id] = settings.value(QStringLiteral("Visible"), true).toBool();
         s.place[id] = {settings.value(QStringLiteral("Band"), 0).toInt(),

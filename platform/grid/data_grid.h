@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QAbstractItemModel;
@@ -263,6 +264,10 @@ class DataGrid : public QWidget {
     void resetLayout();
     // Makes the present layout the one resetLayout() returns to.
     void captureDefaultLayout();
+    // Whether the layout is still the default one: nothing moved, hidden,
+    // grouped, sorted or sized by the user (a layout worth keeping is one
+    // the user made).
+    bool hasDefaultLayout() const;
 
   signals:
     void lookChanged(grid::Look look);
@@ -314,9 +319,9 @@ class DataGrid : public QWidget {
         int row = 0;
         DisplayFormat format;
         // No width given by the code, a stored layout or the user: the grid
-        // sizes it to its caption and the texts of its first records.
+        // sizes it to its caption and the texts of its records.
         bool measure = false;
-        bool contentSeen = false;  // measured with records to look at
+        bool contentSeen = false;  // measured with a text to look at
     };
 
   public:
@@ -354,6 +359,11 @@ class DataGrid : public QWidget {
         std::map<QString, std::pair<int, int>> place;  // band, line
         std::vector<ColumnOrder> groups;
         std::vector<ColumnOrder> sort;
+        // Columns the grid sizes to their texts (their width is no choice
+        // of the user's, and is not kept).
+        std::set<QString> measured;
+        // The same layout as `o`, the widths the grid chooses aside.
+        bool sameAs(const LayoutState& o) const;
     };
 
     int indexOf(const QString& id) const;
@@ -364,12 +374,16 @@ class DataGrid : public QWidget {
     void buildAutoColumns();
     int columnOfSource(int source) const;
     void resolveColumns();
-    // Sizes the columns whose width is the grid's to choose to their
-    // caption and the texts of the first records: once records are there
-    // (again on the first show, in the font then in force), never again
-    // once sized by their records.
-    void measureColumns(bool firstShow = false);
-    void fitColumnsWhenRecordsCome();
+    // How the columns whose width is the grid's to choose are fitted to
+    // their texts: those still waiting for a text, growing to the records
+    // added, afresh to the first records (read again), or afresh on the
+    // first show (in the font then in force).
+    enum class Fit { None, Waiting, Grow, Refit, FirstShow };
+    // Sizes those columns to their caption and the texts of the first
+    // records, or (Grow) of the records `first` to `last` added.
+    void measureColumns(Fit fit, int first = 0, int last = -1);
+    // Fits them once the records of the present change are all in.
+    void fitColumnsWhenRecordsCome(Fit fit, int first = 0, int last = -1);
     void applyColumnsToView();
     void invalidateLayout();
     // Per column (index into columns_): shown in the record layout.
@@ -465,7 +479,9 @@ class DataGrid : public QWidget {
     bool syncingCurrent_ = false;
     bool applyingWidths_ = false;
     bool shownOnce_ = false;
-    bool fitPending_ = false;
+    Fit fitPending_ = Fit::None;
+    int fitFirst_ = 0;
+    int fitLast_ = -1;
     std::vector<QMetaObject::Connection> modelConnections_;
     mutable std::map<int, std::pair<bool, QHash<QString, QString>>> lookupCache_;
     mutable QList<QPointer<QAbstractItemModel>> watchedLookups_;

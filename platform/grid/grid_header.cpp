@@ -288,6 +288,7 @@ void GridHeader::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && onResizeHandle(pos.x()) &&
         pos.y() < bandsHeight() + captionsHeight()) {
+        userResizing_ = true;
         QHeaderView::mousePressEvent(event);
         return;
     }
@@ -371,6 +372,7 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QHeaderView::mouseReleaseEvent(event);
+    userResizing_ = false;
 }
 
 void GridHeader::mouseDoubleClickEvent(QMouseEvent* event) {

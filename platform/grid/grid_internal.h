@@ -154,6 +154,9 @@ class GridHeader : public QHeaderView {
     int captionsHeight() const;
     int filterHeight() const;
     int totalHeight() const { return bandsHeight() + captionsHeight() + filterHeight(); }
+    // Whether the user is dragging the edge of a column: a section resized
+    // otherwise (hidden, laid out again) is no width the user chose.
+    bool isUserResizing() const { return userResizing_; }
     // Closes an open filter editor, keeping what was chosen.
     void closeFilterEditor();
     // What a column dropped at `pos` does: it is shown (and ungrouped) there.
@@ -192,6 +195,7 @@ class GridHeader : public QHeaderView {
 
     DataGrid* grid_;
     int pressColumn_ = -1;
+    bool userResizing_ = false;
     QPoint pressPos_;
     int hotColumn_ = -1;
     int dropMarkerX_ = -1;
