@@ -295,8 +295,11 @@ void TStockLedgerCard::FitColumns(report::PrintContext& ctx) {
         if (layout.body.pageHeader) {
             for (const auto& c : layout.body.pageHeader->components) {
                 const auto* heading = dynamic_cast<const report::TextComponent*>(c.get());
+                // A heading over this column alone, not a side's caption
+                // over several.
                 if (heading != nullptr && heading->kind() == report::ComponentKind::Label &&
-                    std::abs(heading->left - column.Left) < 0.01) {
+                    std::abs(heading->left - column.Left) < 0.01 &&
+                    heading->left + heading->width <= column.Left + column.Width + 0.01) {
                     column.Need =
                         std::max(column.Need, metrics.width(heading->font, heading->text) + kRoom);
                 }
@@ -351,7 +354,8 @@ void TStockLedgerCard::FitColumns(report::PrintContext& ctx) {
                 return x - (column.Left + column.Width) + lefts[i] + widths[i];
             }
             if (x >= column.Left) {
-                return lefts[i] + (x - column.Left) * widths[i] / column.Width;
+                return column.Width > 0.01 ? lefts[i] + (x - column.Left) * widths[i] / column.Width
+                                           : lefts[i];
             }
         }
         return x;
