@@ -456,9 +456,12 @@ void TfrmInterfaceMultiDimension::SetColumns() {
         columns.push_back(column);
     }
     dxdbgAnalysis->setColumns(columns);
+    // Lines of several units (BOX and PC) make no quantity total.
+    grid::SummaryItem quantity(S("Qty"), grid::SummaryKind::Sum,
+                               S("#,0.##########;-#,0.##########"));
+    quantity.unitField = S("UOM");
     dxdbgAnalysis->setSummaries(
-        {grid::SummaryItem(S("TranDate"), grid::SummaryKind::Count),
-         grid::SummaryItem(S("Qty"), grid::SummaryKind::Sum, S("#,0.##########;-#,0.##########")),
+        {grid::SummaryItem(S("TranDate"), grid::SummaryKind::Count), quantity,
          grid::SummaryItem(S("ExtPrice"), grid::SummaryKind::Sum, CurrencyFormat())});
     dxdbgAnalysis->setGrouping({{S("DocType"), Qt::AscendingOrder}});
     dxdbgAnalysis->setGroupPanelVisible(true);
@@ -634,6 +637,39 @@ TfrmReportMultiDimension::TfrmReportMultiDimension(TModuleSwitcher& switcher)
     }
     Report().setBeforePrint(QString(),
                             [this](report::PrintContext& ctx) { rptMultiDBeforePrint(ctx); });
+    Report().setBeforePrint(S("ppGroupHeaderBand1"),
+                            [this](report::PrintContext&) { groupUnits_ = TUnitTally(); });
+    Report().setBeforePrint(S("ppDetailBand1"), [this](report::PrintContext& ctx) {
+        const double qty = ctx.value(S(L::kDocuments), S("Qty")).toDouble();
+        const QString unit = ctx.value(S(L::kDocuments), S("UOM")).toString();
+        groupUnits_.Add(qty, unit);
+        reportUnits_.Add(qty, unit);
+    });
+    Report().setGetText(S("ppCalcQty"),
+                        [this](report::PrintContext&, QString& text) { groupUnits_.Label(text); });
+    Report().setGetText(S("ppCalcTotQty"),
+                        [this](report::PrintContext&, QString& text) { reportUnits_.Label(text); });
+}
+
+void TfrmReportMultiDimension::TUnitTally::Add(double qty, const QString& unit) {
+    if (qty == 0) {
+        return;
+    }
+    const QString trimmed = unit.trimmed();
+    if (!Any) {
+        Any = true;
+        Unit = trimmed;
+    } else if (trimmed.compare(Unit, Qt::CaseInsensitive) != 0) {
+        Mixed = true;
+    }
+}
+
+void TfrmReportMultiDimension::TUnitTally::Label(QString& text) const {
+    if (Mixed) {
+        text.clear();
+    } else if (!Unit.isEmpty()) {
+        text += u' ' + Unit;
+    }
 }
 
 void TfrmReportMultiDimension::ActivateModule() {
@@ -650,6 +686,9 @@ void TfrmReportMultiDimension::DeactivateModule() {
 }
 
 void TfrmReportMultiDimension::rptMultiDBeforePrint(report::PrintContext& ctx) {
+    // Every pass counts the units afresh.
+    groupUnits_ = TUnitTally();
+    reportUnits_ = TUnitTally();
     ApplyReportOptions(ctx);
     HighlightShape(ctx, S(L::kHeaderShape), QColor(128, 128, 128));
     for (const char* name : L::kSummaryShapes) {

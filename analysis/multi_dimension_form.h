@@ -164,5 +164,19 @@ class TfrmReportMultiDimension : public TfrmReportView {
   private:
     void rptMultiDBeforePrint(report::PrintContext& ctx);
 
+    // The unit of the quantities totalled: lines of several units (BOX and
+    // PC) make no quantity total, as in the grid; lines of 0 count for no
+    // unit.
+    struct TUnitTally {
+        bool Any = false;
+        bool Mixed = false;
+        QString Unit;
+        void Add(double qty, const QString& unit);
+        // The total as printed: followed by its unit, or none.
+        void Label(QString& text) const;
+    };
+    TUnitTally groupUnits_;
+    TUnitTally reportUnits_;
+
     TModuleSwitcher& switcher_;
 };

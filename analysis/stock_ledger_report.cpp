@@ -12,9 +12,15 @@
 #include "data/tdm.h"
 #include "data/users.h"
 #include "platform/db/connection.h"
+#include "platform/format/display_format.h"
 #include "platform/report/report.h"
+#include "platform/report/text_metrics.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 using costing::TCardRow;
 using costing::TCostMethod;
@@ -89,7 +95,7 @@ TStockLedgerCard::TStockLedgerCard(TModuleSwitcher& switcher, const QString& Tem
 }
 
 void TStockLedgerCard::SetCalcs() {
-    using Value = std::function<QVariant(const TCardRow&)>;
+    using Value = TRowValue;
     const std::pair<const char*, Value> detail[] = {
         {L::kInColumns[3], [](const TCardRow& r) { return Money(r.TotalCostIn); }},
         {L::kOutColumns[3], [](const TCardRow& r) { return Money(r.TotalCostOut); }},
@@ -101,6 +107,7 @@ void TStockLedgerCard::SetCalcs() {
         {L::kBalanceUOM, [this](const TCardRow&) { return QVariant(uom_); }},
     };
     for (const auto& [name, value] : detail) {
+        detailValues_.insert(Name(name), value);
         Report().setCalc(Name(name), [this, value](report::PrintContext& ctx, QVariant& v) {
             const TCardRow* row = CurrentRow(ctx);
             v = row ? value(*row) : QVariant();
@@ -186,6 +193,189 @@ void TStockLedgerCard::ReportBeforePrint(report::PrintContext& ctx) {
     ctx.setText(Name(L::kHeading), heading_);
     ctx.setText(Name(L::kCaption), caption_);
     HighlightShape(ctx, Name(L::kHeaderShape), QColor(0xC0, 0xC0, 0xC0));  // silver
+    FitColumns(ctx);
+}
+
+bool TStockLedgerCard::PrintsOn(const QString& name, const TCardRow& row) {
+    const auto among = [&name](const auto& names) {
+        return std::any_of(std::begin(names), std::end(names),
+                           [&name](const char* n) { return name == QLatin1String(n); });
+    };
+    if (among(L::kInColumns) || name == QLatin1String(L::kBalance) ||
+        name == QLatin1String(L::kBalanceUOM)) {
+        return row.IsIn();
+    }
+    if (among(L::kOutColumns) || name == QLatin1String(L::kCostOut)) {
+        return !row.IsIn();
+    }
+    const bool opening = row.Action == costing::kOpeningAction;
+    if (name == QLatin1String(L::kTranDate)) {
+        return !opening;
+    }
+    if (name == QLatin1String(L::kType)) {
+        return opening;
+    }
+    return true;
+}
+
+QString TStockLedgerCard::DetailText(report::PrintContext& ctx, const report::TextComponent& text,
+                                     int record) const {
+    const TCardRow& row = rows_[std::size_t(record)];
+    QVariant value;
+    switch (text.kind()) {
+        case report::ComponentKind::Label:
+            return text.name == QLatin1String(L::kType) ? row.LocID + QStringLiteral(" B/F")
+                                                        : text.text;
+        case report::ComponentKind::DBText: {
+            const report::Pipeline* source =
+                ctx.pipeline(text.pipeline.isEmpty() ? Name(L::kMovements) : text.pipeline);
+            if (source != nullptr && record < source->recordCount()) {
+                value = source->valueAt(record, source->fieldIndex(text.field));
+            }
+            break;
+        }
+        case report::ComponentKind::Variable: {
+            const auto found = detailValues_.constFind(text.name);
+            if (found != detailValues_.cend()) {
+                value = (*found)(row);
+            }
+            break;
+        }
+        default:
+            return QString();
+    }
+    display::FormatOptions options;
+    options.locale = ctx.locale();
+    options.blankWhenZero = text.blankWhenZero;
+    return display::formatValue(value, text.displayFormat, options);
+}
+
+void TStockLedgerCard::FitColumns(report::PrintContext& ctx) {
+    report::Layout& layout = ctx.layout();
+    // The columns: the detail band's texts that start at one place.
+    struct TColumn {
+        double Left = 0;
+        double Width = 0;
+        double Need = 0;
+        std::vector<report::TextComponent*> Texts;
+    };
+    std::map<long, TColumn> byLeft;
+    for (const auto& c : layout.body.detail.components) {
+        if (auto* text = dynamic_cast<report::TextComponent*>(c.get())) {
+            TColumn& column = byLeft[std::lround(text->left * 100)];
+            column.Left = text->left;
+            column.Width = std::max(column.Width, text->width);
+            column.Texts.push_back(text);
+        }
+    }
+    std::vector<TColumn> columns;
+    for (auto& [left, column] : byLeft) {
+        columns.push_back(std::move(column));
+    }
+    if (columns.empty()) {
+        return;
+    }
+    // A column ends where the next one starts.
+    for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+        columns[i].Width = std::min(columns[i].Width, columns[i + 1].Left - columns[i].Left);
+    }
+    // What each column needs: its widest text on any row, and its headings.
+    constexpr double kRoom = 0.3;  // mm beside a text
+    report::TextMetrics metrics;
+    for (TColumn& column : columns) {
+        for (const report::TextComponent* text : column.Texts) {
+            for (int record = 0; record < int(rows_.size()); ++record) {
+                if (PrintsOn(text->name, rows_[std::size_t(record)])) {
+                    column.Need =
+                        std::max(column.Need,
+                                 metrics.width(text->font, DetailText(ctx, *text, record)) + kRoom);
+                }
+            }
+        }
+        if (layout.body.pageHeader) {
+            for (const auto& c : layout.body.pageHeader->components) {
+                const auto* heading = dynamic_cast<const report::TextComponent*>(c.get());
+                // A heading over this column alone, not a side's caption
+                // over several.
+                if (heading != nullptr && heading->kind() == report::ComponentKind::Label &&
+                    std::abs(heading->left - column.Left) < 0.01 &&
+                    heading->left + heading->width <= column.Left + column.Width + 0.01) {
+                    column.Need =
+                        std::max(column.Need, metrics.width(heading->font, heading->text) + kRoom);
+                }
+            }
+        }
+    }
+    // The room the narrow columns lack, taken from those wider than their
+    // texts in proportion to what they can spare.
+    double lacking = 0;
+    double spare = 0;
+    for (const TColumn& column : columns) {
+        lacking += std::max(0.0, column.Need - column.Width);
+        spare += std::max(0.0, column.Width - column.Need);
+    }
+    if (lacking < 0.01) {
+        return;
+    }
+    const double share = std::min(1.0, lacking / spare);
+    std::vector<double> widths;
+    for (const TColumn& column : columns) {
+        widths.push_back(column.Need >= column.Width
+                             ? column.Need
+                             : column.Width - (column.Width - column.Need) * share);
+    }
+    if (lacking > spare) {
+        // Not room enough on the page: every column keeps its share.
+        double needed = 0;
+        double had = 0;
+        for (const TColumn& column : columns) {
+            needed += column.Need;
+            had += column.Width;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            widths[i] = columns[i].Need * had / needed;
+        }
+    }
+    // The new lefts, the gaps between the columns kept; a place between
+    // the first column's left and the last one's right moves with the
+    // column (or gap) it lies in.
+    std::vector<double> lefts(columns.size());
+    lefts[0] = columns[0].Left;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        const double gap = columns[i].Left - (columns[i - 1].Left + columns[i - 1].Width);
+        lefts[i] = lefts[i - 1] + widths[i - 1] + gap;
+    }
+    const double first = columns.front().Left;
+    const double last = columns.back().Left + columns.back().Width;
+    const auto moved = [&](double x) {
+        for (std::size_t i = columns.size(); i-- > 0;) {
+            const TColumn& column = columns[i];
+            if (x >= column.Left + column.Width) {
+                return x - (column.Left + column.Width) + lefts[i] + widths[i];
+            }
+            if (x >= column.Left) {
+                return column.Width > 0.01 ? lefts[i] + (x - column.Left) * widths[i] / column.Width
+                                           : lefts[i];
+            }
+        }
+        return x;
+    };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (report::TextComponent* text : columns[i].Texts) {
+            text->left = lefts[i];
+            text->width = widths[i];
+        }
+    }
+    if (layout.body.pageHeader) {
+        for (const auto& c : layout.body.pageHeader->components) {
+            const double right = c->left + c->width;
+            if (c->left >= first - 0.01 && right <= last + 0.01) {
+                const double left = moved(c->left);
+                c->width = moved(right) - left;
+                c->left = left;
+            }
+        }
+    }
 }
 
 void TStockLedgerCard::DetailBeforePrint(report::PrintContext& ctx) {
@@ -193,27 +383,25 @@ void TStockLedgerCard::DetailBeforePrint(report::PrintContext& ctx) {
     if (row == nullptr) {
         return;
     }
-    const bool in = row->IsIn();
-    const bool opening = row->Action == costing::kOpeningAction;
     const QColor ink = row->State != 0 ? QColor(Qt::blue) : QColor(Qt::black);
-    auto draw = [&](const char* name, bool visible, const QColor& color) {
-        ctx.setVisible(Name(name), visible);
+    auto draw = [&](const char* name, const QColor& color) {
+        ctx.setVisible(Name(name), PrintsOn(Name(name), *row));
         if (report::TextComponent* text = ctx.text(Name(name))) {
             text->color = color;
             text->font.italic = row->State != 0;
         }
     };
     for (const char* name : L::kInColumns) {
-        draw(name, in, ink);
+        draw(name, ink);
     }
     for (const char* name : L::kOutColumns) {
-        draw(name, !in, ink);
+        draw(name, ink);
     }
-    draw(L::kCostOut, !in, ink);
-    draw(L::kBalance, in, Qt::black);
-    draw(L::kBalanceUOM, in, Qt::black);
-    draw(L::kTranDate, !opening, ink);
-    ctx.setVisible(Name(L::kType), opening);
+    draw(L::kCostOut, ink);
+    draw(L::kBalance, Qt::black);
+    draw(L::kBalanceUOM, Qt::black);
+    draw(L::kTranDate, ink);
+    ctx.setVisible(Name(L::kType), PrintsOn(Name(L::kType), *row));
     ctx.setText(Name(L::kType), row->LocID + QStringLiteral(" B/F"));
 }
 

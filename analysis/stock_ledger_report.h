@@ -3,6 +3,9 @@
 #include "analysis/engine/costing.h"
 #include "reports/report_view_form.h"
 
+#include <QHash>
+
+#include <functional>
 #include <vector>
 
 class TModuleSwitcher;
@@ -31,11 +34,24 @@ class TStockLedgerCard : public TfrmReportView {
     void ShowCard(costing::TCostMethod Method);
 
   private:
+    using TRowValue = std::function<QVariant(const costing::TCardRow&)>;
+
     void BuildMovements(costing::TCostMethod Method);
     const costing::TCardRow* CurrentRow(const report::PrintContext& ctx) const;
     void ReportBeforePrint(report::PrintContext& ctx);
     void DetailBeforePrint(report::PrintContext& ctx);
     void SetCalcs();
+    // Whether a detail component prints on a row: the receipt columns on
+    // receipts, the issue columns on issues, the type label in the date's
+    // place on openings; any other component on every row.
+    static bool PrintsOn(const QString& name, const costing::TCardRow& row);
+    // The text a detail component prints on the card's row `record`.
+    QString DetailText(report::PrintContext& ctx, const report::TextComponent& text,
+                       int record) const;
+    // Gives each column of the detail band the width its texts need (the
+    // headings over it included), taking the room from columns wider than
+    // theirs, and moves the headings with their columns.
+    void FitColumns(report::PrintContext& ctx);
 
     TModuleSwitcher& switcher_;
     std::vector<costing::TCardRow> rows_;
@@ -44,6 +60,8 @@ class TStockLedgerCard : public TfrmReportView {
     QString heading_;    // "Stock Ledger Card - FIFO Method"
     QString caption_;    // "Item ID : ..."
     QString stockDate_;  // the summary's "Stock status as at :"
+    // The detail variables' values of a row, by name.
+    QHash<QString, TRowValue> detailValues_;
 };
 
 // Modules 52 (FIFO) and 53 (LIFO): report rptStockLedger.

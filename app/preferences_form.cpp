@@ -54,6 +54,13 @@ QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent
     return box;
 }
 
+bool sameChoices(const TPreferenceChoices& a, const TPreferenceChoices& b) {
+    return a.Flags == b.Flags && a.NoBackground == b.NoBackground && a.TileMode == b.TileMode &&
+           a.FlatToolbar == b.FlatToolbar &&
+           a.Associations.AlwaysCheck == b.Associations.AlwaysCheck &&
+           a.Associations.Associate == b.Associations.Associate;
+}
+
 QRadioButton* radio(const QString& name, const QString& caption) {
     auto* button = new QRadioButton(caption);
     button->setObjectName(name);
@@ -388,6 +395,7 @@ void TfrmPreferences::ActivateModule() {
     }
     pcPreferences->setCurrentIndex(0);
     ShowChoices(ReadPreferenceChoices(RegSettings()));
+    stored_ = Choices();
     fillPictureGrid();
 }
 
@@ -400,6 +408,26 @@ void TfrmPreferences::DeactivateModule() {
     }
     // The module may have been entered under a supervisor's log-on.
     CurrentUser().EndGrant(QStringLiteral("Preferences"));
+}
+
+bool TfrmPreferences::changed() const {
+    const db::DataSet& back = dm().tblBack;
+    return !sameChoices(Choices(), stored_) || (back.isOpen() && back.hasPendingUpdates());
+}
+
+bool TfrmPreferences::CanLeaveModule() {
+    if (!changed()) {
+        return true;
+    }
+    return AskToSaveChanges([this] { return save(); },
+                            [] {
+                                // Closing the program saves the preferences
+                                // after this: pictures left pending would be
+                                // written after all.
+                                if (dm().tblBack.isOpen()) {
+                                    dm().tblBack.cancelBatch();
+                                }
+                            });
 }
 
 TPreferenceChoices TfrmPreferences::Choices() const {
@@ -449,14 +477,21 @@ void TfrmPreferences::ShowChoices(const TPreferenceChoices& choices) {
 }
 
 void TfrmPreferences::tbSaveClick() {
+    save();
+}
+
+bool TfrmPreferences::save() {
+    const TPreferenceChoices choices = Choices();
     try {
-        SavePreferenceChoices(RegSettings(), dm(), Choices());
+        SavePreferenceChoices(RegSettings(), dm(), choices);
     } catch (const std::exception& e) {
         ShowErrorMessage(UpgradeErrorText(e));
-        return;
+        return false;
     }
+    stored_ = choices;
     fillPictureGrid();
     ApplyLookToAllForms();
+    return true;
 }
 
 void TfrmPreferences::ApplyLookToAllForms() {

@@ -26,7 +26,7 @@ class FillPanel;
 // Module 26, the preferences: the options of the open company (its
 // Preference row), the user's own options, the background pictures of the
 // system database and the file associations. Nothing is written until
-// "&Save"; leaving drops what was not saved.
+// "&Save"; leaving with changes not saved asks whether to save them.
 class TfrmPreferences : public TzqvForm {
     Q_OBJECT
   public:
@@ -35,6 +35,7 @@ class TfrmPreferences : public TzqvForm {
     void ActivateModule() override;
     void DeactivateModule() override;
     void RefreshBackground() override;
+    bool CanLeaveModule() override;
 
     // The controls' state as choices to save, and the reverse.
     TPreferenceChoices Choices() const;
@@ -90,9 +91,16 @@ class TfrmPreferences : public TzqvForm {
     void itemKindUnticked();
     void fillPictureGrid();
     QString pictureFromDialog();
+    // Saves the choices; false when the save was refused (the user was told).
+    bool save();
+    // A box ticked or a picture added, removed or chosen since the module
+    // was entered or last saved.
+    bool changed() const;
 
     TModuleSwitcher& switcher_;
     QHash<QString, QCheckBox*> flags_;
     QList<widgets::FillPanel*> pagePanels_;
     QButtonGroup* tileModes_;
+    // The choices as stored, when entered or last saved.
+    TPreferenceChoices stored_;
 };

@@ -1,6 +1,7 @@
 #include "app/zqv_form.h"
 
 #include "data/app_context.h"
+#include "data/messages.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QApplication>
@@ -20,6 +21,19 @@ void TzqvForm::ApplyBackgroundFill(widgets::FillPanel* Panel) {
     const TRegEdit& settings = RegSettings();
     Panel->setFill(BackgroundPicture(), BackgroundFillStyle(settings.FillStyle),
                    BackgroundTileMode(settings.TileMode));
+}
+
+bool TzqvForm::AskToSaveChanges(const std::function<bool()>& Save,
+                                const std::function<void()>& Drop) {
+    switch (AskYesNoCancel(QStringLiteral("Do you want to save the changes?"))) {
+        case MessageResult::Yes:
+            return Save();
+        case MessageResult::No:
+            Drop();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void RefreshOpenFormBackgrounds() {

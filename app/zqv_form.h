@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 
 // The base of the module forms and of several modal dialogs: they share
 // one background (picture, fill style and tile mode chosen in the
@@ -33,6 +34,14 @@ class TzqvForm : public QDialog, public IModuleForm {
     // Gives Panel its own copy of the shared picture and the shared fill
     // style and tile mode (reads RegSettings now).
     static void ApplyBackgroundFill(widgets::FillPanel* Panel);
+
+  protected:
+    // What a module holding changes not yet saved asks when it is left
+    // (CanLeaveModule): "Do you want to save the changes?" Yes runs Save
+    // and stays when it refused (false: it told the user why), No runs
+    // Drop, Cancel stays. True when the module may be left.
+    static bool AskToSaveChanges(const std::function<bool()>& Save,
+                                 const std::function<void()>& Drop);
 };
 
 // Re-applies the shared background on every TzqvForm that exists (docked

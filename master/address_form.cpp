@@ -20,9 +20,28 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// A text longer than its box shows from its start, not scrolled to its
+// end with its first letters cut off.
+void showFromStart(QLineEdit* edit, const QString& value) {
+    edit->setText(value);
+    edit->setCursorPosition(0);
+}
+
 void setPickText(QComboBox* box, const QString& value) {
     box->setCurrentIndex(-1);
     box->setEditText(value);
+    box->lineEdit()->setCursorPosition(0);
+}
+
+// Wide enough for `characters` average letters: a box sized by a pick list
+// that has no entries yet would show only a few.
+void showCharacters(QComboBox* box, int characters) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(characters);
+}
+void showCharacters(QLineEdit* edit, int characters) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    edit->setMinimumWidth(metrics.averageCharWidth() * characters + 2 * metrics.height() / 3);
 }
 
 }  // namespace
@@ -46,6 +65,13 @@ TfrmAddress::TfrmAddress(QWidget* parent) : TzqvForm(parent) {
     HookPickList(cbCity, PickListGroup::City, lblCity);
     HookPickList(cbState, PickListGroup::State, lblState);
     HookPickList(cbCountry, PickListGroup::Country, lblCountry);
+    // Room for the texts people type there ("Rancho Santa Margarita",
+    // "United States"); a longer one shows from its start.
+    for (QComboBox* box : {cbCity, cbState, cbCountry}) {
+        showCharacters(box, 22);
+    }
+    showCharacters(edStreet, 50);
+    showCharacters(edZip, 10);
 
     btnOK = new QPushButton(FormIcon(TFormIcon::Ok), S("&OK"), pnlAddress);
     btnOK->setObjectName(S("btnOK"));
@@ -79,7 +105,6 @@ TfrmAddress::TfrmAddress(QWidget* parent) : TzqvForm(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pnlAddress);
-    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 40);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmAddress::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,15 +119,22 @@ void TfrmAddress::RefreshBackground() {
 void TfrmAddress::showEvent(QShowEvent* event) {
     TzqvForm::showEvent(event);
     edStreet->setFocus();
+    // Selected whole, as the first box of a dialog is, so that typing
+    // replaces it; but with the caret at its start, so that a street
+    // longer than the box shows from its first letter.
+    const int length = int(edStreet->text().size());
+    if (length > 0) {
+        edStreet->setSelection(length, -length);
+    }
 }
 
 void TfrmAddress::LoadFields(const std::optional<TAddress>& address) {
     const TAddress a = address.value_or(TAddress{});
-    edStreet->setText(a.Add1);
-    edStreet2->setText(a.Add2);
+    showFromStart(edStreet, a.Add1);
+    showFromStart(edStreet2, a.Add2);
     setPickText(cbCity, a.City);
     setPickText(cbState, a.State);
-    edZip->setText(a.Zip);
+    showFromStart(edZip, a.Zip);
     setPickText(cbCountry, a.Country);
 }
 

@@ -168,9 +168,27 @@ void TfrmPriceSchedule::DeactivateModule() {
     model_.reset();
 }
 
-void TfrmPriceSchedule::tbSaveClick() {
+bool TfrmPriceSchedule::CanLeaveModule() {
     if (!model_) {
-        return;
+        return true;
+    }
+    // A price still in its cell's editor is an edit too.
+    if (dxdbgPriceSchedule->isEditing()) {
+        dxdbgPriceSchedule->view()->setFocus();
+    }
+    if (!model_->HasEdits()) {
+        return true;
+    }
+    return AskToSaveChanges([this] { return saveEdits(); }, [this] { model_->DropEdits(); });
+}
+
+void TfrmPriceSchedule::tbSaveClick() {
+    saveEdits();
+}
+
+bool TfrmPriceSchedule::saveEdits() {
+    if (!model_) {
+        return true;
     }
     // An open editor hands its value over first.
     dxdbgPriceSchedule->view()->setFocus();
@@ -185,7 +203,9 @@ void TfrmPriceSchedule::tbSaveClick() {
     }
     if (!error.isEmpty()) {
         ShowErrorMessage(error);
+        return false;
     }
+    return true;
 }
 
 void TfrmPriceSchedule::tbExpandAllClick() {

@@ -16,9 +16,9 @@ class TPriceScheduleModel;
 // contact type, opened as the user opens them, in a grid the main window's
 // grid commands act on (field chooser, export, print preview, layout kept
 // under "Maintenance\Price Schedule"). Only the money columns are edited;
-// Save writes the edits in one transaction; leaving the module drops edits
-// not saved. New dense rows added meanwhile (a quick customer) are shown
-// again with the edits kept.
+// Save writes the edits in one transaction; leaving the module with edits
+// not saved asks whether to save them. New dense rows added meanwhile (a
+// quick customer) are shown again with the edits kept.
 class TfrmPriceSchedule : public TzqvForm {
     Q_OBJECT
   public:
@@ -27,6 +27,7 @@ class TfrmPriceSchedule : public TzqvForm {
 
     void ActivateModule() override;
     void DeactivateModule() override;
+    bool CanLeaveModule() override;
 
     void tbSaveClick();
     void tbExpandAllClick();
@@ -44,6 +45,9 @@ class TfrmPriceSchedule : public TzqvForm {
     grid::DataGrid* dxdbgPriceSchedule;
 
   private:
+    // Writes the edits; false when the save was refused (the user was told).
+    bool saveEdits();
+
     TModuleSwitcher& switcher_;
     std::unique_ptr<TPriceScheduleModel> model_;
     QMetaObject::Connection notice_;

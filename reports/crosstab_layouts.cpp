@@ -72,7 +72,18 @@ report::Layout Layout(const TCrossTabMember& member) {
     crossTab->pipeline = name(kXTab);
     crossTab->setRect(QRectF(0, 0, width, report::inches(0.25)));
     for (const QString& field : member.ColumnDimensions) {
-        crossTab->columns.push_back(dimension(member, field));
+        report::CrossTabDimension spread = dimension(member, field);
+        if (field == QLatin1String("Month")) {
+            // A month is a month of its year: January of two years are two
+            // columns, under their year. The year takes the month's totals
+            // (over the months of a sales person, or every month); a total
+            // per year is not asked for.
+            report::CrossTabDimension year = dimension(member, QStringLiteral("Year"));
+            year.showSubtotal = spread.showSubtotal;
+            spread.showSubtotal = false;
+            crossTab->columns.push_back(year);
+        }
+        crossTab->columns.push_back(spread);
     }
     for (const QString& field : member.RowDimensions) {
         crossTab->rows.push_back(dimension(member, field));

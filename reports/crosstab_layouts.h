@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/report/report_layout.h"
+#include "reports/engine/crosstab_members.h"
 #include "reports/template_store.h"
-
-struct TCrossTabMember;
 
 // The cross-tab summaries' own layouts, built without a window (the build
 // writes them into the template database as the factory layouts).
@@ -18,7 +17,7 @@ inline constexpr const char* kCrossTab = "ppCrossTab1";
 inline constexpr const char* kXTab = "XTab";
 inline constexpr const char* kCompany = "Company";
 // Sums print as dollars, negatives in parentheses; counts plain.
-inline constexpr const char* kMoneyFormat = "$#,0.00;($#,0.00)";
+inline constexpr const char* kMoneyFormat = kCrossTabMoneyFormat;
 
 // The report's name as its before-print hook knows it: "rptXTQuo".
 QString ReportName(const TCrossTabMember& member);

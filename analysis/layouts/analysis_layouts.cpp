@@ -167,8 +167,8 @@ void CardSummary(Layout& layout) {
 // The date column, and the type label that takes its place on openings.
 void DateColumn(Band& detail, const TColumn& date) {
     DetailField(detail, kTranDate, "TranDate", date, nullptr);
-    TextComponent& type = Text(
-        detail.addLabel(Name(kType), QString(), QRectF(date.Left, 0.3, date.Width + 2, kRow)), 8);
+    TextComponent& type =
+        Text(detail.addLabel(Name(kType), QString(), QRectF(date.Left, 0.3, date.Width, kRow)), 8);
     type.visible = false;
 }
 

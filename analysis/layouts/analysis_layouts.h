@@ -54,8 +54,11 @@ inline constexpr const char* kSummaryShape = "ppshpSummary";
 inline constexpr const char* kHighlightTexts[] = {"pplblItemID", "pplblUOM", "pplblTotal",
                                                   "ppDBItemID",  "ppDBUOM",  "ppCalcTotal"};
 
-// Formats of the cards and the valuation.
-inline constexpr const char* kQtyFormat = "#,0.##########;(#,0.##########)";
+// Formats of the cards and the valuation. A card's quantities have the
+// four decimals a quantity is typed with: the part of an issue a lot of
+// another unit served may be a third of a unit, shown 0.3333, not ten
+// digits of it.
+inline constexpr const char* kQtyFormat = "#,0.####;(#,0.####)";
 inline constexpr const char* kUnitCostFormat = "#,0.0000;(#,0.0000)";
 inline constexpr const char* kLineTotalFormat = "#,0.00;(#,0.00)";
 inline constexpr const char* kSummaryMoneyFormat = "$#,0.00;($#,0.00)";

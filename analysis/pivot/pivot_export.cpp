@@ -3,6 +3,7 @@
 #include "data/utilities.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
+#include "platform/format/display_format.h"
 #include "platform/os/process.h"
 #include "platform/os/xdg_desktop.h"
 #include "platform/report/pivot_engine.h"
@@ -157,8 +158,13 @@ spreadsheet::PivotWorkbook buildWorkbook(db::Connection& readOnly, const db::Que
     book.pageFields = arrangement->PageFields;
     book.rowFields = {arrangement->RowField};
     book.columnFields = {arrangement->ColumnField};
+    // The sums are money, as the cross-tab reports print them; a table
+    // without a data field counts the records, in whole numbers.
+    book.dataNumberFormat.clear();
     if (!arrangement->DataField.isEmpty()) {
         book.dataFields = {arrangement->DataField};
+        book.dataNumberFormat =
+            display::spreadsheetFormat(QString::fromLatin1(kCrossTabMoneyFormat));
     }
 
     const TPivotCondition condition = PivotCondition(index, range);

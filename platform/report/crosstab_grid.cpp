@@ -70,8 +70,10 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
     const auto& colEntries = table.columns();
     const int dataColumns = int(colEntries.size()) * V;
     const int dataRows = int(rowEntries.size());
-    const bool valueRow = V > 1 || C == 0;
-    grid.headerRows = std::max(1, C + (valueRow ? 1 : 0));
+    // Below the column dimensions' rows, one row names the values and, in
+    // the corner, the row dimensions: the corner above names the column
+    // dimensions, so that no caption row stands unnamed.
+    grid.headerRows = C + 1;
     grid.headerColumns = std::max(1, R);
     const int hr = grid.headerRows;
     const int hc = grid.headerColumns;
@@ -89,9 +91,11 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
     };
     // The caption of an axis entry at one level of its dimensions: the
     // key there, the subtotal's caption at its own level, the grand total at
-    // the first; the levels below a total span into it.
+    // the first; the levels below a total span into it. A column subtotal
+    // names the value it totals ("ANN Total"): beside other columns'
+    // subtotals a bare "Total" would not tell whose total it is.
     auto axisLabel = [&](const PivotAxisEntry& e, int level,
-                         const std::vector<CrossTabDimension>& dims) {
+                         const std::vector<CrossTabDimension>& dims, bool across) {
         Label l;
         const bool key = e.kind == PivotAxisEntry::Kind::Item ||
                          (e.kind == PivotAxisEntry::Kind::Subtotal && level < e.level);
@@ -101,6 +105,12 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
         } else if (e.kind == PivotAxisEntry::Kind::Subtotal && level == e.level) {
             l.id = QStringLiteral("s") + pathId(e.keys, e.level);
             l.text = ct.subtotalCaption;
+            const QString owner = across && e.level > 0
+                                      ? keyText(e.keys.value(e.level - 1), dims[e.level - 1])
+                                      : QString();
+            if (!owner.isEmpty()) {
+                l.text = owner + u' ' + ct.subtotalCaption;
+            }
         } else if (e.kind == PivotAxisEntry::Kind::GrandTotal && level == 0) {
             l.id = QStringLiteral("g");
             l.text = ct.grandTotalCaption;
@@ -116,13 +126,11 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
         const PivotAxisEntry& e = colEntries[j / V];
         const int v = j % V;
         for (int r = 0; r < C; ++r) {
-            top[r][j] = axisLabel(e, r, ct.columns);
+            top[r][j] = axisLabel(e, r, ct.columns, true);
         }
-        if (valueRow) {
-            Label& l = top[hr - 1][j];
-            l.id = QStringLiteral("v%1/%2").arg(j / V).arg(v);
-            l.text = valueCaption(v);
-        }
+        Label& l = top[hr - 1][j];
+        l.id = QStringLiteral("v%1/%2").arg(j / V).arg(v);
+        l.text = valueCaption(v);
     }
     std::vector<std::vector<bool>> covered(hr, std::vector<bool>(dataColumns, false));
     for (int r = 0; r < hr; ++r) {
@@ -166,14 +174,16 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
         }
     }
 
-    // ----- corner: the row dimension captions on the last caption row
-    if (hr > 1) {
+    // ----- corner: each column dimension's caption beside its row, the
+    // row dimension captions on the last caption row
+    for (int r = 0; r < C; ++r) {
         GridCell corner;
-        corner.row = 0;
+        corner.row = r;
         corner.column = 0;
-        corner.rowSpan = hr - 1;
         corner.columnSpan = hc;
+        corner.text = caption(ct.columns[r]);
         corner.caption = true;
+        corner.align = HAlign::Right;
         grid.cells.push_back(corner);
     }
     for (int d = 0; d < hc; ++d) {
@@ -196,7 +206,7 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
                 l.text = ct.grandTotalCaption;
                 continue;
             }
-            l = axisLabel(e, d, ct.rows);
+            l = axisLabel(e, d, ct.rows, false);
         }
     }
     std::vector<std::vector<bool>> used(dataRows, std::vector<bool>(hc, false));

@@ -380,30 +380,47 @@ void DesignDocument::place(const std::map<QString, QRectF>& rects, int targetBan
 }
 
 void DesignDocument::moveSelection(double dx, double dy) {
+    // The selection moves as one and stops where the first of its
+    // components meets an edge of its band (the page's width across, the
+    // band's height down): a step never takes one out of its band, where
+    // it would print over the next band or off the page.
+    const double width = layout_.page.printableWidth();
+    double x = dx;
+    double y = dy;
     std::map<QString, QRectF> rects;
     for (const QString& n : selection_) {
-        if (const Component* c = component(n)) {
-            rects[n] = c->rect().translated(dx, dy);
-            if (rects[n].left() < 0) {
-                rects[n].moveLeft(0);
-            }
-            if (rects[n].top() < 0) {
-                rects[n].moveTop(0);
-            }
+        const auto [band, index] = locate(section(), n);
+        if (band == nullptr) {
+            continue;
         }
+        const QRectF r = band->components[std::size_t(index)]->rect();
+        rects[n] = r;
+        x = dx < 0 ? std::max(x, -std::max(0.0, r.left()))
+                   : std::min(x, std::max(0.0, width - r.right()));
+        y = dy < 0 ? std::max(y, -std::max(0.0, r.top()))
+                   : std::min(y, std::max(0.0, band->height - r.bottom()));
+    }
+    for (auto& [name, rect] : rects) {
+        rect.translate(x, y);
     }
     place(rects);
 }
 
 void DesignDocument::resizeSelection(double dw, double dh) {
+    // Grown no further than its band's edges, as it moves.
+    const double width = layout_.page.printableWidth();
     std::map<QString, QRectF> rects;
     for (const QString& n : selection_) {
-        if (const Component* c = component(n)) {
-            QRectF r = c->rect();
-            r.setWidth(std::max(0.5, r.width() + dw));
-            r.setHeight(std::max(0.5, r.height() + dh));
-            rects[n] = r;
+        const auto [band, index] = locate(section(), n);
+        if (band == nullptr) {
+            continue;
         }
+        QRectF r = band->components[std::size_t(index)]->rect();
+        const double w = std::min(r.width() + dw, std::max(r.width(), width - r.left()));
+        const double h = std::min(r.height() + dh, std::max(r.height(), band->height - r.top()));
+        r.setWidth(std::max(0.5, w));
+        r.setHeight(std::max(0.5, h));
+        rects[n] = r;
     }
     place(rects, -1, QStringLiteral("Resize"));
 }

@@ -650,8 +650,14 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
             relationships({{officeRelation("pivotTable"), "../pivotTables/pivotTable1.xml"}}));
     }
 
-    // ---- sheet 2: the records under their field names
+    // ---- sheet 2: the records under their field names; the summed fields
+    // in the data format, which a spreadsheet program that computes the
+    // table afresh takes for the table's sums as well
     const int lastRecordRow = int(records.size());
+    std::vector<int> recordStyles(std::size_t(n), 0);
+    for (const QString& f : dataFields) {
+        recordStyles[std::size_t(fieldIndex.value(f))] = kStyleData;
+    }
     {
         // Room for the longest cells, an inline text of some twenty
         // characters: a buffer that runs out is copied whole into one twice
@@ -667,7 +673,7 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
             sheet.beginRow(r + 1);
             const QVariantList& record = records[std::size_t(r)];
             for (int f = 0; f < n; ++f) {
-                sheet.cell(f, record.at(f));
+                sheet.cell(f, record.at(f), recordStyles[std::size_t(f)]);
             }
             sheet.endRow();
         }
@@ -689,7 +695,10 @@ QByteArray PivotWorkbook::toBytes(QString* error) const {
                "\" sheet=\"" + escaped(dataSheetName) + "\"/></cacheSource>";
         def += "<cacheFields count=\"" + QByteArray::number(n) + "\">";
         for (int f = 0; f < n; ++f) {
-            def += "<cacheField name=\"" + escaped(fields.at(f)) + "\" numFmtId=\"0\">";
+            const bool summed =
+                recordStyles[std::size_t(f)] == kStyleData && !dataNumberFormat.isEmpty();
+            def += "<cacheField name=\"" + escaped(fields.at(f)) + "\" numFmtId=\"" +
+                   QByteArray::number(summed ? kDataNumberFormatId : 0) + "\">";
             def += "<sharedItems" + sharedItemsAttributes(stats[std::size_t(f)]);
             if (const auto& s = shared[std::size_t(f)]) {
                 def += " count=\"" + QByteArray::number(qsizetype(s->items.size())) + "\">";

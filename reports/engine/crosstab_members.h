@@ -52,6 +52,10 @@ struct TCrossTabMember {
     TCriteriaKind CriteriaKind() const;
 };
 
+// Sums of money print as dollars, negatives in parentheses: in the
+// cross-tab reports and in the pivot tables of the spreadsheet export.
+inline constexpr const char* kCrossTabMoneyFormat = "$#,0.00;($#,0.00)";
+
 // The fifteen members in order, Quotation (0) to Write-Off (14).
 std::span<const TCrossTabMember> CrossTabMembers();
 // The member whose criteria module or report view is `module`, or nullptr.

@@ -242,6 +242,34 @@ TEST_F(AnalysisForms, TheCardsNameTheBalancesUnitAndPrintTheirRowsWhole) {
     QLocale::setDefault(before);
 }
 
+// An issue of one F1 served first by an opening of one F3 (a third of an
+// F1) takes 0.3333 F1 from it: the FIFO card prints that, the rest and
+// the balance left with the four decimals of a quantity; and the opening
+// row ("BACKSTORE B/F"), large figures and every heading print whole, the
+// columns sized to their texts.
+TEST_F(AnalysisForms, TheFifoCardPrintsFractionsAsQuantitiesAndNoTextCut) {
+    testsupport::CompanyBuilder(dm().InvDatabase).location(S("BACKSTORE"));
+    h().Opening(S("NUT"), S("BACKSTORE"), QDate(2024, 1, 1), 1, 3, money("1"));
+    h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 2), 1234567, 1, money("3"));
+    h().IssueRow(S("NUT"), S("MAIN"), QDate(2024, 1, 3), 1, 1);
+    const report::Document doc = Card(0, S("NUT"), true);
+    const QStringList texts = Texts(doc);
+    for (const char* shown : {"BACKSTORE B/F", "1,234,567", "0.3333", "0.6667", "1,234,566.3333"}) {
+        EXPECT_TRUE(texts.contains(S(shown))) << shown << ": " << texts.join(u'|').toStdString();
+    }
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(S("33333"))) << text.toStdString();
+    }
+    for (const report::Page& page : doc.pages) {
+        for (const report::Primitive& p : page.items) {
+            if (const auto* t = std::get_if<report::TextItem>(&p)) {
+                EXPECT_FALSE(t->clip) << "cut: " << t->text.toStdString();
+                EXPECT_LE(t->rect.right(), doc.pageWidth - 6.35 + 0.01) << t->text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(AnalysisForms, EnterOnAnItemOfTheListShowsItsCard) {
     h().Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 10, 1, money("2"));
     TfrmInterfaceStockLedger* form = Ledger();

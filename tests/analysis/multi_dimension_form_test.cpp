@@ -16,8 +16,10 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -197,6 +199,62 @@ TEST_F(MultiDimensionForm, TheResultIsGroupedByKindAndPrints) {
                                  "Document :", "Receive", "Issue", "(6.00)", "20.00"}) {
         EXPECT_TRUE(texts.contains(S(expected))) << expected << texts.join(S("|")).toStdString();
     }
+}
+
+// Quantities are totalled only where the lines share one unit: a kind whose
+// lines came in boxes and in pieces gets no quantity total, in the grid's
+// group footer and grand total as on the print-out; a kind of one unit
+// gets its total with that unit.
+TEST_F(MultiDimensionForm, QuantitiesOfSeveralUnitsMakeNoTotal) {
+    const qint64 pieces = history->LotOf(
+        history->Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 1), 1000, 1, money("2")));
+    history->Receive(S("NUT"), S("MAIN"), QDate(2024, 1, 2), 55, 12, money("20"));
+    history->Issue(pieces, QDate(2024, 1, 3), 70, 1);
+    history->Issue(pieces, QDate(2024, 1, 4), 13, 1);
+
+    TfrmInterfaceMultiDimension* form = Form();
+    ASSERT_NE(form, nullptr);
+    Tick(form->lvDoc, S("Receive"));
+    Tick(form->lvDoc, S("Issue"));
+    QTest::mouseClick(form->dxfcbtnDoc, Qt::LeftButton);
+    ASSERT_EQ(form->pcAnalysis->currentWidget(), form->tsResult);
+    grid::DataGrid* grid = form->dxdbgAnalysis;
+    const int qty = 1;  // the summaries: count, quantity, amount
+    QHash<QString, QString> groupTotals;
+    for (int row = 0; row < grid->proxy()->rowCount(); ++row) {
+        const QModelIndex group = grid->proxy()->index(row, 0);
+        groupTotals.insert(grid->groupRowText(group), grid->summaryText(qty, group));
+    }
+    EXPECT_EQ(groupTotals.value(S("Doc Type : Receive"), S("?")), QString());
+    EXPECT_EQ(groupTotals.value(S("Doc Type : Issue")), S("83 F1"));
+    EXPECT_EQ(grid->summaryText(qty), QString());
+
+    form->tbReportClick();
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<TfrmReportView*>(frm->Switcher().Form(74));
+    ASSERT_NE(view, nullptr);
+    const std::shared_ptr<report::Document> doc = view->PrintToScreen();
+    // The texts after each "Qty :" caption, in print order.
+    QStringList totals;
+    for (const report::Page& page : doc->pages) {
+        const report::TextItem* caption = nullptr;
+        for (const report::Primitive& p : page.items) {
+            const auto* t = std::get_if<report::TextItem>(&p);
+            if (t == nullptr) {
+                continue;
+            }
+            if (t->text == S("Qty :")) {
+                caption = t;
+                totals << QString();
+            } else if (caption != nullptr && std::abs(t->rect.top() - caption->rect.top()) < 0.5 &&
+                       t->rect.left() > caption->rect.left() &&
+                       t->rect.left() < caption->rect.left() + 50) {
+                totals.last() = t->text;
+            }
+        }
+    }
+    // Issue, then Receive, then the grand total.
+    EXPECT_EQ(totals, (QStringList{S("83 F1"), QString(), QString()}));
 }
 
 }  // namespace

@@ -229,8 +229,49 @@ TEST_F(PivotExport, LibreOfficeOpensTheWorkbooksAsPivotTables) {
     }
     ASSERT_FALSE(last.isEmpty());
     QString figure = last.last();
-    figure.remove(u',');
+    figure.remove(u',').remove(u'$');
     EXPECT_DOUBLE_EQ(figure.toDouble(), total) << last.join(u'|').toStdString();
+}
+
+// The sums of a pivot table show as money, as the cross-tab reports print
+// them (a net total of 22.2176 as $22.22), also where LibreOffice computes
+// the table afresh from the records; a table that counts gets no format of
+// money.
+TEST_F(PivotExport, TheSumsShowAsMoney) {
+    if (!testsupport::libreOfficeAvailable()) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    dm().InvDatabase.exec(S("UPDATE Invoice SET NetTotal = 22.2176 WHERE DocNo = 1"));
+    const QString folder = dir.file(S("out"));
+    const auto invoice =
+        pivot::ExportPivotTable(dm().InvReadOnly, 4, {}, S("Invoice"), folder, FakeDesktop());
+    const auto delivery = pivot::ExportPivotTable(dm().InvReadOnly, 2, {}, S("Delivery Order"),
+                                                  folder, FakeDesktop());
+    ASSERT_TRUE(invoice.Ok) << invoice.Message.toStdString();
+    ASSERT_TRUE(delivery.Ok) << delivery.Message.toStdString();
+    QString error;
+    const auto sheets = testsupport::convertWithLibreOffice({invoice.Path, delivery.Path},
+                                                            dir.file(S("csv")), &error);
+    const auto row = [&sheets](const char* sheet, const char* first) {
+        const auto found = sheets.find(S(sheet));
+        if (found != sheets.end()) {
+            for (const QStringList& r : found->second) {
+                if (!r.isEmpty() && r.first() == S(first)) {
+                    return r.join(u'|');
+                }
+            }
+        }
+        return QString();
+    };
+    // C01: 22.2176 in January, 250.50 in February; C02: 1,234.50 and -20.00.
+    EXPECT_EQ(row("Invoice-Sheet1", "C01"), S("C01|$22.22|$250.50||$272.72"))
+        << error.toStdString();
+    EXPECT_EQ(row("Invoice-Sheet1", "C02"), S("C02|$1,234.50||($20.00)|$1,214.50"));
+    EXPECT_TRUE(row("Invoice-Data", "1").endsWith(S("|$22.22")))
+        << row("Invoice-Data", "1").toStdString();
+    // The delivery orders' table counts: no number format of money or
+    // decimals for its figures.
+    EXPECT_FALSE(Unzipped(delivery.Path, "xl/styles.xml").contains(S("<numFmt ")));
 }
 
 TEST_F(PivotExport, AnExistingWorkbookGetsANumberNotOverwritten) {

@@ -22,6 +22,7 @@ namespace {
 
 using apptest::S;
 using os::MessageKind;
+using os::MessageResult;
 
 const TRegRoot CR = TRegRoot::ClassesRoot;
 
@@ -225,11 +226,13 @@ TEST_F(PreferencesTest, PicturesAreChosenAddedAndRemoved) {
     EXPECT_TRUE(pictures().isEmpty());
     form->miRemoveImage->trigger();  // nothing to remove
 
-    // Nothing is written before saving: entering again shows the file's
-    // pictures, and closing the program (which saves the company's
-    // preferences) does not write them either.
+    // Nothing is written before saving: leaving asks whether to save, and
+    // after No entering again shows the file's pictures, and closing the
+    // program (which saves the company's preferences) does not write them
+    // either.
     chosen = picture("green.png", "PNG", Qt::green);
     form->btnBrowse->click();
+    boxes.answer({MessageResult::No, MessageResult::No});
     frm->ShowModule(13);
     enter();
     EXPECT_TRUE(pictures().isEmpty());
@@ -239,7 +242,8 @@ TEST_F(PreferencesTest, PicturesAreChosenAddedAndRemoved) {
     db::Connection system;
     system.open(AppPaths().SystemDatabase);
     EXPECT_EQ(system.scalar(S("SELECT count(*) FROM Background")).toInt(), 0);
-    EXPECT_TRUE(boxes.shown().empty());
+    const QString question = S("Do you want to save the changes?");
+    EXPECT_EQ(boxes.texts(), (std::vector<QString>{question, question}));
 }
 
 TEST_F(PreferencesTest, SavingAPictureShowsItBehindTheOpenForms) {

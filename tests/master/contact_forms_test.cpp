@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -490,6 +491,52 @@ TEST_F(ContactFormsTest, TheAddressTypeBoxShowsATypeOfFullLength) {
     EXPECT_EQ(edit->text(), S("Warehouse Head Offic"));  // 20 characters
     EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
         << edit->width();
+}
+
+// The address dialog shows a stored address whole, each box from the
+// first letter of its text ("United States", not "Jnited States"), and a
+// text longer than its box from its start.
+TEST_F(ContactFormsTest, TheAddressDialogShowsEachTextFromItsStart) {
+    dm().InvDatabase.exec(
+        S("INSERT INTO Address (Type, ID, AddType, Add1, Add2, City, State, Country, Zip) "
+          "VALUES ('C', 'C2', 'Office', '1234 North Longstreet Boulevard, Suite 500', ?, "
+          "'Rancho Santa Margarita', 'California', 'United States', '92688-1234')"),
+        {QString(50, QLatin1Char('W'))});
+    auto* f = module<TfrmAddressInfo>("miAddress", 18);
+    f->cbType->setCurrentIndex(0);  // Customer
+    ASSERT_TRUE(f->rxdblkID->setKeyValue(S("C2")));
+    f->cbAddrType->setEditText(S("Office"));
+    ASSERT_TRUE(f->btnAddress->isEnabled());
+    bool shown = false;
+    f->RunDialog = [&shown](QDialog& d) {
+        auto& a = static_cast<TfrmAddress&>(d);
+        d.show();
+        QApplication::processEvents();
+        shown = true;
+        const std::pair<QLineEdit*, bool> boxes[] = {
+            {a.edStreet, true},
+            {a.edStreet2, false},  // fifty W: longer than any box
+            {a.cbCity->lineEdit(), true},
+            {a.cbState->lineEdit(), true},
+            {a.edZip, true},
+            {a.cbCountry->lineEdit(), true}};
+        for (const auto& [edit, fits] : boxes) {
+            SCOPED_TRACE(edit->text().toStdString());
+            EXPECT_EQ(edit->cursorPosition(), 0);
+            if (fits) {
+                const int frame =
+                    edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+                EXPECT_GE(edit->width() - 2 * frame - 4,
+                          edit->fontMetrics().horizontalAdvance(edit->text()))
+                    << edit->width();
+            }
+        }
+        EXPECT_EQ(a.cbCountry->currentText(), S("United States"));
+        d.reject();
+        return d.result();
+    };
+    QTest::mouseClick(f->btnAddress, Qt::LeftButton);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ContactFormsTest, TheAddressBookOffersEachKindsOwnersAndDisablesAGoneOne) {

@@ -148,9 +148,41 @@ TEST_F(CrossTab, TheOpeningBalanceSpreadsByYear) {
     const auto doc = Report(CrossTabMembers()[12]);
     ASSERT_TRUE(doc);
     const std::vector<QStringList> rows = Rows(doc->pages.front());
-    EXPECT_EQ(rows[2], (QStringList{S("2001"), S("2002"), S("Grand Total")}));
+    EXPECT_EQ(rows[2], (QStringList{S("Year"), S("2001"), S("2002"), S("Grand Total")}));
     EXPECT_EQ(rows.back(), (QStringList{S("Grand Total"), S("$500.00"), S("1"), S("$70.00"), S("1"),
                                         S("$570.00"), S("2")}));
+}
+
+// The sales orders' summary as a reader meets it: every caption row named
+// in the corner ("Sales Person", "Year", "Month"), each sales person's
+// total named after them, and a month under its year: January 2001 and
+// January 2002 are two columns, not one sum.
+TEST_F(CrossTab, TheSalesOrderSummaryNamesItsRowsItsTotalsAndTheYearOfEachMonth) {
+    dm().InvDatabase.exec(
+        S("INSERT INTO Sales (DocNo, Type, ID, TranDate, SlsPerson, NetTotal) VALUES "
+          "(3, 'C', 'C01', '2001-01-20', 'ANN', 7)"));
+    const auto doc = Report(CrossTabMembers()[1]);
+    ASSERT_TRUE(doc);
+    const std::vector<QStringList> rows = Rows(doc->pages.front());
+    // Title and heading, then the caption rows down to the row dimensions'.
+    std::vector<QStringList> captions;
+    for (std::size_t i = 2; i < rows.size() && rows[i].first() != S("Region"); ++i) {
+        captions.push_back(rows[i]);
+    }
+    ASSERT_EQ(captions.size(), 4u);
+    EXPECT_EQ(captions[0], (QStringList{S("Sales Person"), S("ANN"), S("BOB")}));
+    EXPECT_EQ(captions[1], (QStringList{S("Year"), S("2001"), S("2002"), S("2002")}));
+    EXPECT_EQ(captions[2], QStringList{S("ANN Total")});  // beside the year and month rows
+    EXPECT_EQ(captions[3], (QStringList{S("Month"), S("1"), S("1"), S("2")}));
+    EXPECT_TRUE(reporttest::allTexts(*doc).contains(S("BOB Total")));
+    // C01's January of each year, and ANN's total of both.
+    QStringList c01;
+    for (const QStringList& row : rows) {
+        if (row.mid(0, 2) == QStringList{S("North"), S("C01")}) {
+            c01 = row.mid(2);
+        }
+    }
+    EXPECT_EQ(c01, (QStringList{S("$7.00"), S("1"), S("$10.00"), S("1"), S("$17.00"), S("2")}));
 }
 
 TEST_F(CrossTab, TheTitleAndMascotPrintOnlyWithTheMascotPreference) {

@@ -298,6 +298,50 @@ TEST_F(Designer, DragsAndResizesByMouseAndMovesByKeys) {
     EXPECT_FALSE(designer.isModified());
 }
 
+// The arrow keys move and Shift with them sizes what is selected, but
+// never out of its band: down to the band's foot, across to the page's
+// printable width, up and left to the band's corner. A selection of
+// several stops as one, each keeping its place beside the others.
+TEST_F(Designer, ArrowKeysKeepTheSelectionInsideItsBand) {
+    DesignDocument& doc = designer.document();
+    report::DesignCanvas& canvas = *designer.canvas;
+    const double width = doc.layout().page.printableWidth();
+    const auto press = [&canvas](Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(&canvas, key, modifiers);
+        }
+    };
+
+    // dbLine: 50 x 6 mm at the top left of the detail band, 10 mm high.
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, canvas.componentArea(S("dbLine")).center());
+    ASSERT_EQ(doc.selection(), QStringList{S("dbLine")});
+    press(Qt::Key_Down, 10);
+    EXPECT_EQ(doc.component(S("dbLine"))->rect(), QRectF(0, 4, 50, 6));
+    press(Qt::Key_Right, 200);
+    EXPECT_DOUBLE_EQ(doc.component(S("dbLine"))->rect().right(), width);
+    press(Qt::Key_Down, 3, Qt::ShiftModifier);  // no taller than the band
+    EXPECT_DOUBLE_EQ(doc.component(S("dbLine"))->rect().bottom(), 10);
+    press(Qt::Key_Right, 3, Qt::ShiftModifier);  // no wider than the page
+    EXPECT_DOUBLE_EQ(doc.component(S("dbLine"))->rect().right(), width);
+    press(Qt::Key_Up, 10);
+    press(Qt::Key_Left, 200);
+    EXPECT_EQ(doc.component(S("dbLine"))->rect().topLeft(), QPointF(0, 0));
+    EXPECT_EQ(doc.bandOf(S("dbLine")), 1);
+
+    // Title (10, 2) and date (100, 2) in the 20 mm page header, together.
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, canvas.componentArea(S("lblTitle")).center());
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::ShiftModifier,
+                      canvas.componentArea(S("lblDate")).center());
+    ASSERT_EQ(doc.selection(), (QStringList{"lblTitle", "lblDate"}));
+    press(Qt::Key_Up, 3);
+    press(Qt::Key_Left, 10);
+    EXPECT_EQ(doc.component(S("lblTitle"))->rect(), QRectF(0, 0, 60, 8));
+    EXPECT_EQ(doc.component(S("lblDate"))->rect(), QRectF(90, 0, 40, 8));
+    press(Qt::Key_Down, 20);
+    EXPECT_EQ(doc.component(S("lblDate"))->rect().bottom(), 20);
+    EXPECT_EQ(doc.component(S("lblTitle"))->rect().bottom(), 20);
+}
+
 TEST_F(Designer, PlacesThePalettesKindAndDroppedFields) {
     DesignDocument& doc = designer.document();
     report::DesignCanvas& canvas = *designer.canvas;

@@ -553,8 +553,10 @@ TEST(ReportGenerator, CrossTabPaginatesAcrossThenDownWithCaptionsRepeated) {
     std::vector<int> pagesWithR60;
     for (int p = 0; p < doc->pageCount(); ++p) {
         const QStringList t = texts(doc->pages[p]);
-        // The caption row heads every block, the row captions start every line.
-        EXPECT_EQ(t.first(), "Region") << p;
+        // The caption rows head every block, named in the corner; the row
+        // captions start every line.
+        EXPECT_EQ(t.first(), "Month") << p;
+        EXPECT_TRUE(t.contains("Region")) << p;
         if (t.contains("R01")) {
             pagesWithR01.push_back(p);
         }

@@ -68,7 +68,8 @@ TEST(PivotWorkbook, PackageHoldsTheTableItsCacheTheRecordsAndTheProperties) {
     EXPECT_TRUE(data.contains(QStringLiteral("Alpha &amp; &lt;Sons&gt;")));
     EXPECT_TRUE(data.contains(QStringLiteral("Beta &quot;B&quot;</t>")));
     EXPECT_FALSE(data.contains(QStringLiteral("r=\"D3\"")));
-    EXPECT_TRUE(data.contains(QStringLiteral("<c r=\"E3\"><v>250.5</v></c>")));
+    // The summed field in the data's number format, as the table's sums.
+    EXPECT_TRUE(data.contains(QStringLiteral("<c r=\"E3\" s=\"2\"><v>250.5</v></c>")));
 
     // The cache reads sheet 2 and shares the axis fields' items, text that
     // differs in case once.
