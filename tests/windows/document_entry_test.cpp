@@ -583,6 +583,79 @@ TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) 
     EXPECT_EQ(scalar(S("SELECT sum(Qty) FROM QuotationDetail")), 2);
 }
 
+// A positive amount typed into "Discount :" is the discount it names: it
+// shows (2.00), its percentage 15.38, the net falls by it (taxed at the
+// company's 6 %), and the save stores it negative. A negative percentage
+// would make the amount add to the total: the save refuses it, writes
+// nothing and leaves the cursor on the amount. Shift+Tab from the
+// percentage goes back to the lines, past the read-only gross total.
+TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
+    dm().InvDatabase.exec(S("UPDATE Company SET ApplyTax1 = 1, \"Tax1%\" = 6"));
+    const struct {
+        const char* command;
+        int module;
+        const char* table;
+        const char* party;
+        const char* qty;  // 13.00 at the price (4.00) or the cost (2.50)
+    } kinds[] = {{"miQuotation", 22, "Quotation", "C1", "3.25"},
+                 {"miReceive", 6, "Receive", "V1", "5.2"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        form = enter(k.command, k.module);
+        form->tbNew->trigger();
+        auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+        ASSERT_TRUE(contact->setKeyValue(S(k.party)));
+        const auto edit = [this](const char* name) {
+            return form->pnlDocument->findChild<widgets::MoneyEdit*>(S(name));
+        };
+        widgets::MoneyEdit* percent = edit("ceDisc");
+        widgets::MoneyEdit* amount = edit("ceDiscount");
+        widgets::MoneyEdit* net = edit("ceNetTotal");
+        // The documents of the kind, newest first.
+        const auto stored = [&](const char* column) {
+            return scalar(
+                S("SELECT %1 FROM %2 ORDER BY DocNo DESC LIMIT 1").arg(S(column), S(k.table)));
+        };
+        const double saved = scalar(S("SELECT count(*) FROM %1").arg(S(k.table)));
+        view()->setFocus();
+        typeLine("A1", k.qty);
+        ASSERT_EQ(gross()->value(), money("13"));
+
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), percent);
+        type("-10");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), amount);
+        EXPECT_EQ(amount->value(), money("1.3"));
+        form->tbSaveClose->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.last().text,
+                  S("The discount of 1.30 would add to the total instead of taking from it. "
+                    "Please change the Discount % or the Discount."));
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM %1").arg(S(k.table))), saved);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        boxes.clear();
+
+        type("2");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(amount->text(), S("(2.00)"));
+        EXPECT_EQ(amount->value(), money("-2"));
+        EXPECT_EQ(percent->text(), S("15.38"));
+        EXPECT_EQ(net->value(), money("11.66"));
+
+        percent->setFocus();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(inGrid()) << QApplication::focusWidget()->objectName().toStdString();
+
+        form->tbSaveClose->trigger();
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        EXPECT_EQ(stored("\"Discount$\""), -2);
+        EXPECT_EQ(stored("Discount"), 15.3846);
+        EXPECT_EQ(stored("NetTotal"), 11.66);
+    }
+}
+
 // Lines made from picks take Tab on the cells the user may still change
 // (expiry, notes, batch, serial number) and nowhere else.
 TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
