@@ -31,8 +31,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -235,6 +238,19 @@ class DocumentWindowTest : public apptest::ShellTest {
     }
 
     double scalar(const QString& sql) { return testsupport::number(dm().InvDatabase, sql); }
+
+    // The pointer moved onto `w`, near its corner (the middle of a large
+    // control can lie beyond the test's small screen), and left there.
+    static void pointAt(QWidget* w) {
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseMove(w, QPoint(10, 10));
+        QCoreApplication::processEvents();
+    }
+    // The hint the status bar shows.
+    QString statusHint() const {
+        QCoreApplication::processEvents();
+        return frm->StatusPanelText(0);
+    }
 
     QString path;
     TDocumentFrame* form = nullptr;
@@ -653,6 +669,78 @@ TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
         EXPECT_EQ(stored("\"Discount$\""), -2);
         EXPECT_EQ(stored("Discount"), 15.3846);
         EXPECT_EQ(stored("NetTotal"), 11.66);
+    }
+}
+
+// The status bar's hint follows the document while the pointer rests
+// where it is: the lines' "Type an item ID..." goes when the document is
+// saved (its lines take no typing then) and comes back with New; Delete's
+// hint goes when New greys the command.
+TEST_F(DocumentWindowTest, TheStatusBarHintFollowsTheDocument) {
+    // The whole toolbar in sight, on the test's screen.
+    frm->move(0, 0);
+    frm->resize(frm->screen()->availableSize());
+    QCoreApplication::processEvents();
+    form = enter("miQuotation", 22);
+    form->tbNew->trigger();
+    pointAt(view()->viewport());
+    EXPECT_EQ(statusHint(), TypedLinesHint());
+    auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+    ASSERT_TRUE(contact->setKeyValue(S("C1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(statusHint(), QString());
+
+    pointAt(form->tbarMain->widgetForAction(form->tbDelete1));
+    EXPECT_EQ(statusHint(), S("Delete current record"));
+    form->dxdbgDetail->setFocus();
+    press(Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(statusHint(), QString());
+
+    pointAt(view()->viewport());
+    EXPECT_EQ(statusHint(), TypedLinesHint());
+}
+
+// A new document whose lines come from lots says how to start them, in
+// the grid and in the status bar, in its own words; the write-off, the
+// adjustment's twin, in the adjustment's.
+TEST_F(DocumentWindowTest, EmptyPickedLinesSayHowToStartThem) {
+    const QString offset =
+        S("Double click on the grid to display and offset available inventory items");
+    const QString adjust = S("Double click on the grid to display and adjust inventory items");
+    const struct {
+        const char* command;
+        int module;
+        QString hint;
+    } kinds[] = {
+        {"miIssue", 7, offset},
+        {"miTransfer", 8,
+         S("Double click on the grid to display and transfer available inventory items from "
+           "selected location")},
+        {"miAdjustment", 15, adjust},
+        {"miWriteOff", 28, adjust},
+        {"miBOM", 112, offset},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        form = enter(k.command, k.module);
+        form->tbNew->trigger();
+        EXPECT_EQ(form->dxdbgDetail->placeholderText(), k.hint);
+        // The tab that holds the lines in front (the assembly's header has
+        // a tab of its own).
+        for (QWidget* page = form->dxdbgDetail; page->parentWidget() != nullptr;
+             page = page->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+                tabs != nullptr && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+            }
+        }
+        pointAt(view()->viewport());
+        EXPECT_EQ(statusHint(), k.hint);
+        form->tbCloseFile->trigger();
     }
 }
 
