@@ -11,6 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/read_only_look.h"
 #include "stock/document_frame_parts.h"
 #include "stock/unit_choice_model.h"
 
@@ -412,6 +413,11 @@ bool TDocumentFrame::CanLeaveModule() {
 
 QWidget* TDocumentFrame::InitialFocus() {
     return dxdbgList;
+}
+
+void TDocumentFrame::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    widgets::KeepReadOnlyLook(pgDetails);
 }
 
 // ------------------------------------------------------------ handlers

@@ -74,6 +74,10 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // The list, so that its keys (the page's letters, Enter, Delete) work
     // as soon as the module is shown.
     QWidget* InitialFocus() override;
+    // The shared background, and the document's boxes that take no typing
+    // looking it (widgets::KeepReadOnlyLook). Each kind calls it at the end
+    // of its constructor, once every box of its document is made.
+    void RefreshBackground() override;
 
     // ----- the frame's handlers
     // New: asks about a changed document first.

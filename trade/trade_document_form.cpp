@@ -185,7 +185,7 @@ TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKin
         buildOffsetPage();
     }
     AnchorTotals();
-    ApplyPanelBackground();
+    RefreshBackground();
 }
 
 TfrmTradeDocument::~TfrmTradeDocument() {
@@ -623,7 +623,7 @@ QString TfrmTradeDocument::ContactType() const {
 }
 
 void TfrmTradeDocument::RefreshBackground() {
-    TzqvForm::RefreshBackground();
+    TDocumentFrame::RefreshBackground();
     ApplyPanelBackground();
 }
 

@@ -22,6 +22,7 @@
 #include "stock/write_off_form.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/stock/forms/offset_picks.h"
+#include "tests/windows/looks_check.h"
 #include "trade/engine/trade_document_kind.h"
 #include "trade/trade_document_form.h"
 
@@ -742,6 +743,53 @@ TEST_F(DocumentWindowTest, EmptyPickedLinesSayHowToStartThem) {
         EXPECT_EQ(statusHint(), k.hint);
         form->tbCloseFile->trigger();
     }
+}
+
+// Boxes that take no typing look it and can be read: on a new document of
+// every kind (its totals, its number), and on saved ones, whose every
+// figure is greyed and whose remarks take no typing.
+TEST_F(DocumentWindowTest, BoxesThatTakeNoTypingLookItAndRead) {
+    for (const DocumentKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        form = enter(kind.command, kind.module);
+        form->tbNew->trigger();
+        EXPECT_EQ(looks::boxesHardToTell(form->pgDetails), QStringList());
+        form->tbCloseFile->trigger();
+    }
+
+    const auto saved = [this](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+        EXPECT_EQ(looks::boxesHardToTell(form->pgDetails), QStringList());
+    };
+    // A receipt of the company's, from its list.
+    form = enter("miReceive", 6);
+    form->dxdbgList->view()->setFocus();
+    press(Qt::Key_Return);
+    saved("receipt");
+
+    form = enter("miQuotation", 22);
+    form->tbNew->trigger();
+    ASSERT_TRUE(form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"))
+                    ->setKeyValue(S("C1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    form->tbSaveClose->trigger();
+    saved("quotation");
+
+    form = enter("miAdjustment", 15);
+    auto* adjustment = dynamic_cast<TfrmAdjustment*>(form);
+    ASSERT_NE(adjustment, nullptr);
+    form->tbNew->trigger();
+    adjustment->mmRemarks->setFocus();
+    type("Counted twice");
+    form->tbOffset->trigger();
+    stocktest::pickLot(*adjustment,
+                       qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 4);
+    adjustment->pgOffset->tbConfirm->trigger();
+    form->tbSaveClose->trigger();
+    saved("adjustment");
+    EXPECT_EQ(adjustment->mmRemarks->toPlainText(), S("Counted twice"));
 }
 
 // Lines made from picks take Tab on the cells the user may still change
