@@ -1,5 +1,7 @@
 #include "data/footer.h"
 
+#include <QLocale>
+
 using db::Currency;
 
 namespace {
@@ -7,6 +9,17 @@ namespace {
 // Every percentage of the footer is held in ten-thousandths, so 100 % is
 // a million of them.
 constexpr std::int64_t kHundredPercent = 100 * Currency::kScale;
+
+// a x b, refused when it does not fit in 128 bits: three amounts near the
+// largest there is (gross, discount and a tax rate) multiply past it, and a
+// wrapped product would come out as a small amount of the wrong sign.
+__int128 product(__int128 a, __int128 b) {
+    __int128 result;
+    if (__builtin_mul_overflow(a, b, &result)) {
+        throw db::CurrencyRangeError();
+    }
+    return result;
+}
 
 // num / den rounded half to even, worked in whole numbers so that a tie
 // in the fifth decimal is a tie, not a binary near-miss either side.
@@ -41,7 +54,7 @@ Currency FooterNet(Currency gross, Currency discount, Currency tax1, Currency ta
     // ten-thousandths already.
     const __int128 m = __int128(gross.raw()) + discount.raw();
     const __int128 taxes = __int128(tax1.raw()) + kHundredPercent + tax2.raw();
-    return shippingCost + Currency::fromRaw(divideHalfEven(taxes * m, kHundredPercent));
+    return shippingCost + Currency::fromRaw(divideHalfEven(product(taxes, m), kHundredPercent));
 }
 
 std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPercent, Currency tax1,
@@ -50,7 +63,7 @@ std::optional<DiscChange> ComputeDiscChange(Currency gross, Currency discountPer
     // document whose lines all went (or are all priced 0) cannot keep an
     // old discount that would make its net negative.
     const std::int64_t d =
-        divideHalfEven(__int128(gross.raw()) * discountPercent.raw(), kHundredPercent);
+        divideHalfEven(product(gross.raw(), discountPercent.raw()), kHundredPercent);
     const Currency discount = Currency::fromRaw(-d);
     return DiscChange{discount, FooterNet(gross, discount, tax1, tax2, shippingCost)};
 }
@@ -60,11 +73,29 @@ std::optional<Currency> DiscountPercentOf(Currency gross, Currency discount) {
         return std::nullopt;
     }
     return Currency::fromRaw(
-        divideHalfEven(-__int128(discount.raw()) * kHundredPercent, gross.raw()));
+        divideHalfEven(product(-__int128(discount.raw()), kHundredPercent), gross.raw()));
 }
 
 void ApplyFooterRule(IDocumentFooter& footer, Currency linesTotal) {
     footer.setGrossTotal(linesTotal);
     footer.setNetTotal(FooterNet(footer.grossTotal(), footer.discount(), footer.tax1(),
                                  footer.tax2(), footer.shippingCost()));
+}
+
+Currency HeaderDiscountAmount(Currency typed) {
+    // Every amount's negative is an amount (the range is symmetric).
+    return typed > Currency() ? -typed : typed;
+}
+
+std::optional<QString> HeaderDiscountRefusal(Currency discount) {
+    if (discount <= Currency()) {
+        return std::nullopt;
+    }
+    // Two decimals as the footer shows it, four where the cents would hide
+    // what is there.
+    const int decimals = discount.raw() % 100 == 0 ? 2 : 4;
+    return QStringLiteral(
+               "The discount of %1 would add to the total instead of taking from it. "
+               "Please change the Discount % or the Discount.")
+        .arg(discount.format(QLocale(), decimals));
 }

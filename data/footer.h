@@ -6,6 +6,8 @@
 
 #include "platform/db/currency.h"
 
+#include <QString>
+
 #include <optional>
 
 class IDocumentFooter {
@@ -59,10 +61,21 @@ std::optional<db::Currency> DiscountPercentOf(db::Currency gross, db::Currency d
 // tax1 + tax2) / 100. The forms, the line engine and the saves all use
 // this one routine; it works in whole ten-thousandths and rounds once, half
 // to even, so screen, file and print-out hold the same value. A net beyond
-// the range of money raises db::CurrencyRangeError (as do the discount
-// routines above for an amount or a percentage beyond it).
+// the range of money raises db::CurrencyRangeError, and so does any product
+// on the way that would not fit (as do the discount routines above for an
+// amount or a percentage beyond it): never a wrapped figure.
 db::Currency FooterNet(db::Currency gross, db::Currency discount, db::Currency tax1,
                        db::Currency tax2, db::Currency shippingCost);
+
+// The header discount amount as the footer keeps it, zero or negative (the
+// discounted gross is gross + discount): an amount typed without its sign
+// is the discount it names, so 2 typed is held as -2 and shown (2.00).
+db::Currency HeaderDiscountAmount(db::Currency typed);
+
+// Why a header discount amount cannot be saved: above zero it would raise
+// the total it is a discount of (a negative percentage gives one). Empty
+// when it may be saved. The saves of every kind with a footer ask this.
+std::optional<QString> HeaderDiscountRefusal(db::Currency discount);
 
 // The footer rule after the lines' amounts changed: gross := the lines'
 // sum, net := FooterNet of it.

@@ -32,6 +32,12 @@ TStockDocumentFormSpec adjustmentSpec() {
     spec.HeaderImage = picture::Adjustment;
     spec.ListGridName = S("dxdbgAdjustment");
     spec.LinesGridName = S("dxdbgAdjustDetail");
+    return spec;
+}
+
+// What every kind laid out as an adjustment shares: the offset page and
+// what its empty lines say.
+TStockDocumentFormSpec adjustmentLayout(TStockDocumentFormSpec spec) {
     spec.OffsetPage = true;
     spec.LinesHint = S("Double click on the grid to display and adjust inventory items");
     return spec;
@@ -62,7 +68,7 @@ TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher)
 
 TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec spec,
                                TOffsetSource source)
-    : TfrmStockDocument(switcher, std::move(spec)) {
+    : TfrmStockDocument(switcher, adjustmentLayout(std::move(spec))) {
     auto* box = new QWidget(pnlHeader);
     box->setObjectName(S("pnlHeaderFields"));
     dtpDate = new QDateEdit(box);

@@ -11,18 +11,23 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/read_only_look.h"
 #include "stock/document_frame_parts.h"
 #include "stock/unit_choice_model.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -91,7 +96,13 @@ TDocumentFrame::TDocumentFrame(TModuleSwitcher& switcher, TDocumentFrameSpec spe
     connect(miFirst, &QAction::triggered, this, &TDocumentFrame::miFirstClick);
     connect(miNext, &QAction::triggered, this, &TDocumentFrame::tbDownClick);
     connect(miLast, &QAction::triggered, this, &TDocumentFrame::miLastClick);
-    connect(nbMain, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+    connect(nbMain, &QStackedWidget::currentChanged, this, [this] {
+        UpdateButtons();
+        RefreshHint();
+    });
+    if (nbOffset != nullptr) {
+        connect(nbOffset, &QStackedWidget::currentChanged, this, &TDocumentFrame::RefreshHint);
+    }
 }
 
 TDocumentFrame::~TDocumentFrame() {
@@ -221,6 +232,41 @@ std::uint8_t TDocumentFrame::RecordMode() const {
 
 void TDocumentFrame::SetRecordMode(std::uint8_t mode) {
     MainWindow().RecordMode = mode;
+    RefreshHint();
+}
+
+void TDocumentFrame::RefreshHint() {
+    // After the handler that changed the state has enabled, bound and
+    // shown what it does; once however many steps asked.
+    if (hintPending_) {
+        return;
+    }
+    hintPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        hintPending_ = false;
+        showPointerHint();
+    });
+}
+
+void TDocumentFrame::showPointerHint() {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    // The pointer elsewhere has a hint that is none of this document's.
+    if (under == nullptr || !pnlDocument->isVisible() || !pnlDocument->isAncestorOf(under)) {
+        return;
+    }
+    QString hint;
+    for (QWidget* w = under; w != nullptr && w != pnlDocument; w = w->parentWidget()) {
+        if (!w->statusTip().isEmpty()) {
+            // A command gone grey does nothing to describe.
+            if (w->isEnabled()) {
+                hint = w->statusTip();
+            }
+            break;
+        }
+    }
+    // The main window takes it as it takes the hint of a control entered.
+    QStatusTipEvent tip(hint);
+    QCoreApplication::sendEvent(pnlDocument, &tip);
 }
 
 bool TDocumentFrame::DetailsShown() const {
@@ -265,6 +311,7 @@ void TDocumentFrame::SetLinesEntry(bool buffer, const QString& hint) {
     // lines.
     dxdbgDetail->setStatusTip(buffer ? hint : QString());
     dxdbgDetail->setToolTip(QString());
+    RefreshHint();
 }
 
 bool TDocumentFrame::linesKey(int key) {
@@ -366,6 +413,11 @@ bool TDocumentFrame::CanLeaveModule() {
 
 QWidget* TDocumentFrame::InitialFocus() {
     return dxdbgList;
+}
+
+void TDocumentFrame::RefreshBackground() {
+    TzqvForm::RefreshBackground();
+    widgets::KeepReadOnlyLook(pgDetails);
 }
 
 // ------------------------------------------------------------ handlers

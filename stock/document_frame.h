@@ -74,6 +74,10 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // The list, so that its keys (the page's letters, Enter, Delete) work
     // as soon as the module is shown.
     QWidget* InitialFocus() override;
+    // The shared background, and the document's boxes that take no typing
+    // looking it (widgets::KeepReadOnlyLook). Each kind calls it at the end
+    // of its constructor, once every box of its document is made.
+    void RefreshBackground() override;
 
     // ----- the frame's handlers
     // New: asks about a changed document first.
@@ -177,6 +181,12 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // Whatever happens, a new document is asked about only when the user
     // changed it: what the kind's New showed is the document's start.
     void MarkDocumentStart();
+    // The status bar's hint follows the document: once the current change
+    // is done, it is the hint of what the pointer rests on as that is now
+    // (none for a command that went grey, or for the lines of a saved
+    // document). The pointer did not move, so nothing else would replace
+    // the hint of the document's state before.
+    void RefreshHint();
 
     // The list grid over the header table with `listColumns`, and the
     // models the lines grid shows: the buffer of a new document, `detail`
@@ -201,8 +211,10 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // stays. True when the document may be left.
     bool mayLeaveDocument();
     QStringList documentInputs() const;
+    void showPointerHint();
 
     TModuleSwitcher& switcher_;
     TDocumentFrameSpec frameSpec_;
     QStringList documentStart_;
+    bool hintPending_ = false;
 };

@@ -137,6 +137,11 @@ void TfrmReceive::ceDiscChange() {
 }
 
 void TfrmReceive::ceDiscountChange() {
+    // An amount typed without its sign is the discount it names.
+    if (const Currency held = HeaderDiscountAmount(discount()); held != discount()) {
+        const QSignalBlocker quiet(ceDiscount);
+        ceDiscount->setValue(held);
+    }
     // With a zero gross there is nothing to take a percentage of.
     const std::optional<Currency> percent = DiscountPercentOf(grossTotal(), discount());
     if (!percent) {
@@ -289,6 +294,8 @@ QWidget* TfrmReceive::FieldControl(stock::StockField field) const {
             return ceTax1;
         case stock::StockField::Tax2:
             return ceTax2;
+        case stock::StockField::Discount:
+            return ceDiscount;
         default:
             return TfrmContactDocument::FieldControl(field);
     }

@@ -172,7 +172,7 @@ QVariant TfrmStockDocument::CurrentKey() const {
 }
 
 void TfrmStockDocument::RefreshBackground() {
-    TzqvForm::RefreshBackground();
+    TDocumentFrame::RefreshBackground();
     ApplyBackgroundFill(pnlHeader);
     ApplyBackgroundFill(pnlFooter);
     if (tsSearch != nullptr) {

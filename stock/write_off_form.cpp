@@ -26,7 +26,6 @@ TStockDocumentFormSpec writeOffSpec() {
     spec.HeaderImage = picture::WriteOff;
     spec.ListGridName = S("dxdbgWriteOff");
     spec.LinesGridName = S("dxdbgWriteOffDetail");
-    spec.OffsetPage = true;
     spec.LineCostShown = true;
     return spec;
 }

@@ -185,7 +185,7 @@ TfrmTradeDocument::TfrmTradeDocument(TModuleSwitcher& switcher, TradeDocumentKin
         buildOffsetPage();
     }
     AnchorTotals();
-    ApplyPanelBackground();
+    RefreshBackground();
 }
 
 TfrmTradeDocument::~TfrmTradeDocument() {
@@ -627,7 +627,7 @@ QString TfrmTradeDocument::ContactType() const {
 }
 
 void TfrmTradeDocument::RefreshBackground() {
-    TzqvForm::RefreshBackground();
+    TDocumentFrame::RefreshBackground();
     ApplyPanelBackground();
 }
 
@@ -1249,13 +1249,13 @@ void TfrmTradeDocument::FocusRefusal(trade::TradeField field, int line, const QS
                                                               {"YourQuoNo", edOrdNo},
                                                               {"YourRefNo", edOrdNo},
                                                               {"DeliveryAddType", cbDelAdd},
-                                                              {"BillingAddType", cbBillingAdd}};
+                                                              {"BillingAddType", cbBillingAdd},
+                                                              {"Discount$", ceDiscount}};
             for (const auto& [name, box] : boxes) {
                 if (box != nullptr &&
                     column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
                     if (box->parentWidget() != nullptr && box->window() == window()) {
-                        pcMain->setCurrentWidget(pnlHeader->isAncestorOf(box) ? tsMain
-                                                                              : tsOrderInfo);
+                        pcMain->setCurrentWidget(tsMain->isAncestorOf(box) ? tsMain : tsOrderInfo);
                     }
                     box->setFocus();
                     break;

@@ -1,6 +1,7 @@
 #include "platform/widgets/money_edit.h"
 
 #include "platform/format/display_format.h"
+#include "platform/widgets/read_only_look.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -53,6 +54,12 @@ class MoneyValidator : public QValidator {
 
 MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A figure greyed out (a saved document's, a locked rate's on its
+    // silver) is still read: the style's grey for disabled text is about as
+    // light as the grey behind it.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Disabled, QPalette::Text, ReadOnlyTextColour());
+    setPalette(colours);
     setNumberLocale(QLocale());
     connect(this, &QLineEdit::textEdited, this, &MoneyEdit::typed);
     showValue();
@@ -117,13 +124,6 @@ void MoneyEdit::setLocked(bool locked) {
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base,
                          locked ? QColor(192, 192, 192) : standard.color(group, QPalette::Base));
-        colours.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
-    }
-    // The style's grey for disabled text is about as light as the silver
-    // (a saved document's cleared rate showed no figure at all): locked,
-    // it is a grey that reads on silver and still looks disabled.
-    if (locked) {
-        colours.setColor(QPalette::Disabled, QPalette::Text, QColor(112, 112, 112));
     }
     setPalette(colours);
     showValue();

@@ -46,7 +46,8 @@ class MoneyEdit : public QLineEdit {
     // Locked: read-only, silver (192, 192, 192) and out of the tab order,
     // as a rate edit whose box is clear. Unlocked: editable, the window's
     // white and a tab stop again. setReadOnly alone changes neither the
-    // colour nor the tab order.
+    // colour nor the tab order. Disabled, locked or not, the figure shows
+    // in ReadOnlyTextColour().
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }
 

@@ -226,6 +226,9 @@ std::optional<Refusal> checkHeader(db::Connection& c, const StockDocumentKindInf
                 return refusal;
             }
         }
+        if (auto text = HeaderDiscountRefusal(h.DiscountAmount)) {
+            return Refusal{*text, StockField::Discount};
+        }
     }
     return std::nullopt;
 }

@@ -193,7 +193,8 @@ enum class StockField {
     Lines,  // the lines grid; `line` and `column` say where
     Tax1,
     Tax2,
-    LocFrom,  // a transfer's from-location
+    Discount,  // ceDiscount, the footer's discount amount
+    LocFrom,   // a transfer's from-location
     LocTo,
     // The assembly's header.
     BOMID,     // edBOMID

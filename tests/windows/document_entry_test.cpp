@@ -22,6 +22,7 @@
 #include "stock/write_off_form.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/stock/forms/offset_picks.h"
+#include "tests/windows/looks_check.h"
 #include "trade/engine/trade_document_kind.h"
 #include "trade/trade_document_form.h"
 
@@ -31,8 +32,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -235,6 +239,19 @@ class DocumentWindowTest : public apptest::ShellTest {
     }
 
     double scalar(const QString& sql) { return testsupport::number(dm().InvDatabase, sql); }
+
+    // The pointer moved onto `w`, near its corner (the middle of a large
+    // control can lie beyond the test's small screen), and left there.
+    static void pointAt(QWidget* w) {
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseMove(w, QPoint(10, 10));
+        QCoreApplication::processEvents();
+    }
+    // The hint the status bar shows.
+    QString statusHint() const {
+        QCoreApplication::processEvents();
+        return frm->StatusPanelText(0);
+    }
 
     QString path;
     TDocumentFrame* form = nullptr;
@@ -659,6 +676,198 @@ TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) 
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
     EXPECT_EQ(scalar(S("SELECT count(*) FROM QuotationDetail")), 1);
     EXPECT_EQ(scalar(S("SELECT sum(Qty) FROM QuotationDetail")), 2);
+}
+
+// A positive amount typed into "Discount :" is the discount it names: it
+// shows (2.00), its percentage 15.38, the net falls by it (taxed at the
+// company's 6 %), and the save stores it negative. A negative percentage
+// would make the amount add to the total: the save refuses it, writes
+// nothing and leaves the cursor on the amount. Shift+Tab from the
+// percentage goes back to the lines, past the read-only gross total.
+TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
+    dm().InvDatabase.exec(S("UPDATE Company SET ApplyTax1 = 1, \"Tax1%\" = 6"));
+    const struct {
+        const char* command;
+        int module;
+        const char* table;
+        const char* party;
+        const char* qty;  // 13.00 at the price (4.00) or the cost (2.50)
+    } kinds[] = {{"miQuotation", 22, "Quotation", "C1", "3.25"},
+                 {"miReceive", 6, "Receive", "V1", "5.2"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        form = enter(k.command, k.module);
+        form->tbNew->trigger();
+        auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+        ASSERT_TRUE(contact->setKeyValue(S(k.party)));
+        const auto edit = [this](const char* name) {
+            return form->pnlDocument->findChild<widgets::MoneyEdit*>(S(name));
+        };
+        widgets::MoneyEdit* percent = edit("ceDisc");
+        widgets::MoneyEdit* amount = edit("ceDiscount");
+        widgets::MoneyEdit* net = edit("ceNetTotal");
+        // The documents of the kind, newest first.
+        const auto stored = [&](const char* column) {
+            return scalar(
+                S("SELECT %1 FROM %2 ORDER BY DocNo DESC LIMIT 1").arg(S(column), S(k.table)));
+        };
+        const double saved = scalar(S("SELECT count(*) FROM %1").arg(S(k.table)));
+        view()->setFocus();
+        typeLine("A1", k.qty);
+        ASSERT_EQ(gross()->value(), money("13"));
+
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), percent);
+        type("-10");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), amount);
+        EXPECT_EQ(amount->value(), money("1.3"));
+        form->tbSaveClose->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.last().text,
+                  S("The discount of 1.30 would add to the total instead of taking from it. "
+                    "Please change the Discount % or the Discount."));
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM %1").arg(S(k.table))), saved);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        boxes.clear();
+
+        type("2");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(amount->text(), S("(2.00)"));
+        EXPECT_EQ(amount->value(), money("-2"));
+        EXPECT_EQ(percent->text(), S("15.38"));
+        EXPECT_EQ(net->value(), money("11.66"));
+
+        percent->setFocus();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(inGrid()) << QApplication::focusWidget()->objectName().toStdString();
+
+        form->tbSaveClose->trigger();
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        EXPECT_EQ(stored("\"Discount$\""), -2);
+        EXPECT_EQ(stored("Discount"), 15.3846);
+        EXPECT_EQ(stored("NetTotal"), 11.66);
+    }
+}
+
+// The status bar's hint follows the document while the pointer rests
+// where it is: the lines' "Type an item ID..." goes when the document is
+// saved (its lines take no typing then) and comes back with New; Delete's
+// hint goes when New greys the command.
+TEST_F(DocumentWindowTest, TheStatusBarHintFollowsTheDocument) {
+    // The whole toolbar in sight, on the test's screen.
+    frm->move(0, 0);
+    frm->resize(frm->screen()->availableSize());
+    QCoreApplication::processEvents();
+    form = enter("miQuotation", 22);
+    form->tbNew->trigger();
+    pointAt(view()->viewport());
+    EXPECT_EQ(statusHint(), TypedLinesHint());
+    auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+    ASSERT_TRUE(contact->setKeyValue(S("C1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    EXPECT_EQ(statusHint(), QString());
+
+    pointAt(form->tbarMain->widgetForAction(form->tbDelete1));
+    EXPECT_EQ(statusHint(), S("Delete current record"));
+    form->dxdbgDetail->setFocus();
+    press(Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(statusHint(), QString());
+
+    pointAt(view()->viewport());
+    EXPECT_EQ(statusHint(), TypedLinesHint());
+}
+
+// A new document whose lines come from lots says how to start them, in
+// the grid and in the status bar, in its own words; the write-off, the
+// adjustment's twin, in the adjustment's.
+TEST_F(DocumentWindowTest, EmptyPickedLinesSayHowToStartThem) {
+    const QString offset =
+        S("Double click on the grid to display and offset available inventory items");
+    const QString adjust = S("Double click on the grid to display and adjust inventory items");
+    const struct {
+        const char* command;
+        int module;
+        QString hint;
+    } kinds[] = {
+        {"miIssue", 7, offset},
+        {"miTransfer", 8,
+         S("Double click on the grid to display and transfer available inventory items from "
+           "selected location")},
+        {"miAdjustment", 15, adjust},
+        {"miWriteOff", 28, adjust},
+        {"miBOM", 112, offset},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        form = enter(k.command, k.module);
+        form->tbNew->trigger();
+        EXPECT_EQ(form->dxdbgDetail->placeholderText(), k.hint);
+        // The tab that holds the lines in front (the assembly's header has
+        // a tab of its own).
+        for (QWidget* page = form->dxdbgDetail; page->parentWidget() != nullptr;
+             page = page->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+                tabs != nullptr && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+            }
+        }
+        pointAt(view()->viewport());
+        EXPECT_EQ(statusHint(), k.hint);
+        form->tbCloseFile->trigger();
+    }
+}
+
+// Boxes that take no typing look it and can be read: on a new document of
+// every kind (its totals, its number), and on saved ones, whose every
+// figure is greyed and whose remarks take no typing.
+TEST_F(DocumentWindowTest, BoxesThatTakeNoTypingLookItAndRead) {
+    for (const DocumentKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        form = enter(kind.command, kind.module);
+        form->tbNew->trigger();
+        EXPECT_EQ(looks::boxesHardToTell(form->pgDetails), QStringList());
+        form->tbCloseFile->trigger();
+    }
+
+    const auto saved = [this](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+        EXPECT_EQ(looks::boxesHardToTell(form->pgDetails), QStringList());
+    };
+    // A receipt of the company's, from its list.
+    form = enter("miReceive", 6);
+    form->dxdbgList->view()->setFocus();
+    press(Qt::Key_Return);
+    saved("receipt");
+
+    form = enter("miQuotation", 22);
+    form->tbNew->trigger();
+    ASSERT_TRUE(form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"))
+                    ->setKeyValue(S("C1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    form->tbSaveClose->trigger();
+    saved("quotation");
+
+    form = enter("miAdjustment", 15);
+    auto* adjustment = dynamic_cast<TfrmAdjustment*>(form);
+    ASSERT_NE(adjustment, nullptr);
+    form->tbNew->trigger();
+    adjustment->mmRemarks->setFocus();
+    type("Counted twice");
+    form->tbOffset->trigger();
+    stocktest::pickLot(*adjustment,
+                       qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 4);
+    adjustment->pgOffset->tbConfirm->trigger();
+    form->tbSaveClose->trigger();
+    saved("adjustment");
+    EXPECT_EQ(adjustment->mmRemarks->toPlainText(), S("Counted twice"));
 }
 
 // Lines made from picks take Tab on the cells the user may still change

@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -19,6 +22,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace looks {
@@ -291,6 +295,57 @@ QStringList dialogProblems(QWidget* dialog, QWidget* parent) {
     }
     if (any && !hasDefault) {
         problems << QStringLiteral("%1 has no default button").arg(nameOf(dialog));
+    }
+    return problems;
+}
+
+namespace {
+
+// The relative luminance of a colour, as contrast ratios are measured.
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+QStringList boxesHardToTell(QWidget* root) {
+    QStringList problems;
+    for (QWidget* box : root->findChildren<QWidget*>()) {
+        bool readOnly = false;
+        if (const auto* line = qobject_cast<const QLineEdit*>(box)) {
+            readOnly = line->isReadOnly();
+        } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(box)) {
+            readOnly = memo->isReadOnly();
+        } else {
+            continue;
+        }
+        if (!box->isVisible() || (box->isEnabled() && !readOnly)) {
+            continue;
+        }
+        const QPalette colours = box->palette();
+        const QPalette::ColorGroup group = box->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const QColor base = colours.color(group, QPalette::Base);
+        const QColor text = colours.color(group, QPalette::Text);
+        const QString name = nameOf(box) + QLatin1Char('/') + nameOf(box->parentWidget());
+        if (box->isEnabled() &&
+            base == QApplication::palette(box).color(QPalette::Active, QPalette::Base)) {
+            problems << name + QStringLiteral(": read-only, but as white as a box open to typing");
+        }
+        const double ratio = contrast(base, text);
+        if (ratio < 4.5) {
+            problems << name + QStringLiteral(": text %1 on %2, contrast %3 to 1")
+                                   .arg(text.name(), base.name())
+                                   .arg(ratio, 0, 'f', 1);
+        }
     }
     return problems;
 }

@@ -31,6 +31,12 @@ QStringList overflowingToolBars(QWidget* root);
 // arrow).
 QStringList hiddenMenus(QMenuBar* bar);
 
+// Text boxes under `root` in sight that take no typing and do not show it,
+// or cannot be read: a read-only one as white as an open one, and a
+// disabled or read-only one whose text stands out from what is behind it
+// by less than 4.5 to 1 (the contrast asked of text that must be read).
+QStringList boxesHardToTell(QWidget* root);
+
 // Lets the windows lay out what was just shown or resized, and makes
 // `window` (when given) at least as large as its minimum, as a window
 // manager would.

@@ -224,6 +224,10 @@ std::optional<Refusal> checkHeader(db::Connection& c, const TradeDocumentKindInf
                            -1, column};
         }
     }
+    // A kind without money stores no discount and takes none off.
+    if (auto text = HeaderDiscountRefusal(h.Footer.discount); text && kind.money) {
+        return Refusal{*text, TradeField::Header, -1, S("Discount$")};
+    }
     return std::nullopt;
 }
 

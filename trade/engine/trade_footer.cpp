@@ -63,10 +63,10 @@ void TradeFooter::setDiscountPercent(Currency percent) {
 
 void TradeFooter::setDiscountAmount(Currency amount) {
     change([&](Values& v) {
-        v.discount = amount;
+        v.discount = HeaderDiscountAmount(amount);
         // With a zero gross there is nothing to take a percentage of: the
         // typed amount stands until the next line change replaces it.
-        if (const auto p = DiscountPercentOf(v.gross, amount)) {
+        if (const auto p = DiscountPercentOf(v.gross, v.discount)) {
             v.discPercent = *p;
             recomputeNet(v);
         }

@@ -70,7 +70,8 @@ class TradeFooter : public QObject, public IDocumentFooter {
     void setDiscountPercent(db::Currency percent);
     // ceDiscountChange: the typed amount sets the percentage, which leads
     // from then on; at a zero gross the amount stands and nothing else
-    // moves until the next line change.
+    // moves until the next line change. An amount typed without its sign
+    // is the discount it names (HeaderDiscountAmount).
     void setDiscountAmount(db::Currency amount);
     // ceTax1Change: a rate or the shipping moves the net, also at gross 0.
     void setTax1(db::Currency rate);

@@ -130,6 +130,29 @@ TEST_F(BadInput, RefusalsNameTheFieldAndWriteNothing) {
          },
          "The net total is beyond the largest amount there can be, 922,337,203,685,477.5807.",
          StockField::Lines, -1},
+        // The header discount is zero or negative: above zero it would raise
+        // the total it names a discount of.
+        {"a discount amount above zero", StockDocumentKind::Receive,
+         [](auto& h, auto&) {
+             h.Discount = money("-15.3846");
+             h.DiscountAmount = money("2");
+         },
+         "The discount of 2.00 would add to the total instead of taking from it. Please change "
+         "the Discount % or the Discount.",
+         StockField::Discount, -1},
+        // Whose net's product wrapped to -3,689,348,814.7419 and was stored.
+        {"the largest gross, discount and taxes", StockDocumentKind::Receive,
+         [](auto& h, auto& l) {
+             l = {line("NUT", "MAIN", 1, "1")};
+             l[0].UCost = l[0].Original_Cost = l[0].ExtCost = db::Currency::max();
+             h.DiscountAmount = db::Currency::max();
+             h.ApplyTax1 = h.ApplyTax2 = true;
+             h.Tax1Pct = db::Currency::max();
+             h.Tax2Pct = db::Currency::max() - money("99.9998");
+         },
+         "The discount of 922,337,203,685,477.5807 would add to the total instead of taking from "
+         "it. Please change the Discount % or the Discount.",
+         StockField::Discount, -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -70,10 +70,12 @@ TEST(TradeFooter, ATypedAmountSetsThePercentageWhichLeadsFromThen) {
     EXPECT_EQ(f.values().discount, money("-9.9999"));
     EXPECT_EQ(f.values().net, money("290.0001"));
 
-    // A positive amount is a surcharge: negative percentage, net above the gross.
+    // An amount typed without its sign is the discount it names: held
+    // negative, so the net falls by it.
     f.setDiscountAmount(money("15"));
-    EXPECT_EQ(f.values().discPercent, money("-5"));
-    EXPECT_EQ(f.values().net, money("315"));
+    EXPECT_EQ(f.values().discount, money("-15"));
+    EXPECT_EQ(f.values().discPercent, money("5"));
+    EXPECT_EQ(f.values().net, money("285"));
 }
 
 TEST(TradeFooter, GrossBackToZeroDropsTheAmountButKeepsThePercentage) {
@@ -112,15 +114,16 @@ TEST(TradeFooter, TaxBoxesTakeTheCompanyRateAlsoAtGrossZero) {
     EXPECT_EQ(f.values().tax2, money("2"));
 
     f.setShippingCost(money("4"));
-    f.setDiscountAmount(money("10"));  // a surcharge typed before any line
+    f.setDiscountAmount(money("10"));  // a discount typed before any line
+    EXPECT_EQ(f.values().discount, money("-10"));
     f.setTaxApplied(1, true);
     EXPECT_EQ(f.values().tax1, money("6"));
-    EXPECT_EQ(f.values().net, money("14.8"));
+    EXPECT_EQ(f.values().net, money("-6.8"));
     f.setTaxApplied(2, false);
     EXPECT_EQ(f.values().tax2, Currency());
-    EXPECT_EQ(f.values().net, money("14.6"));
+    EXPECT_EQ(f.values().net, money("-6.6"));
     f.setTaxApplied(1, false);
-    EXPECT_EQ(f.values().net, money("14"));
+    EXPECT_EQ(f.values().net, money("-6"));
     EXPECT_FALSE(f.taxRateEditable(1));
     EXPECT_FALSE(f.taxRateEditable(2));
 
@@ -128,7 +131,7 @@ TEST(TradeFooter, TaxBoxesTakeTheCompanyRateAlsoAtGrossZero) {
     f.setTaxApplied(1, true);
     EXPECT_TRUE(f.taxRateEditable(1));
     f.setTax1(money("7.25"));
-    EXPECT_EQ(f.values().net, money("14.725"));
+    EXPECT_EQ(f.values().net, money("-6.725"));
 }
 
 TEST(TradeFooter, ShowingASavedDocumentKeepsItsStoredValues) {

@@ -336,6 +336,9 @@ TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTh
     const QString beyond =
         QStringLiteral(" is beyond the largest amount there can be, 922,337,203,685,477.5807.");
     const char* const largest = "99999999999999.9999";
+    const QString discountAboveZero = QStringLiteral(
+        " would add to the total instead of taking from it. Please change the "
+        "Discount % or the Discount.");
     using H = trade::TradeDocumentHeader;
     using L = std::vector<TradeDocumentLine>;
     struct Case {
@@ -382,6 +385,37 @@ TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTh
              h.Footer.tax1 = testsupport::money("100");
          },
          QStringLiteral("The net total") + beyond, TradeField::Lines},
+        // The footer's products beyond 128 bits: -(2^64 - 2) x (2^64 + 2)
+        // wrapped to 4, a net of 0.
+        {"the smallest gross and discount at the largest taxes", K::PurchaseOrder, false,
+         [&](H& h, L& l) {
+             l = {typed("NUT", "MAIN", 1, "1")};
+             l[0].UPrice = l[0].Original_Price = l[0].ExtPrice = -db::Currency::max();
+             h.Footer.discount = -db::Currency::max();
+             h.Footer.applyTax1 = h.Footer.applyTax2 = true;
+             h.Footer.tax1 = db::Currency::max();
+             h.Footer.tax2 = db::Currency::max() - testsupport::money("99.9996");
+         },
+         QStringLiteral("The net total") + beyond, TradeField::Lines},
+        // The header discount is zero or negative: above zero it would raise
+        // the total it names a discount of.
+        {"the largest gross, discount and taxes", K::PurchaseOrder, false,
+         [&](H& h, L& l) {
+             l = {typed("NUT", "MAIN", 1, "1")};
+             l[0].UPrice = l[0].Original_Price = l[0].ExtPrice = db::Currency::max();
+             h.Footer.discount = db::Currency::max();
+             h.Footer.applyTax1 = h.Footer.applyTax2 = true;
+             h.Footer.tax1 = db::Currency::max();
+             h.Footer.tax2 = db::Currency::max() - testsupport::money("99.9998");
+         },
+         QStringLiteral("The discount of 922,337,203,685,477.5807") + discountAboveZero,
+         TradeField::Header},
+        {"a discount amount above zero", K::Quotation, false,
+         [&](H& h, L&) { h.Footer.discount = testsupport::money("2"); },
+         QStringLiteral("The discount of 2.00") + discountAboveZero, TradeField::Header},
+        {"a discount above zero on a delivery order, which takes none off", K::DeliveryOrder, false,
+         [&](H& h, L&) { h.Footer.discount = testsupport::money("2"); }, QString(),
+         TradeField::None},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
