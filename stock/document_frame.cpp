@@ -389,8 +389,8 @@ bool TDocumentFrame::mayLeaveDocument() {
     if (!DetailsShown() || !DocumentChanged()) {
         return true;
     }
-    switch (AskYesNoCancel(S("Do you want to save the changes?"))) {
-        case MessageResult::Yes:
+    return AskToSaveChanges(
+        [this] {
             // A refused save keeps the document, and the user with it.
             if (!SaveDocument()) {
                 return false;
@@ -399,12 +399,8 @@ bool TDocumentFrame::mayLeaveDocument() {
             Header().locate(KeyField(), {SavedDocumentKey()});
             MainWindow().RefreshGridNodes(dxdbgList);
             return true;
-        case MessageResult::No:
-            DiscardDocument();
-            return true;
-        default:
-            return false;
-    }
+        },
+        [this] { DiscardDocument(); });
 }
 
 bool TDocumentFrame::CanLeaveModule() {
