@@ -439,14 +439,12 @@ void DataGrid::measureColumns(Fit fit, int first, int last) {
     }
     const int count = model_->rowCount();
     constexpr int kRows = 50;
+    const int firstRows = std::min(count, kRows);
     if (fit == Fit::Grow) {
         first = std::clamp(first, 0, count);
         last = std::min({last, count - 1, first + kRows - 1});
-    } else {
-        first = 0;
-        last = std::min(count, kRows) - 1;
     }
-    if (last < first && fit != Fit::FirstShow) {
+    if (firstRows == 0 && fit != Fit::FirstShow) {
         return;
     }
     const QFontMetrics fm(font());
@@ -455,19 +453,24 @@ void DataGrid::measureColumns(Fit fit, int first, int last) {
         if (!c.measure || c.source < 0 || (fit == Fit::Waiting && c.contentSeen)) {
             continue;
         }
+        // A column that has seen its texts grows to those of the records
+        // added; any other is sized afresh by the first records.
+        const bool grow = fit == Fit::Grow && c.contentSeen;
+        const int from = grow ? first : 0;
+        const int to = grow ? last : firstRows - 1;
         const QString id = c.def.id();
         int width = fm.horizontalAdvance(caption(id)) + 24;
         bool text = false;
-        for (int r = first; r <= last; ++r) {
+        for (int r = from; r <= to; ++r) {
             const QString shown = cellText(r, id);
             text = text || !shown.isEmpty();
             width = std::max(width, fm.horizontalAdvance(shown) + 12);
         }
         // Up to some forty characters: a long memo does not take the grid.
         width = std::clamp(width, 50, std::max(300, 40 * fm.averageCharWidth()));
-        if (fit == Fit::Grow) {
+        if (grow) {
             width = std::max(width, c.width);
-            text = text || c.contentSeen;
+            text = true;
         }
         changed = changed || width != c.width;
         c.width = width;

@@ -621,6 +621,18 @@ TEST(GridColumns, FitTheirTextsWhenShownAndWhenTheFirstTextsCome) {
     EXPECT_GE(lines2.columnWidth("ItemID"), lines2.fontMetrics().horizontalAdvance(longId));
     EXPECT_EQ(lines2.columnWidth("Amount"), 61);
 
+    // A text typed into a line as the next line is added (Down at the
+    // last line): both come in one turn, and the column fits the text; a
+    // longer text on an added line widens a column that already fit.
+    const QString note = QStringLiteral("Delivered to the back door of the warehouse");
+    empty.item(0, 5)->setText(note);
+    empty.item(0, 5)->setData(note, grid::ValueRole);
+    empty.appendRow(gridtest::makeRow({"", longId + "-XL", 0, 0, false, ""}));
+    QApplication::processEvents();
+    EXPECT_GE(lines2.columnWidth("Notes"), lines2.fontMetrics().horizontalAdvance(note));
+    EXPECT_GE(lines2.columnWidth("ItemID"), lines2.fontMetrics().horizontalAdvance(longId + "-XL"));
+    EXPECT_EQ(lines2.columnWidth("Amount"), 61);
+
     // A stored layout's widths win.
     QTemporaryDir dir;
     QSettings settings(dir.filePath("grid.ini"), QSettings::IniFormat);
