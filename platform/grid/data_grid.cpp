@@ -227,9 +227,8 @@ void DataGrid::setModel(QAbstractItemModel* model) {
                 }
             }));
         // The columns the grid sizes fit the records that come: those
-        // added (growing to them), all read again (fitting them afresh),
-        // and a first text typed into a column still waiting for one (a
-        // new document's first line).
+        // added or changed (growing to them: a new line is added blank and
+        // typed into), and all of them read again (fitting them afresh).
         modelConnections_.push_back(connect(model, &QAbstractItemModel::rowsInserted, this,
                                             [this](const QModelIndex& parent, int first, int last) {
                                                 if (!parent.isValid()) {
@@ -239,8 +238,11 @@ void DataGrid::setModel(QAbstractItemModel* model) {
                                             }));
         modelConnections_.push_back(connect(model, &QAbstractItemModel::modelReset, this,
                                             [this] { fitColumnsWhenRecordsCome(Fit::Refit); }));
-        modelConnections_.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
-                                            [this] { fitColumnsWhenRecordsCome(Fit::Waiting); }));
+        modelConnections_.push_back(
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                        fitColumnsWhenRecordsCome(Fit::Grow, topLeft.row(), bottomRight.row());
+                    }));
         modelConnections_.push_back(
             connect(model, &QAbstractItemModel::columnsInserted, this, fieldsChanged));
         modelConnections_.push_back(

@@ -631,6 +631,14 @@ TEST(GridColumns, FitTheirTextsWhenShownAndWhenTheFirstTextsCome) {
     QApplication::processEvents();
     EXPECT_GE(lines2.columnWidth("Notes"), lines2.fontMetrics().horizontalAdvance(note));
     EXPECT_GE(lines2.columnWidth("ItemID"), lines2.fontMetrics().horizontalAdvance(longId + "-XL"));
+    // ... and so does one typed into a line added blank.
+    empty.appendRow(gridtest::makeRow({"", "", 0, 0, false, ""}));
+    QApplication::processEvents();
+    const QString longer = longId + "-XXL-LONGEST";
+    empty.item(2, 1)->setText(longer);
+    empty.item(2, 1)->setData(longer, grid::ValueRole);
+    QApplication::processEvents();
+    EXPECT_GE(lines2.columnWidth("ItemID"), lines2.fontMetrics().horizontalAdvance(longer));
     EXPECT_EQ(lines2.columnWidth("Amount"), 61);
 
     // A stored layout's widths win.
