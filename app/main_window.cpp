@@ -16,6 +16,7 @@
 #include "data/users.h"
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
 #include "platform/widgets/wait_cursor.h"
@@ -241,6 +242,9 @@ void TfrmMain::createCentre() {
     pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
     auto* display = new QVBoxLayout(pnlDisplay);
     display->setContentsMargins(0, 0, 0, 0);
+    // The module shown answers its own Alt letters while it has the focus,
+    // before the menus ("&Design" is not the Document menu there).
+    widgets::serveLettersFirst(pnlDisplay);
     display->setSpacing(0);
 
     auto* work = new QVBoxLayout(right);

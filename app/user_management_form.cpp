@@ -427,7 +427,8 @@ void TfrmUserManagement::btnAddClick() {
     for (QLineEdit* edit : {edUserID, edUserName, edPassword, edPasswordConfirmation}) {
         edit->clear();
     }
-    edUserName->setFocus();
+    // The next user is typed from the top, as the entries stand.
+    edUserID->setFocus();
 }
 
 void TfrmUserManagement::btnDeleteClick() {

@@ -92,7 +92,7 @@ TEST_F(UserManagementTest, EnteringListsTheUsersAndOnlyNonAdministratorsForRight
     EXPECT_EQ(form->pcUserManagement->tabText(1), S("User ID && Password"));
     EXPECT_TRUE(rightsPageVisible());
     EXPECT_FALSE(form->tbSave->isEnabled());
-    EXPECT_TRUE(form->edUserName->hasFocus());
+    EXPECT_TRUE(form->edUserID->hasFocus());
     // The first user's rights are shown.
     EXPECT_EQ(form->lvRightsUsers->currentItem()->text(0), S("clerk"));
     EXPECT_EQ(right(form->clbGeneral, "Backup")->checkState(), Qt::Checked);
@@ -163,7 +163,7 @@ TEST_F(UserManagementTest, AddingAUserChecksItsEntriesInOrder) {
          {form->edUserName, form->edUserID, form->edPassword, form->edPasswordConfirmation}) {
         EXPECT_TRUE(e->text().isEmpty());
     }
-    EXPECT_TRUE(form->edUserName->hasFocus());
+    EXPECT_TRUE(form->edUserID->hasFocus());
 }
 
 TEST_F(UserManagementTest, DeletingAUser) {

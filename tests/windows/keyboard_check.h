@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace keyboard {
@@ -21,6 +23,23 @@ QString menuBarLetters(QWidget* mainWindow);
 // letter of `reserved`, and a label that shows its "&" for want of a buddy. Every page of every tab
 // widget under root is looked at in turn.
 QStringList mnemonicClashes(QWidget* root, const QString& reserved = QString());
+
+// Alt with each letter shown under the scope that `fresh` returns, pressed
+// with the focus in that scope, must reach the control that shows it and
+// open no menu: a label's buddy and a group box's first control take the
+// focus, a button (a toolbar's among them) is clicked, a tab is shown.
+// `fresh` makes the window (a module entered anew) in the state looked at
+// for each letter, since trying one may change it; a button's work is cut
+// off, so no dialog comes up and nothing is stored.
+QStringList deadLetters(const std::function<QWidget*()>& fresh);
+
+// An action on a toolbar under `root` that answers Alt and a letter while
+// its button does not show that letter underlined.
+QStringList hiddenToolBarLetters(QWidget* root);
+
+// The keyboard must be in `scope` (a module just entered), in a field or
+// list when it has one rather than on a command.
+QStringList entryFocusProblems(QWidget* scope);
 
 // The same for the items of a menu and of each of its submenus.
 QStringList menuClashes(QWidget* menu);
