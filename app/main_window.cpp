@@ -917,7 +917,7 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
         widgets::WaitCursor wait;
         showGuardedModule(13, {});
     }
-    companyOpen_ = false;
+    setCompanyOpen(false);
     grantModule_ = 0;
     grantRight_.clear();
     setWindowTitle(ProductTitle);
@@ -934,7 +934,7 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
     {
         widgets::WaitCursor wait;
         setWindowTitle(ProductTitle + QStringLiteral(" - ") + AppPaths().DataName);
-        companyOpen_ = true;
+        setCompanyOpen(true);
         UpdateCommands();
         if (QWidget* active = QApplication::activeWindow()) {
             active->repaint();
@@ -971,12 +971,21 @@ void TfrmMain::CompanyFileChanged(bool Open) {
     const widgets::WaitCursor wait;
     grantModule_ = 0;
     grantRight_.clear();
-    companyOpen_ = Open;
+    setCompanyOpen(Open);
     setWindowTitle(Open ? ProductTitle + QStringLiteral(" - ") + AppPaths().DataName
                         : ProductTitle);
     UpdateCommands();
     if (Open) {
         showGuardedModule(13, {});
+    }
+}
+
+void TfrmMain::setCompanyOpen(bool open) {
+    companyOpen_ = open;
+    // The home pane stays shown behind the welcome screen while a file is
+    // chosen; it must not go on saying that one is open.
+    if (auto* info = switcher_->FormAs<TfrmInfo>(13)) {
+        info->ShowCompanyState(open);
     }
 }
 
