@@ -319,6 +319,7 @@ void TfrmUserManagement::ActivateModule() {
 }
 
 void TfrmUserManagement::DeactivateModule() {
+    switcher_.MainWindow().SetStatusText(QString());
     db::DataSet& users = dm().tblUsers;
     if (users.isOpen()) {
         users.cancelBatch();
@@ -624,6 +625,11 @@ void TfrmUserManagement::rightChanged(QListWidgetItem* item) {
     if (!error.isEmpty()) {
         revert();
         ShowErrorMessage(error);
+    } else {
+        // The mark is in the file already, so Save stays off with nothing
+        // waiting; the status bar says so.
+        switcher_.MainWindow().SetStatusText(
+            QStringLiteral("The rights of %1 are saved.").arg(selectedID(lvRightsUsers)));
     }
     updateSave();
 }
