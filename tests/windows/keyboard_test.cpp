@@ -499,7 +499,7 @@ const std::vector<WindowCase>& windows() {
          .defaultButton = S("btnOK")},
         {.name = "Restore",
          .make = dialog<TfrmRestore>(),
-         .tabs = {S("edSourceFile"), S("btnSource"), S("edDestDir"), S("btnDest")},
+         .tabs = {S("edSourceFile"), S("edDestDir"), S("btnSource"), S("btnDest")},
          .enter = {{S("edSourceFile"), S("lblRestore")}, {S("edDestDir"), S("lblRestore")}}},
         {.name = "Backup",
          .make =
@@ -805,6 +805,22 @@ TEST_F(KeyboardTest, AModuleOpenedWithTheMenuKeysTakesTheNextKeys) {
             EXPECT_NE(box->isChecked(), was);
         }
     }
+}
+
+// Restore: a source typed and Tab, then the destination typed goes into
+// the destination box (not to the source's "..." button), so the restore
+// aims where the user said.
+TEST_F(KeyboardTest, TheRestoreWindowTakesTheDestinationTypedAfterTheSource) {
+    TfrmRestore window(frm.get());
+    window.show();
+    activate(&window);
+    ASSERT_EQ(QApplication::focusWidget(), window.edSourceFile);
+    QTest::keyClicks(window.edSourceFile, S("/backups/Monday.zqb"));
+    QTest::keyClick(window.edSourceFile, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), S("/restored"));
+    EXPECT_EQ(window.edSourceFile->text(), S("/backups/Monday.zqb"));
+    EXPECT_EQ(window.edDestDir->text(), S("/restored"));
+    window.close();
 }
 
 }  // namespace
