@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <utility>
@@ -274,6 +275,13 @@ void activate(const LetterOwner& owner) {
             button->click();
         }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (tool != nullptr && tool->defaultAction() != nullptr) {
+            // A toolbar's command acts as its own shortcut would: the focus
+            // stays in the field or grid the user is working in.
+            tool->defaultAction()->trigger();
+            return;
+        }
         if (button->focusPolicy() != Qt::NoFocus) {
             button->setFocus(Qt::ShortcutFocusReason);
         }

@@ -173,6 +173,8 @@ TEST(AltKeys, ThePartsOwnLettersComeBeforeTheMenus) {
     EXPECT_EQ(QApplication::focusWidget(), fileNo);
     QTest::keyClick(fileNo, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(created.count(), 1);
+    // A toolbar's command leaves the focus where the user was typing.
+    EXPECT_EQ(QApplication::focusWidget(), fileNo);
     EXPECT_EQ(name->text(), QStringLiteral("Jo"));
 
     // Beside the part the menu bar has its letters.
