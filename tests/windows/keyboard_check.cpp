@@ -216,15 +216,9 @@ QStringList pressLetter(QWidget* scope, const Owner& owner) {
     return problems;
 }
 
-void clashesNow(QWidget* root, const QString& reserved, const QString& where,
-                QStringList& problems) {
+void clashesNow(QWidget* root, const QString& where, QStringList& problems) {
     std::map<QChar, QString> seen;
     for (const Owner& o : shownLetters(root)) {
-        if (reserved.contains(o.letter)) {
-            problems << where + QStringLiteral("Alt+%1 of %2 opens a menu of the main window")
-                                    .arg(o.letter)
-                                    .arg(o.who);
-        }
         auto [it, fresh] = seen.emplace(o.letter, o.who);
         if (!fresh && it->second != o.who) {
             problems << where + QStringLiteral("Alt+%1 of %2 clashes with %3")
@@ -284,9 +278,9 @@ QString menuBarLetters(QWidget* mainWindow) {
     return letters;
 }
 
-QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
+QStringList mnemonicClashes(QWidget* root) {
     QStringList problems;
-    clashesNow(root, reserved, QString(), problems);
+    clashesNow(root, QString(), problems);
     literalMarks(root, problems);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root)) {
@@ -295,8 +289,7 @@ QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
         const int was = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            clashesNow(root, reserved, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)),
-                       problems);
+            clashesNow(root, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)), problems);
             literalMarks(root, problems);
         }
         tabs->setCurrentIndex(was);

@@ -14,15 +14,14 @@ class QWidget;
 
 namespace keyboard {
 
-// The letters of the main window's menu bar (upper case): a docked
-// module's own mnemonics must leave them to the menus.
+// The letters of the main window's menu bar (upper case). A docked
+// module may use them too: its own come first while it has the focus.
 QString menuBarLetters(QWidget* mainWindow);
 
 // Two controls shown at once under `root` that answer to the same Alt
-// letter, (for a module docked in the main window) a control that takes a
-// letter of `reserved`, and a label that shows its "&" for want of a buddy. Every page of every tab
-// widget under root is looked at in turn.
-QStringList mnemonicClashes(QWidget* root, const QString& reserved = QString());
+// letter, and a label that shows its "&" for want of a buddy. Every page of
+// every tab widget under root is looked at in turn.
+QStringList mnemonicClashes(QWidget* root);
 
 // Alt with each letter shown under the scope that `fresh` returns, pressed
 // with the focus in that scope, must reach the control that shows it and

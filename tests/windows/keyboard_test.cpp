@@ -1,10 +1,11 @@
 // The keyboard of every window the program has, as a user meets it: no
-// two controls answer to one Alt letter, a docked module leaves the main
-// menu's letters to the menus, Tab follows the layout and Enter presses
+// two controls answer to one Alt letter, every letter shown does what it
+// shows (in a docked module before the main menu's), a module starts the
+// keyboard in its first field, Tab follows the layout and Enter presses
 // the window's default command.
 //
 // Every module form the program registers (module_forms.cpp) is checked
-// for its letters without being listed here. A window's Tab order and its
+// for its letters and its first field without being listed here. A window's Tab order and its
 // Enter key are checked for the rows of kWindows: a new form adds one row
 // (its module number, or a `make` for a dialog) with the names of its
 // controls.
