@@ -30,6 +30,16 @@ void TCommandLink::Click() {
     }
 }
 
+void TCommandLink::SetDefault(bool on) {
+    if (default_ == on) {
+        return;
+    }
+    default_ = on;
+    QFont f = font();
+    f.setBold(on);
+    setFont(f);
+}
+
 QString MnemonicHtml(const QString& caption) {
     QString html;
     for (qsizetype i = 0; i < caption.size(); ++i) {

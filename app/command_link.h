@@ -21,9 +21,14 @@ class TCommandLink : public TLinkLabel {
     QChar Mnemonic() const;
     // Clicks the link when it can be used.
     void Click();
+    // The link Enter runs in its window, drawn bold as a dialog draws its
+    // default button apart.
+    void SetDefault(bool on);
+    bool IsDefault() const { return default_; }
 
   private:
     QString caption_;
+    bool default_ = false;
 };
 
 // The caption as rich text: the letter after a single "&" underlined, "&&"

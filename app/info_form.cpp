@@ -2,6 +2,7 @@
 
 #include "app/help.h"
 #include "app/icon_table.h"
+#include "app/main_window.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 
@@ -49,7 +50,8 @@ TfrmInfo::TfrmInfo(TModuleSwitcher& switcher) : switcher_(switcher) {
     if (file.open(QIODevice::ReadOnly)) {
         // Relative pictures of the page are found beside it.
         reInfo->setSearchPaths({QFileInfo(page).absolutePath()});
-        reInfo->setHtml(QString::fromUtf8(file.readAll()));
+        page_ = QString::fromUtf8(file.readAll());
+        ShowCompanyState(false);
     } else {
         qWarning("the information page %s cannot be read: %s", qPrintable(page),
                  qPrintable(file.errorString()));
@@ -60,7 +62,25 @@ QString TfrmInfo::InfoPage(const TPaths& paths) {
     return QFileInfo(paths.InfoFile).absolutePath() + QStringLiteral("/Info.html");
 }
 
+void TfrmInfo::ShowCompanyState(bool open) {
+    if (shownState_ == int(open) || page_.isEmpty()) {
+        return;
+    }
+    shownState_ = int(open);
+    const QString state =
+        open ? QStringLiteral(
+                   "Your company file is open. Choose a module from the side bar on "
+                   "the left or from the menus above to start working.")
+             : QStringLiteral(
+                   "No company file is open. Choose New Company or Open Company "
+                   "from the File menu to start working.");
+    reInfo->setHtml(QString(page_).replace(QStringLiteral("%COMPANY_STATE%"), state));
+}
+
 void TfrmInfo::ActivateModule() {
+    if (const TfrmMain* main = frmMainWindow()) {
+        ShowCompanyState(main->CompanyOpen());
+    }
     IMainWindow& main = switcher_.MainWindow();
     main.SetHeaderCaption(QStringLiteral("Infomercial"));
     main.SetHeaderImage(picture::Information);

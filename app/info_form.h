@@ -24,6 +24,12 @@ class TfrmInfo : public QWidget, public IModuleForm {
     void ActivateModule() override;
     void DeactivateModule() override {}
 
+    // The page's word on the company file (where it writes
+    // "%COMPANY_STATE%"): open, or none open since a log-on was cancelled
+    // or a file closed. The main window tells the pane whenever that
+    // changes, since the pane stays shown behind the welcome screen.
+    void ShowCompanyState(bool open);
+
     // The page shown: Info.html in the folder of AppPaths().InfoFile.
     static QString InfoPage(const TPaths& paths);
 
@@ -38,4 +44,6 @@ class TfrmInfo : public QWidget, public IModuleForm {
 
   private:
     TModuleSwitcher& switcher_;
+    QString page_;
+    int shownState_ = -1;
 };

@@ -16,6 +16,7 @@
 #include "data/users.h"
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
 #include "platform/widgets/wait_cursor.h"
@@ -241,6 +242,9 @@ void TfrmMain::createCentre() {
     pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
     auto* display = new QVBoxLayout(pnlDisplay);
     display->setContentsMargins(0, 0, 0, 0);
+    // The module shown answers its own Alt letters while it has the focus,
+    // before the menus ("&Design" is not the Document menu there).
+    widgets::serveLettersFirst(pnlDisplay);
     display->setSpacing(0);
 
     auto* work = new QVBoxLayout(right);
@@ -913,7 +917,7 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
         widgets::WaitCursor wait;
         showGuardedModule(13, {});
     }
-    companyOpen_ = false;
+    setCompanyOpen(false);
     grantModule_ = 0;
     grantRight_.clear();
     setWindowTitle(ProductTitle);
@@ -930,7 +934,7 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
     {
         widgets::WaitCursor wait;
         setWindowTitle(ProductTitle + QStringLiteral(" - ") + AppPaths().DataName);
-        companyOpen_ = true;
+        setCompanyOpen(true);
         UpdateCommands();
         if (QWidget* active = QApplication::activeWindow()) {
             active->repaint();
@@ -967,12 +971,21 @@ void TfrmMain::CompanyFileChanged(bool Open) {
     const widgets::WaitCursor wait;
     grantModule_ = 0;
     grantRight_.clear();
-    companyOpen_ = Open;
+    setCompanyOpen(Open);
     setWindowTitle(Open ? ProductTitle + QStringLiteral(" - ") + AppPaths().DataName
                         : ProductTitle);
     UpdateCommands();
     if (Open) {
         showGuardedModule(13, {});
+    }
+}
+
+void TfrmMain::setCompanyOpen(bool open) {
+    companyOpen_ = open;
+    // The home pane stays shown behind the welcome screen while a file is
+    // chosen; it must not go on saying that one is open.
+    if (auto* info = switcher_->FormAs<TfrmInfo>(13)) {
+        info->ShowCompanyState(open);
     }
 }
 

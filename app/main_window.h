@@ -192,6 +192,7 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     void endModuleGrant();
     void showQuickEntry(TQuickEntry which, const QString& right);
     bool commandAvailable(const TMainCommand& command) const;
+    void setCompanyOpen(bool open);
     void formClose();
 
     std::unique_ptr<TModuleSwitcher> switcher_;

@@ -42,7 +42,7 @@ class IModuleForm {
     // module shown (the form has asked the user or told why).
     virtual bool CanLeaveModule() { return true; }
     // The control that has the focus once the module is shown, unless the
-    // module table names one; none leaves the focus where it was.
+    // module table names one; with none, the first field Tab comes to.
     virtual QWidget* InitialFocus() { return nullptr; }
 
     // The enter routine for module `module`. A form that serves more than

@@ -1,6 +1,7 @@
 #include "app/module_switcher.h"
 
 #include "data/exceptions.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/updates_lock.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -226,16 +227,23 @@ void TModuleSwitcher::EnterFormModule(const TModuleInfo& info, bool& activated) 
         showFirstPage();
         Dock(panel, form.widget);
     }
+    // Focused once the panel is shown (a hidden control takes no focus), so
+    // that the module's keys work at once rather than the side bar's or the
+    // menu's: the control the table or the form names, else the first field
+    // Tab comes to.
+    QWidget* target = nullptr;
     if (!info.Focus.empty()) {
-        const QString name = QString::fromLatin1(info.Focus.data(), info.Focus.size());
-        if (auto* target = panel->findChild<QWidget*>(name)) {
-            target->setFocus();
-        }
-    } else if (QWidget* first = form.protocol->InitialFocus()) {
-        // Focused once the panel is shown (a hidden control takes no focus),
-        // so that the module's keys work at once rather than the side
-        // bar's or the menu's.
-        first->setFocus();
+        target = panel->findChild<QWidget*>(
+            QString::fromLatin1(info.Focus.data(), qsizetype(info.Focus.size())));
+    }
+    if (target == nullptr) {
+        target = form.protocol->InitialFocus();
+    }
+    if (target == nullptr || !target->isVisible() || !target->isEnabled()) {
+        target = widgets::firstField(panel);
+    }
+    if (target != nullptr) {
+        target->setFocus();
     }
 }
 

@@ -48,7 +48,7 @@ constexpr TModuleInfo kRows[] = {
      .Kind = W,
      .Form = "TfrmUserManagement",
      .Panel = "pnlUserManagement",
-     .Focus = "edUserName"},
+     .Focus = "edUserID"},
     // The home module: its form and its contents last for the whole run.
     {.Number = 13,
      .Kind = W,

@@ -136,6 +136,9 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
             QStringLiteral("Select a folder where you wish to restore your backup account set."),
             os::dialogFolder({edDestDir->text()}));
     };
+    // Tab goes from the source to the destination, where the user types
+    // next; the browse buttons follow them.
+    widgets::chainTabs({edSourceFile, edDestDir, btnSource, btnDest});
     // Enter restores, as the window's default command.
     widgets::pressOnEnter(this, lblRestore, [this] { lblRestore->Click(); });
     setMinimumWidth(480);

@@ -42,11 +42,12 @@ void bringForward(QMainWindow& window) {
 }
 
 // The splash window stays painted while it waits: the wait runs the event
-// loop in short slices.
-void waitForSplash(const QElapsedTimer& shown) {
+// loop in short slices. Once another window has taken its place there is
+// nothing left to wait for.
+void waitForSplash(const QElapsedTimer& shown, const QWidget& splash) {
     for (;;) {
         const std::int64_t remaining = SplashWaitMs(shown.elapsed());
-        if (remaining <= 0) {
+        if (remaining <= 0 || !splash.isVisible()) {
             return;
         }
         QEventLoop loop;
@@ -162,6 +163,29 @@ void SetApplicationLook() {
     QApplication::setWindowIcon(ApplicationIcon());
 }
 
+TfrmSplash::TfrmSplash() : QSplashScreen(SplashPicture()) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
+}
+
+TfrmSplash::~TfrmSplash() {
+    qApp->removeEventFilter(this);
+}
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* w = static_cast<QWidget*>(watched);
+        // A tooltip or a menu is not a window of its own.
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::ToolTip && type != Qt::Popup && type != Qt::SplashScreen) {
+            qApp->removeEventFilter(this);
+            close();
+        }
+    }
+    return false;
+}
+
 int RunProgram(QApplication& application, const TStartupParts& parts) {
     QApplication::setApplicationName(QStringLiteral("Tallivex"));
     QApplication::setOrganizationName(QStringLiteral("Valdermok"));
@@ -204,9 +228,7 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
         parts.RegisterModuleForms(frmMain);
     }
     frmMain.UpdateCommands();
-    QSplashScreen splash(SplashPicture());
-    splash.setObjectName(QStringLiteral("frmSplash"));
-    splash.setCursor(Qt::WaitCursor);
+    TfrmSplash splash;
     splash.show();
     splash.repaint();
 
@@ -235,7 +257,7 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
         }
 
         // 10. The splash window's minimum time.
-        waitForSplash(splashStart);
+        waitForSplash(splashStart, splash);
 
         // 11. Without a file, the welcome screen opens or creates one.
         if (state.CommandLineFile.isEmpty() && !state.StartupAborted) {

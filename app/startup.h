@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 
+#include <QSplashScreen>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,20 @@ int RunProgram(QApplication& application, const TStartupParts& parts);
 // the company opening its version gate, log-on and upgrade, and attaches
 // the main window to the data module.
 void CreateDataModules(AppContext& context, TfrmMain& frmMain);
+
+// frmSplash: the product picture with the hourglass while the program
+// starts. It goes as soon as the first other window of the program shows
+// (the file-type question, a log-on, the restore window, the welcome
+// screen or the main window): it would otherwise stand behind that window
+// for the whole of the welcome screen and its wizard.
+class TfrmSplash : public QSplashScreen {
+  public:
+    TfrmSplash();
+    ~TfrmSplash() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // What the command line left for the rest of the start-up.
 struct TStartupState {

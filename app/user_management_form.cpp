@@ -319,6 +319,7 @@ void TfrmUserManagement::ActivateModule() {
 }
 
 void TfrmUserManagement::DeactivateModule() {
+    switcher_.MainWindow().SetStatusText(QString());
     db::DataSet& users = dm().tblUsers;
     if (users.isOpen()) {
         users.cancelBatch();
@@ -427,7 +428,8 @@ void TfrmUserManagement::btnAddClick() {
     for (QLineEdit* edit : {edUserID, edUserName, edPassword, edPasswordConfirmation}) {
         edit->clear();
     }
-    edUserName->setFocus();
+    // The next user is typed from the top, as the entries stand.
+    edUserID->setFocus();
 }
 
 void TfrmUserManagement::btnDeleteClick() {
@@ -623,6 +625,11 @@ void TfrmUserManagement::rightChanged(QListWidgetItem* item) {
     if (!error.isEmpty()) {
         revert();
         ShowErrorMessage(error);
+    } else {
+        // The mark is in the file already, so Save stays off with nothing
+        // waiting; the status bar says so.
+        switcher_.MainWindow().SetStatusText(
+            QStringLiteral("The rights of %1 are saved.").arg(selectedID(lvRightsUsers)));
     }
     updateSave();
 }

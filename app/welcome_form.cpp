@@ -13,6 +13,7 @@
 #include "platform/widgets/window_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -120,6 +121,8 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main, QWidget* parent)
         }
     }
 
+    connect(pgcWelcome, &QStackedWidget::currentChanged, this, &TfrmWelcome::updateDefaultLink);
+    connect(nbWizard, &QStackedWidget::currentChanged, this, &TfrmWelcome::updateDefaultLink);
     StartWizard();
     ShowMainPage();
     // At start-up the main window is not shown yet: the screen then.
@@ -428,6 +431,25 @@ int TfrmWelcome::WizardPage() const {
     return nbWizard->currentIndex();
 }
 
+TCommandLink* TfrmWelcome::DefaultLink() const {
+    switch (Page()) {
+        case TPage::Wizard:
+            return WizardPage() == kLastWizardPage ? lblFinish : lblNext;
+        case TPage::Open:
+            return lblOpenOpen;
+        case TPage::Main:
+            break;
+    }
+    return RecentFiles.isEmpty() ? lblNew : lblOpen;
+}
+
+void TfrmWelcome::updateDefaultLink() {
+    const TCommandLink* chosen = DefaultLink();
+    for (TCommandLink* link : findChildren<TCommandLink*>()) {
+        link->SetDefault(link == chosen);
+    }
+}
+
 void TfrmWelcome::ShowMainPage() {
     pgcWelcome->setCurrentWidget(tsMain);
 }
@@ -591,6 +613,7 @@ void TfrmWelcome::fillRecentList() {
     if (lvRecent->topLevelItemCount() > 0) {
         lvRecent->setCurrentItem(lvRecent->topLevelItem(0));
     }
+    updateDefaultLink();
 }
 
 void TfrmWelcome::removeRecentRow(int row) {
@@ -602,6 +625,7 @@ void TfrmWelcome::removeRecentRow(int row) {
     RegSettings().RemoveRecentFile(path);
     RecentFiles.removeOne(path);
     delete item;
+    updateDefaultLink();
 }
 
 void TfrmWelcome::openCompanyFile(const QString& path) {
@@ -745,6 +769,12 @@ bool TfrmWelcome::handleKey(QKeyEvent* key) {
         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (modifiers == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
         return TriggerMnemonic(pgcWelcome->currentWidget(), QChar(key->key()));
+    }
+    // Enter runs the page's default link; in an open drop-down it chooses.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier && QApplication::activePopupWidget() == nullptr) {
+        DefaultLink()->Click();
+        return true;
     }
     if (Page() == TPage::Main && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
         switch (key->key()) {

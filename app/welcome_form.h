@@ -80,6 +80,10 @@ class TfrmWelcome : public QDialog {
 
     TPage Page() const;
     int WizardPage() const;
+    // The link Enter runs on the page shown: Open on the first page when
+    // there are company files to open, else New; Next in the wizard, Finish
+    // on its last page; Open on the page of recent files.
+    TCommandLink* DefaultLink() const;
     // What the wizard's fields hold now.
     TNewCompany Company() const;
 
@@ -153,6 +157,7 @@ class TfrmWelcome : public QDialog {
     void companyNumberChanged(const QString& text);
     bool handleKey(QKeyEvent* key);
     void fillRecentList();
+    void updateDefaultLink();
     void openCompanyFile(const QString& path);
     void removeRecentRow(int row);
 

@@ -110,7 +110,7 @@ TfrmBarcodeSetup::TfrmBarcodeSetup(TModuleSwitcher& switcher) : switcher_(switch
     s->addWidget(ccbPort, 0, 1);
     s->addWidget(NewLabel(gbSettings, "lblBaud", S("&Baud Rate :"), ccbBaud), 1, 0);
     s->addWidget(ccbBaud, 1, 1);
-    s->addWidget(NewLabel(gbSettings, "lblCustomRate", S("&Custom Baud Rate :"), rxseCustomRate), 2,
+    s->addWidget(NewLabel(gbSettings, "lblCustomRate", S("Custom Baud Rate :"), rxseCustomRate), 2,
                  0);
     s->addWidget(rxseCustomRate, 2, 1);
     s->addWidget(NewLabel(gbSettings, "lblDataBits", S("D&ata Bits :"), ccbDataBits), 3, 0);

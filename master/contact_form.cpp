@@ -94,6 +94,7 @@ const TContactFormKind& CustomerFormKind() {
         c.Spec.Member = c.Kind->Member;
         c.IdCaption = S("Customer ID&. :");
         c.NameCaption = S("C&ustomer Name :");
+        c.PriceScheduleCaption = S("Pr&ice Schedule :");
         c.ListColumns = {
             {"ID", ""},
             {"Name", ""},
@@ -134,9 +135,10 @@ const TContactFormKind& VendorFormKind() {
         v.Kind = &ContactKind::Vendor();
         v.Spec = spec("vendor", "vendors", "Vendor", 2);
         v.Spec.Member = v.Kind->Member;
-        // "&Vendor Name" would take the View menu's letter.
         v.IdCaption = S("Vendor &ID :");
-        v.NameCaption = S("Vendor N&ame :");
+        v.NameCaption = S("&Vendor Name :");
+        // "Pr&ice" is the ID's letter here.
+        v.PriceScheduleCaption = S("Pri&ce Schedule :");
         v.ListColumns = vendorColumns();
         v.FocusIdAfterName = true;
         return v;
@@ -224,13 +226,14 @@ void TfrmContactMtn::buildBilling() {
     cbShipment = NewPickList(gbBilling, "cbShipment", 20);
     lblTerms = NewLabel(gbBilling, "lblTerms", S("Terms Type &:"), cbTerms);
     lblBussType = NewLabel(gbBilling, "lblBussType", S("&Business Type :"), cbBussType);
-    lblSalesPerson = NewLabel(gbBilling, "lblSalesPerson", S("Sa&les Person :"), cbSalesPerson);
+    // "Sa&les" would be the card's Alt+L, which goes back to the list.
+    lblSalesPerson = NewLabel(gbBilling, "lblSalesPerson", S("Sales &Person :"), cbSalesPerson);
     lblRegion = NewLabel(gbBilling, "lblRegion", S("Re&gion :"), cbRegion);
     lblShipment = NewLabel(gbBilling, "lblShipment", S("Shipment :"), cbShipment);
 
     auto* grid = new QGridLayout(gbBilling);
     int row = 0;
-    grid->addWidget(NewLabel(gbBilling, "lblCreditLimit", S("Cr&edit Limit :"), ceCreditLimit), row,
+    grid->addWidget(NewLabel(gbBilling, "lblCreditLimit", S("Cre&dit Limit :"), ceCreditLimit), row,
                     0);
     grid->addWidget(ceCreditLimit, row, 1);
     grid->addWidget(lblTerms, row, 2);
@@ -239,9 +242,9 @@ void TfrmContactMtn::buildBilling() {
     grid->addWidget(ceDiscount, row, 1);
     grid->addWidget(lblBussType, row, 2);
     grid->addWidget(cbBussType, row++, 3);
-    // "Pr&ice" would share its letter with the vendor's "Vendor &ID".
     grid->addWidget(
-        NewLabel(gbBilling, "lblPriceSchedule", S("Pri&ce Schedule :"), cbPriceSchedule), row, 0);
+        NewLabel(gbBilling, "lblPriceSchedule", kind_.PriceScheduleCaption, cbPriceSchedule), row,
+        0);
     grid->addWidget(cbPriceSchedule, row, 1);
     grid->addWidget(lblSalesPerson, row, 2);
     grid->addWidget(cbSalesPerson, row++, 3);

@@ -20,6 +20,7 @@ struct TContactFormKind {
     TMaintenanceFormSpec Spec;
     QString IdCaption;
     QString NameCaption;
+    QString PriceScheduleCaption;
     std::vector<TListColumn> ListColumns;
     // After the name dialog: the contact person (customers) or the ID.
     bool FocusIdAfterName = false;

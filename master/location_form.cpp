@@ -41,10 +41,10 @@ TMaintenanceFormSpec locationSpec() {
 TfrmLocMtn::TfrmLocMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, locationSpec()) {
     edLocID = NewEdit(gbDetails, "edLocID", 20);
     edLocID->setMaximumWidth(edLocID->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 16);
-    lblLocID = NewLabel(gbDetails, "lblLocID", S("&Location ID :"), edLocID);
+    // Alt+L is the card's way back to the list.
+    lblLocID = NewLabel(gbDetails, "lblLocID", S("Location &ID :"), edLocID);
     edLocDesc = NewEdit(gbDetails, "edLocDesc", 50);
-    // "&Description" would open the main window's Document menu.
-    lblLocDesc = NewLabel(gbDetails, "lblLocDesc", S("Des&cription :"), edLocDesc);
+    lblLocDesc = NewLabel(gbDetails, "lblLocDesc", S("&Description :"), edLocDesc);
     auto* header = new QGridLayout(gbDetails);
     header->addWidget(lblLocID, 0, 0);
     header->addWidget(edLocID, 0, 1, Qt::AlignLeft);

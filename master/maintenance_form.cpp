@@ -314,7 +314,8 @@ void TMaintenanceForm::buildDetailsPage() {
                             S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
     tbDetailsDown = addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"),
                               S("Next|Goto next record"), FormIcon(TFormIcon::Next));
-    tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("List"), spec_.ListHint,
+    // Alt+L goes back to the list, as "Detai&ls" came from it.
+    tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("&List"), spec_.ListHint,
                             FormIcon(TFormIcon::List));
     AttachNavigationMenus(tbarDetails, tbDetailsUp, tbDetailsDown, navigation_);
 

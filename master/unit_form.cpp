@@ -112,8 +112,7 @@ TfrmUomMtn::TfrmUomMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, u
     btnAdd = new QPushButton(FormIcon(TFormIcon::Add), S("&Add"), gbConversion);
     btnAdd->setObjectName(S("btnAdd"));
     btnAdd->setAutoDefault(false);
-    // "De&lete": Alt+D opens the main window's Document menu.
-    btnDelete = new QPushButton(FormIcon(TFormIcon::Remove), S("De&lete"), gbConversion);
+    btnDelete = new QPushButton(FormIcon(TFormIcon::Remove), S("&Delete"), gbConversion);
     btnDelete->setObjectName(S("btnDelete"));
     btnDelete->setAutoDefault(false);
     auto* isEqualTo = new QLabel(S("is equal to"), gbConversion);

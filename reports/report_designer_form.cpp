@@ -44,8 +44,7 @@ TfrmReportDesigner::TfrmReportDesigner(TModuleSwitcher& switcher) : switcher_(sw
         gbDescription);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
-    // "&Design" would take Alt+D from the main window's Document menu.
-    fbReport = new QPushButton(FormIcon(TFormIcon::Edit), QStringLiteral("De&sign"), gbDescription);
+    fbReport = new QPushButton(FormIcon(TFormIcon::Edit), QStringLiteral("&Design"), gbDescription);
     fbReport->setObjectName(QStringLiteral("fbReport"));
     fbReport->setToolTip(QStringLiteral("Click here to design the selected report"));
     fbReport->setStatusTip(fbReport->toolTip());

@@ -51,7 +51,7 @@ TfrmReceive::TfrmReceive(TModuleSwitcher& switcher) : TfrmContactDocument(switch
     edRecNo->setReadOnly(true);
     edRecNo->setEnabled(false);
     edRecNo->setAlignment(Qt::AlignRight);
-    lblRecNo = NewLabel(header, "lblRecNo", S("Receipt N&o :"), edRecNo);
+    lblRecNo = NewLabel(header, "lblRecNo", S("Receipt No :"), edRecNo);
     HeaderGrid->addWidget(lblRecNo, 0, 6);
     HeaderGrid->addWidget(edRecNo, 0, 7);
 

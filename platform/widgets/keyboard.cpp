@@ -2,16 +2,26 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace widgets {
@@ -110,7 +120,312 @@ class KeyboardRules : public QObject {
     }
 };
 
+// ---------------------------------------------------------------- letters
+
+// The key of the Alt letter a caption marks with "&" (Qt::Key_D for
+// "&Design"); 0 for none.
+int mnemonicKey(const QString& caption) {
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    return key.isEmpty() ? 0 : key[0].key();
+}
+
+// The letter of an Alt key pressed: Alt alone, or Alt and Shift for a sign
+// that is typed with Shift ("On Hold &?"); 0 for any other key.
+int pressedLetter(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const int code = key->key();
+    if (code <= Qt::Key_Space || code >= Qt::Key_Escape) {
+        return 0;
+    }
+    const bool letter = code >= Qt::Key_A && code <= Qt::Key_Z;
+    if (mods == Qt::AltModifier || (mods == (Qt::AltModifier | Qt::ShiftModifier) && !letter)) {
+        return code;
+    }
+    return 0;
+}
+
+QKeySequence altKey(int code) {
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(code)));
+}
+
+bool usable(const QWidget* w) {
+    return w != nullptr && w->isVisible() && w->isEnabled();
+}
+
+bool plainText(const QLabel* label) {
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+// Whether an action's shortcut context holds with the focus on `focus`.
+bool actionApplies(const QAction* action, const QWidget* focus) {
+    for (QObject* o : action->associatedObjects()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (w == nullptr || !w->isVisible() || w->window() != focus->window()) {
+            continue;
+        }
+        switch (action->shortcutContext()) {
+            case Qt::WidgetShortcut:
+                if (w == focus) {
+                    return true;
+                }
+                break;
+            case Qt::WidgetWithChildrenShortcut:
+                if (w == focus || w->isAncestorOf(focus)) {
+                    return true;
+                }
+                break;
+            default:
+                return true;
+        }
+    }
+    return false;
+}
+
+// What answers to one Alt letter inside a scope: a control (a tab of a tab
+// bar) or an action.
+struct LetterOwner {
+    QPointer<QWidget> widget;
+    int tab = -1;
+    QPointer<QAction> action;
+
+    bool found() const { return !widget.isNull() || !action.isNull(); }
+};
+
+LetterOwner findOwner(QWidget* scope, int key, const QWidget* focus) {
+    QList<QWidget*> widgets = scope->findChildren<QWidget*>();
+    // The controls that show their letter come before actions, whose
+    // buttons show it too.
+    for (QWidget* w : widgets) {
+        if (!usable(w)) {
+            continue;
+        }
+        if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i) && bar->isTabEnabled(i) &&
+                    mnemonicKey(bar->tabText(i)) == key) {
+                    return {w, i, {}};
+                }
+            }
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (plainText(label) && usable(label->buddy()) && mnemonicKey(label->text()) == key) {
+                return {w, -1, {}};
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (mnemonicKey(button->text()) == key) {
+                return {w, -1, {}};
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (mnemonicKey(group->title()) == key) {
+                return {w, -1, {}};
+            }
+        }
+    }
+    const QKeySequence wanted = altKey(key);
+    QSet<QAction*> seen;
+    widgets.prepend(scope);
+    for (QWidget* w : widgets) {
+        for (QAction* a : w->actions()) {
+            if (seen.contains(a)) {
+                continue;
+            }
+            seen.insert(a);
+            if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(wanted) &&
+                actionApplies(a, focus)) {
+                return {{}, -1, a};
+            }
+        }
+    }
+    return {};
+}
+
+// Focus to the first control of a group box that Tab visits, unless the
+// focus is in the box already.
+void focusInside(QGroupBox* group) {
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && group->isAncestorOf(focus)) {
+        return;
+    }
+    for (QWidget* w = group->nextInFocusChain(); w != nullptr && w != group;
+         w = w->nextInFocusChain()) {
+        if (group->isAncestorOf(w) && usable(w) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            w->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+// Does what the letter does when Qt's own shortcut reaches the control,
+// except that a button is clicked at once (not after its pressed look).
+void activate(const LetterOwner& owner) {
+    if (owner.action) {
+        owner.action->trigger();
+        return;
+    }
+    QWidget* w = owner.widget;
+    if (w == nullptr) {
+        return;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(w)) {
+        bar->setCurrentIndex(owner.tab);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        QWidget* buddy = label->buddy();
+        buddy->setFocus(Qt::ShortcutFocusReason);
+        if (auto* button = qobject_cast<QAbstractButton*>(buddy)) {
+            button->click();
+        }
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (tool != nullptr && tool->defaultAction() != nullptr) {
+            // A toolbar's command acts as its own shortcut would: the focus
+            // stays in the field or grid the user is working in.
+            tool->defaultAction()->trigger();
+            return;
+        }
+        if (button->focusPolicy() != Qt::NoFocus) {
+            button->setFocus(Qt::ShortcutFocusReason);
+        }
+        button->click();
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (group->isCheckable()) {
+            group->setChecked(!group->isChecked());
+            Q_EMIT group->clicked(group->isChecked());
+        }
+        focusInside(group);
+    }
+}
+
+// Serves the Alt letters of the scopes before the shortcuts of their
+// windows. Qt treats a letter that a control and the menu bar both use as
+// ambiguous: the first press opens the menu, the next one only focuses the
+// control. The override event that comes before every key is accepted
+// here when the scope has a control for the letter, so the window's
+// shortcuts never see the key; the key itself then runs that control.
+class LetterScopes : public QObject {
+  public:
+    using QObject::QObject;
+
+    void add(QWidget* scope) {
+        if (scopes_.contains(scope)) {
+            return;
+        }
+        scopes_.insert(scope);
+        connect(scope, &QObject::destroyed, this, [this, scope] { scopes_.remove(scope); });
+        showToolBarLetters(scope);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ChildAdded:
+                if (scopes_.contains(watched)) {
+                    auto* child = static_cast<QChildEvent*>(event)->child();
+                    if (child->isWidgetType()) {
+                        showToolBarLetters(static_cast<QWidget*>(child));
+                    }
+                }
+                return false;
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+                return serve(watched, static_cast<QKeyEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+  private:
+    bool serve(QObject* watched, QKeyEvent* key) {
+        const int letter = pressedLetter(key);
+        auto* focus = qobject_cast<QWidget*>(watched);
+        if (letter == 0 || focus == nullptr) {
+            return false;
+        }
+        QWidget* scope = focus;
+        while (scope != nullptr && !scopes_.contains(scope)) {
+            scope = scope->isWindow() ? nullptr : scope->parentWidget();
+        }
+        if (scope == nullptr) {
+            return serveMenu(focus, letter, key);
+        }
+        const LetterOwner owner = findOwner(scope, letter, focus);
+        if (!owner.found()) {
+            return false;
+        }
+        key->accept();
+        if (key->type() == QEvent::KeyPress) {
+            activate(owner);
+        }
+        return true;
+    }
+
+    // Beside the scopes of a window its menus keep their letters, also one
+    // that a control inside a scope shows: Qt would take that letter as
+    // ambiguous and only put the focus on the control.
+    bool serveMenu(QWidget* focus, int letter, QKeyEvent* key) {
+        QWidget* window = focus->window();
+        const QList<QMenuBar*> bars = window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly);
+        if (bars.isEmpty() || !bars.first()->isVisible()) {
+            return false;
+        }
+        QMenuBar* bar = bars.first();
+        QAction* menu = nullptr;
+        for (QAction* a : bar->actions()) {
+            if (a->isVisible() && a->isEnabled() && mnemonicKey(a->text()) == letter) {
+                menu = a;
+                break;
+            }
+        }
+        if (menu == nullptr) {
+            return false;
+        }
+        const bool shared = std::any_of(scopes_.begin(), scopes_.end(), [&](QObject* o) {
+            auto* scope = static_cast<QWidget*>(o);
+            return scope->window() == window && scope->isVisible() &&
+                   findOwner(scope, letter, focus).found();
+        });
+        if (!shared) {
+            return false;
+        }
+        key->accept();
+        if (key->type() == QEvent::KeyPress) {
+            bar->setActiveAction(menu);
+        }
+        return true;
+    }
+
+    QSet<QObject*> scopes_;
+};
+
 }  // namespace
+
+void serveLettersFirst(QWidget* scope) {
+    if (scope == nullptr) {
+        return;
+    }
+    const QString name = QStringLiteral("letterScopes");
+    auto* scopes = qApp->findChild<LetterScopes*>(name, Qt::FindDirectChildrenOnly);
+    if (scopes == nullptr) {
+        scopes = new LetterScopes(qApp);
+        scopes->setObjectName(name);
+        qApp->installEventFilter(scopes);
+    }
+    scopes->add(scope);
+}
+
+void showToolBarLetters(QWidget* root) {
+    if (root == nullptr) {
+        return;
+    }
+    for (QToolBar* bar : root->findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            // Only a letter that works is shown: the action's own key.
+            const int key = mnemonicKey(a->text());
+            if (key != 0 && a->shortcuts().contains(altKey(key)) && a->iconText() != a->text()) {
+                a->setIconText(a->text());
+            }
+        }
+    }
+}
 
 void installKeyboardRules(QCoreApplication* application) {
     const QString name = QStringLiteral("keyboardRules");
@@ -135,6 +450,33 @@ void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press)
             w->installEventFilter(presser);
         }
     }
+}
+
+QWidget* firstField(QWidget* root) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    QWidget* firstControl = nullptr;
+    // The focus chain runs through the whole window; the part inside root
+    // is the order Tab follows there.
+    for (QWidget* w = root->nextInFocusChain(); w != nullptr && w != root;
+         w = w->nextInFocusChain()) {
+        if (!root->isAncestorOf(w) || !usable(w) || (w->focusPolicy() & Qt::TabFocus) == 0 ||
+            w->focusProxy() != nullptr) {
+            continue;
+        }
+        const bool command =
+            (qobject_cast<QAbstractButton*>(w) != nullptr &&
+             qobject_cast<QCheckBox*>(w) == nullptr && qobject_cast<QRadioButton*>(w) == nullptr) ||
+            qobject_cast<QTabBar*>(w) != nullptr;
+        if (!command) {
+            return w;
+        }
+        if (firstControl == nullptr) {
+            firstControl = w;
+        }
+    }
+    return firstControl;
 }
 
 void chainTabs(std::initializer_list<QWidget*> widgets) {

@@ -22,6 +22,12 @@ void pressOnEnter(QWidget* scope, QAbstractButton* button);
 // runs while `control` is enabled and shown.
 void pressOnEnter(QWidget* scope, QWidget* control, std::function<void()> press);
 
+// The control under `root` that the keyboard starts in: the first that Tab
+// visits and that takes typing or a choice (an entry, a list or grid, a
+// check box or radio button), else the first that Tab visits at all;
+// nullptr when none is shown and enabled.
+QWidget* firstField(QWidget* root);
+
 // Tab goes from each widget to the next, in the order given (the order
 // of the layout, as the user reads it).
 void chainTabs(std::initializer_list<QWidget*> widgets);
@@ -36,5 +42,21 @@ void chainTabs(std::initializer_list<QWidget*> widgets);
 //   let it into a text box, so a toolbar letter missed (Alt+O where there is
 //   no Offset) changed the ID being typed.
 void installKeyboardRules(QCoreApplication* application);
+
+// The Alt letters shown inside `scope` win over every other shortcut of its
+// window, the menu bar's among them, while the focus is inside `scope`: a
+// module docked in the main window answers Alt+D with its "&Design" rather
+// than the Document menu. A letter is shown by a button's caption, a
+// label's (for its buddy), a group box's title or a tab's caption, and
+// belongs to an action inside `scope` whose shortcut is Alt and that
+// letter; the control must be shown and enabled. Alt with a letter that
+// nothing of `scope` shows goes on to the window as before (the menus).
+// The toolbars of what comes into `scope` show the letters that work on
+// them underlined ("&New" on the button of an action with Alt+N).
+void serveLettersFirst(QWidget* scope);
+
+// Underlines, on every toolbar under `root`, the letter of each action
+// whose shortcut is Alt and a letter its caption marks with "&".
+void showToolBarLetters(QWidget* root);
 
 }  // namespace widgets

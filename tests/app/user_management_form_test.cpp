@@ -92,7 +92,7 @@ TEST_F(UserManagementTest, EnteringListsTheUsersAndOnlyNonAdministratorsForRight
     EXPECT_EQ(form->pcUserManagement->tabText(1), S("User ID && Password"));
     EXPECT_TRUE(rightsPageVisible());
     EXPECT_FALSE(form->tbSave->isEnabled());
-    EXPECT_TRUE(form->edUserName->hasFocus());
+    EXPECT_TRUE(form->edUserID->hasFocus());
     // The first user's rights are shown.
     EXPECT_EQ(form->lvRightsUsers->currentItem()->text(0), S("clerk"));
     EXPECT_EQ(right(form->clbGeneral, "Backup")->checkState(), Qt::Checked);
@@ -163,7 +163,7 @@ TEST_F(UserManagementTest, AddingAUserChecksItsEntriesInOrder) {
          {form->edUserName, form->edUserID, form->edPassword, form->edPasswordConfirmation}) {
         EXPECT_TRUE(e->text().isEmpty());
     }
-    EXPECT_TRUE(form->edUserName->hasFocus());
+    EXPECT_TRUE(form->edUserID->hasFocus());
 }
 
 TEST_F(UserManagementTest, DeletingAUser) {
@@ -344,6 +344,43 @@ TEST_F(UserManagementTest, RightsNeedAUserChosenOnTheLeft) {
     // Nothing was ticked for nobody.
     EXPECT_FALSE(column("clerk", "VoidTransaction").toBool());
     EXPECT_FALSE(column("temp", "VoidTransaction").toBool());
+}
+
+// By the keys alone: the module starts in User ID, the first entry, where
+// a user is typed and added with Enter and the next one starts again; a
+// right ticked with Space is in the file at once, which the status bar
+// says while Save, with nothing left to write, stays off.
+TEST_F(UserManagementTest, TheKeysAddAUserAndTickARightSavedAtOnce) {
+    ASSERT_EQ(QApplication::focusWidget(), form->edUserID);
+    for (const char* typed : {"jane", "Jane Doe", "pw"}) {
+        QWidget* entry = QApplication::focusWidget();
+        QTest::keyClicks(entry, S(typed));
+        QTest::keyClick(entry, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), form->edPasswordConfirmation);
+    QTest::keyClicks(form->edPasswordConfirmation, S("pw"));
+    QTest::keyClick(form->edPasswordConfirmation, Qt::Key_Return);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(column("jane", "UserName").toString(), S("Jane Doe"));
+    EXPECT_EQ(QApplication::focusWidget(), form->edUserID);
+
+    form->pcUserManagement->setCurrentIndex(2);
+    form->lvRightsUsers->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->lvRightsUsers, Qt::Key_End);
+    ASSERT_EQ(form->lvRightsUsers->currentItem()->text(0), S("temp"));
+    form->clbGeneral->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->clbGeneral, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(form->clbGeneral, Qt::Key_Down);
+    }
+    ASSERT_EQ(form->clbGeneral->currentItem()->text(), S("Backup"));
+    QTest::keyClick(form->clbGeneral, Qt::Key_Space);
+    EXPECT_TRUE(column("temp", "Backup").toBool());
+    EXPECT_FALSE(form->tbSave->isEnabled());
+    EXPECT_EQ(frm->StatusPanelText(1), S("The rights of temp are saved."));
+    // Leaving the module takes its word with it.
+    frm->ShowModule(13);
+    EXPECT_TRUE(frm->StatusPanelText(1).isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/command_link.h"
+#include "app/info_form.h"
 #include "app/new_company.h"
+#include "app/startup.h"
 #include "app/welcome_form.h"
 #include "data/audit_log.h"
 #include "data/db_version.h"
@@ -14,9 +16,12 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -473,6 +478,132 @@ TEST_F(WelcomeTest, TheShellOpensTheWelcomeScreenAtStartUp) {
         shown->CloseOrBack();
     });
     EXPECT_FALSE(frm->ShellWindows().ShowWelcome(*frm, TWelcomeMode::NewCompany, QString()));
+}
+
+// Enter runs the page's default link, drawn bold: New on the first page
+// while no company file was ever opened, Next through the wizard and
+// Finish on its last page. A new company is made by the keys alone.
+TEST_F(WelcomeTest, EnterRunsThePagesDefaultLinkThroughTheWizard) {
+    const QString path = dir.file(S("books/keys.zqv"));
+    browseTo = path;
+    welcome->show();
+    QApplication::setActiveWindow(welcome.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.get()));
+    const auto enter = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : welcome.get(), Qt::Key_Return);
+    };
+
+    ASSERT_EQ(welcome->Page(), TfrmWelcome::TPage::Main);
+    EXPECT_EQ(welcome->DefaultLink(), welcome->lblNew);
+    EXPECT_TRUE(welcome->lblNew->font().bold());
+    EXPECT_FALSE(welcome->lblOpen->font().bold());
+    enter();
+    ASSERT_EQ(welcome->Page(), TfrmWelcome::TPage::Wizard);
+    EXPECT_EQ(welcome->WizardPage(), 0);
+    enter();
+    ASSERT_EQ(welcome->WizardPage(), 1);
+    // Number, name, and the file chosen with the "..." button's Space.
+    ASSERT_EQ(QApplication::focusWidget(), welcome->edCompNo);
+    QTest::keyClicks(welcome->edCompNo, S("K-7"));
+    QTest::keyClick(welcome->edCompNo, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), S("Keys Ltd"));
+    welcome->btnBrowseFile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(welcome->btnBrowseFile, Qt::Key_Space);
+    EXPECT_EQ(welcome->edFileName->text(), path);
+    for (int page = 2; page <= 9; ++page) {
+        enter();
+        ASSERT_EQ(welcome->WizardPage(), page);
+    }
+    EXPECT_EQ(welcome->DefaultLink(), welcome->lblFinish);
+    EXPECT_TRUE(welcome->lblFinish->font().bold());
+    EXPECT_FALSE(welcome->lblNext->font().bold());
+    prompt->administrator({S("Boss"), S("BOSS"), S("secret"), S("secret")});
+    enter();
+    EXPECT_EQ(welcome->result(), QDialog::Accepted);
+    EXPECT_EQ(company(path, "CompNo"), S("K-7"));
+    EXPECT_EQ(company(path, "CompName"), S("Keys Ltd"));
+}
+
+// With company files to open, the first page's Enter opens the list of
+// them, where Enter opens the one chosen.
+TEST_F(WelcomeTest, EnterOpensTheRecentFileChosen) {
+    const QString path = companyFile("recent.zqv", {user("clerk")});
+    ASSERT_TRUE(openAs(path, "clerk"));
+    frm->CompanyFileChanged(false);
+    dm().DisconnectCompanyFile();
+    welcome->show();
+    QApplication::setActiveWindow(welcome.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.get()));
+    EXPECT_EQ(welcome->DefaultLink(), welcome->lblOpen);
+    QTest::keyClick(welcome.get(), Qt::Key_Return);
+    ASSERT_EQ(welcome->Page(), TfrmWelcome::TPage::Open);
+    prompt->logOn(S("clerk"), S("secret"));
+    QTest::keyClick(welcome->lvRecent, Qt::Key_Return);
+    EXPECT_EQ(welcome->result(), QDialog::Accepted);
+    EXPECT_TRUE(frm->CompanyOpen());
+}
+
+// The splash goes as soon as the welcome screen, the first window of the
+// start-up, shows; a menu or a tooltip over it is no window of its own.
+TEST_F(WelcomeTest, TheSplashGoesWhenTheFirstWindowShows) {
+    TfrmSplash splash;
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    QMenu menu;
+    menu.addAction(S("&Open"));
+    menu.popup(splash.geometry().center());
+    EXPECT_TRUE(splash.isVisible());
+    menu.close();
+
+    welcome->show();
+    EXPECT_FALSE(splash.isVisible());
+    // The keys go to the welcome screen, which the splash no longer hides.
+    QApplication::setActiveWindow(welcome.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.get()));
+    QTest::keyClick(welcome.get(), Qt::Key_N);
+    EXPECT_EQ(welcome->Page(), TfrmWelcome::TPage::Wizard);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+// The home pane behind the welcome screen says whether a company file is
+// open: not while a log-on to another file was cancelled (the file that
+// was open is closed meanwhile), again once that file is back.
+TEST_F(WelcomeTest, TheHomePaneSaysWhenNoCompanyFileIsOpen) {
+    // The page the program ships.
+    AppPaths().InfoFile = dir.file(S("Info/Info.zqi"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(S("Info"))));
+    ASSERT_TRUE(QFile::copy(S(TALLIVEX_SOURCE_DIR "/resources/Info/Info.html"),
+                            TfrmInfo::InfoPage(AppPaths())));
+    frm->Registry().Register<TfrmInfo>(13);
+    frm->UpdateCommands();
+    const QString first = companyFile("first.zqv", {user("clerk")});
+    const QString second = companyFile("second.zqv", {user("temp")});
+    openShown(first, "clerk");
+    auto* info = frm->Switcher().FormAs<TfrmInfo>(13);
+    ASSERT_NE(info, nullptr);
+    const QString open = S("Your company file is open.");
+    const QString none = S("No company file is open.");
+    EXPECT_TRUE(info->reInfo->toPlainText().contains(open));
+
+    bool checked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* shown = qobject_cast<TfrmWelcome*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        shown->OpenDialog = [&](const QString&) { return second; };
+        prompt->cancelLogOn();
+        QTest::keyClick(shown, Qt::Key_B, Qt::AltModifier);
+        EXPECT_FALSE(frm->CompanyOpen());
+        EXPECT_TRUE(info->reInfo->toPlainText().contains(none));
+        EXPECT_FALSE(info->reInfo->toPlainText().contains(open));
+        checked = true;
+        QTest::keyClick(shown, Qt::Key_C, Qt::AltModifier);
+    });
+    QTest::keyClick(frm.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(frm->CompanyOpen());
+    EXPECT_EQ(AppPaths().DataFile, first);
+    EXPECT_TRUE(info->reInfo->toPlainText().contains(open));
 }
 
 }  // namespace

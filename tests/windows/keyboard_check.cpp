@@ -3,10 +3,15 @@
 #include "app/command_link.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,8 +22,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace keyboard {
@@ -43,13 +52,15 @@ QString nameOf(const QObject* o) {
 struct Owner {
     QChar letter;
     QString who;  // "btnAdd (&Add)"
+    QWidget* widget = nullptr;
+    int tab = -1;  // of a tab bar
 };
 
 std::vector<Owner> shownLetters(QWidget* root) {
     std::vector<Owner> owners;
-    const auto add = [&owners](QChar letter, const QObject* o, const QString& caption) {
+    const auto add = [&owners](QChar letter, QWidget* w, const QString& caption, int tab = -1) {
         if (!letter.isNull()) {
-            owners.push_back({letter, nameOf(o) + QStringLiteral(" (") + caption + u')'});
+            owners.push_back({letter, nameOf(w) + QStringLiteral(" (") + caption + u')', w, tab});
         }
     };
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
@@ -71,7 +82,7 @@ std::vector<Owner> shownLetters(QWidget* root) {
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < bar->count(); ++i) {
                 if (bar->isTabVisible(i)) {
-                    add(letterOf(bar->tabText(i)), bar, bar->tabText(i));
+                    add(letterOf(bar->tabText(i)), bar, bar->tabText(i), i);
                 }
             }
         }
@@ -79,15 +90,135 @@ std::vector<Owner> shownLetters(QWidget* root) {
     return owners;
 }
 
-void clashesNow(QWidget* root, const QString& reserved, const QString& where,
-                QStringList& problems) {
+// The key of an Alt letter, as QTest types it.
+Qt::Key keyOf(QChar letter) {
+    return Qt::Key(letter.toUpper().unicode());
+}
+
+bool isOrHolds(const QWidget* outer, const QWidget* w) {
+    return w != nullptr && (w == outer || outer->isAncestorOf(w));
+}
+
+// Where a letter's effect shows: a label's buddy, a group box's controls.
+QWidget* focusTarget(QWidget* owner) {
+    if (auto* label = qobject_cast<QLabel*>(owner)) {
+        return label->buddy();
+    }
+    if (qobject_cast<QGroupBox*>(owner) != nullptr) {
+        return owner;
+    }
+    return nullptr;
+}
+
+// Puts the focus on a control of `scope` outside `away` (where the user
+// might have left it) unless it is there already.
+void focusOutside(QWidget* scope, const QWidget* away) {
+    QWidget* focus = QApplication::focusWidget();
+    if (isOrHolds(scope, focus) && (away == nullptr || !isOrHolds(away, focus))) {
+        return;
+    }
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+            w->focusProxy() == nullptr && (away == nullptr || !isOrHolds(away, w)) &&
+            qobject_cast<QAbstractButton*>(w) == nullptr) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+// Presses Alt and the letter of `owner` with the focus in `scope` and tells
+// what went wrong: a menu opened, or the control did not act. A button's
+// own work is cut off first (its signals and its action's go to the check
+// alone), so that no dialog comes up and nothing is stored.
+QStringList pressLetter(QWidget* scope, const Owner& owner) {
+    const QString what = QStringLiteral("Alt+%1 of %2").arg(owner.letter).arg(owner.who);
+    QWidget* w = owner.widget;
+    std::unique_ptr<QSignalSpy> clicked;
+    // What the control hands its click on to: a toolbar button's action, a
+    // link's twin.
+    std::unique_ptr<QSignalSpy> passedOn;
+    auto* tabs = qobject_cast<QTabBar*>(w);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->disconnect();
+        clicked = std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked);
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (QAction* action = tool != nullptr ? tool->defaultAction() : nullptr) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::disconnect(action, &QAction::toggled, nullptr, nullptr);
+            passedOn = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+        }
+    } else if (auto* link = qobject_cast<TCommandLink*>(w)) {
+        link->disconnect();
+        clicked = std::make_unique<QSignalSpy>(link, SIGNAL(clicked()));
+        // A hidden button of the same caption may carry the link's keys
+        // (the backup window's twins).
+        for (QAbstractButton* twin : scope->window()->findChildren<QAbstractButton*>()) {
+            if (!twin->isVisible() && twin->text() == link->Caption()) {
+                twin->disconnect();
+                passedOn = std::make_unique<QSignalSpy>(twin, &QAbstractButton::clicked);
+            }
+        }
+    } else if (tabs != nullptr) {
+        // Another page first, so that the letter has somewhere to go.
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i != owner.tab && tabs->isTabVisible(i) && tabs->isTabEnabled(i)) {
+                tabs->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    // A menu opened by an earlier letter may have taken the window's
+    // activation with it.
+    if (QApplication::activeWindow() != scope->window()) {
+        QApplication::setActiveWindow(scope->window());
+        if (!QTest::qWaitForWindowActive(scope->window())) {
+            return {what + QStringLiteral(" cannot be tried: the window is not active")};
+        }
+    }
+    QWidget* target = focusTarget(w);
+    focusOutside(scope, target != nullptr ? target : w);
+    QWidget* from = QApplication::focusWidget();
+    if (from == nullptr || !isOrHolds(scope, from)) {
+        // A window of links alone (the welcome screen) takes the key itself.
+        if (!scope->isWindow()) {
+            return {what + QStringLiteral(" cannot be tried: no control takes the focus")};
+        }
+        from = scope;
+    }
+    QTest::keyClick(from, keyOf(owner.letter), Qt::AltModifier);
+    // Qt clicks a dialog's button a moment after its letter, when the
+    // button has been seen pressed.
+    if (clicked && clicked->count() == 0 && (!passedOn || passedOn->count() == 0)) {
+        clicked->wait(400);
+    }
+
+    QStringList problems;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        problems << what + QStringLiteral(" opens the menu %1").arg(nameOf(popup));
+        popup->close();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    bool acted = false;
+    if (clicked) {
+        // A toolbar's button passes its click on to its action.
+        acted = std::max(clicked->count(), passedOn ? passedOn->count() : 0) == 1;
+    } else if (tabs != nullptr) {
+        acted = tabs->currentIndex() == owner.tab;
+    } else if (target != nullptr) {
+        acted = isOrHolds(target, QApplication::focusWidget());
+    }
+    if (!acted) {
+        QWidget* now = QApplication::focusWidget();
+        problems << what + QStringLiteral(" does nothing (the focus is on %1)")
+                               .arg(now != nullptr ? nameOf(now) : QStringLiteral("nothing"));
+    }
+    return problems;
+}
+
+void clashesNow(QWidget* root, const QString& where, QStringList& problems) {
     std::map<QChar, QString> seen;
     for (const Owner& o : shownLetters(root)) {
-        if (reserved.contains(o.letter)) {
-            problems << where + QStringLiteral("Alt+%1 of %2 opens a menu of the main window")
-                                    .arg(o.letter)
-                                    .arg(o.who);
-        }
         auto [it, fresh] = seen.emplace(o.letter, o.who);
         if (!fresh && it->second != o.who) {
             problems << where + QStringLiteral("Alt+%1 of %2 clashes with %3")
@@ -147,9 +278,9 @@ QString menuBarLetters(QWidget* mainWindow) {
     return letters;
 }
 
-QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
+QStringList mnemonicClashes(QWidget* root) {
     QStringList problems;
-    clashesNow(root, reserved, QString(), problems);
+    clashesNow(root, QString(), problems);
     literalMarks(root, problems);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root)) {
@@ -158,8 +289,7 @@ QStringList mnemonicClashes(QWidget* root, const QString& reserved) {
         const int was = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            clashesNow(root, reserved, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)),
-                       problems);
+            clashesNow(root, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)), problems);
             literalMarks(root, problems);
         }
         tabs->setCurrentIndex(was);
@@ -290,6 +420,105 @@ QStringList enterProblems(QWidget* window, const QString& entry, const QString& 
     if (spy.count() != 1) {
         return {
             QStringLiteral("Enter in %1 pressed %2 %3 times").arg(entry, target).arg(spy.count())};
+    }
+    return {};
+}
+
+QStringList deadLetters(const std::function<QWidget*()>& fresh) {
+    QWidget* scope = fresh();
+    if (scope == nullptr) {
+        return {QStringLiteral("the window cannot be made")};
+    }
+    // Each control by its place among the window's controls, which a window
+    // built again keeps.
+    struct Place {
+        qsizetype index;
+        int tab;
+        QChar letter;
+        QString who;
+    };
+    std::vector<Place> places;
+    {
+        const QList<QWidget*> all = scope->findChildren<QWidget*>();
+        for (const Owner& o : shownLetters(scope)) {
+            // A control that is off for now (Delete with nothing to delete)
+            // has nothing to do.
+            auto* bar = qobject_cast<QTabBar*>(o.widget);
+            if (!o.widget->isEnabled() || (bar != nullptr && !bar->isTabEnabled(o.tab))) {
+                continue;
+            }
+            places.push_back(
+                {o.widget == scope ? -1 : all.indexOf(o.widget), o.tab, o.letter, o.who});
+        }
+    }
+    QStringList problems;
+    for (const Place& place : places) {
+        scope = fresh();
+        const QList<QWidget*> all = scope->findChildren<QWidget*>();
+        QWidget* w = place.index < 0 ? scope : all.value(place.index);
+        Owner again{place.letter, place.who, w, place.tab};
+        const std::vector<Owner> shown = shownLetters(scope);
+        const bool same = std::any_of(shown.begin(), shown.end(), [&](const Owner& o) {
+            return o.widget == w && o.tab == place.tab && o.who == place.who;
+        });
+        if (!same) {
+            problems << QStringLiteral("%1 is not where it was when the window was made again")
+                            .arg(place.who);
+            continue;
+        }
+        problems << pressLetter(scope, again);
+    }
+    return problems;
+}
+
+QStringList hiddenToolBarLetters(QWidget* root) {
+    QStringList problems;
+    for (QToolBar* bar : root->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(root)) {
+            continue;
+        }
+        for (QAction* a : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            if (button == nullptr || !a->isVisible()) {
+                continue;
+            }
+            for (const QKeySequence& key : a->shortcuts()) {
+                const QKeyCombination k = key[0];
+                if (key.count() != 1 || k.keyboardModifiers() != Qt::AltModifier) {
+                    continue;
+                }
+                if (letterOf(button->text()) != QChar(k.key())) {
+                    problems << QStringLiteral("%1 answers %2 but its button shows \"%3\"")
+                                    .arg(nameOf(a), key.toString(QKeySequence::PortableText),
+                                         button->text());
+                }
+            }
+        }
+    }
+    return problems;
+}
+
+QStringList entryFocusProblems(QWidget* scope) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isOrHolds(scope, focus)) {
+        return {QStringLiteral("the keyboard is left on %1, outside the module")
+                    .arg(focus != nullptr ? nameOf(focus) : QStringLiteral("nothing"))};
+    }
+    // A command button only where the module has no field.
+    const bool command = (qobject_cast<QAbstractButton*>(focus) != nullptr &&
+                          qobject_cast<QCheckBox*>(focus) == nullptr &&
+                          qobject_cast<QRadioButton*>(focus) == nullptr) ||
+                         qobject_cast<QTabBar*>(focus) != nullptr;
+    if (command) {
+        for (QWidget* w : scope->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+                (qobject_cast<QLineEdit*>(w) != nullptr ||
+                 qobject_cast<QAbstractItemView*>(w) != nullptr ||
+                 qobject_cast<QComboBox*>(w) != nullptr)) {
+                return {QStringLiteral("the keyboard is left on the command %1, not in %2")
+                            .arg(nameOf(focus), nameOf(w))};
+            }
+        }
     }
     return {};
 }

@@ -8,19 +8,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace keyboard {
 
-// The letters of the main window's menu bar (upper case): a docked
-// module's own mnemonics must leave them to the menus.
+// The letters of the main window's menu bar (upper case). A docked
+// module may use them too: its own come first while it has the focus.
 QString menuBarLetters(QWidget* mainWindow);
 
 // Two controls shown at once under `root` that answer to the same Alt
-// letter, (for a module docked in the main window) a control that takes a
-// letter of `reserved`, and a label that shows its "&" for want of a buddy. Every page of every tab
-// widget under root is looked at in turn.
-QStringList mnemonicClashes(QWidget* root, const QString& reserved = QString());
+// letter, and a label that shows its "&" for want of a buddy. Every page of
+// every tab widget under root is looked at in turn.
+QStringList mnemonicClashes(QWidget* root);
+
+// Alt with each letter shown under the scope that `fresh` returns, pressed
+// with the focus in that scope, must reach the control that shows it and
+// open no menu: a label's buddy and a group box's first control take the
+// focus, a button (a toolbar's among them) is clicked, a tab is shown.
+// `fresh` makes the window (a module entered anew) in the state looked at
+// for each letter, since trying one may change it; a button's work is cut
+// off, so no dialog comes up and nothing is stored.
+QStringList deadLetters(const std::function<QWidget*()>& fresh);
+
+// An action on a toolbar under `root` that answers Alt and a letter while
+// its button does not show that letter underlined.
+QStringList hiddenToolBarLetters(QWidget* root);
+
+// The keyboard must be in `scope` (a module just entered), in a field or
+// list when it has one rather than on a command.
+QStringList entryFocusProblems(QWidget* scope);
 
 // The same for the items of a menu and of each of its submenus.
 QStringList menuClashes(QWidget* menu);

@@ -1,10 +1,11 @@
 // The keyboard of every window the program has, as a user meets it: no
-// two controls answer to one Alt letter, a docked module leaves the main
-// menu's letters to the menus, Tab follows the layout and Enter presses
+// two controls answer to one Alt letter, every letter shown does what it
+// shows (in a docked module before the main menu's), a module starts the
+// keyboard in its first field, Tab follows the layout and Enter presses
 // the window's default command.
 //
 // Every module form the program registers (module_forms.cpp) is checked
-// for its letters without being listed here. A window's Tab order and its
+// for its letters and its first field without being listed here. A window's Tab order and its
 // Enter key are checked for the rows of kWindows: a new form adds one row
 // (its module number, or a `make` for a dialog) with the names of its
 // controls.
@@ -32,13 +33,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,6 +66,13 @@ class KeyboardTest : public windowstest::ProgramTest {
     static QString report(const QStringList& problems) { return problems.join(QLatin1Char('\n')); }
 };
 
+// A new record on a maintenance module's card.
+void newRecord(QWidget& scope) {
+    auto* action = scope.findChild<QAction*>(S("tbNew"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+}
+
 // ---------------------------------------------------------------- menus
 
 TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
@@ -74,11 +85,11 @@ TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
 // ---------------------------------------------------------------- modules
 
 // Every module form of the program that a command of the main window
-// docks, as the user sees it: its own letters differ, and none of them is
-// a letter of the main menu (Alt+D would open the Document menu instead of
-// pressing "&Delete").
-TEST_F(KeyboardTest, EveryModuleLeavesTheMainMenuItsLetters) {
-    const QString menuLetters = keyboard::menuBarLetters(frm.get());
+// docks, as the user sees it on entry and on a new record: its own letters
+// differ, each of them works with the focus in the module (Alt+D presses
+// "&Design" there, not the Document menu), and the toolbar shows the
+// letters its commands answer to.
+TEST_F(KeyboardTest, EveryLetterAModuleShowsWorksBeforeTheMenus) {
     int checked = 0;
     for (int n : dockedModules()) {
         SCOPED_TRACE(n);
@@ -88,11 +99,56 @@ TEST_F(KeyboardTest, EveryModuleLeavesTheMainMenuItsLetters) {
             continue;
         }
         ++checked;
-        const QStringList problems = keyboard::mnemonicClashes(frm->pnlDisplay, menuLetters);
+        const auto entered = [this, n]() -> QWidget* {
+            frm->ShowModule(13);
+            frm->ShowModule(n);
+            return frm->pnlDisplay;
+        };
+        QStringList problems = keyboard::mnemonicClashes(entered());
+        problems << keyboard::hiddenToolBarLetters(frm->pnlDisplay);
+        problems << keyboard::deadLetters(entered);
+        auto* newAction = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
+        if (newAction != nullptr && newAction->isEnabled()) {
+            const auto card = [&entered]() -> QWidget* {
+                QWidget* scope = entered();
+                newRecord(*scope);
+                return scope;
+            };
+            for (const QString& p : keyboard::mnemonicClashes(card()) +
+                                        keyboard::hiddenToolBarLetters(frm->pnlDisplay) +
+                                        keyboard::deadLetters(card)) {
+                problems << S("a new record: ") + p;
+            }
+        }
+        frm->ShowModule(13);
         EXPECT_TRUE(problems.isEmpty()) << "module " << n << ":\n"
                                         << report(problems).toStdString();
     }
     EXPECT_GE(checked, 4);  // at least the shell's own: 10, 12, 13, 26
+}
+
+// Every module, entered from the side bar, leaves the keyboard in its
+// first field or list: typing goes there at once, not to the side bar.
+TEST_F(KeyboardTest, EveryModuleLeavesTheKeyboardInItsFirstField) {
+    holdOnly(TUser::RightNames());
+    for (const TMainCommand& command : MainCommands()) {
+        const std::vector<int> docked = dockedModules();
+        if (command.Kind != TCommandKind::Module ||
+            std::find(docked.begin(), docked.end(), command.Module) == docked.end()) {
+            continue;
+        }
+        SCOPED_TRACE(command.name().toStdString());
+        // From another module, with the focus left on the side bar.
+        frm->ShowModule(command.Module == 13 ? 10 : 13);
+        frm->dxSideBar1->setFocus();
+        QAction* open = frm->Action(command.name());
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        ASSERT_EQ(frm->GetActiveModule(), command.Module);
+        const QStringList problems = keyboard::entryFocusProblems(frm->pnlDisplay);
+        EXPECT_TRUE(problems.isEmpty()) << command.name().toStdString() << ":\n"
+                                        << report(problems).toStdString();
+    }
 }
 
 // Every control a module shows, on its list and on a new record's card,
@@ -145,13 +201,6 @@ std::function<void(QWidget&)> page(int index, const char* pages = "pcUserManagem
         ASSERT_NE(tabs, nullptr);
         tabs->setCurrentIndex(index);
     };
-}
-
-// A new record on a maintenance module's card.
-void newRecord(QWidget& scope) {
-    auto* action = scope.findChild<QAction*>(S("tbNew"));
-    ASSERT_NE(action, nullptr);
-    action->trigger();
 }
 
 // The search tab of a maintenance module.
@@ -451,7 +500,7 @@ const std::vector<WindowCase>& windows() {
          .defaultButton = S("btnOK")},
         {.name = "Restore",
          .make = dialog<TfrmRestore>(),
-         .tabs = {S("edSourceFile"), S("btnSource"), S("edDestDir"), S("btnDest")},
+         .tabs = {S("edSourceFile"), S("edDestDir"), S("btnSource"), S("btnDest")},
          .enter = {{S("edSourceFile"), S("lblRestore")}, {S("edDestDir"), S("lblRestore")}}},
         {.name = "Backup",
          .make =
@@ -550,7 +599,6 @@ std::vector<WindowCase> tradeWindows() {
 }
 
 TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
-    const QString menuLetters = keyboard::menuBarLetters(frm.get());
     std::vector<WindowCase> all = windows();
     for (WindowCase& row : tradeWindows()) {
         all.push_back(std::move(row));
@@ -574,8 +622,8 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         if (row.prepare) {
             row.prepare(*scope);
         }
-        QStringList problems =
-            keyboard::mnemonicClashes(scope, row.module != 0 ? menuLetters : QString());
+        QStringList problems = keyboard::mnemonicClashes(scope);
+        problems << keyboard::hiddenToolBarLetters(scope);
         problems << keyboard::tabChainProblems(window, row.tabs);
         for (const auto& [entry, target] : row.enter) {
             problems << keyboard::enterProblems(window, entry, target);
@@ -588,12 +636,192 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         if (qobject_cast<QDialog*>(made.get()) != nullptr) {
             problems << looks::dialogProblems(made.get(), frm.get());
         }
-        EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
         if (made) {
             made->close();
             activate(frm.get());
         }
+        // Each letter shown, tried on the window made anew.
+        std::unique_ptr<QWidget> again;
+        problems << keyboard::deadLetters([&]() -> QWidget* {
+            QWidget* fresh = nullptr;
+            if (row.module != 0) {
+                frm->ShowModule(13);
+                frm->ShowModule(row.module);
+                fresh = frm->pnlDisplay;
+            } else {
+                if (again) {
+                    again->close();
+                }
+                again = row.make(*frm);
+                again->show();
+                activate(again.get());
+                fresh = again.get();
+            }
+            if (row.prepare) {
+                row.prepare(*fresh);
+            }
+            return fresh;
+        });
+        if (again) {
+            again->close();
+            again.reset();
+            activate(frm.get());
+        }
+        EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
     }
+}
+
+// ---------------------------------------------------------------- letters users missed
+
+// The control of that name that is shown (the offset page has its own).
+template <typename T>
+T* shown(QWidget& display, const char* name) {
+    for (T* w : display.findChildren<T*>(S(name))) {
+        if (w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The letters users pressed in vain, each with the focus where the module
+// left it: the module's own letter acts and no menu of the main window
+// opens.
+TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
+    const auto focusOn = [](const char* name) {
+        return [name](TfrmMain&, QWidget&) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && focus->objectName() == S(name);
+        };
+    };
+    const auto found = [](TfrmMain&, QWidget&) { return dm().queReference.isOpen(); };
+    // The Reference tab with the first kind of document chosen.
+    const auto reference = [](std::function<void(QWidget&)> page) {
+        return [page](QWidget& display) {
+            page(display);
+            auto* kind = shown<QComboBox>(display, "cbDocType");
+            ASSERT_NE(kind, nullptr);
+            kind->setCurrentIndex(0);
+        };
+    };
+    const struct {
+        const char* name;
+        int module;
+        std::function<void(QWidget&)> prepare;
+        const char* typeInto;  // the entry the user typed into first, if any
+        Qt::Key letter;
+        std::function<bool(TfrmMain&, QWidget&)> acted;
+    } cases[] = {
+        {"Report Designer: Alt+D designs",
+         107,
+         {},
+         nullptr,
+         Qt::Key_D,
+         [this](TfrmMain&, QWidget&) {
+             return boxes.texts() == std::vector<QString>{S("Please select a report to design.")};
+         }},
+        {"customer card: Alt+D goes to the credit limit", 2, newRecord, "edID", Qt::Key_D,
+         focusOn("ceCreditLimit")},
+        {"customer card: Alt+I goes to the price schedule", 2, newRecord, "edID", Qt::Key_I,
+         focusOn("cbPriceSchedule")},
+        {"location card: Alt+L goes back to the list", 4, newRecord, "edLocID", Qt::Key_L,
+         [](TfrmMain&, QWidget& display) {
+             auto* pages = display.findChild<QStackedWidget*>(S("nbMain"));
+             return pages != nullptr && pages->currentWidget()->objectName() == S("pgDisplay");
+         }},
+        {"location card: Alt+I goes to the ID", 4, newRecord, "edLocDesc", Qt::Key_I,
+         focusOn("edLocID")},
+        {"quotation, Reference tab: Alt+F finds", 22, reference(newTradeDocument(2)), "ceDocNo",
+         Qt::Key_F, found},
+        {"receipt, Reference tab: Alt+F finds", 6, reference(newDocument(1)), "ceDocNo", Qt::Key_F,
+         found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        frm->ShowModule(13);
+        frm->ShowModule(c.module);
+        ASSERT_EQ(frm->GetActiveModule(), c.module);
+        QWidget& display = *frm->pnlDisplay;
+        if (c.prepare) {
+            c.prepare(display);
+        }
+        if (c.typeInto != nullptr) {
+            auto* entry = shown<QWidget>(display, c.typeInto);
+            ASSERT_NE(entry, nullptr);
+            entry->setFocus();
+            QTest::keyClicks(entry, S("1"));
+        }
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_TRUE(display.isAncestorOf(focus));
+        QTest::keyClick(focus, c.letter, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << "a menu opened";
+        if (popup != nullptr) {
+            popup->close();
+            activate(frm.get());
+        }
+        EXPECT_TRUE(c.acted(*frm, display));
+    }
+}
+
+// A module opened with the menu's keys takes the next keys itself: they
+// no longer go to the side bar the user started from.
+TEST_F(KeyboardTest, AModuleOpenedWithTheMenuKeysTakesTheNextKeys) {
+    holdOnly(TUser::RightNames());
+    const struct {
+        const char* name;
+        Qt::Key menu;
+        Qt::Key item;
+        int module;
+    } cases[] = {
+        {"Global Cost/Price Change", Qt::Key_M, Qt::Key_G, 109},
+        {"Preferences", Qt::Key_P, Qt::Key_P, 26},
+        {"Inventory Info", Qt::Key_M, Qt::Key_Y, 14},
+        {"Price Schedule", Qt::Key_M, Qt::Key_S, 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frm->ShowModule(13);
+        frm->dxSideBar1->setFocus();
+        QTest::keyClick(frm->dxSideBar1, c.menu, Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, c.item);
+        ASSERT_EQ(frm->GetActiveModule(), c.module);
+        // The offscreen platform leaves the closed menu active; a desktop
+        // gives the main window back its keys.
+        activate(frm.get());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(frm->pnlDisplay->isAncestorOf(focus)) << focus->objectName().toStdString();
+        EXPECT_TRUE(keyboard::entryFocusProblems(frm->pnlDisplay).isEmpty());
+        if (c.module == 26) {
+            // Its first box, "Quotation" of the delivery addresses, ticks.
+            auto* box = qobject_cast<QCheckBox*>(focus);
+            ASSERT_NE(box, nullptr);
+            const bool was = box->isChecked();
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_NE(box->isChecked(), was);
+        }
+    }
+}
+
+// Restore: a source typed and Tab, then the destination typed goes into
+// the destination box (not to the source's "..." button), so the restore
+// aims where the user said.
+TEST_F(KeyboardTest, TheRestoreWindowTakesTheDestinationTypedAfterTheSource) {
+    TfrmRestore window(frm.get());
+    window.show();
+    activate(&window);
+    ASSERT_EQ(QApplication::focusWidget(), window.edSourceFile);
+    QTest::keyClicks(window.edSourceFile, S("/backups/Monday.zqb"));
+    QTest::keyClick(window.edSourceFile, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), S("/restored"));
+    EXPECT_EQ(window.edSourceFile->text(), S("/backups/Monday.zqb"));
+    EXPECT_EQ(window.edDestDir->text(), S("/restored"));
+    window.close();
 }
 
 }  // namespace

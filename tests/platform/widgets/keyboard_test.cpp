@@ -6,10 +6,17 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -106,6 +113,102 @@ TEST(AltKeys, AnAltLetterThatIsNoShortcutTypesNothing) {
     // Keys without Alt are typed as ever.
     QTest::keyClicks(notes, QStringLiteral(" first"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("call first"));
+}
+
+// A window with a Document and a File menu and, in its middle, a part whose
+// letters come first: "&Design", "&File No :" and a toolbar's "&New" (Alt+N).
+// With the focus in that part its letters act and no menu opens; with the
+// focus beside it the menus keep their letters.
+TEST(AltKeys, ThePartsOwnLettersComeBeforeTheMenus) {
+    QMainWindow window;
+    QMenu* documents = window.menuBar()->addMenu(QStringLiteral("&Document"));
+    documents->addAction(QStringLiteral("&Quotation"));
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+    auto* centre = new QWidget;
+    auto* beside = new QLineEdit(centre);
+    auto* part = new QWidget(centre);
+    auto* layout = new QVBoxLayout(centre);
+    layout->addWidget(beside);
+    layout->addWidget(part);
+    window.setCentralWidget(centre);
+    widgets::serveLettersFirst(part);
+
+    // Made while the part is in place, as a module docked into it is.
+    auto* module = new QWidget;
+    auto* bar = new QToolBar(module);
+    auto* newRecord = new QAction(QStringLiteral("&New"), bar);
+    bar->addAction(newRecord);
+    newRecord->setShortcut(QKeySequence(QStringLiteral("Alt+N")));
+    newRecord->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    module->addAction(newRecord);
+    auto* design = new QPushButton(QStringLiteral("&Design"), module);
+    auto* fileNo = new QLineEdit(module);
+    auto* fileLabel = new QLabel(QStringLiteral("&File No :"), module);
+    fileLabel->setBuddy(fileNo);
+    auto* name = new QLineEdit(module);
+    auto* column = new QVBoxLayout(module);
+    for (QWidget* w : std::initializer_list<QWidget*>{bar, design, fileLabel, fileNo, name}) {
+        column->addWidget(w);
+    }
+    auto* dock = new QVBoxLayout(part);
+    dock->addWidget(module);
+    QSignalSpy designed(design, &QPushButton::clicked);
+    QSignalSpy created(newRecord, &QAction::triggered);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // The toolbar shows the letter its command answers to.
+    auto* newButton = qobject_cast<QToolButton*>(bar->widgetForAction(newRecord));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_EQ(newButton->text(), QStringLiteral("&New"));
+
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Jo"));
+    QTest::keyClick(name, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(designed.count(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), fileNo);
+    QTest::keyClick(fileNo, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(created.count(), 1);
+    // A toolbar's command leaves the focus where the user was typing.
+    EXPECT_EQ(QApplication::focusWidget(), fileNo);
+    EXPECT_EQ(name->text(), QStringLiteral("Jo"));
+
+    // Beside the part the menu bar has its letters.
+    beside->setFocus();
+    QTest::keyClick(beside, Qt::Key_D, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, documents);
+    EXPECT_EQ(designed.count(), 1);
+    if (popup != nullptr) {
+        popup->close();
+    }
+}
+
+// A module starts the keyboard in its first field, after the toolbar's
+// buttons; without a field, on its first button.
+TEST(FirstField, TheFirstEntryTabComesToElseTheFirstCommand) {
+    QWidget window;
+    auto* bar = new QToolBar(&window);
+    QAction* save = bar->addAction(QStringLiteral("&Save"));
+    bar->widgetForAction(save)->setFocusPolicy(Qt::TabFocus);
+    auto* find = new QPushButton(QStringLiteral("Find"), &window);
+    auto* hidden = new QLineEdit(&window);
+    hidden->hide();
+    auto* off = new QLineEdit(&window);
+    off->setEnabled(false);
+    auto* entry = new QLineEdit(&window);
+    auto* column = new QVBoxLayout(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{bar, find, hidden, off, entry}) {
+        column->addWidget(w);
+    }
+    window.show();
+    EXPECT_EQ(widgets::firstField(&window), entry);
+    entry->hide();
+    EXPECT_EQ(widgets::firstField(&window), bar->widgetForAction(save));
 }
 
 }  // namespace
