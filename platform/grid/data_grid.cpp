@@ -1036,6 +1036,13 @@ void DataGrid::applyGrouping() {
         }
     }
     proxy_->setGrouping(groups);
+    // New groups start closed; the current record's open, so that the
+    // record the keys act on stays in sight.
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid()) {
+        openGroupsAround(current);
+        view_->scrollToWhenShown(current);
+    }
 }
 
 void DataGrid::setSortOrder(const std::vector<ColumnOrder>& sort) {
@@ -1613,12 +1620,16 @@ void DataGrid::setCurrentSourceRow(int sourceRow) {
     if (rowSelect_) {
         flags |= QItemSelectionModel::Rows;
     }
-    // The groups around the record open, as the record must be seen.
-    for (QModelIndex p = target.parent(); p.isValid(); p = p.parent()) {
-        view_->expand(p);
-    }
+    openGroupsAround(target);
     view_->selectionModel()->setCurrentIndex(target, flags);
     view_->scrollToWhenShown(target);
+}
+
+void DataGrid::openGroupsAround(const QModelIndex& index) {
+    // The groups around a record open, as the record must be seen.
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) {
+        view_->expand(p);
+    }
 }
 
 void DataGrid::setCurrentColumn(const QString& id) {

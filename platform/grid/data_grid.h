@@ -419,6 +419,8 @@ class DataGrid : public QWidget {
     // An empty grid's first record, added by a key or a click and focused
     // on its first editable cell; false when none could be added.
     bool startFirstRecord();
+    // Opens the groups that hold the row of `index`.
+    void openGroupsAround(const QModelIndex& index);
     void onCurrentChanged(const QModelIndex& current);
     void onDataSetRowChanged(int row);
     void keyboardSearch(const QString& text, int direction);

@@ -736,6 +736,23 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     grid_->onCurrentChanged(current);
 }
 
+void GridView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    // A click, and the move of an arrow key, make their cell current by
+    // index and then select what lies at one point: the click's, or the
+    // middle of the new current cell. A cell with no place on the screen
+    // (its column not shown, its group closed) has no middle, and the view
+    // would select whatever row lies at the top, the marker on one row and
+    // the highlight on another. What is selected at one point is the
+    // current record itself; a range (Shift, a drag) is the view's to find.
+    const QModelIndex current = currentIndex();
+    if (rect.width() <= 1 && rect.height() <= 1 && current.isValid() &&
+        !(command & QItemSelectionModel::Current)) {
+        selectionModel()->select(current, command);
+        return;
+    }
+    QTreeView::setSelection(rect, command);
+}
+
 void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
     viewport()->update();
