@@ -537,6 +537,25 @@ void DataGrid::applyColumnsToView() {
     invalidateLayout();
     updateRowHeights();
     updateChrome();
+    // A cursor left in a column no longer shown moves to the record's
+    // first shown cell: the view would scroll sideways after a cell that
+    // is not there.
+    const QModelIndex current = view_->currentIndex();
+    const Layout& l = layout();
+    if (current.isValid() && !l.cells.empty() && proxy_->rowKind(current) == RowKind::Record &&
+        !isSourceShown(current.column())) {
+        const QModelIndex first =
+            current.siblingAtColumn(columns_[std::size_t(l.cells[0].column)].source);
+        view_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        view_->scrollToWhenShown(first);
+    }
+}
+
+bool DataGrid::isSourceShown(int source) const {
+    const int c = columnOfSource(source);
+    const Layout& l = layout();
+    return c >= 0 && std::any_of(l.cells.begin(), l.cells.end(),
+                                 [c](const Cell& cell) { return cell.column == c; });
 }
 
 const GridColumn* DataGrid::column(const QString& id) const {
@@ -1611,7 +1630,7 @@ void DataGrid::setCurrentSourceRow(int sourceRow) {
         return;
     }
     int column = view_->currentIndex().column();
-    if (column < 0 || (!layout().cells.empty() && columnOfSource(column) < 0)) {
+    if (column < 0 || (!layout().cells.empty() && !isSourceShown(column))) {
         column =
             layout().cells.empty() ? 0 : columns_[std::size_t(layout().cells[0].column)].source;
     }

@@ -373,6 +373,8 @@ class DataGrid : public QWidget {
     QStringList modelFields() const;
     void buildAutoColumns();
     int columnOfSource(int source) const;
+    // Whether the model column `source` has a cell in the record layout.
+    bool isSourceShown(int source) const;
     void resolveColumns();
     // How the columns whose width is the grid's to choose are fitted to
     // their texts: those still waiting for a text, growing to the records

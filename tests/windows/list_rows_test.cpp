@@ -10,6 +10,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -131,6 +132,11 @@ TEST_P(ListRowsTest, OneRecordIsCurrentAndHighlightedAndTheKeysActOnIt) {
     }
     ASSERT_EQ(list->grouping().size(), layout.grouped ? 1U : 0U);
     EXPECT_TRUE(inSight(list)) << marked(list).toStdString();
+    // The cursor is in a column shown, and the list is not scrolled
+    // sideways after one that is not.
+    EXPECT_TRUE(list->isColumnVisible(list->currentColumn()))
+        << list->currentColumn().toStdString();
+    EXPECT_EQ(list->view()->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(highlighted(list), QStringList{marked(list)});
 
     for (const Qt::Key key :
