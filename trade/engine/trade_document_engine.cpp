@@ -15,6 +15,7 @@
 #include "stock/engine/stock_out_documents.h"
 #include "stock/lines/stale_picks.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -436,7 +437,8 @@ void AttachPicks(std::vector<TradeDocumentLine>& lines,
 }
 
 bool KeepsTradeLine(const TradeDocumentLine& line) {
-    return !line.ItemID.trimmed().isEmpty() && line.Qty > 0;
+    // A quantity that is no finite number stays for the checks to refuse.
+    return !line.ItemID.trimmed().isEmpty() && (line.Qty > 0 || !std::isfinite(line.Qty));
 }
 
 stock::StockDocumentLine ToStockLine(const TradeDocumentLine& t) {

@@ -2,6 +2,7 @@
 
 #include "data/line_engine.h"
 
+#include <cmath>
 #include <functional>
 
 using stock::StockDocumentKind;
@@ -375,6 +376,15 @@ TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTh
              h.Footer.shipping = db::Currency::max();
          },
          QStringLiteral("The net total") + beyond, TradeField::Lines},
+        {"a quantity that is no number", K::Invoice, false,
+         [](H&, L& l) {
+             l.push_back(typed("BOLT", "SHOP", 1, "1", "PC"));
+             l.back().Qty = NAN;
+         },
+         "Line 2: the quantity is not a valid figure.", TradeField::Lines},
+        {"the only line's quantity minus infinity", K::PurchaseOrder, false,
+         [](H&, L& l) { l[0].Qty = -INFINITY; }, "Line 1: the quantity is not a valid figure.",
+         TradeField::Lines},
         {"the delivery order's net beyond the range", K::DeliveryOrder, false,
          [&](H& h, L& l) {
              l = {typed("NUT", "MAIN", 5, largest)};
