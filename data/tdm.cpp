@@ -138,8 +138,13 @@ Tdm::~Tdm() {
 // ------------------------------------------------------------- connections
 
 bool IsCompanyDatabase(db::Connection& database) {
-    if (!database.tableExists(QStringLiteral("Version"))) {
-        return false;
+    // The company's own tables, which files of every version hold (the
+    // upgrade adds the others), the version table first.
+    for (const char* table : {"Version", "Users", "Company", "Preference", "Item", "Contact",
+                              "Location", "UOM", "Inventory", "StockIn"}) {
+        if (!database.tableExists(QLatin1String(table))) {
+            return false;
+        }
     }
     // Another program may keep a table of that name: the company file's has
     // the columns the version gate reads.

@@ -25,8 +25,9 @@ class Tdm;
 
 // Whether an open database is a company file: SQLite takes an empty file,
 // or any other program's database, for a database; a company file is one
-// that carries its version row, in a Version table with the version
-// columns (another program's table of that name does not count).
+// that has the company's tables and carries its version row, in a Version
+// table with the version columns (another program's tables of those names
+// do not count).
 bool IsCompanyDatabase(db::Connection& database);
 
 // What ConnectCompanyFile says of a company file it may not write, or one
