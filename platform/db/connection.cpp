@@ -410,6 +410,25 @@ void Connection::close() {
     // next file's transactions.
     commitCallbacks_.clear();
     rollbackCallbacks_.clear();
+    beyondRange_.clear();
+    beyondRangeTaken_ = 0;
+}
+
+void Connection::noteMoneyBeyondRange(const MoneyBeyondRange& note) {
+    for (const MoneyBeyondRange& n : beyondRange_) {
+        if (n.table.compare(note.table, Qt::CaseInsensitive) == 0 &&
+            n.column.compare(note.column, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    beyondRange_.push_back(note);
+}
+
+std::vector<MoneyBeyondRange> Connection::takeMoneyBeyondRange() {
+    std::vector<MoneyBeyondRange> taken(beyondRange_.begin() + qsizetype(beyondRangeTaken_),
+                                        beyondRange_.end());
+    beyondRangeTaken_ = beyondRange_.size();
+    return taken;
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
