@@ -927,7 +927,15 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
     // data module shows its own while it opens the tables.
     AppPaths().SetDataFile(Path);
     dm().ConnectCompanyFile();
-    if (!dm().OpenCompany(true)) {
+    bool opened = false;
+    try {
+        opened = dm().OpenCompany(true);
+    } catch (...) {
+        dm().AbandonCompanyFile();
+        throw;
+    }
+    if (!opened) {
+        dm().AbandonCompanyFile();
         return false;
     }
 
@@ -944,6 +952,12 @@ bool TfrmMain::OpenCompanyFile(const QString& Path) {
         TRegEdit& settings = RegSettings();
         settings.ReadRecentFiles();
         settings.AddCurrentFileToRecent();
+    }
+    // Amounts another program left beyond the range of money do not keep
+    // the file shut; the user learns where they lie.
+    const QString beyondRange = dm().TakeMoneyBeyondRangeText();
+    if (!beyondRange.isEmpty()) {
+        ShowWarningMessage(beyondRange);
     }
 
     const TRegEdit& settings = RegSettings();

@@ -1,5 +1,6 @@
 #include "data/posting.h"
 
+#include "data/money_range.h"
 #include "data/price_history.h"
 #include "platform/db/connection.h"
 
@@ -12,11 +13,11 @@ using db::PreparedSql;
 // Inventory rows and the Item row always exist for a valid item and
 // location, so a miss means the document names something that is not
 // there, and its totals would silently go missing. The message is made
-// only then.
-template <typename Missing, typename... Values>
-void updateOne(db::Connection& c, const PreparedSql& sql, Missing missing,
+// only then; `total` names the money the statement adds to.
+template <typename Missing, typename Total, typename... Values>
+void updateOne(db::Connection& c, const PreparedSql& sql, Missing missing, Total total,
                const Values&... values) {
-    if (c.prepared(sql).bindValues(values...).exec() != 1) {
+    if (UpdateRunningTotals(c.prepared(sql).bindValues(values...), total) != 1) {
         throw EInvException(missing());
     }
 }
@@ -34,17 +35,27 @@ auto itemMissing(const QString& itemId) {
     };
 }
 
+auto inventoryTotal(const char* column, const QString& itemId, const QString& locId) {
+    return [column, &itemId, &locId] {
+        return InventoryTotalName(QLatin1String(column), itemId, locId);
+    };
+}
+
+auto itemTotal(const char* column, const QString& itemId) {
+    return [column, &itemId] { return ItemTotalName(QLatin1String(column), itemId); };
+}
+
 // A document without a contact leaves the contact totals alone; one that
 // names a contact that does not exist is refused.
-void updateContact(db::Connection& c, const PreparedSql& sql, const QString& type,
-                   const QString& id, Currency value) {
+void updateContact(db::Connection& c, const PreparedSql& sql, const char* column,
+                   const QString& type, const QString& id, Currency value) {
     if (id.trimmed().isEmpty()) {
         return;
     }
     updateOne(
         c, sql,
         [&] { return QStringLiteral("There is no contact record for %1 %2.").arg(type, id); },
-        value, type, id);
+        [&] { return ContactTotalName(QLatin1String(column), type, id); }, value, type, id);
 }
 
 QDate dateOnly(const QDateTime& dt) {
@@ -66,14 +77,16 @@ void guarded(const char* message, const QString& itemId, Body body) {
 }
 
 // The statements of the routines, prepared once per connection. Made at
-// the first posting, not while the program starts.
+// the first posting, not while the program starts. Each adds to at most
+// one money column, through RoundMoney, which refuses a sum beyond the
+// range of money.
 struct Statements {
     const PreparedSql kOpeningInventory{QStringLiteral(
         "UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = OpenBal + ?, OpenCost = "
-        "ROUND(OpenCost + ?, 4) WHERE LocID = ? AND ItemID = ?")};
+        "RoundMoney(OpenCost + ?) WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kOpeningItem{
         QStringLiteral("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
-                       "ROUND(OpenCost + ?, 4) WHERE ItemID = ?")};
+                       "RoundMoney(OpenCost + ?) WHERE ItemID = ?")};
     const PreparedSql kInventoryIn{
         QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kItemIn{
@@ -85,30 +98,30 @@ struct Statements {
         "StkType, \"All\", TransferType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
         "0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")};
     const PreparedSql kInventoryIssue{QStringLiteral(
-        "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), OnHand = "
+        "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + ?), OnHand = "
         "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kItemIssue{
         QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
     const PreparedSql kContactIssue{QStringLiteral(
-        "UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")};
+        "UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = ?")};
     const PreparedSql kIssuedInsert{QStringLiteral(
         "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
         "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")};
     const PreparedSql kInventoryTransferOut{QStringLiteral(
-        "UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = ROUND(PtdTrnOV + ?, 4), OnHand = "
-        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+        "UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = RoundMoney(PtdTrnOV + ?), "
+        "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kInventoryTransferIn{QStringLiteral(
-        "UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = ROUND(PtdTrnIV + ?, 4), OnHand = "
-        "OnHand + ? WHERE LocID = ? AND ItemID = ?")};
+        "UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = RoundMoney(PtdTrnIV + ?), "
+        "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kInventoryAdjustment{QStringLiteral(
-        "UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = ROUND(PtdAdjV + ?, 4), OnHand = "
+        "UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = RoundMoney(PtdAdjV + ?), OnHand = "
         "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kInventoryReceipt{QStringLiteral(
-        "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, 4) WHERE LocID = "
-        "? AND ItemID = ?")};
+        "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?) WHERE "
+        "LocID = ? AND ItemID = ?")};
     const PreparedSql kContactReceipt{QStringLiteral(
-        "UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")};
+        "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = ?")};
 };
 
 const Statements& sql() {
@@ -127,12 +140,15 @@ void PostStockInLine(db::Connection& c, const QString& ItemID, const QString& Lo
     guarded("There is an error updating stock-in item quantity for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
         if (Action == lot::kOpening) {
-            updateOne(c, sql().kOpeningInventory, inventoryMissing(ItemID, LocID), q, q, Value,
-                      LocID, ItemID);
-            updateOne(c, sql().kOpeningItem, itemMissing(ItemID), q, q, Value, ItemID);
+            updateOne(c, sql().kOpeningInventory, inventoryMissing(ItemID, LocID),
+                      inventoryTotal("OpenCost", ItemID, LocID), q, q, Value, LocID, ItemID);
+            updateOne(c, sql().kOpeningItem, itemMissing(ItemID), itemTotal("OpenCost", ItemID), q,
+                      q, Value, ItemID);
         } else {
-            updateOne(c, sql().kInventoryIn, inventoryMissing(ItemID, LocID), q, LocID, ItemID);
-            updateOne(c, sql().kItemIn, itemMissing(ItemID), q, ItemID);
+            updateOne(c, sql().kInventoryIn, inventoryMissing(ItemID, LocID),
+                      inventoryTotal("OnHand", ItemID, LocID), q, LocID, ItemID);
+            updateOne(c, sql().kItemIn, itemMissing(ItemID), itemTotal("BalQty", ItemID), q,
+                      ItemID);
         }
         static const QString receiptType = QStringLiteral("R");
         static const QString openingType = QStringLiteral("O");
@@ -153,10 +169,10 @@ void PostIssueLine(db::Connection& c, const QString& ItemID, const QString& LocI
                    const QDateTime& ExpDate, bool HasExpDate) {
     guarded("There is an error updating issue for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c, sql().kInventoryIssue, inventoryMissing(ItemID, LocID), q, Value, q, LocID,
-                  ItemID);
-        updateOne(c, sql().kItemIssue, itemMissing(ItemID), q, ItemID);
-        updateContact(c, sql().kContactIssue, Type, ID, Value);
+        updateOne(c, sql().kInventoryIssue, inventoryMissing(ItemID, LocID),
+                  inventoryTotal("PtdIssV", ItemID, LocID), q, Value, q, LocID, ItemID);
+        updateOne(c, sql().kItemIssue, itemMissing(ItemID), itemTotal("BalQty", ItemID), q, ItemID);
+        updateContact(c, sql().kContactIssue, "PtdIssV", Type, ID, Value);
         c.prepared(sql().kIssuedInsert)
             .bindValues(ItemID, DocNo, Num, LocID, dateOnly(TranDate), Batch, SerialNo,
                         HasExpDate ? dateOnly(ExpDate) : QDate(), Qty, Factor, UOM, UCost, UCost,
@@ -169,10 +185,10 @@ void PostTransferLine(db::Connection& c, const QString& ItemID, const QString& L
                       const QString& LocTo, Currency Value, double Factor, double Qty) {
     guarded("There is an error updating transfer for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c, sql().kInventoryTransferOut, inventoryMissing(ItemID, LocFrom), q, Value, q,
-                  LocFrom, ItemID);
-        updateOne(c, sql().kInventoryTransferIn, inventoryMissing(ItemID, LocTo), q, Value, q,
-                  LocTo, ItemID);
+        updateOne(c, sql().kInventoryTransferOut, inventoryMissing(ItemID, LocFrom),
+                  inventoryTotal("PtdTrnOV", ItemID, LocFrom), q, Value, q, LocFrom, ItemID);
+        updateOne(c, sql().kInventoryTransferIn, inventoryMissing(ItemID, LocTo),
+                  inventoryTotal("PtdTrnIV", ItemID, LocTo), q, Value, q, LocTo, ItemID);
     });
 }
 
@@ -180,9 +196,9 @@ void PostAdjustmentLine(db::Connection& c, const QString& ItemID, const QString&
                         double Factor, Currency Value) {
     guarded("There is an error updating adjustment for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c, sql().kInventoryAdjustment, inventoryMissing(ItemID, LocID), q, Value, q,
-                  LocID, ItemID);
-        updateOne(c, sql().kItemIssue, itemMissing(ItemID), q, ItemID);
+        updateOne(c, sql().kInventoryAdjustment, inventoryMissing(ItemID, LocID),
+                  inventoryTotal("PtdAdjV", ItemID, LocID), q, Value, q, LocID, ItemID);
+        updateOne(c, sql().kItemIssue, itemMissing(ItemID), itemTotal("BalQty", ItemID), q, ItemID);
     });
 }
 
@@ -193,9 +209,9 @@ void PostReceiptTotals(db::Connection& c, const QString& ItemID, const QString& 
     Q_UNUSED(Original_Cost);
     guarded("There is an error updating receipt for Item ID : ", ItemID, [&] {
         const double q = Qty / Factor;
-        updateOne(c, sql().kInventoryReceipt, inventoryMissing(ItemID, LocID), q, Value, LocID,
-                  ItemID);
-        updateContact(c, sql().kContactReceipt, Type, ID, Value);
+        updateOne(c, sql().kInventoryReceipt, inventoryMissing(ItemID, LocID),
+                  inventoryTotal("PtdRecV", ItemID, LocID), q, Value, LocID, ItemID);
+        updateContact(c, sql().kContactReceipt, "PtdRecV", Type, ID, Value);
         if (!recHisPrice) {
             return;
         }
@@ -206,4 +222,8 @@ void PostReceiptTotals(db::Connection& c, const QString& ItemID, const QString& 
         PostPriceHistory(c, Type, ID, LocID, ItemID, UCost, Factor, TranDate.date(),
                          LatestDocumentDate(c, receipts));
     });
+}
+
+void RefuseRunningTotal(const QString& total) {
+    throw EAmountBeyondRange(RunningTotalBeyondRangeText(total));
 }

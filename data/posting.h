@@ -7,16 +7,13 @@
 // never commit or show anything themselves.
 
 #include "data/exceptions.h"
+#include "platform/db/connection.h"
 #include "platform/db/currency.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <exception>
-
-namespace db {
-class Connection;
-}
 
 // A posting routine failed. Carries the routine's own message (shown first,
 // once the caller has rolled back) and the text of what went wrong inside it.
@@ -73,6 +70,27 @@ void PostReceiptTotals(db::Connection& connection, const QString& ItemID, const 
                        const QString& Type, const QString& ID, double Qty, double Factor,
                        db::Currency Original_Cost, db::Currency UCost, db::Currency Value,
                        const QDateTime& TranDate, bool recHisPrice);
+
+// Raises EAmountBeyondRange with RunningTotalBeyondRangeText(total).
+[[noreturn]] void RefuseRunningTotal(const QString& total);
+
+// Runs a relative update of running totals and returns the rows it
+// changed. Every posting and its reversal adds its money this way, as
+// `col = RoundMoney(col + ?)`: a sum beyond the range of money fails the
+// statement before its row is written, and leaves here as
+// EAmountBeyondRange naming the total (`total()`, one of the names of
+// data/money_range.h), so that the save is refused whole.
+template <typename Total>
+int UpdateRunningTotals(db::Statement& update, const Total& total) {
+    try {
+        return update.exec();
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::ErrorKind::BeyondRange) {
+            throw;
+        }
+        RefuseRunningTotal(total());
+    }
+}
 
 // Several event handlers have nothing to do; they call this.
 inline void NoOp() {}

@@ -1,6 +1,7 @@
 #include "data/price_history.h"
 
 #include "data/exceptions.h"
+#include "data/money_range.h"
 #include "platform/db/connection.h"
 
 #include <optional>
@@ -99,15 +100,24 @@ void PostPriceHistory(db::Connection& c, const QString& Type, const QString& ID,
         read.reset();
         throw EInvException(QStringLiteral("A record in price schedule is missing."));
     }
+    // A figure the history cannot hold (one stored beyond the range of
+    // money by another program, or the line's price per base unit) refuses
+    // the save in words that say which.
     const qint64 key = read.value(0).toLongLong();
-    Currency max = read.value(1).value<Currency>();
-    Currency min = read.value(2).value<Currency>();
-    Currency last = read.value(3).value<Currency>();
-    bool isNew = read.value(4).toBool();
-    read.reset();
-
-    // The price of one base unit.
-    const Currency p = price.times(Factor);
+    Currency max, min, last, p;
+    bool isNew = false;
+    try {
+        max = read.value(1).value<Currency>();
+        min = read.value(2).value<Currency>();
+        last = read.value(3).value<Currency>();
+        isNew = read.value(4).toBool();
+        read.reset();
+        // The price of one base unit.
+        p = price.times(Factor);
+    } catch (const db::CurrencyRangeError&) {
+        read.reset();
+        throw EAmountBeyondRange(TotalBeyondRangeText(PriceHistoryName(Type, ID, ItemID, LocID)));
+    }
     if (max < p) {
         max = p;
     }

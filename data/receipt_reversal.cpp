@@ -2,6 +2,7 @@
 
 #include "data/exceptions.h"
 #include "data/lot_picks.h"
+#include "data/money_range.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
 
@@ -21,26 +22,27 @@ struct Statements {
         "TransferType = ?")};
     const PreparedSql kDeleteLot{QStringLiteral("DELETE FROM StockIn WHERE AutoKey = ?")};
     const PreparedSql kReceiptInventory{QStringLiteral(
-        "UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = ROUND(PtdRecV - ?, 4), OnHand = "
+        "UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = RoundMoney(PtdRecV - ?), OnHand = "
         "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kReceiptItem{
         QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
     const PreparedSql kReceiptContact{QStringLiteral(
-        "UPDATE Contact SET PtdRecV = ROUND(PtdRecV - ?, 4) WHERE Type = ? AND ID = ?")};
+        "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV - ?) WHERE Type = ? AND ID = ?")};
     const PreparedSql kOpeningInventory{QStringLiteral(
-        "UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = ROUND(OpenCost - ?, 4), OnHand = "
+        "UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - ?), OnHand = "
         "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kOpeningItem{QStringLiteral(
-        "UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = ROUND(OpenCost - ?, 4), BalQty = "
+        "UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - ?), BalQty = "
         "BalQty - ? WHERE ItemID = ?")};
 };
 
 // A reversal that finds no row to change would leave the totals wrong
-// without a word; it fails the void instead.
+// without a word; it fails the void instead. `total` names the money it
+// takes from.
 template <typename... Values>
 void updateOne(db::Connection& c, const PreparedSql& sql, const QString& missing,
-               const Values&... values) {
-    if (c.prepared(sql).bindValues(values...).exec() != 1) {
+               const QString& total, const Values&... values) {
+    if (UpdateRunningTotals(c.prepared(sql).bindValues(values...), [&] { return total; }) != 1) {
         throw EInvException(missing);
     }
 }
@@ -116,15 +118,21 @@ void ReverseStockInTotals(db::Connection& c, int action, const QString& ItemID,
             .arg(ItemID, LocID);
     const QString noItem = QStringLiteral("There is no item record for Item ID : %1.").arg(ItemID);
     if (action == lot::kOpening) {
-        updateOne(c, sql().kOpeningInventory, noInventory, q, Value, q, LocID, ItemID);
-        updateOne(c, sql().kOpeningItem, noItem, q, Value, q, ItemID);
+        updateOne(c, sql().kOpeningInventory, noInventory,
+                  InventoryTotalName(QStringLiteral("OpenCost"), ItemID, LocID), q, Value, q, LocID,
+                  ItemID);
+        updateOne(c, sql().kOpeningItem, noItem, ItemTotalName(QStringLiteral("OpenCost"), ItemID),
+                  q, Value, q, ItemID);
         return;
     }
-    updateOne(c, sql().kReceiptInventory, noInventory, q, Value, q, LocID, ItemID);
-    updateOne(c, sql().kReceiptItem, noItem, q, ItemID);
+    updateOne(c, sql().kReceiptInventory, noInventory,
+              InventoryTotalName(QStringLiteral("PtdRecV"), ItemID, LocID), q, Value, q, LocID,
+              ItemID);
+    updateOne(c, sql().kReceiptItem, noItem, ItemTotalName(QStringLiteral("BalQty"), ItemID), q,
+              ItemID);
     if (!ID.trimmed().isEmpty()) {
         updateOne(c, sql().kReceiptContact,
-                  QStringLiteral("There is no contact record for %1 %2.").arg(Type, ID), Value,
-                  Type, ID);
+                  QStringLiteral("There is no contact record for %1 %2.").arg(Type, ID),
+                  ContactTotalName(QStringLiteral("PtdRecV"), Type, ID), Value, Type, ID);
     }
 }

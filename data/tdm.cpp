@@ -2,10 +2,12 @@
 
 #include "data/app_paths.h"
 #include "data/messages.h"
+#include "data/money_range.h"
 #include "data/query_texts.h"
 #include "data/schema_fields.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -138,8 +140,13 @@ Tdm::~Tdm() {
 // ------------------------------------------------------------- connections
 
 bool IsCompanyDatabase(db::Connection& database) {
-    if (!database.tableExists(QStringLiteral("Version"))) {
-        return false;
+    // The company's own tables, which files of every version hold (the
+    // upgrade adds the others), the version table first.
+    for (const char* table : {"Version", "Users", "Company", "Preference", "Item", "Contact",
+                              "Location", "UOM", "Inventory", "StockIn"}) {
+        if (!database.tableExists(QLatin1String(table))) {
+            return false;
+        }
     }
     // Another program may keep a table of that name: the company file's has
     // the columns the version gate reads.
@@ -221,6 +228,7 @@ bool Tdm::ConnectCompanyFile() {
     // SQLite shows no trace of a connection that is open but idle, so the
     // other workstations learn of this one from the lock file.
     CompanyLock.setDatabase(file);
+    lockFileMade_ = !QFileInfo::exists(CompanyLock.lockFile());
     if (!CompanyLock.lockShared()) {
         InvDatabase.close();
         if (CompanyLock.heldElsewhere()) {
@@ -249,6 +257,15 @@ bool Tdm::DisconnectCompanyFile() {
     return true;
 }
 
+void Tdm::AbandonCompanyFile() {
+    DisconnectCompanyFile();
+    // An opening that failed leaves no trace beside the file.
+    if (lockFileMade_) {
+        lockFileMade_ = false;
+        CompanyLock.removeIfUnused();
+    }
+}
+
 bool Tdm::ConnectTemplate() {
     InvTemplate.close();
     InvTemplate.open(paths_.TemplateFile, db::Connection::OpenMode::Existing);
@@ -260,6 +277,56 @@ bool Tdm::ConnectTemplate() {
 bool Tdm::DisconnectTemplate() {
     InvTemplate.close();
     return true;
+}
+
+QString Tdm::TakeMoneyBeyondRangeText() {
+    std::vector<db::MoneyBeyondRange> notes = InvDatabase.takeMoneyBeyondRange();
+    for (db::MoneyBeyondRange& note : InvReadOnly.takeMoneyBeyondRange()) {
+        notes.push_back(std::move(note));
+    }
+    if (!InvDatabase.isOpen()) {
+        return {};
+    }
+    // Each column a data set read such an amount in is looked through for
+    // every row that holds one: the user is told the row by its key.
+    constexpr int kListed = 20;
+    QStringList places;
+    int more = 0;
+    QSet<QString> seen;
+    for (const db::MoneyBeyondRange& note : notes) {
+        const QString column = note.table.toLower() + QLatin1Char('.') + note.column.toLower();
+        if (note.table.isEmpty() || seen.contains(column)) {
+            continue;
+        }
+        seen.insert(column);
+        const QStringList keys = InvDatabase.primaryKey(note.table);
+        QStringList columns{QStringLiteral("rowid")};
+        for (const QString& key : keys) {
+            columns << db::quoteIdentifier(key);
+        }
+        db::Statement rows(
+            InvDatabase,
+            QStringLiteral("SELECT %1 FROM %2 WHERE ABS(%3) > ? ORDER BY rowid")
+                .arg(columns.join(QStringLiteral(", ")), db::quoteIdentifier(note.table),
+                     db::quoteIdentifier(note.column)));
+        rows.bind(1, db::Currency::kLargestStored);
+        while (rows.next()) {
+            if (places.size() == kListed) {
+                ++more;
+                continue;
+            }
+            QStringList row;
+            for (int k = 0; k < keys.size(); ++k) {
+                row << keys[k] + QLatin1Char(' ') + rows.value(k + 1).toString();
+            }
+            if (row.isEmpty()) {
+                row << QStringLiteral("row %1").arg(rows.value(0).toLongLong());
+            }
+            places << QStringLiteral("%1 (%2): %3")
+                          .arg(note.table, row.join(QStringLiteral(", ")), note.column);
+        }
+    }
+    return places.isEmpty() ? QString() : AmountsBeyondRangeOnFileText(places, more);
 }
 
 // ------------------------------------------------------------ the opening

@@ -25,8 +25,9 @@ class Tdm;
 
 // Whether an open database is a company file: SQLite takes an empty file,
 // or any other program's database, for a database; a company file is one
-// that carries its version row, in a Version table with the version
-// columns (another program's table of that name does not count).
+// that has the company's tables and carries its version row, in a Version
+// table with the version columns (another program's tables of those names
+// do not count).
 bool IsCompanyDatabase(db::Connection& database);
 
 // What ConnectCompanyFile says of a company file it may not write, or one
@@ -98,6 +99,11 @@ class Tdm {
     // exclusively.
     bool ConnectCompanyFile();
     bool DisconnectCompanyFile();
+    // Ends an opening that failed after ConnectCompanyFile: closes the
+    // company file and removes the lock file that connecting made beside
+    // it, unless somebody else has taken it since; a lock file that was
+    // there before stays.
+    void AbandonCompanyFile();
     bool ConnectTemplate();
     bool DisconnectTemplate();
     // The caller has connected the company file. False when a step of the
@@ -142,6 +148,13 @@ class Tdm {
     void LoadBackground();
     // True when an Inventory row with stock is at or below a level checked.
     bool CheckReorderLevels(bool bReorderQty, bool bMinQty);
+
+    // What the data sets read beyond the range of money in the company
+    // file since the last call (each column once while the file is open):
+    // a message naming the table, row and field of every such value, which
+    // they show as the end of the range and which stays in the file as it
+    // is; empty when there is none. For the opening to tell once it is done.
+    QString TakeMoneyBeyondRangeText();
 
     // ----- seams
     OpenCompanySteps openSteps;
@@ -254,4 +267,5 @@ class Tdm {
     const TPaths& paths_;
     PreferenceStore& settings_;
     BusyHook busyHook_;
+    bool lockFileMade_ = false;  // the last ConnectCompanyFile made the lock file
 };

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include <cerrno>
+#include <cmath>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -409,6 +410,25 @@ void Connection::close() {
     // next file's transactions.
     commitCallbacks_.clear();
     rollbackCallbacks_.clear();
+    beyondRange_.clear();
+    beyondRangeTaken_ = 0;
+}
+
+void Connection::noteMoneyBeyondRange(const MoneyBeyondRange& note) {
+    for (const MoneyBeyondRange& n : beyondRange_) {
+        if (n.table.compare(note.table, Qt::CaseInsensitive) == 0 &&
+            n.column.compare(note.column, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    beyondRange_.push_back(note);
+}
+
+std::vector<MoneyBeyondRange> Connection::takeMoneyBeyondRange() {
+    std::vector<MoneyBeyondRange> taken(beyondRange_.begin() + qsizetype(beyondRangeTaken_),
+                                        beyondRange_.end());
+    beyondRangeTaken_ = beyondRange_.size();
+    return taken;
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
@@ -641,23 +661,43 @@ namespace {
 
 // RoundMoney(x): x rounded to four decimals, ties to even, as money is
 // stored. Native, for updates that round millions of values.
+// An amount beyond the range of money fails the statement in words rather
+// than being clamped, before anything of its row is written, and with a
+// code of its own, so that the caller can name the amount.
+void refuseBeyondRange(sqlite3_context* context, const char* text) {
+    sqlite3_result_error(context, text, -1);
+    sqlite3_result_error_code(context, SQLITE_RANGE);
+}
+
 void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
     switch (sqlite3_value_numeric_type(argv[0])) {
         case SQLITE_NULL:
             sqlite3_result_null(context);
             return;
-        case SQLITE_INTEGER:
-            sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+        case SQLITE_INTEGER: {
+            // A whole amount is exact, but the range holds for it too.
+            constexpr sqlite3_int64 kLargestWhole = INT64_MAX / Currency::kScale;
+            const sqlite3_int64 x = sqlite3_value_int64(argv[0]);
+            if (x > kLargestWhole || x < -kLargestWhole) {
+                refuseBeyondRange(context, CurrencyRangeError().what());
+                return;
+            }
+            sqlite3_result_int64(context, x);
             return;
+        }
         default: {
-            const long double x = sqlite3_value_double(argv[0]);
-            // An amount beyond the range of money fails the statement in
-            // words rather than being clamped.
+            const double x = sqlite3_value_double(argv[0]);
+            // The largest amount as the file holds it reads back as itself.
+            if (std::fabs(x) == Currency::kLargestStored) {
+                sqlite3_result_double(context, x);
+                return;
+            }
             try {
-                sqlite3_result_double(context, double(roundHalfEven(x * Currency::kScale)) /
-                                                   double(Currency::kScale));
+                sqlite3_result_double(
+                    context, double(roundHalfEven(static_cast<long double>(x) * Currency::kScale)) /
+                                 double(Currency::kScale));
             } catch (const CurrencyRangeError& e) {
-                sqlite3_result_error(context, e.what(), -1);
+                refuseBeyondRange(context, e.what());
             }
         }
     }

@@ -119,6 +119,13 @@ class Statement {
     bool done_ = false;
 };
 
+// A column in which money beyond the range of money was read: a file that
+// another program wrote, or an older one, may hold any REAL there.
+struct MoneyBeyondRange {
+    QString table;  // empty for a column the query computed
+    QString column;
+};
+
 // A database connection as the data modules hold it: a long-lived object
 // that is opened on a file, closed and opened again on another. Data sets
 // bound to it close when it closes.
@@ -216,6 +223,13 @@ class Connection : public QObject {
     // Milliseconds a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 10000;
 
+    // The columns in which data sets read money beyond the range of money
+    // (and show it as the end of the range), each once while the file
+    // stays open, so that the program can tell the user where it lies.
+    // Taken, a note is not handed out again.
+    void noteMoneyBeyondRange(const MoneyBeyondRange& note);
+    std::vector<MoneyBeyondRange> takeMoneyBeyondRange();
+
   signals:
     void aboutToClose();
     void opened();
@@ -242,6 +256,8 @@ class Connection : public QObject {
     QueryControl* control_ = nullptr;
     std::vector<std::function<void()>> commitCallbacks_;
     std::vector<std::function<void()>> rollbackCallbacks_;
+    std::vector<MoneyBeyondRange> beyondRange_;  // since the file was opened
+    std::size_t beyondRangeTaken_ = 0;
 };
 
 // "Begin one if none is open, commit at the end, roll back on failure":

@@ -71,11 +71,19 @@ Currency Currency::fromDouble(double value) {
     }
     // The largest amount stored as a REAL reads back as the nearest double,
     // which lies a little beyond it: that double stands for it.
-    static const double kLargestStored = static_cast<double>(max().toLongDouble());
     if (std::fabs(value) == kLargestStored) {
         return value > 0 ? max() : -max();
     }
     return fromLongDouble(static_cast<long double>(value));
+}
+
+Currency Currency::fromStoredDouble(double value, bool* beyond) {
+    if (std::fabs(value) > kLargestStored) {
+        *beyond = true;
+        return value > 0 ? max() : -max();
+    }
+    // Within the range, or no number (which SQLite never stores).
+    return fromDouble(value);
 }
 
 Currency Currency::fromLongDouble(long double value) {

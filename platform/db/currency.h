@@ -44,10 +44,19 @@ class Currency {
     // is its negative (one ten-thousandth more is left out, so that every
     // amount can be negated).
     static constexpr Currency max() { return fromRaw(INT64_MAX); }
+    // The largest amount as the file holds it: the REAL nearest to it,
+    // 922337203685477.625, which lies a little beyond it and stands for it.
+    static constexpr double kLargestStored =
+        static_cast<double>(static_cast<long double>(INT64_MAX) / kScale);
     // The nearest amount; a value that is no number, or infinite, reads as
     // 0 (a stored value SQLite could not hold), one beyond the range raises
     // CurrencyRangeError.
     static Currency fromDouble(double value);
+    // A value as a file holds it, whatever program wrote it, as far as
+    // money can show it: one beyond the range (an infinity included) is
+    // the end of the range it lies beyond, and `*beyond` is set; no number
+    // reads as 0. For showing what is stored, never for computing with it.
+    static Currency fromStoredDouble(double value, bool* beyond);
     static Currency fromLongDouble(long double value);
     // Parses "1234.5", "-0.0001", "1,234.50" (group separators ignored).
     // Returns false for anything else or more than four decimals.

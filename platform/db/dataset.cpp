@@ -26,9 +26,11 @@ bool isNullValue(const QVariant& v) {
 QString stillHoldsCondition(const FieldInfo& field) {
     const QString col = quoteIdentifier(field.originColumn);
     // Money is compared at four decimals: a value stored by another
-    // program with more decimals must not look changed.
+    // program with more decimals must not look changed; nor must one
+    // beyond the range of money, read as the end of the range.
     if (field.type == FieldType::Currency) {
-        return QStringLiteral("ROUND(%1, 4) IS ?").arg(col);
+        return QStringLiteral("MAX(MIN(ROUND(%1, 4), %2), -%2) IS ?")
+            .arg(col, Currency::max().toString());
     }
     // Text columns compare without regard to case, but another user who
     // changed only the letter case still changed the value: compare exactly.
@@ -334,9 +336,50 @@ std::unique_ptr<Statement> DataSet::boundSelect() const {
     return st;
 }
 
+namespace {
+
+// The money columns of the statement's row whose amount lies beyond the
+// range, by the table and column they come from, added to `notes` once.
+void noteColumnsBeyondRange(sqlite3_stmt* handle, int first, const std::vector<FieldType>& types,
+                            std::vector<MoneyBeyondRange>& notes) {
+    for (int c = 0; c < int(types.size()); ++c) {
+        const int col = first + c;
+        if (types[c] != FieldType::Currency || sqlite3_column_type(handle, col) == SQLITE_NULL) {
+            continue;
+        }
+        bool beyond = false;
+        Currency::fromStoredDouble(sqlite3_column_double(handle, col), &beyond);
+        if (!beyond) {
+            continue;
+        }
+        const char* table = sqlite3_column_table_name(handle, col);
+        const char* origin = sqlite3_column_origin_name(handle, col);
+        MoneyBeyondRange note{
+            table ? QString::fromUtf8(table) : QString(),
+            QString::fromUtf8(origin ? origin : sqlite3_column_name(handle, col))};
+        const bool known = std::any_of(notes.begin(), notes.end(), [&](const auto& n) {
+            return n.table == note.table && n.column == note.column;
+        });
+        if (!known) {
+            notes.push_back(std::move(note));
+        }
+    }
+}
+
+}  // namespace
+
+void DataSet::noteBeyondRange(const std::vector<MoneyBeyondRange>& beyond) const {
+    if (connection_ != nullptr) {
+        for (const MoneyBeyondRange& note : beyond) {
+            connection_->noteMoneyBeyondRange(note);
+        }
+    }
+}
+
 void DataSet::readInto(Statement& st, int first, const std::vector<FieldType>& types,
                        ValuePool& pool, std::vector<std::unique_ptr<Row>>& rows,
-                       std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control) {
+                       std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control,
+                       std::vector<MoneyBeyondRange>& beyond) {
     const int columns = int(types.size());
     // Straight from the statement into the packed rows: no QVariant per value.
     sqlite3_stmt* handle = st.handle();
@@ -352,7 +395,9 @@ void DataSet::readInto(Statement& st, int first, const std::vector<FieldType>& t
             row = std::make_unique<Row>();
             row->values = RowValues(columns);
         }
-        row->values.read(handle, first, types, pool);
+        if (row->values.read(handle, first, types, pool)) {
+            noteColumnsBeyondRange(handle, first, types, beyond);
+        }
         row->rowId = first > 0 ? sqlite3_column_int64(handle, 0) : 0;
         row->stored = true;
         rows.push_back(std::move(row));
@@ -372,7 +417,9 @@ void DataSet::readRows(Statement& st) {
     pool_.clear();
     ++generation_;
     batchAwaitingTransaction_ = false;
-    readInto(st, hasRowIdColumn_ ? 1 : 0, types_, pool_, rows_, spare, nullptr);
+    std::vector<MoneyBeyondRange> beyond;
+    readInto(st, hasRowIdColumn_ ? 1 : 0, types_, pool_, rows_, spare, nullptr, beyond);
+    noteBeyondRange(beyond);
 }
 
 void DataSet::readPendingRows() {
@@ -443,6 +490,7 @@ struct ReadAhead::Data {
     std::vector<FieldInfo> columns;
     std::vector<std::unique_ptr<DataSet::Row>> rows;
     ValuePool pool;
+    std::vector<MoneyBeyondRange> beyond;
 };
 
 ReadAhead::ReadAhead(std::unique_ptr<Data> data) : d_(std::move(data)) {}
@@ -463,7 +511,8 @@ void ReadAhead::read(Connection& connection, const QueryControl& control) {
         types.push_back(f.type);
     }
     std::vector<std::unique_ptr<DataSet::Row>> spare;
-    DataSet::readInto(st, d.first, types, d.pool, d.rows, spare, &control);
+    d.beyond.clear();
+    DataSet::readInto(st, d.first, types, d.pool, d.rows, spare, &control, d.beyond);
     d.read = true;
 }
 
@@ -500,6 +549,7 @@ void DataSet::open(ReadAhead&& rows) {
             setFields(std::move(d->columns));
             rows_ = std::move(d->rows);
             pool_ = std::move(d->pool);
+            noteBeyondRange(d->beyond);
             ++generation_;
             batchAwaitingTransaction_ = false;
         },

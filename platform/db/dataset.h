@@ -318,10 +318,15 @@ class DataSet : public QObject {
     // Steps `st` to its end, each row into a block of `rows` (taking the
     // blocks of `spare` first), its values from column `first` on as
     // `types` present them; a first column is the row id. With a control,
-    // stops when it says so.
+    // stops when it says so. The columns in which it read money beyond the
+    // range go into `beyond`, each once.
     static void readInto(Statement& st, int first, const std::vector<FieldType>& types,
                          ValuePool& pool, std::vector<std::unique_ptr<Row>>& rows,
-                         std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control);
+                         std::vector<std::unique_ptr<Row>>& spare, const QueryControl* control,
+                         std::vector<MoneyBeyondRange>& beyond);
+    // Hands the columns in which money beyond the range was read to the
+    // connection, which keeps them for the program to tell.
+    void noteBeyondRange(const std::vector<MoneyBeyondRange>& beyond) const;
     // The columns of `st` from `first` on, as the database describes them.
     static std::vector<FieldInfo> columnsOf(Statement& st, int first);
     void setFields(std::vector<FieldInfo> columns);

@@ -114,6 +114,10 @@ DbError errorFromSqlite(sqlite3* db, int code, const QString& sql) {
             return DbError(ErrorKind::CannotOpen, message, extended);
         case SQLITE_INTERRUPT:
             return DbError(ErrorKind::Cancelled, cancelledText(), extended);
+        case SQLITE_RANGE:
+            // Raised by RoundMoney only: statements bind their parameters
+            // through calls that never end here.
+            return DbError(ErrorKind::BeyondRange, message, extended);
         default:
             return DbError(ErrorKind::Other, message, extended);
     }

@@ -19,6 +19,7 @@ enum class ErrorKind {
     CannotOpen,      // the file is missing or cannot be opened
     Cancelled,       // the user stopped the statement before it finished
     TooManyRows,     // a query returned more rows than may be loaded at once
+    BeyondRange,     // an amount beyond the range of money (RoundMoney refused it)
     Other,
 };
 

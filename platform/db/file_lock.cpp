@@ -103,32 +103,60 @@ bool FileLock::setLock(short type) {
     return false;
 }
 
+bool FileLock::stillNamed() const {
+    struct stat held;
+    struct stat named;
+    return ::fstat(fd_, &held) == 0 &&
+           ::stat(QFile::encodeName(lockFile_).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool FileLock::take(short type, Mode mode) {
+    // A lock already held is converted in place: nobody could remove the
+    // file meanwhile. A new one may land on a file that its last holder
+    // removed after this object opened it; then the file that now has
+    // the name is locked instead.
+    const bool fresh = mode_ == Mode::None;
+    for (int attempt = 0;; ++attempt) {
+        if (!openFile() || !setLock(type)) {
+            if (mode_ == Mode::None) {
+                unlock();
+            }
+            return false;
+        }
+        if (!fresh || attempt == 8 || stillNamed()) {
+            break;
+        }
+        unlock();
+    }
+    mode_ = mode;
+    return true;
+}
+
 bool FileLock::lockShared() {
     if (mode_ == Mode::Shared) {
         return true;
     }
-    if (!openFile() || !setLock(F_RDLCK)) {
-        if (mode_ == Mode::None) {
-            unlock();
-        }
-        return false;
-    }
-    mode_ = Mode::Shared;
-    return true;
+    return take(F_RDLCK, Mode::Shared);
 }
 
 bool FileLock::lockExclusive() {
     if (mode_ == Mode::Exclusive) {
         return true;
     }
-    if (!openFile() || !setLock(F_WRLCK)) {
-        if (mode_ == Mode::None) {
-            unlock();
-        }
+    return take(F_WRLCK, Mode::Exclusive);
+}
+
+bool FileLock::removeIfUnused() {
+    if (!lockExclusive()) {
+        unlock();
         return false;
     }
-    mode_ = Mode::Exclusive;
-    return true;
+    // Removed while locked, so whoever opened it meanwhile finds, once it
+    // has its lock, that the file is no longer the one of that name.
+    const bool removed = ::unlink(QFile::encodeName(lockFile_).constData()) == 0;
+    unlock();
+    return removed;
 }
 
 void FileLock::unlock() {

@@ -17,9 +17,11 @@ namespace db {
 // The locks are advisory locks of the operating system owned by this
 // object's open file (not by the process), so two objects in one process
 // exclude each other as two programs do, and a program that ends for any
-// reason releases its locks. The lock file itself is left in place: removing
-// it while another program is about to lock it would give two programs two
-// different files to lock.
+// reason releases its locks. The lock file itself is left in place, but for
+// one that an opening which failed made (removeIfUnused): a program that
+// locks a lock file checks that it is still the file of that name, and
+// locks the new one when it is not, so that no two programs ever hold
+// locks on two different files.
 //
 // Every call returns at once; none waits for another holder.
 class FileLock {
@@ -50,6 +52,9 @@ class FileLock {
     bool lockExclusive();
     // Releases whatever this object holds.
     void unlock();
+    // Releases whatever this object holds and removes the lock file, unless
+    // anybody else holds a lock on it (false then, and the file stays).
+    bool removeIfUnused();
 
     Mode mode() const { return mode_; }
     // Why the last call failed.
@@ -61,6 +66,10 @@ class FileLock {
   private:
     bool openFile();
     bool setLock(short type);
+    // Takes the lock of `type` as `mode`: a lock newly taken is on the
+    // file that still has the lock file's name.
+    bool take(short type, Mode mode);
+    bool stillNamed() const;
 
     QString lockFile_;
     int fd_ = -1;

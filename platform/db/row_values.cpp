@@ -319,35 +319,40 @@ void RowValues::set(int column, const QVariant& value, ValuePool& pool) {
     v = pool.other(value);
 }
 
-void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool) {
+bool RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool) {
     unsigned char& k = kinds()[column];
     std::uint64_t& v = payload()[column];
     const int storage = sqlite3_column_type(stmt, col);
     if (storage == SQLITE_NULL) {
         k = Null;
         v = 0;
-        return;
+        return false;
     }
     const auto text = [stmt, col] {
         return reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
     };
     switch (type) {
-        case FieldType::Currency:
+        case FieldType::Currency: {
+            // A file another program wrote may hold any REAL: it opens,
+            // showing such an amount as far as money can.
+            bool beyond = false;
             k = Money;
-            v = std::uint64_t(Currency::fromDouble(sqlite3_column_double(stmt, col)).raw());
-            return;
+            v = std::uint64_t(
+                Currency::fromStoredDouble(sqlite3_column_double(stmt, col), &beyond).raw());
+            return beyond;
+        }
         case FieldType::Boolean:
             k = Bool;
             v = sqlite3_column_int64(stmt, col) != 0 ? 1 : 0;
-            return;
+            return false;
         case FieldType::Integer:
             k = Int;
             v = std::uint64_t(sqlite3_column_int64(stmt, col));
-            return;
+            return false;
         case FieldType::Double:
             k = Double;
             v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
-            return;
+            return false;
         case FieldType::Date: {
             const char* p = text();
             const QDate d = dateFromSqlUtf8(p, sqlite3_column_bytes(stmt, col));
@@ -358,29 +363,29 @@ void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
                 k = Other;
                 v = pool.other(QVariant(d));
             }
-            return;
+            return false;
         }
         case FieldType::DateTime: {
             const char* p = text();
             const int n = sqlite3_column_bytes(stmt, col);
             if (quickDateTime(p, n, &v)) {
                 k = DateTime;
-                return;
+                return false;
             }
             set(column, QVariant(dateTimeFromSql(QString::fromUtf8(p, n))), pool);
-            return;
+            return false;
         }
         case FieldType::Text:
         case FieldType::Memo: {
             const char* p = text();
             k = Text;
             v = pool.columnTextFromUtf8(column, p, sqlite3_column_bytes(stmt, col));
-            return;
+            return false;
         }
         case FieldType::Blob:
             k = Other;
             v = pool.other(columnValue(stmt, col, type));
-            return;
+            return false;
         case FieldType::Unknown:
             break;
     }
@@ -388,29 +393,32 @@ void RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
         case SQLITE_INTEGER:
             k = Int;
             v = std::uint64_t(sqlite3_column_int64(stmt, col));
-            return;
+            return false;
         case SQLITE_FLOAT:
             k = Double;
             v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
-            return;
+            return false;
         case SQLITE_TEXT: {
             const char* p = text();
             k = Text;
             v = pool.columnTextFromUtf8(column, p, sqlite3_column_bytes(stmt, col));
-            return;
+            return false;
         }
         default:
             break;
     }
     k = Other;
     v = pool.other(columnValue(stmt, col, type));
+    return false;
 }
 
-void RowValues::read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types,
+bool RowValues::read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types,
                      ValuePool& pool) {
+    bool beyond = false;
     for (int c = 0; c < size_; ++c) {
-        readOne(c, stmt, first + c, types[c], pool);
+        beyond |= readOne(c, stmt, first + c, types[c], pool);
     }
+    return beyond;
 }
 
 std::vector<QVariant> RowValues::toVariants(const ValuePool& pool) const {

@@ -82,10 +82,14 @@ class RowValues {
     void set(int column, const QVariant& value, ValuePool& pool);
 
     // Every value of the statement's current row from column `first` on,
-    // presented by the field types given (as columnValue() presents them).
-    void read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types, ValuePool& pool);
-    // One value of the statement's current row into `column`.
-    void readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool);
+    // presented by the field types given (as columnValue() presents them),
+    // but for money beyond the range of money (a file another program
+    // wrote), which is kept as the end of the range it lies beyond. True
+    // when the row held such an amount.
+    bool read(sqlite3_stmt* stmt, int first, const std::vector<FieldType>& types, ValuePool& pool);
+    // One value of the statement's current row into `column`; true when it
+    // is an amount beyond the range, kept as the end of the range.
+    bool readOne(int column, sqlite3_stmt* stmt, int col, FieldType type, ValuePool& pool);
 
     std::vector<QVariant> toVariants(const ValuePool& pool) const;
     void assign(const std::vector<QVariant>& values, ValuePool& pool);

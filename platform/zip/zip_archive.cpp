@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -151,34 +153,57 @@ class EventRunner {
     std::exception_ptr exception_;
 };
 
+// What a pending file's name says of the run that writes it: a restore's
+// are found again by their name when the run ended without removing its
+// own (killed, or the machine went down).
+enum class Writer { Packing, Restoring };
+
+// "<target>.tallivex-restore-<8 letters or digits>.tmp": a name no other
+// program gives its files.
+const QRegularExpression& restoringName() {
+    static const QRegularExpression name(
+        QStringLiteral("^.+\\.tallivex-restore-[0-9a-z]{8}\\.tmp$"));
+    return name;
+}
+
 // The new content of a file, written under a temporary name in the target's
 // folder (so the final rename stays on one file system and is atomic) and
 // moved over the target only when it is complete. Until then the target is
-// untouched; a pending file that is never committed is removed.
+// untouched; a pending file that is never committed is removed. A restore's
+// pending file is locked while it is written, so that the next restore into
+// the folder tells one a run still writes from one a run left behind.
 class PendingFile {
   public:
     PendingFile() = default;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
-        closeFd();
+        // Removed before it is closed, so that it is never there unlocked.
         if (!path_.isEmpty() && !committed_) {
             ::unlink(path_.constData());
         }
+        closeFd();
     }
 
     // Creates the temporary file. New files get the usual permissions (0666
     // less the umask); a replacement keeps the permissions of the file it
     // replaces.
-    bool create(const QString& target, QString* error) {
+    bool create(const QString& target, Writer writer, QString* error) {
         target_ = nativePath(target);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray candidate = target_ + '.' +
-                                   QByteArray::number(QRandomGenerator::global()->generate(), 36) +
-                                   ".tmp";
+            constexpr quint64 kNames = 2821109907456ULL;  // 36^8
+            const QByteArray random =
+                QByteArray::number(QRandomGenerator::global()->generate64() % kNames, 36)
+                    .rightJustified(8, '0');
+            QByteArray candidate = writer == Writer::Restoring
+                                       ? target_ + ".tallivex-restore-" + random + ".tmp"
+                                       : target_ + '.' + random + ".tmp";
             fd_ = ::open(candidate.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
             if (fd_ >= 0) {
                 path_ = candidate;
+                if (writer == Writer::Restoring) {
+                    ::flock(fd_, LOCK_EX);
+                }
                 break;
             }
             if (errno != EEXIST) {
@@ -225,8 +250,9 @@ class PendingFile {
         if (fd != fd_) {
             ::close(fd);
         }
-        closeFd();
 
+        // Renamed while still open, and so locked: the file is never
+        // unlocked under its pending name.
         int rc = replace ? ::rename(path_.constData(), target_.constData())
                          : renameNoReplace(path_.constData(), target_.constData());
         if (rc != 0) {
@@ -237,6 +263,7 @@ class PendingFile {
                          .arg(QFile::decodeName(target_), systemError(errno));
             return Commit::Failed;
         }
+        closeFd();
         committed_ = true;
         syncFolder();
         return Commit::Done;
@@ -283,6 +310,33 @@ class PendingFile {
     int fd_ = -1;
     bool committed_ = false;
 };
+
+// Removes from `folder` the pending files of restores that ended without
+// removing their own: files of a restore's name (and nothing else) that no
+// running restore holds locked.
+void removeAbandonedRestores(const QString& folder) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!restoringName().match(name).hasMatch()) {
+            continue;
+        }
+        // Joined by hand, as a name that starts with ':' must stay in the folder.
+        const QByteArray path = nativePath(QDir(folder).absolutePath() + QLatin1Char('/') + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+}
 
 bool pathExists(const QString& path, struct stat* st) {
     return ::lstat(nativePath(path).constData(), st) == 0;
@@ -462,7 +516,7 @@ ZipResult createArchive(const QString& archivePath, const QString& sourceFile,
 
     PendingFile pending;
     QString error;
-    if (!pending.create(archivePath, &error)) {
+    if (!pending.create(archivePath, Writer::Packing, &error)) {
         return failure(ZipError::CannotWrite, error);
     }
     // libzip writes the archive through a path (into a temporary file of its
@@ -593,6 +647,9 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
         return failure(ZipError::CannotWrite,
                        QStringLiteral("Cannot create the folder %1.").arg(destFolder));
     }
+    // What a restore into this folder left behind when it was killed goes
+    // before this one starts.
+    removeAbandonedRestores(destFolder);
     if (!password.isEmpty()) {
         QByteArray pw = password.toUtf8();
         zip_set_default_password(za.get(), pw.constData());
@@ -684,7 +741,7 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
 
         PendingFile out;
         QString error;
-        if (!out.create(target, &error)) {
+        if (!out.create(target, Writer::Restoring, &error)) {
             return failure(ZipError::CannotWrite, error);
         }
         qint64 written = 0;

@@ -558,6 +558,11 @@ bool KeepsLine(const StockDocumentKindInfo& kind, const StockDocumentLine& line)
     if (line.ItemID.trimmed().isEmpty()) {
         return false;
     }
+    // A quantity that is no finite number is no empty line: it stays for
+    // the checks to refuse in words, rather than vanish from the document.
+    if (!std::isfinite(line.Qty)) {
+        return true;
+    }
     return kind.negativeLines ? line.Qty != 0 : line.Qty > 0;
 }
 

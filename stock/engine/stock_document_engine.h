@@ -157,8 +157,9 @@ struct StockDocumentLine {
 };
 
 // Line cleanup: whether a buffer line is saved at all (an item, and a
-// quantity above 0, or not 0 for the kinds that keep negative lines). The
-// form drops the other lines from its buffer with the same rule.
+// quantity above 0, or not 0 for the kinds that keep negative lines; a
+// quantity that is no finite number stays, to be refused). The form drops
+// the other lines from its buffer with the same rule.
 bool KeepsLine(const StockDocumentKindInfo& kind, const StockDocumentLine& line);
 
 // Where and for whom the routines work.

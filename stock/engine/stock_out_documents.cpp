@@ -2,6 +2,7 @@
 
 #include "data/exceptions.h"
 #include "data/lot_picks.h"
+#include "data/money_range.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -677,11 +678,14 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             const Lot lot = requireLot(c, l.StockInKey);
             giveBack(c, lot, LotUnits(l.Qty, l.Factor, lot.Factor), Changed::Balance);
             // The totals, taken back.
-            if (c.cached(QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = "
-                                        "ROUND(PtdIssV - ?, 4), OnHand = OnHand + ? WHERE LocID = "
-                                        "? AND ItemID = ?"))
-                        .bindValues(q, l.ExtCost, q, l.LocID, l.ItemID)
-                        .exec() != 1 ||
+            if (UpdateRunningTotals(
+                    c.cached(QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV "
+                                            "= RoundMoney(PtdIssV - ?), OnHand = OnHand + ? WHERE "
+                                            "LocID = ? AND ItemID = ?"))
+                        .bindValues(q, l.ExtCost, q, l.LocID, l.ItemID),
+                    [&] {
+                        return InventoryTotalName(QStringLiteral("PtdIssV"), l.ItemID, l.LocID);
+                    }) != 1 ||
                 c.cached(QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?"))
                         .bindValues(q, l.ItemID)
                         .exec() != 1) {
@@ -691,10 +695,13 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
                         .arg(l.ItemID, l.LocID));
             }
             if (!headerID.trimmed().isEmpty()) {
-                c.cached(QStringLiteral("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE "
-                                        "Type = ? AND ID = ?"))
-                    .bindValues(l.ExtCost, headerType, headerID)
-                    .exec();
+                UpdateRunningTotals(
+                    c.cached(QStringLiteral("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV - ?) "
+                                            "WHERE Type = ? AND ID = ?"))
+                        .bindValues(l.ExtCost, headerType, headerID),
+                    [&] {
+                        return ContactTotalName(QStringLiteral("PtdIssV"), headerType, headerID);
+                    });
             }
         } else if (k.take == LotTake::Adjustment) {
             const Lot lot = requireLot(c, l.StockInKey);

@@ -72,6 +72,83 @@ TEST_F(MainWindowTest, OpeningACompanyFile) {
     EXPECT_FALSE(frm->Action(S("miRefreshDatabase"))->isEnabled());
 }
 
+// A company file holding amounts beyond the range of money (another
+// program wrote them) opens: they show as the end of the range, the user
+// is told once, after the opening, which table, row and field hold them,
+// and the file keeps them as they were.
+TEST_F(MainWindowTest, AFileHoldingAmountsBeyondTheRangeOpensAndSaysWhere) {
+    const QString path = companyFile("odd.zqv", {user("clerk")});
+    {
+        db::Connection file;
+        file.open(path);
+        testsupport::CompanyBuilder(file).contact(S("C"), S("JOE")).contact(S("V"), S("ACME"));
+        file.exec(S("UPDATE Contact SET CreditLimit = 1e20 WHERE ID = 'JOE'"));
+        file.exec(S("UPDATE Contact SET PtdRecV = -1.8e15 WHERE ID = 'ACME'"));
+        file.exec(S("UPDATE Company SET CompNo = 'ACME01', \"Tax1%\" = 1e16"));
+    }
+    ASSERT_TRUE(openAs(path, "clerk"));
+    EXPECT_TRUE(frm->CompanyOpen());
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ShownMessage>{
+                  {MessageKind::Warning,
+                   S("Some amounts in this company file are beyond the largest amount there can "
+                     "be, 922,337,203,685,477.5807 either way. They are shown as that amount, and "
+                     "the file keeps them unchanged; please correct them:\n\n"
+                     "Company (CompNo ACME01): Tax1%\n"
+                     "Contact (Type C, ID JOE): CreditLimit\n"
+                     "Contact (Type V, ID ACME): PtdRecV")}}));
+    Tdm& data = dm();
+    EXPECT_EQ(data.tblCompany.asCurrency(S("Tax1%")), db::Currency::max());
+    ASSERT_TRUE(data.tblContact.locate(S("Type;ID"), {S("C"), S("JOE")}));
+    EXPECT_EQ(data.tblContact.asCurrency(S("CreditLimit")), db::Currency::max());
+    ASSERT_TRUE(data.tblContact.locate(S("Type;ID"), {S("V"), S("ACME")}));
+    EXPECT_EQ(data.tblContact.asCurrency(S("PtdRecV")), -db::Currency::max());
+    // Read again, they are not told again.
+    data.tblContact.requery();
+    EXPECT_TRUE(data.TakeMoneyBeyondRangeText().isEmpty());
+    // An edit of another field of the row writes that field alone; one of
+    // the amount itself replaces it.
+    ASSERT_TRUE(data.tblContact.locate(S("Type;ID"), {S("C"), S("JOE")}));
+    data.tblContact.edit();
+    data.tblContact.setValue(S("Name"), S("Joe's"));
+    data.tblContact.post();
+    EXPECT_EQ(data.InvDatabase.scalar(S("SELECT CreditLimit * 1 FROM Contact WHERE ID = 'JOE'"))
+                  .toDouble(),
+              1e20);
+    data.tblContact.edit();
+    data.tblContact.setValue(S("CreditLimit"), 5000.0);
+    data.tblContact.post();
+    EXPECT_EQ(data.InvDatabase.scalar(S("SELECT CreditLimit * 1 FROM Contact WHERE ID = 'JOE'"))
+                  .toDouble(),
+              5000.0);
+    EXPECT_EQ(data.InvDatabase.scalar(S("SELECT \"Tax1%\" * 1 FROM Company")).toDouble(), 1e16);
+}
+
+// An opening that fails leaves no lock file beside the company file; one
+// that was there before stays.
+TEST_F(MainWindowTest, AFailedOpeningLeavesNoLockFile) {
+    const QString cancelled = companyFile("cancelled.zqv", {user("clerk")});
+    EXPECT_FALSE(frm->OpenCompanyFile(cancelled));  // no answers: the log-on is cancelled
+    EXPECT_FALSE(QFileInfo::exists(cancelled + S(".lock")));
+
+    const QString broken = companyFile("broken.zqv", {user("clerk")});
+    {
+        db::Connection file;
+        file.open(broken);
+        file.exec(S("DROP TABLE Lookup"));
+    }
+    prompt->logOn(S("clerk"), S("secret"));
+    EXPECT_THROW(frm->OpenCompanyFile(broken), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(broken + S(".lock")));
+
+    QFile before(cancelled + S(".lock"));
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.close();
+    EXPECT_FALSE(frm->OpenCompanyFile(cancelled));
+    EXPECT_TRUE(QFileInfo::exists(cancelled + S(".lock")));
+    EXPECT_FALSE(frm->CompanyOpen());
+}
+
 TEST_F(MainWindowTest, TheReorderCheckAsksOrWarnsByRight) {
     const struct {
         const char* name;

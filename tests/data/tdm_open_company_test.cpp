@@ -383,6 +383,17 @@ TEST_F(TdmOpenCompany, FilesThatAreNoCompanyFilesAreToldSoAndKeptAsTheyWere) {
         c.exec(QStringLiteral("CREATE TABLE Version (Id INTEGER, Name TEXT)"));
         c.exec(QStringLiteral("INSERT INTO Version VALUES (1, 'schema 7')"));
     }
+    // And one whose Version table has the very columns of ours, and a row,
+    // but none of the company's tables.
+    const QString sameVersion = dir.file(QStringLiteral("same-version.zqv"));
+    {
+        db::Connection c;
+        c.open(sameVersion, db::Connection::OpenMode::CreateNew);
+        c.exec(QStringLiteral(
+            "CREATE TABLE Version (Version REAL, DatabaseVersion REAL, Control INTEGER)"));
+        c.exec(QStringLiteral("INSERT INTO Version VALUES (2.0, 2.0, 0)"));
+        c.exec(QStringLiteral("CREATE TABLE Orders (No INTEGER)"));
+    }
     const QString noVersionRow = newCompanyFile(QStringLiteral("emptied.zqv"));
     {
         db::Connection c;
@@ -398,6 +409,7 @@ TEST_F(TdmOpenCompany, FilesThatAreNoCompanyFilesAreToldSoAndKeptAsTheyWere) {
         write("random.zqv", QByteArray(3000, '\x5a')),
         otherDatabase,
         otherVersion,
+        sameVersion,
         noVersionRow,
         folder,
         fifo,

@@ -25,6 +25,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 namespace {
 
 using apptest::S;
@@ -51,7 +53,9 @@ class PostedFiguresTest : public windowstest::ProgramWindowsTest {
 
     // A receipt of `qty` PC of A1 from V1 at `cost`, saved as the Receive
     // window saves it.
-    void receive(double qty, const char* cost) {
+    void receive(double qty, const char* cost) { ASSERT_TRUE(saveReceipt(qty, cost).ok); }
+
+    stock::StockDocumentResult saveReceipt(double qty, const char* cost) {
         db::Connection& c = dm().InvDatabase;
         stock::StockDocumentHeader h;
         h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
@@ -66,9 +70,8 @@ class PostedFiguresTest : public windowstest::ProgramWindowsTest {
         l.UCost = money(cost);
         l.Original_Cost = l.UCost;
         l.ExtCost = l.UCost.times(qty);
-        const stock::StockDocumentResult r = stock::SaveStockDocument(
-            stock::StockDocumentContext::Current(), stock::StockDocumentKind::Receive, h, {l});
-        ASSERT_TRUE(r.ok);
+        return stock::SaveStockDocument(stock::StockDocumentContext::Current(),
+                                        stock::StockDocumentKind::Receive, h, {l});
     }
 
     // An invoice of `qty` PC of A1 to C1 at `price`, saved as the Invoice
@@ -166,6 +169,25 @@ TEST_F(PostedFiguresTest, ListsShowTheTotalsPostedWhileShownAndWhenEnteredAgain)
         EXPECT_EQ(shown(list, keyColumn, c.key, c.column), asShown(list, c.column, c.twice));
         enter("miLocation");
     }
+}
+
+// A save that fails at its very end (the file refuses the commit) is
+// rolled back and posts nothing; the next save posts as every save does,
+// and the item list on screen shows its balance at once.
+TEST_F(PostedFiguresTest, AfterASaveRolledBackTheNextSaveStillShowsInTheItemList) {
+    grid::DataGrid* items = enter("miItem");
+    ASSERT_NE(items, nullptr);
+    const QString before = shown(items, "ItemID", "A1", "BalQty");
+    sqlite3* file = dm().InvDatabase.handle();
+    sqlite3_commit_hook(
+        file, [](void*) { return 1; }, nullptr);
+    const stock::StockDocumentResult refused = saveReceipt(7, "1");
+    sqlite3_commit_hook(file, nullptr, nullptr);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(shown(items, "ItemID", "A1", "BalQty"), before);
+
+    receive(10, "2.5");
+    EXPECT_EQ(shown(items, "ItemID", "A1", "BalQty"), asShown(items, "BalQty", "10"));
 }
 
 // Export All writes what the file holds, not what the list read before.

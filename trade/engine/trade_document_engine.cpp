@@ -15,6 +15,7 @@
 #include "stock/engine/stock_out_documents.h"
 #include "stock/lines/stale_picks.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -141,11 +142,11 @@ std::unique_ptr<KindSql> makeKindSql(const TradeDocumentKindInfo& kind) {
                            "Discount, \"Discount$\", Tax, ExtPrice, Voided) VALUES (?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
                 .arg(d)),
-        db::PreparedSql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) "
+        db::PreparedSql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(%2 + ?) "
                                        "WHERE LocID = ? AND ItemID = ?")
                             .arg(q, v)),
         db::PreparedSql(
-            QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND ID = ?")
+            QStringLiteral("UPDATE Contact SET %1 = RoundMoney(%1 + ?) WHERE Type = ? AND ID = ?")
                 .arg(v)),
         db::PreparedSql(QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE DocNo = ?").arg(h)),
         db::PreparedSql(
@@ -170,6 +171,22 @@ const KindSql& sqlOf(const TradeDocumentKindInfo& kind) {
         return all;
     }();
     return *made.at(std::size_t(kind.kind));
+}
+
+// The period totals of a line, added (a void: taken back) as every posting
+// adds them; the rows changed.
+int postInventory(db::Connection& c, const TradeDocumentKindInfo& kind, double q, Currency value,
+                  const QString& locId, const QString& itemId) {
+    return UpdateRunningTotals(
+        c.prepared(sqlOf(kind).inventory).bindValues(q, value, locId, itemId),
+        [&] { return InventoryTotalName(QLatin1String(kind.periodValueColumn), itemId, locId); });
+}
+
+int postContact(db::Connection& c, const TradeDocumentKindInfo& kind, Currency value,
+                const QString& type, const QString& id) {
+    return UpdateRunningTotals(c.prepared(sqlOf(kind).contact).bindValues(value, type, id), [&] {
+        return ContactTotalName(QLatin1String(kind.periodValueColumn), type, id);
+    });
 }
 
 // ---- refusals
@@ -440,7 +457,8 @@ void AttachPicks(std::vector<TradeDocumentLine>& lines,
 }
 
 bool KeepsTradeLine(const TradeDocumentLine& line) {
-    return !line.ItemID.trimmed().isEmpty() && line.Qty > 0;
+    // A quantity that is no finite number stays for the checks to refuse.
+    return !line.ItemID.trimmed().isEmpty() && (line.Qty > 0 || !std::isfinite(line.Qty));
 }
 
 stock::StockDocumentLine ToStockLine(const TradeDocumentLine& t) {
@@ -476,14 +494,13 @@ void PostTradeLine(db::Connection& c, const TradeDocumentKindInfo& kind, const Q
                    const QString& ID, const TradeDocumentLine& l, const QDate& tranDate,
                    bool keepsHistory, const QDate& latest) {
     try {
-        const KindSql& s = sqlOf(kind);
         const double q = l.Qty / l.Factor;
-        if (c.prepared(s.inventory).bindValues(q, l.ExtPrice, l.LocID, l.ItemID).exec() != 1) {
+        if (postInventory(c, kind, q, l.ExtPrice, l.LocID, l.ItemID) != 1) {
             throw EInvException(
                 QStringLiteral("There is no inventory record for Item ID : %1 at Location : %2.")
                     .arg(l.ItemID, l.LocID));
         }
-        if (c.prepared(s.contact).bindValues(l.ExtPrice, Type, ID).exec() != 1) {
+        if (postContact(c, kind, l.ExtPrice, Type, ID) != 1) {
             throw EInvException(
                 QStringLiteral("There is no contact record for %1 %2.").arg(Type, ID));
         }
@@ -767,15 +784,13 @@ TradeDocumentResult VoidDocument(const TradeDocumentContext& ctx, TradeDocumentK
             st.reset();
         }
         for (const Line& l : live) {
-            if (c.prepared(s.inventory)
-                    .bindValues(-(l.Qty / l.Factor), -l.ExtPrice, l.LocID, l.ItemID)
-                    .exec() != 1) {
+            if (postInventory(c, kind, -(l.Qty / l.Factor), -l.ExtPrice, l.LocID, l.ItemID) != 1) {
                 throw EInvException(
                     QStringLiteral(
                         "There is no inventory record for Item ID : %1 at Location : %2.")
                         .arg(l.ItemID, l.LocID));
             }
-            c.prepared(s.contact).bindValues(-l.ExtPrice, row->Type, row->ID).exec();
+            postContact(c, kind, -l.ExtPrice, row->Type, row->ID);
         }
         c.prepared(s.voidLines).bindValues(docNo).exec();
         // With every line of the document voided, each contact, item and

@@ -175,8 +175,9 @@ std::vector<TradeDocumentLine> TakeTradeBufferLines(db::DataSet& buffer);
 void AttachPicks(std::vector<TradeDocumentLine>& lines,
                  const std::vector<TradeDocumentLine>& confirmed);
 
-// Whether a buffer line is saved at all: an item and a quantity above 0.
-// The form drops the other lines from its buffer with the same rule.
+// Whether a buffer line is saved at all: an item and a quantity above 0
+// (or one that is no finite number, to be refused). The form drops the
+// other lines from its buffer with the same rule.
 bool KeepsTradeLine(const TradeDocumentLine& line);
 
 // Which control a refusal is about, for the form to focus.

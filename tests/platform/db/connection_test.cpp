@@ -18,8 +18,10 @@
 namespace {
 
 using db::Connection;
+using db::Currency;
 using db::DbError;
 using db::ErrorKind;
+using db::Statement;
 using OpenMode = db::Connection::OpenMode;
 
 QByteArray fileBytes(const QString& path) {
@@ -171,19 +173,36 @@ TEST(ConnectionOpen, SqlFunctionsAreRegisteredAgainOnTheNextFile) {
 }
 
 // RoundMoney rounds as money is stored; an amount beyond the range of
-// money fails the statement in words instead of being clamped.
+// money, whole or not, fails the statement in words (and by a kind of its
+// own) instead of being clamped. The largest amount, stored as a REAL,
+// reads back as itself.
 TEST(ConnectionOpen, RoundMoneyRoundsHalfToEvenAndRefusesAmountsBeyondTheRange) {
     testsupport::TempDir dir;
     Connection conn;
     conn.open(dir.file("a.zqv"), OpenMode::CreateNew);
     EXPECT_DOUBLE_EQ(conn.scalar("SELECT RoundMoney(2.00005)").toDouble(), 2.0);
     EXPECT_DOUBLE_EQ(conn.scalar("SELECT RoundMoney(-1.23456)").toDouble(), -1.2346);
-    for (const char* beyond : {"SELECT RoundMoney(1e15)", "SELECT RoundMoney(-9e999)"}) {
+    EXPECT_EQ(conn.scalar("SELECT RoundMoney(922337203685477)").toLongLong(), 922337203685477LL);
+    EXPECT_EQ(conn.scalar("SELECT RoundMoney(-922337203685477)").toLongLong(), -922337203685477LL);
+    conn.exec("CREATE TABLE T (Amount CURRENCY)");
+    conn.exec("INSERT INTO T VALUES (?)", {QVariant::fromValue(Currency::max())});
+    conn.exec("INSERT INTO T VALUES (?)", {QVariant::fromValue(-Currency::max())});
+    EXPECT_EQ(conn.exec("UPDATE T SET Amount = RoundMoney(Amount)"), 2);
+    Statement st(conn, "SELECT Amount FROM T ORDER BY rowid");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.value(0).value<Currency>(), Currency::max());
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.value(0).value<Currency>(), -Currency::max());
+    for (const char* beyond :
+         {"SELECT RoundMoney(1e15)", "SELECT RoundMoney(-9e999)",
+          "SELECT RoundMoney(CAST(1e15 AS INTEGER))", "SELECT RoundMoney(922337203685478)",
+          "SELECT RoundMoney(-922337203685478)", "SELECT RoundMoney(9223372036854775807)"}) {
         SCOPED_TRACE(beyond);
         try {
             conn.scalar(QLatin1String(beyond));
             ADD_FAILURE() << "no error";
         } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BeyondRange);
             EXPECT_TRUE(e.text().contains(QLatin1String("beyond the largest amount")))
                 << e.text().toStdString();
         }

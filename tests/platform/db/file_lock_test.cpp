@@ -44,6 +44,31 @@ TEST_F(FileLockTest, SharedLocksCoexistAndKeepOutTheExclusiveOne) {
     EXPECT_EQ(first.mode(), Mode::Exclusive);
 }
 
+// The lock file of an opening that failed goes, but only when nobody
+// else holds it; then the next one to lock makes it anew.
+TEST_F(FileLockTest, ALockFileIsRemovedOnlyWhileNobodyElseHoldsIt) {
+    const QString lockFile = database() + QStringLiteral(".lock");
+    FileLock holder(database());
+    ASSERT_TRUE(holder.lockShared());
+    FileLock failed(database());
+    ASSERT_TRUE(failed.lockShared());
+    EXPECT_FALSE(failed.removeIfUnused());
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(failed.mode(), Mode::None);
+    EXPECT_EQ(holder.mode(), Mode::Shared);
+
+    holder.unlock();
+    ASSERT_TRUE(failed.lockShared());
+    EXPECT_TRUE(failed.removeIfUnused());
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(failed.mode(), Mode::None);
+
+    EXPECT_TRUE(holder.lockShared());
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+    FileLock other(database());
+    EXPECT_FALSE(other.lockExclusive());
+}
+
 TEST_F(FileLockTest, ExclusiveLockKeepsEveryoneOutUntilItIsSharedOrReleased) {
     FileLock upgrade(database());
     FileLock workstation(database());

@@ -13,7 +13,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <stdexcept>
@@ -450,6 +455,69 @@ TEST(ZipExtract, CancelGivesAbortedAndWritesNothing) {
     EXPECT_LT(seen, 1.0);
     EXPECT_EQ(readFile(target), QByteArray("old content"));
     EXPECT_EQ(filesIn(dest), QStringList{QStringLiteral("Company.zqv")});
+}
+
+// A restore killed halfway (SIGKILL: nothing of it runs any more) leaves
+// its half-written file; the next restore into the folder removes it
+// before it starts, and nothing else: not the user's files, whatever their
+// names, nor the file of a restore that another program is still writing.
+TEST(ZipExtract, WhatAKilledRestoreLeftIsRemovedByTheNextRestoreIntoTheFolder) {
+    TempDir tmp;
+    const QString source = tmp.file(QStringLiteral("bomb.zqv"));
+    writeFile(source, randomBytes(4 << 20));
+    const QString zqb = tmp.file(QStringLiteral("bomb.zqb"));
+    archive::CreateOptions options;
+    options.entryName = QStringLiteral(":bomb.zqv");
+    ASSERT_TRUE(archive::createArchive(zqb, source, kPassword, {}, options).ok());
+    const QString dest = tmp.file(QStringLiteral("dest"));
+    ASSERT_TRUE(QDir().mkpath(dest));
+    const QStringList bystanders{QStringLiteral("notes.tmp"), QStringLiteral(":bomb.zqv.old.tmp"),
+                                 QStringLiteral("report.tallivex-restore-x.tmp"),
+                                 QStringLiteral("Other.zqv")};
+    for (const QString& name : bystanders) {
+        writeFile(dest + QLatin1Char('/') + name, "keep me");
+    }
+    // Another program's restore into the folder, still writing its file.
+    const QString live = dest + QStringLiteral("/Other.zqv.tallivex-restore-00000000.tmp");
+    writeFile(live, "being written");
+    const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ZipEvents events;
+        events.progress = [](double f) {
+            if (f > 0.3) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        };
+        archive::extractArchive(zqb, dest, kPassword, events);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    QStringList left = filesIn(dest);
+    for (const QString& name : bystanders + QStringList{QFileInfo(live).fileName()}) {
+        left.removeOne(name);
+    }
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_GT(QFileInfo(dest + QLatin1Char('/') + left.first()).size(), 0);
+
+    ZipResult r = archive::extractArchive(zqb, dest, kPassword);
+    ASSERT_EQ(r.status, ZipStatus::Success) << r.message.toStdString();
+    QStringList expected = bystanders;
+    expected << QStringLiteral(":bomb.zqv") << QFileInfo(live).fileName();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(dest), expected);
+    EXPECT_EQ(readFile(dest + QStringLiteral("/:bomb.zqv")), readFile(source));
+    for (const QString& name : bystanders) {
+        EXPECT_EQ(readFile(dest + QLatin1Char('/') + name), QByteArray("keep me"));
+    }
+    EXPECT_EQ(readFile(live), QByteArray("being written"));
+    ::close(liveFd);
 }
 
 TEST(ZipExtract, UnreadableArchivesFail) {

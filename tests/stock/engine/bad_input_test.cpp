@@ -77,6 +77,19 @@ TEST_F(BadInput, RefusalsNameTheFieldAndWriteNothing) {
         {"infinite quantity", StockDocumentKind::Receive,
          [](auto&, auto& l) { l[1].Qty = INFINITY; }, "Line 2: the quantity is not a valid figure.",
          StockField::Lines, 1},
+        // Neither dropped as an empty line, beside a good one or alone.
+        {"quantity that is no number", StockDocumentKind::Receive,
+         [](auto&, auto& l) { l[1].Qty = NAN; }, "Line 2: the quantity is not a valid figure.",
+         StockField::Lines, 1},
+        {"quantity of minus infinity", StockDocumentKind::OpeningBalance,
+         [](auto&, auto& l) { l[0].Qty = -INFINITY; },
+         "Line 1: the quantity is not a valid figure.", StockField::Lines, 0},
+        {"the only line's quantity no number", StockDocumentKind::Receive,
+         [](auto&, auto& l) {
+             l.pop_back();
+             l[0].Qty = NAN;
+         },
+         "Line 1: the quantity is not a valid figure.", StockField::Lines, 0},
         {"infinite factor", StockDocumentKind::OpeningBalance,
          [](auto&, auto& l) { l[0].Factor = INFINITY; },
          "Line 1: the factor inf of unit BOX cannot convert to the item's base unit. Please "

@@ -2,6 +2,7 @@
 
 #include "data/line_engine.h"
 
+#include <cmath>
 #include <functional>
 
 using stock::StockDocumentKind;
@@ -378,6 +379,15 @@ TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTh
              h.Footer.shipping = db::Currency::max();
          },
          QStringLiteral("The net total") + beyond, TradeField::Lines},
+        {"a quantity that is no number", K::Invoice, false,
+         [](H&, L& l) {
+             l.push_back(typed("BOLT", "SHOP", 1, "1", "PC"));
+             l.back().Qty = NAN;
+         },
+         "Line 2: the quantity is not a valid figure.", TradeField::Lines},
+        {"the only line's quantity minus infinity", K::PurchaseOrder, false,
+         [](H&, L& l) { l[0].Qty = -INFINITY; }, "Line 1: the quantity is not a valid figure.",
+         TradeField::Lines},
         {"the delivery order's net beyond the range", K::DeliveryOrder, false,
          [&](H& h, L& l) {
              l = {typed("NUT", "MAIN", 5, largest)};
@@ -444,6 +454,120 @@ TEST_F(TradeTest, FiguresTheFileCannotHoldAreRefusedAndNegativePricesOnlyWhereTh
         EXPECT_EQ(boxesOf(r), QStringList{k.refusal});
         EXPECT_EQ(r.focus, k.focus);
         EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+// Saves that each hold amounts within the range of money may add up
+// beyond it in a running total: the save that would is refused whole, in
+// words that name the total, and the file stays as it was (so it keeps
+// opening). Each case on a company file of its own: an accepted save, then
+// the one refused.
+TEST_F(TradeTest, ASaveThatWouldTakeARunningTotalBeyondTheRangeIsRefusedByName) {
+    const char* const largest = "99999999999999.9999";  // the largest cost the money edit takes
+    const QString beyond = QStringLiteral(
+        " would go beyond the largest amount there can be, 922,337,203,685,477.5807.");
+    const auto stockSave = [this](StockDocumentKind kind, const char* item, const char* loc,
+                                  double qty, const char* cost) {
+        stock::StockDocumentHeader h = stocktest::header();
+        if (kind == StockDocumentKind::Receive) {
+            h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+        }
+        const bool largestAmount = QByteArray(cost) == "max";
+        stock::StockDocumentLine l = stocktest::line(item, loc, qty, largestAmount ? "0" : cost);
+        if (largestAmount) {
+            l.UCost = l.Original_Cost = l.ExtCost = db::Currency::max();
+        }
+        auto r = stock::SaveStockDocument(ctx, kind, h, {l});
+        return std::make_pair(r.ok, boxesOf(r));
+    };
+    const auto tradeSave = [this](K kind, const char* loc, double qty, const char* price) {
+        const bool vendor = kind == K::PurchaseOrder;
+        auto r = saveTrade(kind, vendor ? tradeHeader(kind, "V", "ACME") : tradeHeader(kind),
+                           {typed("NUT", loc, qty, price)});
+        return std::make_pair(r.ok, boxesOf(r));
+    };
+    using Save = std::function<std::pair<bool, QStringList>()>;
+    const auto receipt = [&](const char* loc, double qty, const char* cost) -> Save {
+        return [=] { return stockSave(StockDocumentKind::Receive, "NUT", loc, qty, cost); };
+    };
+    const auto opening = [&](const char* loc, double qty, const char* cost) -> Save {
+        return [=] { return stockSave(StockDocumentKind::OpeningBalance, "NUT", loc, qty, cost); };
+    };
+    const auto trade = [&](K kind, const char* loc, double qty, const char* price) -> Save {
+        return [=] { return tradeSave(kind, loc, qty, price); };
+    };
+    const QString receiptBox =
+        QStringLiteral("There is an error updating receipt for Item ID : NUT");
+    const struct {
+        const char* what;
+        Save first;
+        Save second;
+        QStringList refusal;
+    } cases[] = {
+        {"a receipt on a receipt",
+         receipt("MAIN", 9, largest),
+         receipt("MAIN", 9, largest),
+         {receiptBox,
+          QStringLiteral("The running total Inventory.PtdRecV of item NUT at location MAIN") +
+              beyond}},
+        {"the vendor's receipts at two locations",
+         receipt("MAIN", 9, largest),
+         receipt("SHOP", 9, largest),
+         {receiptBox, QStringLiteral("The running total Contact.PtdRecV of vendor ACME") + beyond}},
+        {"one receipt at the largest amount after another",
+         receipt("MAIN", 1, "1"),
+         receipt("MAIN", 1, "max"),
+         {receiptBox,
+          QStringLiteral("The running total Inventory.PtdRecV of item NUT at location MAIN") +
+              beyond}},
+        {"an opening balance on an opening balance",
+         opening("MAIN", 9, largest),
+         opening("MAIN", 9, largest),
+         {QStringLiteral("There is an error updating stock-in item quantity for Item ID : NUT"),
+          QStringLiteral("The running total Inventory.OpenCost of item NUT at location MAIN") +
+              beyond}},
+        {"a purchase order on a purchase order",
+         trade(K::PurchaseOrder, "MAIN", 9, largest),
+         trade(K::PurchaseOrder, "MAIN", 9, largest),
+         {QStringLiteral("There is an error updating purchase order for Item ID : NUT"),
+          QStringLiteral("The running total Inventory.PtdPurV of item NUT at location MAIN") +
+              beyond}},
+        {"an invoice on an invoice",
+         trade(K::Invoice, "MAIN", 9, largest),
+         trade(K::Invoice, "MAIN", 9, largest),
+         {QStringLiteral("There is an error updating invoice for Item ID : NUT"),
+          QStringLiteral("The running total Inventory.PtdInvV of item NUT at location MAIN") +
+              beyond}},
+        {"the customer's invoices at two locations",
+         trade(K::Invoice, "MAIN", 9, largest),
+         trade(K::Invoice, "SHOP", 9, largest),
+         {QStringLiteral("There is an error updating invoice for Item ID : NUT"),
+          QStringLiteral("The running total Contact.PtdInvV of customer JOE") + beyond}},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString file = dir.file(QStringLiteral("range%1.zqv").arg(++n));
+        c.close();
+        testsupport::makeCompanyFile(file, c);
+        stocktest::buildCompany(c);
+        const auto [accepted, told] = k.first();
+        ASSERT_TRUE(accepted) << told.join('|').toStdString();
+        const auto onFile = [this] {
+            return stocktest::snapshotOf(
+                c, {"Company", "Inventory", "Item", "Contact", "StockIn", "Receive",
+                    "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail", "Purchase",
+                    "PurchaseDetail", "Invoice", "InvoiceDetail"});
+        };
+        const QString before = onFile();
+        const auto [saved, boxes] = k.second();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(boxes, k.refusal);
+        EXPECT_EQ(onFile(), before);
+        // Every money value on file is one the program reads back.
+        EXPECT_LE(value(QStringLiteral("SELECT MAX(MAX(ABS(PtdRecV), ABS(PtdPurV), ABS(PtdInvV), "
+                                       "ABS(OpenCost))) FROM Inventory")),
+                  db::Currency::kLargestStored);
     }
 }
 
