@@ -490,10 +490,10 @@ void DataGrid::fitColumnsWhenRecordsCome(Fit fit, int first, int last) {
     if (!shownOnce_) {
         return;
     }
-    const bool waiting = std::any_of(columns_.begin(), columns_.end(), [fit](const Column& c) {
-        return c.measure && c.source >= 0 && c.visible && (fit != Fit::Waiting || !c.contentSeen);
+    const bool sized = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) {
+        return c.measure && c.source >= 0 && c.visible;
     });
-    if (!waiting) {
+    if (!sized) {
         return;
     }
     // Once the records of this change are all in: the widest change asked
@@ -501,7 +501,7 @@ void DataGrid::fitColumnsWhenRecordsCome(Fit fit, int first, int last) {
     if (fit == Fit::Grow && fitPending_ == Fit::Grow) {
         fitFirst_ = std::min(fitFirst_, first);
         fitLast_ = std::max(fitLast_, last);
-    } else if (fit == Fit::Grow && fitPending_ < Fit::Grow) {
+    } else if (fit == Fit::Grow && fitPending_ == Fit::None) {
         fitFirst_ = first;
         fitLast_ = last;
     }
@@ -510,11 +510,12 @@ void DataGrid::fitColumnsWhenRecordsCome(Fit fit, int first, int last) {
     if (scheduled) {
         return;
     }
+    // measureColumns lays the columns out again where a width changed:
+    // an edit that widens nothing costs no layout.
     QTimer::singleShot(0, this, [this] {
         const Fit pending = fitPending_;
         fitPending_ = Fit::None;
         measureColumns(pending, fitFirst_, fitLast_);
-        applyColumnsToView();
     });
 }
 

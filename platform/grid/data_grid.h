@@ -384,7 +384,8 @@ class DataGrid : public QWidget {
     // Sizes those columns to their caption and the texts of the first
     // records, or (Grow) of the records `first` to `last` added.
     void measureColumns(Fit fit, int first = 0, int last = -1);
-    // Fits them once the records of the present change are all in.
+    // Fits them (Grow or Refit) once the records of the present change are
+    // all in.
     void fitColumnsWhenRecordsCome(Fit fit, int first = 0, int last = -1);
     void applyColumnsToView();
     void invalidateLayout();
