@@ -16,6 +16,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "platform/widgets/tab_cycle.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QAbstractButton>
@@ -113,7 +114,8 @@ TFramePages NewFramePages(QWidget* form, const QString& panelName) {
     p.nbMain->setObjectName(S("nbMain"));
     p.pgDisplay = new QWidget(p.nbMain);
     p.pgDisplay->setObjectName(S("pgDisplay"));
-    p.pgDetails = new QWidget(p.nbMain);
+    // Tab goes round the fields of a record, never on to the side bar.
+    p.pgDetails = new widgets::TabCycle(p.nbMain);
     p.pgDetails->setObjectName(S("pgDetails"));
     p.nbMain->addWidget(p.pgDisplay);
     p.nbMain->addWidget(p.pgDetails);

@@ -172,9 +172,12 @@ bool TfrmPriceSchedule::CanLeaveModule() {
     if (!model_) {
         return true;
     }
-    // A price still in its cell's editor is an edit too.
-    if (dxdbgPriceSchedule->isEditing()) {
-        dxdbgPriceSchedule->view()->setFocus();
+    // A price still in its cell's editor is an edit too; one that is no
+    // number keeps the user here, told, to put it right.
+    QString why;
+    if (!dxdbgPriceSchedule->commitEdit(&why)) {
+        ShowInfoMessage(why);
+        return false;
     }
     if (!model_->HasEdits()) {
         return true;
@@ -191,7 +194,10 @@ bool TfrmPriceSchedule::saveEdits() {
         return true;
     }
     // An open editor hands its value over first.
-    dxdbgPriceSchedule->view()->setFocus();
+    if (QString why; !dxdbgPriceSchedule->commitEdit(&why)) {
+        ShowInfoMessage(why);
+        return false;
+    }
     QString error;
     {
         const widgets::WaitCursor hourglass;

@@ -12,6 +12,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/read_only_look.h"
+#include "platform/widgets/tab_cycle.h"
 #include "stock/document_frame_parts.h"
 #include "stock/unit_choice_model.h"
 
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -368,6 +370,30 @@ QStringList TDocumentFrame::documentInputs() const {
     return values;
 }
 
+bool TDocumentFrame::SettleLines() {
+    if (!dxdbgDetail->isEditing()) {
+        return true;
+    }
+    // The cell comes to the front, on whatever page or tab it lies, to be
+    // taken or, refused, to be put right there.
+    for (QWidget* page = dxdbgDetail; page != nullptr && page != this;
+         page = page->parentWidget()) {
+        QWidget* parent = page->parentWidget();
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(parent != nullptr ? parent->parentWidget() : nullptr)) {
+            tabs->setCurrentWidget(page);
+        } else if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+            stack->setCurrentWidget(page);
+        }
+    }
+    QString why;
+    if (dxdbgDetail->commitEdit(&why)) {
+        return true;
+    }
+    ShowInfoMessage(why);
+    return false;
+}
+
 void TDocumentFrame::MarkDocumentStart() {
     documentStart_ = documentInputs();
 }
@@ -376,7 +402,8 @@ bool TDocumentFrame::DocumentChanged() const {
     if (RecordMode() != rmNew || AppContext::current() == nullptr) {
         return false;
     }
-    return bufferHoldsLines(dm().tblDocDetails) || documentInputs() != documentStart_;
+    return bufferHoldsLines(dm().tblDocDetails) || dxdbgDetail->editorModified() ||
+           documentInputs() != documentStart_;
 }
 
 void TDocumentFrame::DiscardDocument() {
@@ -436,6 +463,19 @@ void TDocumentFrame::tbSaveCloseClick() {
     MainWindow().RefreshGridNodes(dxdbgList);
     tbEditClick();
     UpdateButtons();
+    FocusDocument();
+}
+
+void TDocumentFrame::FocusDocument() {
+    // The keyboard stays with the document just saved or begun: where the
+    // kind put it, or else in its first field.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && pgDetails->isAncestorOf(focus) && focus->isVisible()) {
+        return;
+    }
+    if (QWidget* first = widgets::TabCycle::TabStop(pgDetails)) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TDocumentFrame::tbSaveNewClick() {
@@ -447,6 +487,7 @@ void TDocumentFrame::tbSaveNewClick() {
     MainWindow().RefreshGridNodes(dxdbgList);
     NewDocument();
     MarkDocumentStart();
+    FocusDocument();
 }
 
 void TDocumentFrame::moveTo(void (db::DataSet::*move)()) {

@@ -178,6 +178,11 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // cells, lines started by typing, `hint` while it is empty) or over a
     // saved document's lines.
     void SetLinesEntry(bool buffer, const QString& hint);
+    // Settles the line cell being typed in before a save: its text goes
+    // into the line, or, when it names nothing (an item ID nobody has), the
+    // save stops there, told, with the cursor in that cell. True when the
+    // save may go on.
+    bool SettleLines();
     // Whatever happens, a new document is asked about only when the user
     // changed it: what the kind's New showed is the document's start.
     void MarkDocumentStart();
@@ -212,6 +217,9 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     bool mayLeaveDocument();
     QStringList documentInputs() const;
     void showPointerHint();
+    // After a save: the keyboard in the document's first field unless the
+    // kind put it in the document already.
+    void FocusDocument();
 
     TModuleSwitcher& switcher_;
     TDocumentFrameSpec frameSpec_;

@@ -156,3 +156,38 @@ void RequeryKeeping(db::DataSet& header, const QString& keyField) {
         header.moveTo(std::min(std::max(row, 0), header.recordCount() - 1));
     }
 }
+
+void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items) {
+    column.editor = grid::EditorKind::Lookup;
+    column.lookup.model = items;
+    column.lookup.keyField = QStringLiteral("ItemID");
+    column.lookup.listFields = {QStringLiteral("ItemID"), QStringLiteral("ItemDesc")};
+    column.lookup.unknownText = QString::fromUtf8(kUnknownItemText);
+    column.maxLength = 20;
+}
+
+void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items) {
+    column.editor = grid::EditorKind::Lookup;
+    column.lookup.model = items;
+    column.lookup.keyField = QStringLiteral("ItemID");
+    column.lookup.resultField = QStringLiteral("ItemDesc");
+    column.lookup.listFields = {QStringLiteral("ItemDesc"), QStringLiteral("ItemID")};
+    column.lookup.rowKeyField = QStringLiteral("ItemID");
+    column.lookup.unknownText = QString::fromUtf8(kUnknownItemDescText);
+    column.maxLength = 50;
+}
+
+void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations) {
+    column.editor = grid::EditorKind::Lookup;
+    column.lookup.model = locations;
+    column.lookup.keyField = QStringLiteral("LocID");
+    column.lookup.listFields = {QStringLiteral("LocID"), QStringLiteral("LocDesc")};
+    column.lookup.unknownText = QString::fromUtf8(kUnknownLocationText);
+}
+
+void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units) {
+    column.editor = grid::EditorKind::Lookup;
+    column.lookup.model = units;
+    column.lookup.keyField = QStringLiteral("UOM");
+    column.lookup.unknownText = QString::fromUtf8(kUnknownUnitText);
+}

@@ -42,6 +42,15 @@ inline constexpr const char* kUnknownItemDescText = "There is no item described 
 inline constexpr const char* kUnknownLocationText = "There is no location with the ID \"%1\".";
 inline constexpr const char* kUnknownUnitText = "\"%1\" is not a unit of this item.";
 
+// The look-ups of a typed line, alike in every document's lines: the item
+// by its ID, the item by its description (a description typed or picked
+// chooses the item it describes), the location and the unit (among the
+// units `units` offers for the line).
+void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items);
+void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items);
+void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations);
+void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units);
+
 // The texts of the batch pick list (Lookup group 28) in table order; empty
 // while no company file is open.
 QStringList BatchPickItems();

@@ -305,10 +305,12 @@ void TOffsetPage::ResetReference() {
 }
 
 void TOffsetPage::tbConfirmClick() {
-    // A quantity still being typed counts: its editor hands it over when
-    // it loses the focus.
-    if (dxdbgOffset->isEditing()) {
-        dxdbgOffset->view()->setFocus();
+    // A quantity still being typed counts; one that is no number stays in
+    // its cell, told, and nothing is confirmed.
+    QString why;
+    if (!dxdbgOffset->commitEdit(&why)) {
+        ShowInfoMessage(why);
+        return;
     }
     if (OnConfirm) {
         OnConfirm();
@@ -316,9 +318,8 @@ void TOffsetPage::tbConfirmClick() {
 }
 
 void TOffsetPage::tbClearClick() {
-    if (dxdbgOffset->isEditing()) {
-        dxdbgOffset->view()->setFocus();
-    }
+    // Clear drops every pick, a quantity being typed with them.
+    dxdbgOffset->cancelEdit();
     if (OnClear) {
         OnClear();
     }

@@ -249,20 +249,13 @@ void TfrmStockDocument::bindLines(bool buffer) {
         return;
     }
     grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, "ProductID");
-    item.lookup.model = ItemModel.get();
-    item.lookup.keyField = S("ItemID");
-    item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
-    item.lookup.unknownText = S(kUnknownItemText);
-    item.maxLength = 20;
+    SetItemLookup(item, ItemModel.get());
     columns.push_back(item);
-    grid::GridColumn desc = column("ItemDesc", "Description", EditorKind::Text, "ProductDesc");
-    desc.maxLength = 50;
+    grid::GridColumn desc = column("ItemDesc", "Description", EditorKind::Lookup, "ProductDesc");
+    SetItemDescLookup(desc, ItemModel.get());
     columns.push_back(desc);
     grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, "ProductLocation");
-    loc.lookup.model = LocationModel.get();
-    loc.lookup.keyField = S("LocID");
-    loc.lookup.listFields = {S("LocID"), S("LocDesc")};
-    loc.lookup.unknownText = S(kUnknownLocationText);
+    SetLocationLookup(loc, LocationModel.get());
     columns.push_back(loc);
     columns.push_back(column("Notes", "Notes", EditorKind::Memo));
     grid::GridColumn batch = column("Batch", "Batch", EditorKind::PickList);
@@ -275,9 +268,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
     columns.push_back(column("ExpDate", "Expiry Date", EditorKind::Date));
     columns.push_back(column("Qty", "Qty", EditorKind::Number));
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, "ProductUOM");
-    unit.lookup.model = UnitModel.get();
-    unit.lookup.keyField = S("UOM");
-    unit.lookup.unknownText = S(kUnknownUnitText);
+    SetUnitLookup(unit, UnitModel.get());
     columns.push_back(unit);
     grid::GridColumn cost =
         column(buffer ? "UPrice" : "UCost", "Unit Cost", EditorKind::Money, "UnitCost");
@@ -297,9 +288,12 @@ void TfrmStockDocument::bindLines(bool buffer) {
     ext.readOnly = true;
     columns.push_back(ext);
     if (!buffer) {
+        // A saved line shows what was stored with it (the description as
+        // it was then), nothing looked up anew.
         for (grid::GridColumn& c : columns) {
             c.readOnly = true;
             c.editor = EditorKind::None;
+            c.lookup = grid::LookupSource();
         }
     }
     dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(BufferModel.get())
@@ -563,10 +557,9 @@ bool TfrmStockDocument::saveDocument() {
     if (RecordMode() != rmNew) {
         return false;
     }
-    // A cell still being typed in counts: its editor hands its text over
-    // when it loses the focus.
-    if (dxdbgDetail->isEditing()) {
-        dxdbgDetail->view()->setFocus();
+    // A cell still being typed in counts.
+    if (!SettleLines()) {
+        return false;
     }
     db::DataSet& buffer = dm().tblDocDetails;
     if (buffer.state() == db::DataSetState::Edit || buffer.state() == db::DataSetState::Insert) {

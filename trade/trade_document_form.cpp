@@ -487,34 +487,19 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     std::vector<grid::GridColumn> columns;
     const bool money = kind_.money;
     grid::GridColumn item = column("ItemID", "Item ID", EditorKind::Lookup, 0, 0, "ProductID");
-    item.lookup.model = ItemModel.get();
-    item.lookup.keyField = S("ItemID");
-    item.lookup.listFields = {S("ItemID"), S("ItemDesc")};
-    item.lookup.unknownText = S(kUnknownItemText);
-    item.maxLength = 20;
+    SetItemLookup(item, ItemModel.get());
     columns.push_back(item);
     grid::GridColumn desc =
         column("ItemDesc", "Description", EditorKind::Lookup, 0, 0, "ProductDesc");
-    desc.lookup.model = ItemModel.get();
-    desc.lookup.keyField = S("ItemID");
-    desc.lookup.resultField = S("ItemDesc");
-    desc.lookup.listFields = {S("ItemDesc"), S("ItemID")};
-    desc.lookup.rowKeyField = S("ItemID");
-    desc.lookup.unknownText = S(kUnknownItemDescText);
-    desc.maxLength = 50;
+    SetItemDescLookup(desc, ItemModel.get());
     columns.push_back(desc);
     columns.push_back(column("Qty", "Qty", EditorKind::Number, 0, 0));
     columns.push_back(column("Notes", "Notes", EditorKind::Memo, 0, 1));
     grid::GridColumn unit = column("UOM", "Unit", EditorKind::Lookup, 1, 0, "ProductUOM");
-    unit.lookup.model = UnitModel.get();
-    unit.lookup.keyField = S("UOM");
-    unit.lookup.unknownText = S(kUnknownUnitText);
+    SetUnitLookup(unit, UnitModel.get());
     columns.push_back(unit);
     grid::GridColumn loc = column("LocID", "Location", EditorKind::Lookup, 1, 1, "ProductLocation");
-    loc.lookup.model = LocationModel.get();
-    loc.lookup.keyField = S("LocID");
-    loc.lookup.listFields = {S("LocID"), S("LocDesc")};
-    loc.lookup.unknownText = S(kUnknownLocationText);
+    SetLocationLookup(loc, LocationModel.get());
     columns.push_back(loc);
     columns.push_back(column("ExpDate", "Expiration Date", EditorKind::Date, 1, 2));
     // Without money, batch and serial number move into the second band.
@@ -558,9 +543,12 @@ void TfrmTradeDocument::bindLines(bool buffer) {
         }
     }
     if (!buffer) {
+        // A saved line shows what was stored with it (the description as
+        // it was then), nothing looked up anew.
         for (grid::GridColumn& c : columns) {
             c.readOnly = true;
             c.editor = EditorKind::None;
+            c.lookup = grid::LookupSource();
         }
     } else if (issueMode()) {
         // Issue mode: the item, its place, its unit and quantity come from
@@ -1160,10 +1148,9 @@ bool TfrmTradeDocument::saveDocument() {
     if (actions == nullptr || RecordMode() != rmNew) {
         return false;
     }
-    // A cell still being typed in counts: its editor hands its text over
-    // when it loses the focus.
-    if (dxdbgDetail->isEditing()) {
-        dxdbgDetail->view()->setFocus();
+    // A cell still being typed in counts.
+    if (!SettleLines()) {
+        return false;
     }
     TradeActionResult result;
     try {

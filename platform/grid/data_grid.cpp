@@ -1,13 +1,17 @@
 #include "platform/grid/data_grid.h"
+#include "platform/grid/lookup_index.h"
 
 #include "platform/db/dataset_model.h"
 #include "platform/grid/grid_internal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -84,7 +88,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     header_ = new GridHeader(this);
     view_->setHeader(header_);
     view_->setModel(proxy_);
-    view_->setItemDelegate(new GridDelegate(this));
+    delegate_ = new GridDelegate(this);
+    view_->setItemDelegate(delegate_);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +207,6 @@ void DataGrid::setModel(QAbstractItemModel* model) {
         disconnect(c);
     }
     modelConnections_.clear();
-    lookupCache_.clear();
     model_ = model;
     proxy_->setSourceModel(model);
     if (model) {
@@ -324,7 +328,6 @@ QTreeView* DataGrid::view() const {
 
 void DataGrid::refresh() {
     const int current = currentSourceRow();
-    lookupCache_.clear();
     proxy_->refresh();
     if (auto* dsm = dataSetModel(model_)) {
         onDataSetRowChanged(dsm->dataSet()->recNo());
@@ -406,7 +409,6 @@ void DataGrid::setColumns(const std::vector<GridColumn>& defs) {
     groups_ = known(groups_);
     sort_ = known(sort_);
     filters_.clear();
-    lookupCache_.clear();
     resolveColumns();
     defaultState_ = std::make_unique<LayoutState>(currentState());
     defaultFinal_ = false;
@@ -419,7 +421,6 @@ void DataGrid::resolveColumns() {
     for (Column& c : columns_) {
         c.source = findField(model_, c.def.field);
     }
-    lookupCache_.clear();
     measureColumns(Fit::Waiting);
     applyGrouping();
     applySort();
@@ -581,7 +582,6 @@ void DataGrid::updateColumn(const QString& id, const std::function<void(GridColu
     const QString oldField = c.def.field;
     change(c.def);
     c.format = DisplayFormat(c.def.displayFormat);
-    lookupCache_.erase(i);
     if (c.def.field != oldField) {
         resolveColumns();
     } else {
@@ -1592,6 +1592,30 @@ bool DataGrid::isEditing() const {
     return view_->isEditing();
 }
 
+bool DataGrid::commitEdit(QString* why) {
+    return delegate_->settle(why);
+}
+
+void DataGrid::cancelEdit() {
+    if (QWidget* editor = delegate_->openEditor()) {
+        emit delegate_->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+bool DataGrid::editorModified() const {
+    QWidget* editor = delegate_->openEditor();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        return line->isModified();
+    }
+    if (auto* box = qobject_cast<QComboBox*>(editor); box != nullptr && box->lineEdit()) {
+        return box->lineEdit()->isModified();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        return memo->document()->isModified();
+    }
+    return editor != nullptr;
+}
+
 std::vector<int> DataGrid::selectedSourceRows() const {
     std::set<int> rows;
     if (view_->selectionModel()) {
@@ -1737,6 +1761,16 @@ bool DataGrid::appendRecord() {
         }
     }
     return added;
+}
+
+bool DataGrid::onBlankNewRecord() const {
+    const auto* dsm = dataSetModel(model_);
+    if (dsm == nullptr || currentSourceRow() < 0) {
+        return false;
+    }
+    const db::DataSet* ds = dsm->dataSet();
+    return ds->state() == db::DataSetState::Insert && !ds->isModified() &&
+           ds->recNo() == currentSourceRow();
 }
 
 bool DataGrid::startFirstRecord() {
@@ -1944,44 +1978,32 @@ QString DataGrid::caption(const QString& id) const {
 }
 
 QString DataGrid::lookupText(int column, const QVariant& key) const {
+    const LookupIndex* index = lookupIndex(column);
+    return index ? index->textOfKey(key.toString()) : QString();
+}
+
+LookupIndex* DataGrid::lookupIndex(int column) const {
     const Column& c = columns_[std::size_t(column)];
     QAbstractItemModel* m = c.def.lookup.model;
     if (!m) {
-        return QString();
+        return nullptr;
     }
-    auto& [valid, cache] = lookupCache_[column];
-    if (!valid) {
-        cache.clear();
-        const int keyCol = findField(m, c.def.lookup.keyField);
-        const int resultCol =
-            findField(m, c.def.lookup.resultField.isEmpty() ? c.def.lookup.keyField
-                                                            : c.def.lookup.resultField);
-        if (keyCol >= 0 && resultCol >= 0) {
-            for (int r = 0; r < m->rowCount(); ++r) {
-                const QString k =
-                    m->data(m->index(r, keyCol), Qt::EditRole).toString().toCaseFolded();
-                if (!cache.contains(k)) {
-                    cache.insert(k, m->data(m->index(r, resultCol)).toString());
-                }
-            }
-        }
-        valid = true;
-        // The texts are kept until the lookup model changes.
-        if (!watchedLookups_.contains(m)) {
-            watchedLookups_.append(m);
-            auto drop = [this] {
-                lookupCache_.clear();
-                view_->viewport()->update();
-            };
-            connect(m, &QAbstractItemModel::modelReset, this, drop);
-            connect(m, &QAbstractItemModel::dataChanged, this, drop);
-            connect(m, &QAbstractItemModel::rowsInserted, this, drop);
-            connect(m, &QAbstractItemModel::rowsRemoved, this, drop);
-            connect(m, &QAbstractItemModel::layoutChanged, this, drop);
+    const QString& key = c.def.lookup.keyField;
+    const QString& text = c.def.lookup.resultField.isEmpty() ? key : c.def.lookup.resultField;
+    std::erase_if(lookupIndexes_, [](const QPointer<LookupIndex>& i) {
+        return i.isNull() || i->model() == nullptr;
+    });
+    for (const QPointer<LookupIndex>& i : lookupIndexes_) {
+        if (i->model() == m && i->keyField().compare(key, Qt::CaseInsensitive) == 0 &&
+            i->textField().compare(text, Qt::CaseInsensitive) == 0) {
+            return i;
         }
     }
-    auto it = cache.constFind(key.toString().toCaseFolded());
-    return it == cache.constEnd() ? QString() : it.value();
+    auto* index = new LookupIndex(m, key, text, const_cast<DataGrid*>(this));
+    // The texts shown change with the list.
+    connect(index, &LookupIndex::invalidated, view_->viewport(), qOverload<>(&QWidget::update));
+    lookupIndexes_.emplace_back(index);
+    return index;
 }
 
 QString DataGrid::formatValue(const QVariant& value, int column, int sourceRow) const {

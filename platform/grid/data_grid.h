@@ -28,6 +28,8 @@ class GroupByBox;
 class GridFooter;
 class RowIndicator;
 class FieldChooser;
+class GridDelegate;
+class LookupIndex;
 
 // The program's data grid: a list of records over any item model (the
 // program's data sets through db::DataSetModel) with columns and bands,
@@ -218,6 +220,16 @@ class DataGrid : public QWidget {
     QString placeholderText() const { return placeholder_; }
     // Whether a cell editor is open.
     bool isEditing() const;
+    // Settles the cell being typed in, as leaving it does: its text is
+    // written to the record and the editor closes; a text that cannot be
+    // written (a look-up text naming no row, a number that is none) stays
+    // in the cell, told and selected, with the focus there, and this is
+    // false with the refusal in `why`. True when no editor is open.
+    bool commitEdit(QString* why = nullptr);
+    // Closes the cell being typed in, its text dropped.
+    void cancelEdit();
+    // Whether the cell being typed in holds a text the user typed.
+    bool editorModified() const;
     // Source rows of the selected records, in display order.
     std::vector<int> selectedSourceRows() const;
     // Source row of the focused record, -1 on a group row or none.
@@ -407,9 +419,13 @@ class DataGrid : public QWidget {
     // A total's value as its format (or its column's) shows it.
     QString formatSummary(const SummaryItem& item, const QVariant& value) const;
     QString lookupText(int column, const QVariant& key) const;
+    // The index of a look-up column's list; nullptr for other columns.
+    LookupIndex* lookupIndex(int column) const;
     bool isCellEditable(const QModelIndex& proxyIndex) const;
     EditorKind editorKind(int column, const QVariant& value) const;
     bool appendRecord();
+    // Whether the focused record is a new one nobody typed into.
+    bool onBlankNewRecord() const;
     // The editable cell `step` places from `from` in the entry order (1:
     // the next, -1: the previous), crossing into the next or previous
     // record; invalid past the first or last. With an invalid `from`, the
@@ -434,6 +450,7 @@ class DataGrid : public QWidget {
     QPointer<QAbstractItemModel> model_;
     GroupingProxyModel* proxy_ = nullptr;
     GridView* view_ = nullptr;
+    GridDelegate* delegate_ = nullptr;
     GridHeader* header_ = nullptr;
     GroupByBox* groupBox_ = nullptr;
     GridFooter* footer_ = nullptr;
@@ -488,8 +505,9 @@ class DataGrid : public QWidget {
     int fitFirst_ = 0;
     int fitLast_ = -1;
     std::vector<QMetaObject::Connection> modelConnections_;
-    mutable std::map<int, std::pair<bool, QHash<QString, QString>>> lookupCache_;
-    mutable QList<QPointer<QAbstractItemModel>> watchedLookups_;
+    // One index per look-up list (model, key and text field), kept while
+    // the grid lives and read again only when its model changes.
+    mutable std::vector<QPointer<LookupIndex>> lookupIndexes_;
 };
 
 }  // namespace grid

@@ -128,22 +128,34 @@ class GridDelegate : public QStyledItemDelegate {
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // Why the text in a cell editor cannot be written to its cell (a
+    // look-up text that names no row, a number that is none); empty when it
+    // can.
+    QString refusal(QWidget* editor) const;
+    // Says a refusal: in the window's status bar, in a tip at the cell, with
+    // a beep; remembered until the user puts the text right, leaves it with
+    // Escape or it is taken.
+    void tell(QWidget* editor, const QString& text) const;
+    void untell() const;
+    QString told() const { return told_; }
+    // The editor open in the grid; nullptr when none is.
+    QWidget* openEditor() const;
+    // Writes the open editor's text to its cell and closes it; a text that
+    // cannot be written stays, told and selected, the focus in it (false,
+    // with the refusal in `why`).
+    bool settle(QString* why);
+
   protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
 
   private:
-    // The row of a lookup's model that the text typed into its editor
-    // names: the row picked from the list while the text is still its own,
-    // else the first whose shown text, or failing that whose key, equals
-    // the text (letter case ignored); -1 when none does.
-    int lookupRow(const LookupSource& lookup, const QComboBox* box) const;
-    // Says that the text typed into a lookup cell names nothing.
-    void refuseLookupText(QComboBox* box, const LookupSource& lookup) const;
     // The keys that leave a cell editor or move to another record; true
     // when handled here.
     bool lineKeys(QWidget* editor, QKeyEvent* key);
 
     DataGrid* grid_;
+    mutable QPointer<QWidget> editor_;
+    mutable QString told_;
 };
 
 class GridHeader : public QHeaderView {

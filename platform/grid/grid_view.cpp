@@ -1,10 +1,11 @@
 #include "platform/db/currency.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/grid_internal.h"
+#include "platform/grid/lookup_edit.h"
+#include "platform/grid/lookup_index.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -460,14 +461,34 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         return current;
     }
     const DataGrid::Layout& l = grid_->layout();
+    // Cells of a record in reading order: line by line, left to right.
+    std::vector<DataGrid::Cell> cells = l.cells;
+    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.line != b.line ? a.line < b.line : a.x < b.x;
+    });
+    const auto sourceOf = [this](const DataGrid::Cell& cell) {
+        return grid_->columns_[std::size_t(cell.column)].source;
+    };
+    if (!grid_->rowSelect_ && !cells.empty() && current.isValid() &&
+        proxy->rowKind(current) == RowKind::Record && (action == MoveHome || action == MoveEnd)) {
+        // A grid of cells goes as a spreadsheet does: Home and End to the
+        // first and last cell of the line, Ctrl+Home and Ctrl+End to the
+        // first cell of the first line and the last of the last.
+        QModelIndex record = current;
+        if (modifiers & Qt::ControlModifier) {
+            record = QTreeView::moveCursor(action, modifiers);
+            while (record.isValid() && proxy->rowKind(record) != RowKind::Record) {
+                record = action == MoveHome ? indexBelow(record) : indexAbove(record);
+            }
+            if (!record.isValid()) {
+                return current;
+            }
+        }
+        return record.siblingAtColumn(sourceOf(action == MoveHome ? cells.front() : cells.back()));
+    }
     if (current.isValid() && proxy->rowKind(current) == RowKind::Record &&
         (action == MoveLeft || action == MoveRight || action == MoveNext ||
          action == MovePrevious)) {
-        // Cells of a record in reading order: line by line, left to right.
-        std::vector<DataGrid::Cell> cells = l.cells;
-        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
-            return a.line != b.line ? a.line < b.line : a.x < b.x;
-        });
         const int c = grid_->columnOfSource(current.column());
         int pos = 0;
         for (int k = 0; k < int(cells.size()); ++k) {
@@ -478,8 +499,7 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         const bool forward = action == MoveRight || action == MoveNext;
         const int next = pos + (forward ? 1 : -1);
         if (next >= 0 && next < int(cells.size())) {
-            return current.siblingAtColumn(
-                grid_->columns_[std::size_t(cells[std::size_t(next)].column)].source);
+            return current.siblingAtColumn(sourceOf(cells[std::size_t(next)]));
         }
         return current;
     }
@@ -518,7 +538,11 @@ bool GridView::toggleCheck(const QModelIndex& index) {
 bool GridView::stepEntry(bool forward) {
     const QModelIndex next = grid_->entryCell(currentIndex(), forward ? 1 : -1);
     if (!next.isValid()) {
-        return false;
+        // Past the last cell of the last record: a new record, where the
+        // grid adds them, begun in its first cell; past a new record left
+        // blank there is none to add, and the key leaves the grid.
+        return forward && grid_->editable_ && grid_->allowAppend_ && currentIndex().isValid() &&
+               !grid_->onBlankNewRecord() && grid_->appendRecord();
     }
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (grid_->rowSelect_) {
@@ -542,6 +566,12 @@ bool GridView::focusNextPrevChild(bool next) {
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // A refusal said about the cell no longer holds once its text is taken
+    // or dropped (Escape).
+    auto* delegate = grid_->delegate_;
+    if (hint == QAbstractItemDelegate::RevertModelCache || delegate->refusal(editor).isEmpty()) {
+        delegate->untell();
+    }
     if (!grid_->entryActive() || (hint != QAbstractItemDelegate::EditNextItem &&
                                   hint != QAbstractItemDelegate::EditPreviousItem)) {
         QTreeView::closeEditor(editor, hint);
@@ -661,6 +691,21 @@ void GridView::keyboardSearch(const QString& search) {
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     grid_->clearSearch();
+    if (QWidget* editor = grid_->delegate_->openEditor()) {
+        // A click on another cell leaves the text that cannot be taken in
+        // its cell, marked and told, as Tab does.
+        if (const QString why = grid_->delegate_->refusal(editor); !why.isEmpty()) {
+            if (why != grid_->delegate_->told()) {
+                grid_->delegate_->tell(editor, why);
+            }
+            editor->setFocus(Qt::MouseFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                line->selectAll();
+            }
+            event->accept();
+            return;
+        }
+    }
     if (event->button() == Qt::LeftButton && grid_->entryActive() && model() != nullptr &&
         model()->rowCount() == 0) {
         // A click into an empty grid starts its first record.
@@ -833,22 +878,42 @@ bool parseMoney(QString text, const QLocale& locale, db::Currency* out) {
     return db::Currency::parse(text, out);
 }
 
-// Marks the editor of a lookup cell, which an editable list of suggested
-// texts (a pick list) also is.
-constexpr const char* kLookupEditorProperty = "gridLookupEditor";
-
-bool isLookupEditor(const QComboBox* box) {
-    return box->property(kLookupEditorProperty).toBool();
+// A number as the user types it: the locale's, or with a point.
+bool parseNumber(const QString& text, const QLocale& locale, double* out) {
+    QString plain = text.trimmed();
+    plain.remove(locale.groupSeparator());
+    bool ok = false;
+    double v = locale.toDouble(plain, &ok);
+    if (!ok) {
+        v = QLocale::c().toDouble(plain, &ok);
+    }
+    if (ok) {
+        *out = v;
+    }
+    return ok;
 }
+
+// What an editor is for: the grid column it edits and the kind of editor
+// it is, kept on the editor when it is made.
+constexpr const char* kEditorColumnProperty = "gridEditorColumn";
+constexpr const char* kEditorKindProperty = "gridEditorKind";
 
 QVariant storedValue(const QModelIndex& index) {
     QVariant v = index.data(ValueRole);
     return v.isValid() ? v : index.data(Qt::EditRole);
 }
 
+// The one-line text box of an editor, if it has one.
+QLineEdit* lineOf(QWidget* editor) {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        return box->lineEdit();
+    }
+    return qobject_cast<QLineEdit*>(editor);
+}
+
 }  // namespace
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex& index) const {
     const int c = grid_->columnOfSource(index.column());
     if (c < 0) {
@@ -856,7 +921,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     const GridColumn& def = grid_->columns_[std::size_t(c)].def;
     const QVariant value = storedValue(index);
-    switch (grid_->editorKind(c, value)) {
+    const EditorKind kind = grid_->editorKind(c, value);
+    QWidget* editor = nullptr;
+    switch (kind) {
         case EditorKind::None:
         case EditorKind::Check:
             return nullptr;
@@ -867,7 +934,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             if (!def.displayFormat.isEmpty()) {
                 e->setDisplayFormat(def.displayFormat);
             }
-            return e;
+            editor = e;
+            break;
         }
         case EditorKind::PickList: {
             auto* e = new QComboBox(parent);
@@ -877,58 +945,34 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             if (def.maxLength > 0) {
                 e->lineEdit()->setMaxLength(def.maxLength);
             }
-            return e;
+            editor = e;
+            break;
         }
         case EditorKind::Lookup: {
             // Typed into like a text box, so a text that names no row stays
-            // there to be put right; the list opens only when asked for
-            // (Alt+Down, F4 or its arrow), and the arrow keys alone move
-            // between the records rather than through the list.
-            auto* e = new QComboBox(parent);
-            e->setFrame(false);
-            e->setEditable(true);
-            e->setInsertPolicy(QComboBox::NoInsert);
-            e->setProperty(kLookupEditorProperty, true);
+            // there to be put right; the list opens only when asked for, and
+            // the arrow keys alone move between the records.
             QAbstractItemModel* m = def.lookup.model;
-            if (!m) {
-                return e;
-            }
-            auto* list = new QTreeView(e);
-            list->setRootIsDecorated(false);
-            list->setUniformRowHeights(true);
-            list->setAllColumnsShowFocus(true);
-            list->header()->hide();
-            e->setView(list);
-            e->setModel(m);
             const QString result =
                 def.lookup.resultField.isEmpty() ? def.lookup.keyField : def.lookup.resultField;
             const QStringList shown =
                 def.lookup.listFields.isEmpty() ? QStringList{result} : def.lookup.listFields;
             std::vector<int> listColumns;
             for (const QString& f : shown) {
-                listColumns.push_back(findModelField(m, f));
+                const int k = findModelField(m, f);
+                if (k >= 0) {
+                    listColumns.push_back(k);
+                }
             }
-            for (int k = 0; k < m->columnCount(); ++k) {
-                list->setColumnHidden(
-                    k, std::find(listColumns.begin(), listColumns.end(), k) == listColumns.end());
-            }
-            const int resultColumn = std::max(0, findModelField(m, result));
-            e->setModelColumn(resultColumn);
-            // What is typed is completed from the list as it is typed,
-            // letter case ignored.
-            auto* completer = new QCompleter(m, e);
-            completer->setCompletionColumn(resultColumn);
-            completer->setCaseSensitivity(Qt::CaseInsensitive);
-            completer->setCompletionMode(QCompleter::InlineCompletion);
-            e->setCompleter(completer);
-            e->setMaxVisibleItems(std::max(1, def.lookup.dropDownRows));
-            list->setMinimumWidth(std::max(option.rect.width(), 120 * int(shown.size())));
-            return e;
+            editor = new LookupEdit(grid_->lookupIndex(c), std::move(listColumns),
+                                    def.lookup.dropDownRows, parent);
+            break;
         }
         case EditorKind::Memo: {
             auto* e = new QPlainTextEdit(parent);
             e->setTabChangesFocus(true);
-            return e;
+            editor = e;
+            break;
         }
         case EditorKind::Auto:
         case EditorKind::Text:
@@ -944,13 +988,34 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                     ? def.alignment
                     : Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             e->setAlignment((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-            return e;
+            editor = e;
+            break;
         }
     }
-    return nullptr;
+    if (editor == nullptr) {
+        return nullptr;
+    }
+    editor->setProperty(kEditorColumnProperty, c);
+    editor->setProperty(
+        kEditorKindProperty,
+        int(value.metaType() == QMetaType::fromType<db::Currency>() && kind != EditorKind::Lookup
+                ? EditorKind::Money
+                : kind));
+    if (QLineEdit* line = lineOf(editor)) {
+        // The user putting right what was refused: the word about it goes.
+        connect(line, &QLineEdit::textEdited, this, [this] { untell(); });
+    }
+    editor_ = editor;
+    return editor;
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // The record changed while its cell is being typed in (a field the
+    // line computes): what the user typed stays, to be taken or refused
+    // when the cell is left.
+    if (const QLineEdit* line = lineOf(editor); line != nullptr && line->isModified()) {
+        return;
+    }
     const QVariant value = storedValue(index);
     const QLocale locale;
     if (auto* e = qobject_cast<QDateEdit*>(editor)) {
@@ -958,37 +1023,20 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         e->setPlainText(value.toString());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-        if (!isLookupEditor(e)) {
-            e->setCurrentText(value.toString());
-            e->lineEdit()->selectAll();
-            return;
-        }
+        e->setCurrentText(value.toString());
+        e->lineEdit()->selectAll();
+    } else if (auto* e = qobject_cast<LookupEdit*>(editor)) {
         const int c = grid_->columnOfSource(index.column());
         const GridColumn& def = grid_->columns_[std::size_t(c)].def;
         QVariant key = value;
         if (!def.lookup.rowKeyField.isEmpty()) {
             const QModelIndex source = grid_->proxy_->mapToSource(index);
-            QAbstractItemModel* m = grid_->model_;
-            const int keyCol = findModelField(m, def.lookup.rowKeyField);
+            const int keyCol = findModelField(grid_->model_, def.lookup.rowKeyField);
             key = keyCol >= 0 ? source.siblingAtColumn(keyCol).data(Qt::EditRole) : QVariant();
         }
-        QAbstractItemModel* lm = def.lookup.model;
-        const int keyColumn = findModelField(lm, def.lookup.keyField);
-        int found = -1;
-        for (int r = 0; lm && keyColumn >= 0 && r < lm->rowCount(); ++r) {
-            if (lm->index(r, keyColumn)
-                    .data(Qt::EditRole)
-                    .toString()
-                    .compare(key.toString(), Qt::CaseInsensitive) == 0) {
-                found = r;
-                break;
-            }
-        }
-        e->setCurrentIndex(found);
-        if (found < 0) {
-            e->setEditText(QString());
-        }
-        e->lineEdit()->selectAll();
+        const LookupIndex* lookup = grid_->lookupIndex(c);
+        e->setRow(lookup != nullptr ? lookup->rowOfKey(key.toString()) : -1);
+        e->selectAll();
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         if (value.metaType() == QMetaType::fromType<db::Currency>()) {
             e->setText(moneyText(value.value<db::Currency>(), locale));
@@ -1003,38 +1051,32 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const {
-    const QVariant old = storedValue(index);
-    const QLocale locale;
     const int c = grid_->columnOfSource(index.column());
     if (c < 0) {
         return;
     }
-    const EditorKind kind = grid_->editorKind(c, old);
+    if (const QString why = refusal(editor); !why.isEmpty()) {
+        // The cell keeps what it held, and says why.
+        tell(editor, why);
+        return;
+    }
+    const QLocale locale;
+    const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
     if (auto* e = qobject_cast<QDateEdit*>(editor)) {
         model->setData(index, e->date(), Qt::EditRole);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         model->setData(index, e->toPlainText(), Qt::EditRole);
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-        if (!isLookupEditor(e)) {
-            model->setData(index, e->currentText(), Qt::EditRole);
-            return;
-        }
+        model->setData(index, e->currentText(), Qt::EditRole);
+    } else if (auto* e = qobject_cast<LookupEdit*>(editor)) {
         const GridColumn& def = grid_->columns_[std::size_t(c)].def;
-        QAbstractItemModel* lm = def.lookup.model;
-        const int keyColumn = findModelField(lm, def.lookup.keyField);
-        if (!lm || keyColumn < 0 || e->currentText().trimmed().isEmpty()) {
+        const LookupIndex* lookup = grid_->lookupIndex(c);
+        const int row = e->row();
+        if (lookup == nullptr || row < 0 || e->text().trimmed().isEmpty()) {
             // An emptied cell keeps what it held: a record's key is changed
             // by naming another, not by leaving it blank.
             return;
         }
-        const int row = lookupRow(def.lookup, e);
-        if (row < 0) {
-            // Left by a click elsewhere with a text that names nothing:
-            // the cell keeps what it held, and says why.
-            refuseLookupText(e, def.lookup);
-            return;
-        }
-        const QVariant key = lm->index(row, keyColumn).data(Qt::EditRole);
         QModelIndex target = index;
         if (!def.lookup.rowKeyField.isEmpty()) {
             const int source = findModelField(grid_->model_, def.lookup.rowKeyField);
@@ -1043,32 +1085,20 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             }
             target = index.siblingAtColumn(source);
         }
-        model->setData(target, key, Qt::EditRole);
+        model->setData(target, lookup->key(row), Qt::EditRole);
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         const QString text = e->text();
-        if (kind == EditorKind::Money || old.metaType() == QMetaType::fromType<db::Currency>()) {
+        const QVariant old = storedValue(index);
+        if (kind == EditorKind::Money) {
             db::Currency amount;
-            if (text.trimmed().isEmpty()) {
-                amount = db::Currency();
-            } else if (!parseMoney(text, locale, &amount)) {
-                QApplication::beep();
-                return;
+            if (!text.trimmed().isEmpty()) {
+                parseMoney(text, locale, &amount);
             }
             model->setData(index, QVariant::fromValue(amount), Qt::EditRole);
         } else if (kind == EditorKind::Number) {
-            if (text.trimmed().isEmpty()) {
+            double v = 0;
+            if (text.trimmed().isEmpty() || !parseNumber(text, locale, &v)) {
                 model->setData(index, QVariant(), Qt::EditRole);
-                return;
-            }
-            bool ok = false;
-            QString plain = text.trimmed();
-            plain.remove(locale.groupSeparator());
-            double v = locale.toDouble(plain, &ok);
-            if (!ok) {
-                v = QLocale::c().toDouble(plain, &ok);
-            }
-            if (!ok) {
-                QApplication::beep();
                 return;
             }
             const bool integral =
@@ -1082,9 +1112,100 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
 }
 
-bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        lineKeys(static_cast<QWidget*>(editor), static_cast<QKeyEvent*>(event))) {
+QString GridDelegate::refusal(QWidget* editor) const {
+    if (editor == nullptr) {
+        return QString();
+    }
+    bool known = false;
+    const int c = editor->property(kEditorColumnProperty).toInt(&known);
+    if (!known || c < 0 || c >= int(grid_->columns_.size())) {
+        return QString();
+    }
+    const GridColumn& def = grid_->columns_[std::size_t(c)].def;
+    if (auto* e = qobject_cast<LookupEdit*>(editor)) {
+        const QString typed = e->text().trimmed();
+        if (typed.isEmpty() || e->row() >= 0) {
+            return QString();
+        }
+        return (def.lookup.unknownText.isEmpty() ? QStringLiteral("\"%1\" is not in the list.")
+                                                 : def.lookup.unknownText)
+            .arg(typed);
+    }
+    const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (e == nullptr || (kind != EditorKind::Money && kind != EditorKind::Number)) {
+        return QString();
+    }
+    const QString text = e->text().trimmed();
+    if (text.isEmpty()) {
+        return QString();
+    }
+    const QLocale locale;
+    db::Currency amount;
+    double number = 0;
+    const bool ok = kind == EditorKind::Money ? parseMoney(text, locale, &amount)
+                                              : parseNumber(text, locale, &number);
+    if (ok && (kind == EditorKind::Money || std::isfinite(number))) {
+        return QString();
+    }
+    return QStringLiteral("\"%1\" is not a number.").arg(text);
+}
+
+void GridDelegate::tell(QWidget* editor, const QString& text) const {
+    told_ = text;
+    // Said in the status bar of the window, and beside the cell where the
+    // user is looking.
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(grid_, &tip);
+    if (editor != nullptr && editor->isVisible()) {
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
+    }
+    QApplication::beep();
+    emit grid_->entryRefused(text);
+}
+
+void GridDelegate::untell() const {
+    if (told_.isEmpty()) {
+        return;
+    }
+    told_.clear();
+    QToolTip::hideText();
+    QStatusTipEvent tip{QString()};
+    QCoreApplication::sendEvent(grid_, &tip);
+}
+
+QWidget* GridDelegate::openEditor() const {
+    QWidget* editor = editor_;
+    return editor != nullptr && grid_->view_->isEditing() ? editor : nullptr;
+}
+
+bool GridDelegate::settle(QString* why) {
+    QWidget* editor = openEditor();
+    if (editor == nullptr) {
+        return true;
+    }
+    if (const QString text = refusal(editor); !text.isEmpty()) {
+        tell(editor, text);
+        editor->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit* line = lineOf(editor)) {
+            line->selectAll();
+        }
+        if (why != nullptr) {
+            *why = text;
+        }
+        return false;
+    }
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    return true;
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor == nullptr) {
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+    if (event->type() == QEvent::KeyPress && lineKeys(editor, static_cast<QKeyEvent*>(event))) {
         return true;
     }
     // A memo takes Enter as a new line, but Tab and Shift+Tab move on as
@@ -1094,93 +1215,62 @@ bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             !(key->modifiers() & Qt::ControlModifier)) {
-            auto* w = static_cast<QWidget*>(editor);
-            emit commitData(w);
-            emit closeEditor(w,
+            emit commitData(editor);
+            emit closeEditor(editor,
                              key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)
                                  ? QAbstractItemDelegate::EditPreviousItem
                                  : QAbstractItemDelegate::EditNextItem);
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(editor, event);
-}
-
-int GridDelegate::lookupRow(const LookupSource& lookup, const QComboBox* box) const {
-    QAbstractItemModel* m = lookup.model;
-    if (!m) {
-        return -1;
-    }
-    const QString typed = box->currentText().trimmed();
-    const QString result = lookup.resultField.isEmpty() ? lookup.keyField : lookup.resultField;
-    const int resultColumn = findModelField(m, result);
-    const int keyColumn = findModelField(m, lookup.keyField);
-    auto names = [&](int row, int column) {
-        return column >= 0 && m->index(row, column)
-                                      .data(Qt::EditRole)
-                                      .toString()
-                                      .trimmed()
-                                      .compare(typed, Qt::CaseInsensitive) == 0;
-    };
-    // The row picked from the list, when the text is still its own: of
-    // rows that show the same text (two items described alike) it is the
-    // one the user chose.
-    if (box->currentIndex() >= 0 && names(box->currentIndex(), resultColumn)) {
-        return box->currentIndex();
-    }
-    for (int column : {resultColumn, keyColumn}) {
-        for (int r = 0; column >= 0 && r < m->rowCount(); ++r) {
-            if (names(r, column)) {
-                return r;
+    if (event->type() == QEvent::FocusOut) {
+        // The focus going to a part of the editor (its list, its calendar)
+        // is no leaving.
+        bool inside = false;
+        for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+            inside = inside || w == editor;
+        }
+        if (!inside) {
+            // A click elsewhere leaves a text that cannot be taken where it
+            // is, marked and told, as Tab does.
+            if (const QString why = refusal(editor); !why.isEmpty()) {
+                if (why != told_) {
+                    tell(editor, why);
+                }
+                return false;
             }
         }
     }
-    return -1;
-}
-
-void GridDelegate::refuseLookupText(QComboBox* box, const LookupSource& lookup) const {
-    const QString typed = box->currentText().trimmed();
-    const QString text =
-        (lookup.unknownText.isEmpty() ? QStringLiteral("\"%1\" is not in the list.")
-                                      : lookup.unknownText)
-            .arg(typed);
-    // Said in the status bar of the window, and beside the cell where the
-    // user is looking.
-    QStatusTipEvent tip(text);
-    QCoreApplication::sendEvent(grid_, &tip);
-    if (box->isVisible()) {
-        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), text, box);
-    }
-    QApplication::beep();
-    emit grid_->entryRefused(text);
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     auto* box = qobject_cast<QComboBox*>(editor);
-    const bool lookup = box != nullptr && isLookupEditor(box);
+    if (key->key() == Qt::Key_Escape) {
+        // The cell goes back to what it held, and so does the word about it.
+        untell();
+        return false;
+    }
     const bool arrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
                        mods == Qt::NoModifier && (box == nullptr || !box->view()->isVisible());
     const bool leaving = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                          key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (lookup && (arrow || leaving) && !box->currentText().trimmed().isEmpty()) {
-        const int c = grid_->columnOfSource(grid_->view_->currentIndex().column());
-        if (c >= 0) {
-            const LookupSource& source = grid_->columns_[std::size_t(c)].def.lookup;
-            if (lookupRow(source, box) < 0) {
-                // The text stays, selected, to be put right.
-                refuseLookupText(box, source);
-                box->lineEdit()->selectAll();
-                return true;
+    if (arrow || leaving) {
+        if (const QString why = refusal(editor); !why.isEmpty()) {
+            // The text stays, selected, to be put right.
+            tell(editor, why);
+            if (QLineEdit* line = lineOf(editor)) {
+                line->selectAll();
             }
+            return true;
         }
     }
     // Up and Down in a one-line editor take what was typed, as Enter does,
     // and go on to the record above or below (Down on the last one adds a
     // record where the grid adds them); a list box steps through its items
     // only while its list is open.
-    const bool oneLine = box != nullptr || qobject_cast<QLineEdit*>(editor) != nullptr;
-    if (!arrow || !oneLine || !grid_->editable_) {
+    if (!arrow || lineOf(editor) == nullptr || !grid_->editable_) {
         return false;
     }
     GridView* view = grid_->view_;

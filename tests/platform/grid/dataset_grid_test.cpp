@@ -2,6 +2,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/lookup_edit.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace {
 using db::Currency;
 using grid::DataGrid;
 using grid::GridColumn;
+using grid::LookupEdit;
 using grid::SummaryKind;
 
 // Lots at two locations, read through the program's data set and its model.
@@ -181,10 +183,15 @@ TEST_F(DataSetGrid, LookupColumnsShowAndWriteTheKey) {
         grid.proxy()->indexOfSourceRow(3).siblingAtColumn(model.columnOfField("UOMDesc"));
     grid.view()->setCurrentIndex(cell);
     grid.view()->edit(cell);
-    auto* combo = grid.view()->viewport()->findChild<QComboBox*>();
-    ASSERT_NE(combo, nullptr);
-    combo->setCurrentIndex(0);
-    QTest::keyClick(combo, Qt::Key_Return);
+    auto* edit = grid.view()->viewport()->findChild<LookupEdit*>();
+    ASSERT_NE(edit, nullptr);
+    // The first row picked from the list.
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->isPopupVisible());
+    QTest::keyClick(edit->popupView(), Qt::Key_Home);
+    QTest::keyClick(edit->popupView(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "Box of 12");
+    QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     ds.moveTo(3);
     EXPECT_EQ(ds.asString("UOM"), "BOX");
@@ -217,7 +224,7 @@ TEST_F(DataSetGrid, LookupCellsTakeWhatIsTypedAndTheArrowsMoveOn) {
     QStringList refusals;
     QObject::connect(&grid, &DataGrid::entryRefused,
                      [&refusals](const QString& text) { refusals << text; });
-    auto editor = [] { return qobject_cast<QComboBox*>(QApplication::focusWidget()); };
+    auto editor = [] { return qobject_cast<LookupEdit*>(QApplication::focusWidget()); };
     auto keys = [](const char* text) {
         for (const char* c = text; *c != '\0'; ++c) {
             QTest::keyClick(QApplication::focusWidget(), *c);
@@ -249,8 +256,8 @@ TEST_F(DataSetGrid, LookupCellsTakeWhatIsTypedAndTheArrowsMoveOn) {
         QApplication::processEvents();
         ASSERT_NE(editor(), nullptr);
         EXPECT_TRUE(grid.isEditing());
-        EXPECT_EQ(editor()->currentText(), "BAG");
-        EXPECT_EQ(editor()->lineEdit()->selectedText(), "BAG");
+        EXPECT_EQ(editor()->text(), "BAG");
+        EXPECT_EQ(editor()->selectedText(), "BAG");
         EXPECT_EQ(grid.currentSourceRow(), 0);
         EXPECT_EQ(grid.cellValue(0, "UOM").toString(), "BOX");
         QTest::keyClick(editor(), Qt::Key_Escape);
@@ -260,16 +267,16 @@ TEST_F(DataSetGrid, LookupCellsTakeWhatIsTypedAndTheArrowsMoveOn) {
 
     // The list steps only while it is open.
     keys("b");
-    QComboBox* box = editor();
+    LookupEdit* box = editor();
     ASSERT_NE(box, nullptr);
     QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
     QApplication::processEvents();
-    ASSERT_TRUE(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Down);
-    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_TRUE(box->isPopupVisible());
+    QTest::keyClick(box->popupView(), Qt::Key_Down);
+    QTest::keyClick(box->popupView(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_FALSE(box->view()->isVisible());
-    EXPECT_EQ(box->currentText(), "PCS");
+    EXPECT_FALSE(box->isPopupVisible());
+    EXPECT_EQ(box->text(), "PCS");
     QTest::keyClick(box, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(grid.isEditing());

@@ -1,0 +1,313 @@
+// The cells of a document's lines as fast typists meet them: what is typed
+// into a cell is taken as typed or stays there to be put right, whatever
+// key, click or command comes next, in every kind whose lines are typed.
+
+#include "platform/grid/lookup_edit.h"
+#include "platform/widgets/tab_cycle.h"
+#include "tests/windows/document_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class LineCellsTest : public TypedKindTest {
+  protected:
+    // The line cell being typed in, if any.
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+    // Puts the cursor on a line's cell, the grid focused, as a click would.
+    void goTo(int row, const char* column) {
+        form->dxdbgDetail->setCurrentSourceRow(row);
+        form->dxdbgDetail->setCurrentColumn(S(column));
+        view()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // A box of the document outside the lines that takes typing.
+    QLineEdit* headerBox() const {
+        for (QLineEdit* edit : form->pgDetails->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+                !view()->isAncestorOf(edit) && (edit->focusPolicy() & Qt::ClickFocus)) {
+                return edit;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Home and End stay on the line, going to its first and last cell as in a
+// spreadsheet; Ctrl+Home and Ctrl+End go to the first and the last line.
+// Typing after Home goes into the line the user is on, never over another.
+TEST_P(LineCellsTest, HomeAndEndStayOnTheLine) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "5");
+    press(Qt::Key_Down);
+    ASSERT_EQ(buffer().recordCount(), 2);
+    ASSERT_EQ(line(), 1);
+
+    press(Qt::Key_End);
+    EXPECT_EQ(line(), 1);
+    EXPECT_NE(column(), S("ProductID"));
+    press(Qt::Key_Home);
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(column(), S("ProductID"));
+    type("B2");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(buffer().recordCount(), 2);
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+    EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 5);
+    EXPECT_EQ(bufferValue(1, "ItemID").toString(), S("B2"));
+
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(line(), 0);
+    EXPECT_EQ(column(), S("ProductID"));
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(line(), 1);
+    EXPECT_NE(column(), S("ProductID"));
+
+    // Both lines are saved, each as typed.
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    ASSERT_EQ(form->dxdbgDetail->recordCount(), 2);
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductID")), S("A1"));
+    EXPECT_EQ(form->dxdbgDetail->cellText(1, S("ProductID")), S("B2"));
+}
+
+// Every way of saving settles the cell being typed in first: a text that
+// names no item stops the save with the cell's own words, the cursor in
+// that cell and the text there to be put right, nothing written; a click
+// elsewhere keeps the text in its cell, told, as Tab does.
+TEST_P(LineCellsTest, EveryWayOfSavingSettlesTheCellFirst) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "5");
+    const int listed = form->dxdbgList->recordCount();
+
+    struct Way {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Way ways[] = {
+        {"Save", [this] { form->tbSaveClose->trigger(); }},
+        {"Alt+S", [] { press(Qt::Key_S, Qt::AltModifier); }},
+        {"Save & New", [this] { form->tbSaveNew->trigger(); }},
+        {"Yes to leaving by List",
+         [this] {
+             boxes.answer(MessageResult::Yes);
+             form->tbCloseFile->trigger();
+         }},
+    };
+    struct Typed {
+        const char* where;
+        int line;
+        const char* text;
+    };
+    const Typed texts[] = {{"a new line", 1, "XYZ"}, {"over the item of a line", 0, "A1X"}};
+    for (const Typed& typed : texts) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(typed.where) + ", " + way.name);
+            goTo(0, "ProductID");
+            if (typed.line == 1) {
+                press(Qt::Key_Down);
+                ASSERT_EQ(line(), 1);
+            }
+            type(typed.text);
+            boxes.clear();
+            way.save();
+            const QString refusal = S("There is no item with the ID \"%1\".").arg(S(typed.text));
+            EXPECT_EQ(boxes.last().text, refusal);
+            EXPECT_EQ(frm->RecordMode, rmNew);
+            EXPECT_TRUE(form->DetailsShown());
+            EXPECT_EQ(form->dxdbgList->recordCount(), listed);
+            ASSERT_NE(editor(), nullptr);
+            EXPECT_EQ(editor()->text(), S(typed.text));
+            EXPECT_EQ(editor()->selectedText(), S(typed.text));
+            EXPECT_EQ(line(), typed.line);
+            EXPECT_EQ(column(), S("ProductID"));
+            EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+            EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 5);
+            press(Qt::Key_Escape);
+        }
+    }
+
+    // A click on another line, or on a box of the document, leaves the
+    // text in its cell, told; the save then stops at it.
+    goTo(0, "ProductID");
+    press(Qt::Key_Down);
+    type("XYZ");
+    const QString refusal = S("There is no item with the ID \"XYZ\".");
+    view()->scrollToTop();
+    QCoreApplication::processEvents();
+    const QRect first =
+        view()->visualRect(view()->model()->index(0, view()->currentIndex().column()));
+    ASSERT_TRUE(first.isValid());
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, first.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line(), 1);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), S("XYZ"));
+    EXPECT_EQ(frm->StatusPanelText(0), refusal);
+
+    QLineEdit* box = headerBox();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->dxdbgDetail->isEditing());
+    grid::LookupEdit* cell = nullptr;
+    for (auto* open : view()->findChildren<grid::LookupEdit*>()) {
+        cell = open->isVisible() ? open : cell;
+    }
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(), S("XYZ"));
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().text, refusal);
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+    EXPECT_EQ(form->dxdbgList->recordCount(), listed);
+
+    // Put right, the line is taken and the document saved.
+    type("B2");
+    press(Qt::Key_Tab);
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(form->dxdbgList->recordCount(), listed + 1);
+    ASSERT_EQ(form->dxdbgDetail->recordCount(), 2);
+    EXPECT_EQ(form->dxdbgDetail->cellText(1, S("ProductID")), S("B2"));
+    // The keyboard stays with the document.
+    EXPECT_TRUE(form->pgDetails->isAncestorOf(QApplication::focusWidget()));
+}
+
+// What the status bar says of a text that names nothing goes once the
+// text is put right and taken, dropped with Escape, or the document saved.
+TEST_P(LineCellsTest, TheWordAboutARefusedTextGoesWithIt) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "2");
+    struct Cell {
+        const char* column;
+        const char* wrong;
+        const char* refusal;
+        const char* right;
+    };
+    const Cell cells[] = {
+        {"ProductID", "XYZ", "There is no item with the ID \"XYZ\".", "B2"},
+        {"ProductUOM", "4.20", "\"4.20\" is not a unit of this item.", "PC"},
+        {"ProductLocation", "L9", "There is no location with the ID \"L9\".", "L2"},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.column);
+        for (const char* how : {"put right", "Escape", "Save"}) {
+            SCOPED_TRACE(how);
+            goTo(0, c.column);
+            type(c.wrong);
+            press(Qt::Key_Tab);
+            ASSERT_EQ(frm->StatusPanelText(0), S(c.refusal));
+            if (S(how) == S("put right")) {
+                type(c.right);
+                press(Qt::Key_Tab);
+                EXPECT_FALSE(form->dxdbgDetail->isEditing());
+            } else if (S(how) == S("Escape")) {
+                press(Qt::Key_Escape);
+            } else {
+                type(c.right);
+                form->tbSaveNew->trigger();
+                EXPECT_EQ(frm->RecordMode, rmNew);
+                chooseParty(GetParam());
+                view()->setFocus();
+                typeLine("A1", "2");
+            }
+            EXPECT_NE(frm->StatusPanelText(0), S(c.refusal));
+        }
+    }
+}
+
+// Past the last box of the document Tab comes back into the document, and
+// never reaches the side bar, where the next keys would be lost.
+TEST_P(LineCellsTest, TabGoesRoundTheDocument) {
+    chooseParty(GetParam());
+    QWidget* last = widgets::TabCycle::TabStop(form->pgDetails, false);
+    ASSERT_NE(last, nullptr);
+    last->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widgets::TabCycle::TabStop(form->pgDetails));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+}
+
+// Look-up lists in which a longer name comes before a shorter one that
+// begins it: the item BOXES ("Box 12") before BOX ("Box"), the location
+// MAINS before MAIN, and among the units of every item counted in PC the
+// unit BOXES before BOX.
+class LookupOrderTest : public LineCellsTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        testsupport::CompanyBuilder(c)
+            .unit(S("BOXES"))
+            .unit(S("BOX"))
+            .conversion(S("PC"), S("BOXES"), 12)
+            .conversion(S("PC"), S("BOX"), 10)
+            .location(S("MAINS"))
+            .location(S("MAIN"))
+            .item(S("BOXES"), S("PC"))
+            .item(S("BOX"), S("PC"));
+        c.exec(S("UPDATE Item SET ItemDesc = 'Box 12' WHERE ItemID = 'BOXES'"));
+        c.exec(S("UPDATE Item SET ItemDesc = 'Box' WHERE ItemID = 'BOX'"));
+    }
+};
+
+// A text that names a row exactly, letter case aside, is that row whatever
+// the order of the list, whether the cell is left by Tab, Enter or Down;
+// the completion offered after a shorter text is only an offer, taken when
+// the text typed names no row itself.
+TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    struct Cell {
+        const char* column;
+        const char* typed;
+        const char* field;
+        const char* stored;
+    };
+    const Cell cells[] = {
+        {"ProductID", "box", "ItemID", "BOX"},
+        {"ProductID", "boxe", "ItemID", "BOXES"},
+        {"ProductID", "BOX", "ItemID", "BOX"},
+        {"ProductDesc", "box", "ItemID", "BOX"},
+        {"ProductDesc", "box 1", "ItemID", "BOXES"},
+        {"ProductDesc", "BOX", "ItemID", "BOX"},
+        {"ProductLocation", "main", "LocID", "MAIN"},
+        {"ProductLocation", "mains", "LocID", "MAINS"},
+        {"ProductLocation", "MAIN", "LocID", "MAIN"},
+        {"ProductUOM", "box", "UOM", "BOX"},
+        {"ProductUOM", "boxe", "UOM", "BOXES"},
+        {"ProductUOM", "BOX", "UOM", "BOX"},
+    };
+    for (const Cell& cell : cells) {
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down}) {
+            SCOPED_TRACE(std::string(cell.column) + " " + cell.typed + " " + std::to_string(key));
+            goTo(0, cell.column);
+            type(cell.typed);
+            press(key);
+            EXPECT_FALSE(form->dxdbgDetail->isEditing());
+            EXPECT_EQ(bufferValue(0, cell.field).toString(), S(cell.stored));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LookupOrderTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+std::vector<DocumentKind> kindsWithTypedLines() {
+    return typedKinds();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(kindsWithTypedLines()),
+                         kindName);
+
+}  // namespace
