@@ -1,5 +1,7 @@
 #include "data/footer.h"
 
+#include "data/money_range.h"
+
 #include <QLocale>
 
 using db::Currency;
@@ -87,15 +89,39 @@ Currency HeaderDiscountAmount(Currency typed) {
     return typed > Currency() ? -typed : typed;
 }
 
+namespace {
+
+// Two decimals as the footer shows a figure, four where the cents would
+// hide what is there.
+QString footerFigure(Currency value) {
+    return value.format(QLocale(), value.raw() % 100 == 0 ? 2 : 4);
+}
+
+}  // namespace
+
 std::optional<QString> HeaderDiscountRefusal(Currency discount) {
     if (discount <= Currency()) {
         return std::nullopt;
     }
-    // Two decimals as the footer shows it, four where the cents would hide
-    // what is there.
-    const int decimals = discount.raw() % 100 == 0 ? 2 : 4;
     return QStringLiteral(
                "The discount of %1 would add to the total instead of taking from it. "
                "Please change the Discount % or the Discount.")
-        .arg(discount.format(QLocale(), decimals));
+        .arg(footerFigure(discount));
+}
+
+QString NegativeDiscountPercentText() {
+    return QStringLiteral(
+        "The Discount % cannot be below 0: a negative discount would add to the total instead "
+        "of taking from it. Please enter 0 or more.");
+}
+
+std::optional<QString> ContactDiscountRefusal(const QString& type, const QString& id,
+                                              Currency discount) {
+    if (discount >= Currency()) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "The Discount % of %1 is %2, which would add to the total instead of taking from "
+               "it, so it is not taken on this document. Please put it right on the %3's card.")
+        .arg(PartyName(type, id), footerFigure(discount), PartyName(type, QString()).trimmed());
 }

@@ -77,6 +77,17 @@ db::Currency HeaderDiscountAmount(db::Currency typed);
 // when it may be saved. The saves of every kind with a footer ask this.
 std::optional<QString> HeaderDiscountRefusal(db::Currency discount);
 
+// Why a Discount % below 0 is refused where it is typed (a document's
+// footer, a customer's or vendor's card) and why a card holding one is
+// not saved: it gives a discount that adds to the total.
+QString NegativeDiscountPercentText();
+
+// Why the Discount % of the contact chosen on a document (`type` "C" or
+// "V") is not taken there: one below 0, stored before cards refused it,
+// would add to the total. Empty when it may be taken.
+std::optional<QString> ContactDiscountRefusal(const QString& type, const QString& id,
+                                              db::Currency discount);
+
 // The footer rule after the lines' amounts changed: gross := the lines'
 // sum, net := FooterNet of it.
 void ApplyFooterRule(IDocumentFooter& footer, db::Currency linesTotal);

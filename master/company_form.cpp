@@ -18,6 +18,7 @@
 #include "master/master_widgets.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/money_edit.h"
 #include "platform/widgets/wait_cursor.h"
@@ -345,10 +346,33 @@ void TfrmCompanyInfo::ActivateModule() {
     }
     ShowRecord(ReadCompanyRecord(table));
     edPath->setText(AppPaths().DataFile);
+    markStored();
 }
 
 void TfrmCompanyInfo::DeactivateModule() {
     CurrentUser().EndGrant(kRight);
+}
+
+bool TfrmCompanyInfo::CanLeaveModule() {
+    if (!changed()) {
+        return true;
+    }
+    return AskToSaveChanges([this] { return save(); },
+                            [this] {
+                                // Shown as stored again: a later question must
+                                // not find the values dropped here.
+                                ShowRecord(ReadCompanyRecord(dm().tblCompany));
+                                markStored();
+                            });
+}
+
+void TfrmCompanyInfo::markStored() {
+    storedInputs_ = widgets::InputValues({pcCompany});
+    storedLogo_ = logo_;
+}
+
+bool TfrmCompanyInfo::changed() const {
+    return logo_ != storedLogo_ || widgets::InputValues({pcCompany}) != storedInputs_;
 }
 
 TCompanyRecord TfrmCompanyInfo::Record() const {
@@ -411,6 +435,10 @@ void TfrmCompanyInfo::ShowRecord(const TCompanyRecord& r) {
 }
 
 void TfrmCompanyInfo::tbSaveClick() {
+    save();
+}
+
+bool TfrmCompanyInfo::save() {
     QString error;
     {
         const widgets::WaitCursor hourglass;
@@ -422,7 +450,10 @@ void TfrmCompanyInfo::tbSaveClick() {
     }
     if (!error.isEmpty()) {
         ShowErrorMessage(error);
+        return false;
     }
+    markStored();
+    return true;
 }
 
 void TfrmCompanyInfo::imgPhotoDblClick() {

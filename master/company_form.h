@@ -37,6 +37,10 @@ class TfrmCompanyInfo : public TzqvForm {
     void ActivateModule() override;
     void DeactivateModule() override;
     void RefreshBackground() override;
+    // Values changed and not saved are asked about before the module is
+    // left: Yes saves (and stays when the save is refused), No shows the
+    // stored record again, Cancel stays.
+    bool CanLeaveModule() override;
 
     // The controls as a record, and the reverse.
     TCompanyRecord Record() const;
@@ -94,7 +98,14 @@ class TfrmCompanyInfo : public TzqvForm {
     QWidget* buildGeneral(QWidget* page);
     QWidget* buildDocumentNo(QWidget* page);
     QWidget* buildAdvanced(QWidget* page);
+    // Saves the record; false when refused (the user was told why).
+    bool save();
+    // The values shown now are the ones stored (changed()).
+    void markStored();
+    bool changed() const;
 
     TModuleSwitcher& switcher_;
     QByteArray logo_;
+    QStringList storedInputs_;
+    QByteArray storedLogo_;
 };

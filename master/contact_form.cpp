@@ -2,6 +2,7 @@
 
 #include "app/lookup_form.h"
 #include "data/app_context.h"
+#include "data/footer.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
 #include "data/tdm.h"
@@ -215,6 +216,8 @@ void TfrmContactMtn::buildBilling() {
     QWidget* gbBilling = pnlBillingInfo;
     ceCreditLimit = NewMoneyEdit(gbBilling, "ceCreditLimit", CurrencyFormat());
     ceDiscount = NewMoneyEdit(gbBilling, "ceDiscount", PercentFormat);
+    // A document takes this discount; below 0 it would add to the total.
+    ceDiscount->refuseBelow(db::Currency(), NegativeDiscountPercentText());
     cbPriceSchedule = new QComboBox(gbBilling);
     cbPriceSchedule->setObjectName(S("cbPriceSchedule"));
     cbPriceSchedule->addItems(PriceScheduleNames());
@@ -445,7 +448,18 @@ bool TfrmContactMtn::CheckCard() {
         return true;
     }
     ShowInfoMessage(check.Message);
-    (check.Field == TCardField::Name ? edName : edID)->setFocus();
+    switch (check.Field) {
+        case TCardField::Name:
+            edName->setFocus();
+            break;
+        case TCardField::Discount:
+            pcDetails->setCurrentWidget(tsBillingInfo);
+            ceDiscount->setFocus();
+            break;
+        default:
+            edID->setFocus();
+            break;
+    }
     return false;
 }
 

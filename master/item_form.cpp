@@ -540,6 +540,10 @@ void TfrmItemMtn::WriteCard(const TMaintenanceWork& work, bool New) {
     pictureChanged_ = false;
 }
 
+bool TfrmItemMtn::CardChanged() const {
+    return TMaintenanceForm::CardChanged() || (DetailsShown() && pictureChanged_);
+}
+
 void TfrmItemMtn::DeleteRow(const TMaintenanceWork& work) {
     DeleteItem(work, Table());
 }

@@ -109,6 +109,8 @@ class TfrmItemMtn : public TMaintenanceForm {
     void AfterDelete() override;
     void OnActivate() override;
     QLineEdit* IdEdit() const override { return edItemID; }
+    // A picture added or cleared is a change too.
+    bool CardChanged() const override;
     std::pair<QString, QVariantList> SearchStatement() const override;
     QStringList SearchMoneyFields() const override;
 

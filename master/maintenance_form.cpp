@@ -15,6 +15,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/tab_cycle.h"
 #include "platform/widgets/wait_cursor.h"
@@ -482,6 +483,36 @@ void TMaintenanceForm::DeactivateModule() {
     OnDeactivate();
 }
 
+bool TMaintenanceForm::CanLeaveModule() {
+    if (!CardChanged()) {
+        return true;
+    }
+    return AskToSaveChanges([this] { return saveAndShow(); },
+                            [this] {
+                                // The card shows the record again (or is empty
+                                // again): a later question must not find the
+                                // edits dropped here.
+                                if (RecordMode() == rmNew) {
+                                    ClearCard();
+                                } else {
+                                    LoadCard();
+                                }
+                                markCardStart();
+                            });
+}
+
+std::vector<QWidget*> TMaintenanceForm::CardPanels() const {
+    return {gbDetails, pnlCard};
+}
+
+bool TMaintenanceForm::CardChanged() const {
+    return DetailsShown() && widgets::InputValues(CardPanels()) != cardStart_;
+}
+
+void TMaintenanceForm::markCardStart() {
+    cardStart_ = widgets::InputValues(CardPanels());
+}
+
 void TMaintenanceForm::closeSearch() {
     if (dxdbgSearch != nullptr && AppContext::current() != nullptr) {
         dm().queSearch.close();
@@ -524,6 +555,7 @@ void TMaintenanceForm::ShowRecord() {
     UpdateButtons();
     ShowDetailsPage(true);
     LoadCard();
+    markCardStart();
     FocusId();
 }
 
@@ -579,6 +611,7 @@ void TMaintenanceForm::tbNewClick() {
     UpdateButtons();
     ShowDetailsPage(true);
     ClearCard();
+    markCardStart();
     if (QLineEdit* id = IdEdit()) {
         id->setFocus();
     }
@@ -610,10 +643,16 @@ void TMaintenanceForm::tbEditClick() {
 
 void TMaintenanceForm::tbSaveCloseClick() {
     UpdateButtons();
+    saveAndShow();
+}
+
+bool TMaintenanceForm::saveAndShow() {
     const widgets::WaitCursor wait;
-    if (SaveRecord()) {
-        ShowRecord();
+    if (!SaveRecord()) {
+        return false;
     }
+    ShowRecord();
+    return true;
 }
 
 void TMaintenanceForm::tbSaveNewClick() {

@@ -109,6 +109,11 @@ class TMaintenanceForm : public TzqvForm {
     QWidget* InitialFocus() override;
     void DeactivateModule() override;
     void RefreshBackground() override;
+    // A card changed and not saved is asked about before the module is
+    // left: "Do you want to save the changes?" Yes saves it and shows it
+    // saved (and stays when the save is refused), No puts the card back as
+    // it was, Cancel stays.
+    bool CanLeaveModule() override;
 
     // ----- the frame's operations
     // Stores the card: true only when it was saved.
@@ -209,6 +214,12 @@ class TMaintenanceForm : public TzqvForm {
     virtual void OnDeactivate() {}
     // The ID edit of the card: the focus after a save and on a shown record.
     virtual QLineEdit* IdEdit() const = 0;
+    // The panels whose entries the card saves (the header box and the
+    // card's tabs unless the member says otherwise), and whether the user
+    // changed the card shown since it was shown or saved. A member adds
+    // what holds no entry (a picture).
+    virtual std::vector<QWidget*> CardPanels() const;
+    virtual bool CardChanged() const;
     // The search of a member with a search tab: statement and values.
     virtual std::pair<QString, QVariantList> SearchStatement() const { return {}; }
     // Money fields of the search result shown as currency.
@@ -241,6 +252,10 @@ class TMaintenanceForm : public TzqvForm {
     QAction* addButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
                        const QString& hint, const QIcon& icon);
     void listDoubleClicked();
+    // Save: stores the card and shows the record saved; false when refused.
+    bool saveAndShow();
+    // The card as shown now is the card's start (CardChanged).
+    void markCardStart();
     // Reads the member's table again on the record shown (a posting moved
     // its totals); a row being edited is left alone.
     void readTableAgain();
@@ -252,6 +267,7 @@ class TMaintenanceForm : public TzqvForm {
     std::unique_ptr<db::DataSetModel> searchModel_;
     mutable std::unique_ptr<TProgressAniProgress> progress_;
     QMetaObject::Connection posted_;
+    QStringList cardStart_;
 };
 
 // "short|long": the short part as tool tip, the long one as status tip.

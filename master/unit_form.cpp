@@ -230,6 +230,10 @@ bool TfrmUomMtn::CheckCard() {
     return false;
 }
 
+std::vector<QWidget*> TfrmUomMtn::CardPanels() const {
+    return {gbDetails};
+}
+
 void TfrmUomMtn::WriteCard(const TMaintenanceWork& work, bool New) {
     SaveUnit(work, Table(), {edUOMID->text(), edUOMDesc->text()}, New);
 }

@@ -54,6 +54,9 @@ class TfrmUomMtn : public TMaintenanceForm {
     void OnActivate() override;
     void OnDeactivate() override;
     QLineEdit* IdEdit() const override { return edUOMID; }
+    // The conversion box adds and deletes at once, not on Save: only the
+    // header is the card.
+    std::vector<QWidget*> CardPanels() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

@@ -11,21 +11,17 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/read_only_look.h"
 #include "platform/widgets/tab_cycle.h"
 #include "stock/document_frame_parts.h"
 #include "stock/unit_choice_model.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -343,31 +339,7 @@ bool TDocumentFrame::linesKey(int key) {
 // ------------------------------------------------------------ a changed document
 
 QStringList TDocumentFrame::documentInputs() const {
-    QStringList values;
-    for (QWidget* panel : DocumentPanels()) {
-        if (panel == nullptr) {
-            continue;
-        }
-        for (QWidget* w : panel->findChildren<QWidget*>()) {
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                // A combo box's or a spin box's own edit is read through them.
-                if (qobject_cast<QComboBox*>(w->parentWidget()) == nullptr &&
-                    qobject_cast<QAbstractSpinBox*>(w->parentWidget()) == nullptr) {
-                    values << edit->text();
-                }
-            } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-                values << box->currentText();
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-                values << memo->toPlainText();
-            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
-                values << spin->text();
-            } else if (auto* button = qobject_cast<QAbstractButton*>(w);
-                       button != nullptr && button->isCheckable()) {
-                values << (button->isChecked() ? S("1") : S("0"));
-            }
-        }
-    }
-    return values;
+    return widgets::InputValues(DocumentPanels());
 }
 
 bool TDocumentFrame::SettleLines() {

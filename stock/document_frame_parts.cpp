@@ -1,6 +1,7 @@
 #include "stock/document_frame_parts.h"
 
 #include "data/app_context.h"
+#include "data/footer.h"
 #include "data/pick_lists.h"
 #include "data/tdm.h"
 #include "master/master_widgets.h"
@@ -73,6 +74,9 @@ TDocumentFooterEdits NewDocumentFooterEdits(QWidget* box) {
     f.lblGrossTotal =
         NewLabel(box, "lblGrossTotal", QStringLiteral("Gross Total :"), f.ceGrossTotal);
     f.ceDisc = NewMoneyEdit(box, "ceDisc", PercentFormat);
+    // The discount amount is kept zero or negative; a negative percentage
+    // would make it add to the total, and every save would be refused.
+    f.ceDisc->refuseBelow(db::Currency(), NegativeDiscountPercentText());
     f.lblDisc = NewLabel(box, "lblDisc", QStringLiteral("Discount &% :"), f.ceDisc);
     f.ceDiscount = NewMoneyEdit(box, "ceDiscount", money);
     f.lblDiscount = NewLabel(box, "lblDiscount", QStringLiteral("Discount :"), f.ceDiscount);

@@ -1,8 +1,11 @@
 #include "stock/receive_form.h"
 
 #include "app/icon_table.h"
+#include "app/module_host.h"
 #include "data/app_context.h"
 #include "data/document_numbering.h"
+#include "data/footer.h"
+#include "data/messages.h"
 #include "data/tdm.h"
 #include "master/master_widgets.h"
 #include "platform/db/dataset.h"
@@ -307,10 +310,21 @@ db::DataSet* TfrmReceive::ReportHeaderQuery() const {
 
 void TfrmReceive::ContactChosen() {
     // The vendor's or customer's own discount becomes the document's.
-    const QVariant discount = rxdblkContact->value(S("Discount"));
-    ceDisc->setValue(discount.userType() == qMetaTypeId<Currency>()
-                         ? discount.value<Currency>()
-                         : Currency::fromDouble(discount.toDouble()));
+    const QVariant stored = rxdblkContact->value(S("Discount"));
+    const Currency discount = stored.userType() == qMetaTypeId<Currency>()
+                                  ? stored.value<Currency>()
+                                  : Currency::fromDouble(stored.toDouble());
+    // One below 0, stored before the cards refused it, would add to the
+    // total: the document keeps the percentage it had, and a new one says
+    // why (a saved one shows what it was saved with).
+    if (const auto refusal =
+            ContactDiscountRefusal(ContactType(), rxdblkContact->keyValue().toString(), discount)) {
+        if (RecordMode() == rmNew) {
+            ShowInfoMessage(*refusal);
+        }
+        return;
+    }
+    ceDisc->setValue(discount);
 }
 
 void TfrmReceive::AfterSearchAdd() {

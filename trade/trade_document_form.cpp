@@ -746,6 +746,10 @@ void TfrmTradeDocument::rxdblkContactChange() {
     }
     mmAddress->setPlainText(change.DeliveryMemo);
     mmBillingAdd->setPlainText(change.BillingMemo);
+    // A saved document shows the discount it was saved with.
+    if (!change.DiscountRefusal.isEmpty() && RecordMode() == rmNew) {
+        ShowInfoMessage(change.DiscountRefusal);
+    }
 }
 
 void TfrmTradeDocument::cbDelAddChange(QComboBox* list) {

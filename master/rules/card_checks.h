@@ -6,7 +6,7 @@
 
 #include <QString>
 
-enum class TCardField { None, ID, Name };
+enum class TCardField { None, ID, Name, Discount };
 
 struct TCardCheck {
     QString Message;  // empty: the card passes

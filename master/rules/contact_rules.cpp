@@ -1,5 +1,7 @@
 #include "master/rules/contact_rules.h"
 
+#include "data/footer.h"
+
 #include "platform/db/connection.h"
 
 namespace {
@@ -35,7 +37,11 @@ const QStringList& PriceScheduleNames() {
 }
 
 TCardCheck CheckContactCard(const TContactKind& kind, const TContactCard& card) {
-    return CheckIdAndName(kind.Noun, S("name"), card.ID, card.Name);
+    TCardCheck check = CheckIdAndName(kind.Noun, S("name"), card.ID, card.Name);
+    if (check.Passed() && card.Discount < db::Currency()) {
+        check = {NegativeDiscountPercentText(), TCardField::Discount};
+    }
+    return check;
 }
 
 void SaveContact(const TMaintenanceWork& work, const TContactKind& kind, db::DataSet& tblContact,

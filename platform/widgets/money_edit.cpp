@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 namespace widgets {
@@ -109,6 +111,7 @@ QString MoneyEdit::displayText() const {
 void MoneyEdit::showValue() {
     // Setting the text programmatically sends no textEdited, so the value
     // stays as given.
+    refused_ = false;
     setText(hasFocus() && !isReadOnly() ? plainText() : displayText());
 }
 
@@ -142,7 +145,52 @@ bool MoneyEdit::parseTyped(const QString& text, db::Currency* out) const {
     return db::Currency::parse(plain, out);
 }
 
+void MoneyEdit::refuseBelow(db::Currency lowest, const QString& why) {
+    lowest_ = lowest;
+    refusal_ = why;
+}
+
+bool MoneyEdit::refuses(const QString& text) const {
+    if (!lowest_) {
+        return false;
+    }
+    if (text.trimmed() == QLatin1String("-")) {
+        // The start of a negative number, where none is taken.
+        return *lowest_ >= db::Currency();
+    }
+    db::Currency typedValue;
+    return parseTyped(text, &typedValue) && typedValue < *lowest_;
+}
+
+void MoneyEdit::tellRefusal() {
+    // Said in the status bar of the window, and beside the edit where the
+    // user is looking.
+    QStatusTipEvent tip(refusal_);
+    QCoreApplication::sendEvent(this, &tip);
+    if (isVisible()) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, this);
+    }
+    QApplication::beep();
+    emit entryRefused(refusal_);
+}
+
+bool MoneyEdit::takeBackRefused() {
+    if (!refused_) {
+        return false;
+    }
+    showValue();
+    return true;
+}
+
 void MoneyEdit::typed(const QString& text) {
+    const bool wasRefused = refused_;
+    refused_ = refuses(text);
+    if (refused_) {
+        if (!wasRefused) {
+            tellRefusal();
+        }
+        return;
+    }
     db::Currency typedValue;
     if (!parseTyped(text, &typedValue) || typedValue == value_) {
         return;
@@ -166,7 +214,26 @@ void MoneyEdit::focusInEvent(QFocusEvent* event) {
 
 void MoneyEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // A refused value is not kept for later, even when the focus only
+    // went to a menu or another window for a moment.
+    const bool refused = refused_;
+    refused_ = false;
     setText(displayText());
+    if (refused && event->reason() != Qt::ActiveWindowFocusReason &&
+        event->reason() != Qt::PopupFocusReason) {
+        tellRefusal();
+    }
+}
+
+bool MoneyEdit::focusNextPrevChild(bool next) {
+    if (takeBackRefused()) {
+        // The focus stays, on the value the edit had, selected for typing
+        // over.
+        selectAll();
+        tellRefusal();
+        return true;
+    }
+    return QLineEdit::focusNextPrevChild(next);
 }
 
 }  // namespace widgets

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <optional>
+
 namespace widgets {
 
 // An edit for money and percentages held with four decimals: its value is
@@ -51,12 +53,24 @@ class MoneyEdit : public QLineEdit {
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }
 
+    // Typed values below `lowest` are refused where they are typed (a lone
+    // minus too, while `lowest` is 0 or more): the edit keeps the value it
+    // had, sends no valueChanged, and says `why` (status bar, tool tip
+    // beside the edit, beep) as soon as the text turns into one. Tab and
+    // Shift+Tab then stay in the edit with the value it had, saying it
+    // again; any other way out takes that value back as well. A value set
+    // by code is not checked: the code that sets it decides.
+    void refuseBelow(db::Currency lowest, const QString& why);
+
   signals:
     void valueChanged(db::Currency value);
+    // A typed value was refused; `why` as given to refuseBelow.
+    void entryRefused(const QString& why);
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // The value of typed text; false when it is not a number (yet).
@@ -64,11 +78,19 @@ class MoneyEdit : public QLineEdit {
     QString plainText() const;
     void showValue();
     void typed(const QString& text);
+    bool refuses(const QString& text) const;
+    void tellRefusal();
+    // Puts back the text of the value held, when the typed one was refused.
+    bool takeBackRefused();
 
     db::Currency value_;
     QString format_;
     QLocale locale_;
     bool locked_ = false;
+    std::optional<db::Currency> lowest_;
+    QString refusal_;
+    // The text shown is a typed value that was refused.
+    bool refused_ = false;
 };
 
 }  // namespace widgets

@@ -183,8 +183,13 @@ TEST_F(CompanyFormTest, ShowsTheStoredRowAndKeepsItsValuesWhenASaveIsRefused) {
     EXPECT_EQ(f->seDocNo[kInv]->value(), 3000);
     EXPECT_EQ(f->edTax1->text(), S("VAT"));
 
-    // Entering again shows what is stored.
+    // Left with the changes dropped (asked first), entering again shows
+    // what is stored.
+    boxes.clear();
+    boxes.answer(os::MessageResult::No);
     frm->ShowModule(1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().text, S("Do you want to save the changes?"));
     f = enter();
     EXPECT_EQ(f->seDocNo[kInv]->value(), 1006);
     f->edTax1->setText(S(" VAT "));

@@ -96,6 +96,7 @@ struct CheckCase {
     const char* name;
     const char* message;  // empty: passes
     TCardField field;
+    const char* discount = "0";  // contacts: the Discount %
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -114,6 +115,7 @@ TEST_P(CardChecks, TellTheFirstFailureWithTheKindsWords) {
         TContactCard card;
         card.ID = S(p.id);
         card.Name = S(p.name);
+        card.Discount = testsupport::money(p.discount);
         check = CheckContactCard(
             kind == QLatin1String("vendor") ? ContactKind::Vendor() : ContactKind::Customer(),
             card);
@@ -135,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"vendor", "A &B", "Ann",
                   "This is not a valid vendor ID. Please enter a valid vendor ID.", TCardField::ID},
         CheckCase{"vendor", "V9", "", "Please enter a proper vendor name.", TCardField::Name},
+        // A discount below 0 (stored by an earlier version) is not saved;
+        // the key and the name are told about first.
+        CheckCase{"customer", "C9", "Ann",
+                  "The Discount % cannot be below 0: a negative discount would add to the total "
+                  "instead of taking from it. Please enter 0 or more.",
+                  TCardField::Discount, "-0.0001"},
+        CheckCase{"vendor", "V9", "", "Please enter a proper vendor name.", TCardField::Name, "-5"},
+        CheckCase{"vendor", "V9", "Bolt", "", TCardField::None, "0"},
         CheckCase{"location", "", "Back", "Please enter a unique location ID.", TCardField::ID},
         CheckCase{"location", "L\"1", "Back",
                   "This is not a valid location ID. Please enter a valid location ID.",

@@ -435,8 +435,8 @@ TEST_F(DocumentWindowTest, ALastLineWithoutAnItemIsDroppedAndNothingSavedTwice) 
 // A positive amount typed into "Discount :" is the discount it names: it
 // shows (2.00), its percentage 15.38, the net falls by it (taxed at the
 // company's 6 %), and the save stores it negative. A negative percentage
-// would make the amount add to the total: the save refuses it, writes
-// nothing and leaves the cursor on the amount. Shift+Tab from the
+// would make the amount add to the total: it is refused where it is typed,
+// Tab staying on the percentage, which keeps its 0. Shift+Tab from the
 // percentage goes back to the lines, past the read-only gross total.
 TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
     dm().InvDatabase.exec(S("UPDATE Company SET ApplyTax1 = 1, \"Tax1%\" = 6"));
@@ -474,17 +474,16 @@ TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
         ASSERT_EQ(QApplication::focusWidget(), percent);
         type("-10");
         press(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), amount);
-        EXPECT_EQ(amount->value(), money("1.3"));
-        form->tbSaveClose->trigger();
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.last().text,
-                  S("The discount of 1.30 would add to the total instead of taking from it. "
-                    "Please change the Discount % or the Discount."));
-        EXPECT_EQ(frm->RecordMode, rmNew);
+        ASSERT_EQ(QApplication::focusWidget(), percent);
+        EXPECT_EQ(percent->value(), db::Currency());
+        EXPECT_EQ(amount->value(), db::Currency());
+        EXPECT_EQ(statusHint(),
+                  S("The Discount % cannot be below 0: a negative discount would add to the total "
+                    "instead of taking from it. Please enter 0 or more."));
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
         EXPECT_EQ(scalar(S("SELECT count(*) FROM %1").arg(S(k.table))), saved);
-        EXPECT_EQ(QApplication::focusWidget(), amount);
-        boxes.clear();
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), amount);
 
         type("2");
         press(Qt::Key_Tab);

@@ -1,6 +1,8 @@
 // Windows that keep what the user typed until Save ask before they are
 // left with it unsaved, as the documents do: Yes saves (and stays when the
-// save is refused), No drops, Cancel stays with everything typed.
+// save is refused), No drops, Cancel stays with everything typed. The
+// master-data cards (item, customer, vendor, location, unit) and the
+// company record ask the same.
 
 #include "app/preferences_form.h"
 #include "data/reg_settings.h"
@@ -9,8 +11,10 @@
 #include "tests/windows/program_fixture.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -23,17 +27,77 @@ using os::MessageResult;
 
 const QString kQuestion = S("Do you want to save the changes?");
 
-// One window that keeps the user's edits until Save: how the user changes
-// something in it, what the company file then holds, and what the window
-// shows.
+// One window that keeps the user's edits until Save. A card is changed by
+// typing `typed` over its entry `entry` (the preferences by ticking
+// "Invoice To Issue", the price schedule by typing C1's "Price 1"); `stored`
+// reads what the company file then holds, `typed` as text.
 struct EditingWindow {
     const char* name;
     const char* command;
     int module;
+    const char* entry = nullptr;
+    const char* typed = nullptr;
+    const char* stored = nullptr;
 };
 
-const EditingWindow kPreferences{"Preferences", "miPreferences", 26};
-const EditingWindow kPriceSchedule{"PriceSchedule", "miPriceSchedule", 27};
+const EditingWindow kPreferences{.name = "Preferences",
+                                 .command = "miPreferences",
+                                 .module = 26,
+                                 .typed = "1",
+                                 .stored = "SELECT Inv_Issue FROM Preference"};
+const EditingWindow kPriceSchedule{.name = "PriceSchedule",
+                                   .command = "miPriceSchedule",
+                                   .module = 27,
+                                   .typed = "12.5",
+                                   .stored = "SELECT Price1 FROM PriceSchedule WHERE ID = 'C1'"};
+const EditingWindow kItem{.name = "Item",
+                          .command = "miItem",
+                          .module = 1,
+                          .entry = "edItemDesc",
+                          .typed = "Blue widget",
+                          .stored = "SELECT ItemDesc FROM Item WHERE ItemID = 'A1'"};
+const EditingWindow kCustomer{.name = "Customer",
+                              .command = "miCustomer",
+                              .module = 2,
+                              .entry = "edName",
+                              .typed = "Ann Smith",
+                              .stored = "SELECT Name FROM Contact WHERE Type = 'C' AND ID = 'C1'"};
+const EditingWindow kVendor{.name = "Vendor",
+                            .command = "miVendor",
+                            .module = 3,
+                            .entry = "edName",
+                            .typed = "Bolt Supply",
+                            .stored = "SELECT Name FROM Contact WHERE Type = 'V' AND ID = 'V1'"};
+const EditingWindow kLocation{.name = "Location",
+                              .command = "miLocation",
+                              .module = 4,
+                              .entry = "edLocDesc",
+                              .typed = "Back room",
+                              .stored = "SELECT LocDesc FROM Location WHERE LocID = 'L1'"};
+const EditingWindow kUnit{.name = "Unit",
+                          .command = "miUOM",
+                          .module = 5,
+                          .entry = "edUOMDesc",
+                          .typed = "Pieces",
+                          .stored = "SELECT UOMDesc FROM UOM WHERE UOMID = 'PC'"};
+const EditingWindow kCompany{.name = "Company",
+                             .command = "miCompanyInfo",
+                             .module = 11,
+                             .entry = "edCompName",
+                             .typed = "Acme Trading",
+                             .stored = "SELECT CompName FROM Company"};
+
+void PrintTo(const EditingWindow& window, std::ostream* os) {
+    *os << window.name;
+}
+
+// Whether `value` read from the company file is `typed`: as a number where
+// it is one (a tick, a price), else as text.
+bool holds(const QVariant& value, const char* typed) {
+    bool number = false;
+    const double wanted = S(typed).toDouble(&number);
+    return number ? value.toDouble() == wanted : value.toString() == S(typed);
+}
 
 struct LeaveCase {
     EditingWindow window;
@@ -44,7 +108,8 @@ void PrintTo(const LeaveCase& c, std::ostream* os) {
     *os << c.window.name << '/' << c.answer;
 }
 
-// A location L1, the customer C1 and the item A1: one price-schedule row.
+// A location L1, the customer C1, the vendor V1 and the item A1 counted in
+// PC: one price-schedule row for each contact.
 class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
   protected:
     void SetUp() override {
@@ -54,6 +119,7 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
                 .unit(S("PC"))
                 .location(S("L1"), true)
                 .contact(S("C"), S("C1"))
+                .contact(S("V"), S("V1"))
                 .item(S("A1"), S("PC"));
         });
     }
@@ -63,8 +129,50 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
         ASSERT_EQ(int(frm->GetActiveModule()), window.module) << boxes.last().text.toStdString();
     }
 
-    // Leaves by the menu for the units of measure.
-    void leave() { action("miUOM")->trigger(); }
+    // Leaves by the menu's keys from where the focus is: Alt+M, then U for
+    // the units of measure (I for the items from the units).
+    void leave(const EditingWindow& window) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << "no menu opened from " << focus->objectName().toStdString();
+        QTest::keyClick(menu, window.module == kUnit.module ? Qt::Key_I : Qt::Key_U);
+        // The offscreen platform leaves the closed menu active; a desktop
+        // gives the main window back its keys.
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+
+    // A card's entry, where the main window shows it.
+    QLineEdit* entry(const EditingWindow& window) {
+        return window.entry != nullptr ? frm->pnlDisplay->findChild<QLineEdit*>(S(window.entry))
+                                       : nullptr;
+    }
+    // A master-data card is opened from its list with Enter, on the first
+    // record; the company record is shown as entered.
+    void open(const EditingWindow& window) {
+        if (window.module <= kUnit.module) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        if (window.entry != nullptr) {
+            QLineEdit* edit = entry(window);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(edit->isVisible()) << window.entry;
+        }
+    }
+    // The entry clicked into, its text selected with Ctrl+A and typed over.
+    void typeInto(QLineEdit* edit, const char* text) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (*text == '\0') {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(edit, S(text));
+    }
 
     // "Invoice To Issue" on the "Transaction Posting" page, reached and
     // ticked with the mouse.
@@ -112,8 +220,8 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
         prices->setCurrentSourceRow(row);
         prices->setCurrentColumn(S("Price1"));
         prices->view()->setFocus();
-        for (const char* c : {"1", "2", ".", "5"}) {
-            QTest::keyClicks(QApplication::focusWidget(), S(c));
+        for (const char* c = kPriceSchedule.typed; *c != '\0'; ++c) {
+            QTest::keyClick(QApplication::focusWidget(), *c);
         }
         ASSERT_TRUE(prices->isEditing());
     }
@@ -121,26 +229,31 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
     void edit(const EditingWindow& window) {
         if (window.module == 26) {
             tickInvoiceToIssue();
-        } else {
+        } else if (window.module == 27) {
             typePrice();
+        } else {
+            QLineEdit* edit = entry(window);
+            ASSERT_NE(edit, nullptr);
+            typeInto(edit, window.typed);
         }
     }
     // What the company file holds of the edit.
     bool stored(const EditingWindow& window) {
-        if (window.module == 26) {
-            return dm().InvDatabase.scalar(S("SELECT Inv_Issue FROM Preference")).toInt() == 1 &&
-                   RegSettings().Inv_Issue;
-        }
-        return dm().InvDatabase.scalar(S("SELECT Price1 FROM PriceSchedule WHERE ID = 'C1'"))
-                   .toDouble() == 12.5;
+        const bool held = holds(dm().InvDatabase.scalar(S(window.stored)), window.typed);
+        // The preferences are held in memory as well.
+        return window.module == 26 ? held && RegSettings().Inv_Issue : held;
     }
     // What the window shows of it.
     bool shown(const EditingWindow& window) {
         if (window.module == 26) {
             return invoiceToIssue()->isChecked();
         }
-        grid::DataGrid* prices = priceGrid();
-        return prices->cellText(c1Row(prices), S("Price1")) == S("12.50");
+        if (window.module == 27) {
+            grid::DataGrid* prices = priceGrid();
+            return prices->cellText(c1Row(prices), S("Price1")) == S("12.50");
+        }
+        QLineEdit* edit = entry(window);
+        return edit != nullptr && edit->isVisible() && edit->text() == S(window.typed);
     }
 };
 
@@ -151,15 +264,17 @@ TEST_P(UnsavedEditsTest, LeavingByTheMenuAsksWhetherToSave) {
     const auto& [window, answer] = GetParam();
     // Nothing changed: left without a question.
     enter(window);
-    leave();
+    open(window);
+    leave(window);
     const int away = frm->GetActiveModule();
     EXPECT_NE(away, window.module);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
 
     enter(window);
+    open(window);
     edit(window);
     boxes.answer(answer);
-    leave();
+    leave(window);
     ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
     EXPECT_EQ(boxes.last().text, kQuestion);
     EXPECT_EQ(boxes.unansweredQuestions(), 0);
@@ -174,9 +289,10 @@ TEST_P(UnsavedEditsTest, LeavingByTheMenuAsksWhetherToSave) {
     // Entered again: the window shows what the file holds, and nothing is
     // left to ask about.
     enter(window);
+    open(window);
     EXPECT_EQ(shown(window), answer == MessageResult::Yes);
     boxes.clear();
-    leave();
+    leave(window);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
 }
 
@@ -187,14 +303,19 @@ std::string caseName(const ::testing::TestParamInfo<LeaveCase>& info) {
     return std::string(info.param.window.name) + answer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UnsavedEditsTest,
-                         ::testing::Values(LeaveCase{kPreferences, MessageResult::Yes},
-                                           LeaveCase{kPreferences, MessageResult::No},
-                                           LeaveCase{kPreferences, MessageResult::Cancel},
-                                           LeaveCase{kPriceSchedule, MessageResult::Yes},
-                                           LeaveCase{kPriceSchedule, MessageResult::No},
-                                           LeaveCase{kPriceSchedule, MessageResult::Cancel}),
-                         caseName);
+std::vector<LeaveCase> leaveCases() {
+    std::vector<LeaveCase> cases;
+    for (const EditingWindow& window :
+         {kPreferences, kPriceSchedule, kItem, kCustomer, kVendor, kLocation, kUnit, kCompany}) {
+        for (MessageResult answer :
+             {MessageResult::Yes, MessageResult::No, MessageResult::Cancel}) {
+            cases.push_back({window, answer});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UnsavedEditsTest, ::testing::ValuesIn(leaveCases()), caseName);
 
 // A save refused (the row was changed at another workstation meanwhile)
 // keeps the window and the price typed, and says why.
@@ -203,7 +324,7 @@ TEST_F(UnsavedEditsWindows, ARefusedSaveKeepsTheWindow) {
     typePrice();
     dm().InvDatabase.exec(S("UPDATE PriceSchedule SET Price1 = 3 WHERE ID = 'C1'"));
     boxes.answer(MessageResult::Yes);
-    leave();
+    leave(kPriceSchedule);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown().front().text, kQuestion);
     EXPECT_EQ(boxes.last().kind, os::MessageKind::Error);
@@ -211,17 +332,85 @@ TEST_F(UnsavedEditsWindows, ARefusedSaveKeepsTheWindow) {
     EXPECT_TRUE(shown(kPriceSchedule));
 }
 
-// Closing the program asks the same; Cancel keeps it open with the tick.
-TEST_F(UnsavedEditsWindows, ClosingTheProgramAsksTheSame) {
-    enter(kPreferences);
-    tickInvoiceToIssue();
+// A card whose save is refused (the item's description emptied) keeps the
+// card, says why and puts the focus where it is to be put right; the file
+// keeps what it held.
+TEST_F(UnsavedEditsWindows, ARefusedCardSaveKeepsTheCard) {
+    enter(kItem);
+    open(kItem);
+    QLineEdit* description = entry(kItem);
+    ASSERT_NE(description, nullptr);
+    const QString before = dm().InvDatabase.scalar(S(kItem.stored)).toString();
+    typeInto(description, "");
+    boxes.answer(MessageResult::Yes);
+    leave(kItem);
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.shown().front().text, kQuestion);
+    EXPECT_EQ(boxes.last().kind, os::MessageKind::Information);
+    EXPECT_EQ(int(frm->GetActiveModule()), kItem.module);
+    EXPECT_TRUE(description->isVisible());
+    EXPECT_TRUE(description->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_EQ(dm().InvDatabase.scalar(S(kItem.stored)).toString(), before);
+}
+
+// Open Company asks once, though it leaves the module on its way to the
+// welcome window: No drops the card's edit there.
+TEST_F(UnsavedEditsWindows, OpeningAnotherCompanyAsksOnce) {
+    enter(kCustomer);
+    open(kCustomer);
+    edit(kCustomer);
+    boxes.answer(MessageResult::No);
+    // The welcome window is modal; it is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    closer.start(20);
+    action("miOpenCompany")->trigger();
+    closer.stop();
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().text, kQuestion);
+    EXPECT_EQ(boxes.unansweredQuestions(), 0);
+    EXPECT_NE(int(frm->GetActiveModule()), kCustomer.module);
+    EXPECT_FALSE(stored(kCustomer));
+}
+
+// Closing the program with unsaved edits asks the same: Cancel keeps it
+// open with the edit, Yes saves it and closes.
+class ClosingTheProgramTest : public UnsavedEditsWindows,
+                              public ::testing::WithParamInterface<EditingWindow> {};
+
+TEST_P(ClosingTheProgramTest, AsksWhetherToSave) {
+    const EditingWindow& window = GetParam();
+    enter(window);
+    open(window);
+    edit(window);
     boxes.answer(MessageResult::Cancel);
     EXPECT_FALSE(frm->close());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.last().text, kQuestion);
     EXPECT_TRUE(frm->isVisible());
-    EXPECT_TRUE(shown(kPreferences));
-    EXPECT_FALSE(stored(kPreferences));
+    EXPECT_TRUE(shown(window));
+    EXPECT_FALSE(stored(window));
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    EXPECT_TRUE(frm->close());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().text, kQuestion);
+    // The company file is closed: read it afresh.
+    db::Connection file;
+    file.open(dir.file(S("company.zqv")));
+    EXPECT_TRUE(holds(file.scalar(S(window.stored)), window.typed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClosingTheProgramTest,
+                         ::testing::Values(kPreferences, kLocation, kCompany),
+                         [](const ::testing::TestParamInfo<EditingWindow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

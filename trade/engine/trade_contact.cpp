@@ -1,5 +1,6 @@
 #include "trade/engine/trade_contact.h"
 
+#include "data/footer.h"
 #include "data/line_engine.h"
 #include "master/rules/address_book.h"
 #include "platform/db/connection.h"
@@ -103,7 +104,13 @@ TradeContactChange ContactChanged(db::Connection& company, const TradeContactInp
         const TradeContactDefaults& c = *input.Contact;
         change.ShowName = true;
         change.Name = c.Name;
-        change.DiscPercent = c.Discount;
+        // A discount below 0, stored before the cards refused it, would
+        // add to the total: the document keeps the percentage it had.
+        if (auto refusal = ContactDiscountRefusal(partyType, input.ContactID, c.Discount)) {
+            change.DiscountRefusal = *refusal;
+        } else {
+            change.DiscPercent = c.Discount;
+        }
         change.Terms = c.Terms;
         change.SalesPerson = c.SalesPerson;
         change.Attention = c.Attention;

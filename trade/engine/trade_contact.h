@@ -104,8 +104,11 @@ struct TradeContactChange {
     QString Name;
     // Written into ceDisc, whose handler then moves amount and net; unset
     // leaves the percentage as it stands (a cleared contact on the kinds
-    // of a fixed party).
+    // of a fixed party, a contact whose discount is below 0).
     std::optional<db::Currency> DiscPercent;
+    // Why the contact's discount was not taken (ContactDiscountRefusal);
+    // empty when it was. The form tells it on a new document.
+    QString DiscountRefusal;
     QString Terms, SalesPerson, Attention, Shipment;  // the four combos' texts
     TradePriceContext Price;
     TradeAddressLists Lists;     // the items of both pick lists, and the two indexes

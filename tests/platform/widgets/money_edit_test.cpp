@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +143,67 @@ TEST(MoneyEdit, LockedRefusesTypingAndTheTabAndShowsSilver) {
     edit->setLocked(false);
     EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base),
               QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base));
+}
+
+// An edit that refuses values below 0 (a discount percentage): a minus is
+// told as it is typed and the value does not move; Tab stays with the
+// value it had, a click elsewhere takes that value back and goes. What
+// code sets is not its to refuse, and 0 or more is taken as ever.
+TEST(MoneyEdit, RefusesTypedValuesBelowItsLowest) {
+    QWidget window;
+    auto* edit = new MoneyEdit(&window);
+    auto* after = new QLineEdit(&window);
+    QWidget::setTabOrder(edit, after);
+    edit->setNumberLocale(QLocale(QStringLiteral("en_US")));
+    const QString why = QStringLiteral("Not below 0.");
+    edit->refuseBelow(Currency(), why);
+    edit->setValue(money("3"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changes(edit, &MoneyEdit::valueChanged);
+    QSignalSpy refusals(edit, &MoneyEdit::entryRefused);
+
+    struct Leave {
+        const char* how;
+        std::function<void()> go;
+        bool stays;
+    };
+    const Leave ways[] = {
+        {"Tab", [edit] { QTest::keyClick(edit, Qt::Key_Tab); }, true},
+        {"Shift+Tab", [edit] { QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
+        {"a click elsewhere",
+         [after] { QTest::mouseClick(after, Qt::LeftButton, {}, QPoint(4, 4)); }, false},
+    };
+    for (const Leave& leave : ways) {
+        SCOPED_TRACE(leave.how);
+        refusals.clear();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Minus);
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_EQ(refusals.at(0).at(0).toString(), why);
+        QTest::keyClicks(edit, QStringLiteral("5"));
+        EXPECT_EQ(edit->text(), QStringLiteral("-5"));
+        EXPECT_EQ(refusals.size(), 1);
+        leave.go();
+        EXPECT_EQ(refusals.size(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), leave.stays ? static_cast<QWidget*>(edit) : after);
+        EXPECT_EQ(edit->value(), money("3"));
+        EXPECT_EQ(edit->text(), QStringLiteral("3"));
+    }
+    EXPECT_TRUE(changes.isEmpty());
+
+    // Put right, the edit takes it and Tab goes on.
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("4.5"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(edit->value(), money("4.5"));
+    edit->setValue(money("-2"));
+    EXPECT_EQ(edit->value(), money("-2"));
+    EXPECT_EQ(refusals.size(), 2);
 }
 
 // Text boxes and editable combo boxes stop at their column's width; 0

@@ -1,0 +1,43 @@
+#include "platform/widgets/input_values.h"
+
+#include "platform/widgets/money_edit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace widgets {
+
+QStringList InputValues(const std::vector<QWidget*>& panels) {
+    QStringList values;
+    for (QWidget* panel : panels) {
+        if (panel == nullptr) {
+            continue;
+        }
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (auto* money = qobject_cast<MoneyEdit*>(w)) {
+                values << money->value().toString();
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                // A combo box's or a spin box's own edit is read through them.
+                if (qobject_cast<QComboBox*>(w->parentWidget()) == nullptr &&
+                    qobject_cast<QAbstractSpinBox*>(w->parentWidget()) == nullptr) {
+                    values << edit->text();
+                }
+            } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+                values << box->currentText();
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+                values << memo->toPlainText();
+            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+                values << spin->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                       button != nullptr && button->isCheckable()) {
+                values << (button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            }
+        }
+    }
+    return values;
+}
+
+}  // namespace widgets
