@@ -507,9 +507,10 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
             if (target == nullptr || target == this || isAncestorOf(target)) {
                 return false;
             }
-            // The box's own menus and tips.
-            const Qt::WindowType kind = target->window()->windowType();
-            if (kind == Qt::Popup || kind == Qt::ToolTip) {
+            // Only a press in the box's own window leaves the box; another
+            // window (a message, the box's own menus and tips) takes it
+            // without a word, and the typing waits for the user's return.
+            if (target->window() != window()) {
                 return false;
             }
             if (takeTypedDate()) {
