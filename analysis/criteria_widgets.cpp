@@ -9,10 +9,10 @@
 #include "data/utilities.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/grid_types.h"
+#include "platform/widgets/date_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -33,10 +33,7 @@ TMethodAndDate MakeMethodAndDate(QWidget* parent) {
     m.Label->setBuddy(m.Combo);
     m.ByDate = new QCheckBox(QStringLiteral("&By :"), parent);
     m.ByDate->setObjectName(QStringLiteral("chkByDate"));
-    m.Date = new QDateEdit(parent);
-    m.Date->setObjectName(QStringLiteral("dtpByDate"));
-    m.Date->setCalendarPopup(true);
-    m.Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m.Date = widgets::NewDateEdit(parent, QStringLiteral("dtpByDate"));
     m.Date->setDate(QDate::currentDate());
     m.Date->setEnabled(false);
     m.Row = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/report.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/query_progress.h"
@@ -24,7 +25,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,7 +104,7 @@ QComboBox* PickBox(QWidget* parent, const char* name) {
 }
 
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new widgets::DateEdit(parent);
     picker->setObjectName(S(name));
     picker->setCalendarPopup(true);
     return picker;

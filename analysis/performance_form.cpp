@@ -10,6 +10,7 @@
 #include "data/users.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/query_progress.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,10 +44,7 @@ QString S(const char* text) {
 constexpr int KindRole = Qt::UserRole;
 
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(S(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    auto* picker = widgets::NewDateEdit(parent, S(name));
     picker->setDate(QDate::currentDate());
     picker->setEnabled(false);
     return picker;

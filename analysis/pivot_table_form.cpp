@@ -9,13 +9,13 @@
 #include "data/tdm.h"
 #include "data/users.h"
 #include "platform/db/db_error.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/engine/crosstab_members.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +29,7 @@
 namespace {
 
 QDateEdit* NewDatePicker(const char* name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    return picker;
+    return widgets::NewDateEdit(parent, QString::fromLatin1(name));
 }
 
 }  // namespace

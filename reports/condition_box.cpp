@@ -4,11 +4,11 @@
 #include "data/exceptions.h"
 #include "data/messages.h"
 #include "platform/os/folders.h"
+#include "platform/widgets/date_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -159,7 +159,7 @@ TConditionValueEdit::TConditionValueEdit(QWidget* parent) : QWidget(parent) {
     edNumber->setRange(-1e12, 1e12);
     edNumber->setDecimals(4);
     edNumber->setGroupSeparatorShown(true);
-    edDate = new QDateEdit(pages);
+    edDate = new widgets::DateEdit(pages);
     edDate->setCalendarPopup(true);
     edTime = new QTimeEdit(pages);
     cbBoolean = new QComboBox(pages);

@@ -6,11 +6,11 @@
 #include "data/tdm.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "stock/offset_page.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,10 +71,7 @@ TfrmAdjustment::TfrmAdjustment(TModuleSwitcher& switcher, TStockDocumentFormSpec
     : TfrmStockDocument(switcher, adjustmentLayout(std::move(spec))) {
     auto* box = new QWidget(pnlHeader);
     box->setObjectName(S("pnlHeaderFields"));
-    dtpDate = new QDateEdit(box);
-    dtpDate->setObjectName(S("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtpDate = widgets::NewDateEdit(box, S("dtpDate"));
     lblDate = NewLabel(box, "lblDate", S("Dat&e :"), dtpDate);
     mmRemarks = new QPlainTextEdit(box);
     mmRemarks->setObjectName(S("mmRemarks"));

@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
@@ -23,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -73,11 +73,7 @@ widgets::LookupCombo* newLookup(QWidget* parent, const char* name) {
 }
 
 QDateEdit* newDate(QWidget* parent, const char* name) {
-    auto* date = new QDateEdit(parent);
-    date->setObjectName(S(name));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    return date;
+    return widgets::NewDateEdit(parent, S(name));
 }
 
 QString textOf(const widgets::LookupCombo* box) {

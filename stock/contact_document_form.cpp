@@ -7,11 +7,11 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +44,7 @@ TfrmContactDocument::TfrmContactDocument(TModuleSwitcher& switcher, TStockDocume
     lblTargetName = new QLabel(box);
     lblTargetName->setObjectName(S("lblTargetName"));
     lblTargetName->setMinimumWidth(200);
-    dtpDate = new QDateEdit(box);
-    dtpDate->setObjectName(S("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtpDate = widgets::NewDateEdit(box, S("dtpDate"));
     lblDate = NewLabel(box, "lblDate", S("Dat&e :"), dtpDate);
     edRefNo = NewEdit(box, "edRefNo", 20);
     lblRefNo = NewLabel(box, "lblRefNo", S("Ref No &:"), edRefNo);

@@ -11,13 +11,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
 #include "stock/engine/stock_out_documents.h"
 #include "stock/offset_page.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,10 +65,7 @@ TfrmTransfer::TfrmTransfer(TModuleSwitcher& switcher)
     edTranNo->setEnabled(false);
     edTranNo->setAlignment(Qt::AlignRight);
     lblTranNo = NewLabel(box, "lblTranNo", S("Transfer No. :"), edTranNo);
-    dtpDate = new QDateEdit(box);
-    dtpDate->setObjectName(S("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtpDate = widgets::NewDateEdit(box, S("dtpDate"));
     lblDate = NewLabel(box, "lblDate", S("Transfer Dat&e :"), dtpDate);
     edRefNo = NewEdit(box, "edRefNo", 20);
     lblRefNo = NewLabel(box, "lblRefNo", S("Ref No. &:"), edRefNo);

@@ -20,6 +20,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/anchors.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
@@ -34,7 +35,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -250,10 +250,7 @@ void TfrmTradeDocument::buildHeader(QWidget* page) {
     edNumber->setFocusPolicy(Qt::NoFocus);
     edNumber->setAlignment(Qt::AlignRight);
     lblNumber = NewLabel(pnlHeader, "lblNumber", withoutLetter(kind_.numberLabel));
-    dtpDate = new QDateEdit(pnlHeader);
-    dtpDate->setObjectName(S("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtpDate = widgets::NewDateEdit(pnlHeader, S("dtpDate"));
     lblDate = NewLabel(pnlHeader, "lblDate", S("Dat&e :"), dtpDate);
     if (kind_.party == TradeParty::PerDocument) {
         cbType = new QComboBox(pnlHeader);

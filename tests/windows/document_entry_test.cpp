@@ -4,6 +4,7 @@
 // document kind (the invoice twice: typed, and in issue mode, its lines
 // taken from lots).
 
+#include "platform/widgets/date_edit.h"
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -407,6 +409,58 @@ TEST_F(DocumentWindowTest, TheExtendedCellTakesNoTyping) {
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
     EXPECT_EQ(scalar(S("SELECT ExtCost FROM OpeningBalanceDetail")), 50);
     EXPECT_EQ(scalar(S("SELECT UCost FROM OpeningBalanceDetail")), 0.1);
+}
+
+// A date typed into a document's header as the box shows dates is the date
+// the save stores, also when Save is clicked on the toolbar with the caret
+// still in the box; a text that is no date is refused there and then:
+// nothing is saved, the status bar says why, the caret stays in the date.
+TEST_F(DocumentWindowTest, TheHeaderDateTypedIsTheDateSaved) {
+    for (const auto& [command, module, table, party] :
+         {std::tuple{"miReceive", 6, "Receive", "V1"},
+          std::tuple{"miQuotation", 22, "Quotation", "C1"}}) {
+        SCOPED_TRACE(command);
+        form = enter(command, module);
+        form->tbNew->trigger();
+        auto* contact = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+        ASSERT_TRUE(contact->setKeyValue(S(party)));
+        view()->setFocus();
+        typeLine("A1", "2");
+        auto* date = qobject_cast<widgets::DateEdit*>(
+            form->pnlDocument->findChild<QDateEdit*>(S("dtpDate")));
+        ASSERT_NE(date, nullptr);
+        QSignalSpy refused(date, &widgets::DateEdit::entryRefused);
+        // Tab from the contact, as the header is filled in.
+        contact->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != date; ++i) {
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        QWidget* save = form->tbarMain->widgetForAction(form->tbSaveClose);
+        ASSERT_NE(save, nullptr);
+        const double saved = scalar(S("SELECT count(*) FROM %1").arg(S(table)));
+
+        QTest::keyClicks(date, S("31/02/2025"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(refused.count(), 1);
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM %1").arg(S(table))), saved);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        EXPECT_TRUE(statusHint().startsWith(S("\"31/02/2025\" is not a date")))
+            << statusHint().toStdString();
+
+        const QDate wanted(2025, 1, 15);
+        QTest::keyClicks(date, QLocale().toString(wanted, date->displayFormat()));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        EXPECT_EQ(frm->RecordMode, rmDetails);
+        EXPECT_EQ(
+            dm().InvDatabase
+                .scalar(S("SELECT TranDate FROM %1 ORDER BY DocNo DESC LIMIT 1").arg(S(table)))
+                .toDate(),
+            wanted);
+        form->tbCloseFile->trigger();
+    }
 }
 
 // A last line without an item is dropped by the save, and the line before
