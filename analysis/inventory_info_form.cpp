@@ -4,6 +4,7 @@
 #include "analysis/engine/inventory_limits.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/schema_upgrade.h"
@@ -180,11 +181,11 @@ void TfrmInventoryInfo::SetColumns() {
         column.width = text ? 180 : 0;
         columns.push_back(column);
     }
+    ShowQuantities(columns);
     dxdbgInventoryInfo->setColumns(columns);
-    const QString quantity = S("#,0.##########;-#,0.##########");
-    dxdbgInventoryInfo->setSummaries({{S("OnHand"), grid::SummaryKind::Sum, quantity},
-                                      {S("ReorderQty"), grid::SummaryKind::Sum, quantity},
-                                      {S("MinQty"), grid::SummaryKind::Sum, quantity}});
+    // The rows' items are counted in their own units.
+    dxdbgInventoryInfo->setSummaries(
+        {QuantityTotal(S("OnHand")), QuantityTotal(S("ReorderQty")), QuantityTotal(S("MinQty"))});
     dxdbgInventoryInfo->setFooterVisible(true);
     dxdbgInventoryInfo->captureDefaultLayout();
 }

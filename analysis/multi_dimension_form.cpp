@@ -6,6 +6,7 @@
 #include "analysis/stock_ledger_report.h"
 #include "app/lookup_form.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/data_modules.h"
 #include "data/messages.h"
@@ -455,13 +456,11 @@ void TfrmInterfaceMultiDimension::SetColumns() {
         column.readOnly = true;
         columns.push_back(column);
     }
+    ShowQuantities(columns);
     dxdbgAnalysis->setColumns(columns);
     // Lines of several units (BOX and PC) make no quantity total.
-    grid::SummaryItem quantity(S("Qty"), grid::SummaryKind::Sum,
-                               S("#,0.##########;-#,0.##########"));
-    quantity.unitField = S("UOM");
     dxdbgAnalysis->setSummaries(
-        {grid::SummaryItem(S("TranDate"), grid::SummaryKind::Count), quantity,
+        {grid::SummaryItem(S("TranDate"), grid::SummaryKind::Count), QuantityTotal(S("Qty")),
          grid::SummaryItem(S("ExtPrice"), grid::SummaryKind::Sum, CurrencyFormat())});
     dxdbgAnalysis->setGrouping({{S("DocType"), Qt::AscendingOrder}});
     dxdbgAnalysis->setGroupPanelVisible(true);

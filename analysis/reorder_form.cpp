@@ -3,6 +3,7 @@
 #include "analysis/criteria_widgets.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/data_modules.h"
 #include "data/tdm.h"
@@ -54,8 +55,6 @@ QStringList MoneyFields() {
     }
     return fields;
 }
-
-const QString kQuantity = S("#,0.##########;-#,0.##########");
 
 }  // namespace
 
@@ -159,33 +158,35 @@ void TfrmInterfaceReorder::SetColumns() {
     const QString money = HasCompany() ? DisplayFormats().CurrencyDisplayFormat : QString();
     std::vector<grid::GridColumn> columns;
     std::vector<grid::SummaryItem> totals;
-    auto add = [&](const QString& field, const QString& caption, bool visible,
-                   const QString& format) {
+    // Group footers only: per location. A location's items are counted in
+    // their own units, so a quantity is totalled only over one unit.
+    auto add = [&](const QString& field, const QString& caption, bool visible) {
         grid::GridColumn column;
         column.field = field;
         column.caption = caption;
         column.visible = visible;
         column.readOnly = true;
-        column.displayFormat = format;
-        columns.push_back(column);
-        if (!format.isEmpty()) {
-            // Group footers only: per location.
-            totals.emplace_back(field, grid::SummaryKind::Sum, format, QString(), false, true);
+        if (IsQuantityField(field)) {
+            totals.push_back(QuantityTotal(field, S("UOM"), false, true));
+        } else if (MoneyFields().contains(field)) {
+            column.displayFormat = money;
+            totals.emplace_back(field, grid::SummaryKind::Sum, money, QString(), false, true);
         }
+        columns.push_back(column);
     };
-    add(S("LocID"), S("Location ID"), true, QString());
-    add(S("ItemID"), S("Item ID"), true, QString());
-    add(S("ReorderQty"), S("Reorder Qty"), true, kQuantity);
-    add(S("MinQty"), S("Minimun Qty"), true, kQuantity);
-    add(S("OnHand"), S("On Hand"), true, kQuantity);
-    add(S("UOM"), S("Unit"), true, QString());
-    add(S("OpenBal"), S("Opening Balance"), false, kQuantity);
-    add(S("OpenCost"), S("Cost"), false, money.isEmpty() ? kQuantity : money);
+    add(S("LocID"), S("Location ID"), true);
+    add(S("ItemID"), S("Item ID"), true);
+    add(S("ReorderQty"), S("Reorder Qty"), true);
+    add(S("MinQty"), S("Minimun Qty"), true);
+    add(S("OnHand"), S("On Hand"), true);
+    add(S("UOM"), S("Unit"), true);
+    add(S("OpenBal"), S("Opening Balance"), false);
+    add(S("OpenCost"), S("Cost"), false);
     for (const TPeriodTotal& t : kPeriodTotals) {
-        add(S(t.Prefix) + u'Q', S(t.Caption) + S(" Qty"), false, kQuantity);
-        add(S(t.Prefix) + u'V', S(t.Caption) + S(" Value"), false,
-            money.isEmpty() ? kQuantity : money);
+        add(S(t.Prefix) + u'Q', S(t.Caption) + S(" Qty"), false);
+        add(S(t.Prefix) + u'V', S(t.Caption) + S(" Value"), false);
     }
+    ShowQuantities(columns);
     totals.emplace(totals.begin(), S("ItemID"), grid::SummaryKind::Count, S("#,0"), QString(),
                    false, true);
     dxdbgReorderSchedule->setColumns(columns);

@@ -3,6 +3,7 @@
 #include "analysis/criteria_widgets.h"
 #include "analysis/stock_ledger_form.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/schema_upgrade.h"
@@ -184,20 +185,16 @@ void TfrmInterfaceStockValuation::SetColumns() {
         column.visible = c.Visible;
         column.readOnly = true;
         const bool value = column.field.endsWith(u'V') || column.field == QLatin1String("OpenCost");
-        const bool quantity = !value && column.field != QLatin1String("LocID") &&
-                              column.field != QLatin1String("ItemID") &&
-                              column.field != QLatin1String("UOM");
         if (value) {
             column.displayFormat = money;
-        }
-        if (value) {
             summaries.emplace_back(column.field, grid::SummaryKind::Sum);
-        } else if (quantity) {
-            summaries.emplace_back(column.field, grid::SummaryKind::Sum,
-                                   QStringLiteral("#,0.##########;-#,0.##########"));
+        } else if (IsQuantityField(column.field)) {
+            // The rows' items are counted in their own units.
+            summaries.push_back(QuantityTotal(column.field));
         }
         columns.push_back(column);
     }
+    ShowQuantities(columns);
     summaries.emplace_back(QStringLiteral("ItemID"), grid::SummaryKind::Count);
     summaries.emplace_back(QStringLiteral("LocID"), grid::SummaryKind::Count);
     dxdbgStockValuation->setColumns(columns);

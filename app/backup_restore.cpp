@@ -312,12 +312,29 @@ TBackupResult BackupCompanyFile(Tdm& data, const TPaths& paths, TLog& log,
     return result;
 }
 
+QString RestoreDestinationProblem(const QString& destFolder) {
+    // The files go into the destination under their own names, so a file
+    // named there would be taken for a folder to make.
+    const QFileInfo dest(destFolder.trimmed());
+    if (!dest.exists() || dest.isDir()) {
+        return QString();
+    }
+    return QStringLiteral(
+               "\"%1\" is a file, not a folder. Please enter the folder to restore the "
+               "backup into.")
+        .arg(QDir::toNativeSeparators(dest.filePath()));
+}
+
 TRestoreResult RestoreBackupFile(const QString& source, const QString& destFolder,
                                  const QString& password, const QString& openCompanyFile,
                                  const TArchiveFeedback& feedback) {
     if (!HasFileNamePart(source)) {
         ShowInfoMessage(kInvalidFileName);
         return TRestoreResult::InvalidFileName;
+    }
+    if (const QString problem = RestoreDestinationProblem(destFolder); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return TRestoreResult::NotAFolder;
     }
 
     // Files being replaced or made stay locked until the run ends, so

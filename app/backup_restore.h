@@ -67,6 +67,7 @@ TBackupResult BackupCompanyFile(Tdm& data, const TPaths& paths, TLog& log,
 
 enum class TRestoreResult {
     InvalidFileName,  // told
+    NotAFolder,       // the destination is a file; told, nothing written
     Refused,          // a file to replace is open here or on another workstation; told
     Succeeded,
     Aborted,
@@ -74,9 +75,14 @@ enum class TRestoreResult {
     Failed,  // told with the reason
 };
 
+// Why `destFolder` cannot take a restore (it is a file); empty when it
+// can: a folder, or a path where a folder can still be made.
+QString RestoreDestinationProblem(const QString& destFolder);
+
 // Unpacks the archive `source` into `destFolder`, each file under its bare
 // name there (never a path taken from the archive), asking before an
-// existing file is replaced. A file that is open, in this program
+// existing file is replaced. A folder that does not exist yet is made; a
+// destination that is a file is refused. A file that is open, in this program
 // (`openCompanyFile`) or on another workstation, is never replaced. Tells
 // the outcome. The open company file stays open.
 TRestoreResult RestoreBackupFile(const QString& source, const QString& destFolder,

@@ -273,6 +273,13 @@ void TfrmMain::createActions() {
         setHint(action, command.hint());
         action->setCheckable(command.Checkable);
         action->setChecked(command.Checked);
+        if (command.Checkable && command.Kind == TCommandKind::Module) {
+            // A switch (the report designer's): a menu draws its icon in
+            // place of the check mark and shows it on by a faint frame
+            // round that icon only. The menu shows the mark; the buttons
+            // show the icon, pressed while it is on.
+            action->setIconVisibleInMenu(false);
+        }
         if (command.name().startsWith(QLatin1String("miLook"))) {
             looks->addAction(action);
         }
@@ -401,6 +408,16 @@ void TfrmMain::createStatusBar() {
     sbarPanel1->setMinimumWidth(0);
     sbarMain->addWidget(sbarPanel0, 0);
     sbarMain->addWidget(sbarPanel1, 1);
+    // While the designer switch is on, the report entries open no report:
+    // the status bar says so for as long as it lasts.
+    sbarDesigner = new QLabel(sbarMain);
+    sbarDesigner->setObjectName(QStringLiteral("sbarDesigner"));
+    sbarDesigner->setText(QStringLiteral("Report Designer is on: reports open in the designer."));
+    sbarDesigner->setFrameShape(QFrame::StyledPanel);
+    sbarMain->addPermanentWidget(sbarDesigner);
+    QAction* designer = Action(QStringLiteral("miReportDesigner"));
+    sbarDesigner->setVisible(designer->isChecked());
+    connect(designer, &QAction::toggled, sbarDesigner, &QLabel::setVisible);
     setStatusBar(sbarMain);
     updateStatusPanelWidth();
 }

@@ -154,6 +154,8 @@ class TfrmMain : public QMainWindow, public IMainWindow {
     QStatusBar* sbarMain;
     QLabel* sbarPanel0;  // the long part of the current hint
     QLabel* sbarPanel1;  // SetStatusText
+    // Shown while the Report Designer switch is on.
+    QLabel* sbarDesigner;
     QToolBar* tbMain;
     QMenu* pmenuGrid;
     QAction* miFieldChooser;

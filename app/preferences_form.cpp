@@ -1,5 +1,6 @@
 #include "app/preferences_form.h"
 
+#include "app/icon_table.h"
 #include "app/module_switcher.h"
 #include "app/picture_file.h"
 #include "data/app_context.h"
@@ -78,16 +79,22 @@ TfrmPreferences::TfrmPreferences(TModuleSwitcher& switcher) : switcher_(switcher
 
     tbPreferences = new QToolBar(pnlPreferences);
     tbPreferences->setObjectName(QStringLiteral("tbPreferences"));
-    tbPreferences->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbPreferences->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbPreferences->setMovable(false);
     if (AppContext::current() != nullptr) {
         QFont font = tbPreferences->font();
         font.setFamily(DisplayFormats().UIFontName);
         tbPreferences->setFont(font);
     }
-    tbSave = tbPreferences->addAction(QStringLiteral("&Save"));
+    tbSave = tbPreferences->addAction(FormIcon(TFormIcon::Save), QStringLiteral("&Save"));
     tbSave->setObjectName(QStringLiteral("tbSave"));
     tbSave->setToolTip(QStringLiteral("Save"));
     tbSave->setStatusTip(QStringLiteral("Save all changes made"));
+    // Alt+S as the button shows it, and the desktop's Save keys (Ctrl+S),
+    // while the keyboard is anywhere in the preferences.
+    tbSave->setShortcuts({QKeySequence(QStringLiteral("Alt+S")), QKeySequence::Save});
+    tbSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    pnlPreferences->addAction(tbSave);
     connect(tbSave, &QAction::triggered, this, &TfrmPreferences::tbSaveClick);
 
     pcPreferences = new QTabWidget(pnlPreferences);

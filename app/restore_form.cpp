@@ -57,7 +57,8 @@ TfrmRestore::TfrmRestore(QWidget* parent) : QDialog(parent) {
     btnDest->setToolTip(QStringLiteral("Please click on here to browse for destination folder"));
     auto* sourceLabel = new QLabel(QStringLiteral("&Source :"), this);
     sourceLabel->setBuddy(edSourceFile);
-    auto* destLabel = new QLabel(QStringLiteral("&Destination :"), this);
+    // The backup's files go into this folder under their own names.
+    auto* destLabel = new QLabel(QStringLiteral("&Destination folder :"), this);
     destLabel->setBuddy(edDestDir);
 
     lblRestore =
@@ -210,6 +211,12 @@ void TfrmRestore::btnRestoreClick() {
         ShowInfoMessage(InvalidBackupFileNameText());
         edSourceFile->selectAll();
         edSourceFile->setFocus();
+        return;
+    }
+    if (const QString problem = RestoreDestinationProblem(edDestDir->text()); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        edDestDir->selectAll();
+        edDestDir->setFocus();
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "platform/os/folders.h"
+#include "platform/widgets/read_only_look.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/widgets/window_frame.h"
 
@@ -203,7 +204,10 @@ void TfrmWelcome::buildWizardPage() {
         edCompName = limitedEdit("edCompName", 50, page);
         edFileName = new QLineEdit(page);
         edFileName->setObjectName(QStringLiteral("edFileName"));
+        // Only the "..." button names the file: the box shows the name,
+        // looks read-only and is left out of the Tab order.
         edFileName->setReadOnly(true);
+        edFileName->setFocusPolicy(Qt::ClickFocus);
         btnBrowseFile = new QToolButton(page);
         btnBrowseFile->setObjectName(QStringLiteral("btnBrowseFile"));
         btnBrowseFile->setText(QStringLiteral("..."));
@@ -219,6 +223,7 @@ void TfrmWelcome::buildWizardPage() {
         grid->addLayout(file, 2, 1);
         static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
         static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+        widgets::KeepReadOnlyLook(page);
         connect(edCompNo, &QLineEdit::textChanged, this, &TfrmWelcome::companyNumberChanged);
         connect(btnBrowseFile, &QToolButton::clicked, this, &TfrmWelcome::btnBrowseFileClick);
     }

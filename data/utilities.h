@@ -79,5 +79,10 @@ struct TDisplayFormats {
     static TDisplayFormats FromLocale(const QLocale& locale);
 };
 
+// Quantities wherever a list or a total shows them: grouped, with the
+// decimals a quantity has up to four (35/3 shows as 11.6667, 12 as 12),
+// whatever the regional settings.
+inline const QString QuantityDisplayFormat = QStringLiteral(",0.####");
+
 // The number of decimals the locale gives its currency.
 int CurrencyDecimals(const QLocale& locale);

@@ -2,6 +2,7 @@
 
 #include "app/picture_file.h"
 #include "app/progress_ani.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/audit_log.h"
 #include "data/messages.h"
@@ -127,7 +128,7 @@ std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& co
         column.readOnly = true;
         // One look for one kind of value in every list: money and a
         // percentage as their edits on the card show them, a price
-        // schedule by its name.
+        // schedule by its name, quantities in the quantity format.
         if (column.caption.endsWith(QLatin1Char('%'))) {
             column.displayFormat = PercentFormat;
         } else if (isMoneyColumn(column.field)) {
@@ -143,6 +144,7 @@ std::vector<grid::GridColumn> ListGridColumns(const std::vector<TListColumn>& co
         }
         result.push_back(column);
     }
+    ShowQuantities(result);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "app/lookup_form.h"
 #include "app/module_registry.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
@@ -609,6 +610,7 @@ TfrmInterfaceInventoryInfo::TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher
         column.readOnly = true;
         columns.push_back(column);
     }
+    ShowQuantities(columns);
     dxdbgInventoryInfo->setColumns(columns);
 
     auto* column = new QVBoxLayout(pnlInterfaceInventoryInfo);

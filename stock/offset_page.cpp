@@ -2,9 +2,11 @@
 
 #include "app/grid_binding.h"
 #include "app/icon_table.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/tdm.h"
+#include "data/utilities.h"
 #include "master/maintenance_form.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -24,10 +26,6 @@ namespace {
 QString S(const char* text) {
     return QString::fromUtf8(text);
 }
-
-// Quantities went through divisions by unit factors: four decimals say
-// what any user counts, without a tail of binary dust.
-const QString kQuantity = QStringLiteral(",0.####");
 
 grid::GridColumn column(const char* field, const char* caption, int band, bool visible = true,
                         const char* name = "") {
@@ -64,14 +62,6 @@ void addLotColumns(std::vector<grid::GridColumn>& c, const std::vector<grid::Gri
     c.push_back(column("ExpDate", "Expiration Date", 1));
 }
 
-// A total of quantities counted in the unit `unit` names: lots in PC and
-// in BOX make no total.
-grid::SummaryItem quantityTotal(const char* field, const char* unit) {
-    grid::SummaryItem total(S(field), grid::SummaryKind::Sum, kQuantity);
-    total.unitField = S(unit);
-    return total;
-}
-
 }  // namespace
 
 TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const QString& groupBy) {
@@ -86,7 +76,7 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     proposed.caption = proposedCaption;
     proposed.editor = grid::EditorKind::Number;
     proposed.readOnly = false;
-    proposed.displayFormat = kQuantity;
+    proposed.displayFormat = QuantityDisplayFormat;
     c.push_back(proposed);
     // The unit the quantity is taken in, among the lot item's units; a
     // unit that is not among them still shows.
@@ -100,7 +90,7 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     };
     c.push_back(unit);
     for (grid::GridColumn q : {column("Balance", "Balance", 1), column("Qty", "Qty", 1)}) {
-        q.displayFormat = kQuantity;
+        q.displayFormat = QuantityDisplayFormat;
         c.push_back(q);
     }
     c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
@@ -109,7 +99,7 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     c.push_back(column("Num", "Num", 1, false));
     c.push_back(column("AutoKey", "AutoKey", 1, false));
     grid::GridColumn originalQty = column("Original_Qty", "Original Qty", 1, false);
-    originalQty.displayFormat = kQuantity;
+    originalQty.displayFormat = QuantityDisplayFormat;
     c.push_back(originalQty);
     c.push_back(column("Factor", "Factor", 1, false));
     grid::GridColumn original = column("Original_Cost", "Original Cost", 1, false);
@@ -124,9 +114,9 @@ TOffsetPageSpec TOffsetPage::QuantityPage(const QString& proposedCaption, const 
     }
     spec.Summaries = {
         grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
-        quantityTotal("Proposed", "ProposedUOM"),
-        quantityTotal("Balance", "UOM"),
-        quantityTotal("Qty", "UOM"),
+        QuantityTotal(S("Proposed"), S("ProposedUOM")),
+        QuantityTotal(S("Balance"), S("UOM")),
+        QuantityTotal(S("Qty"), S("UOM")),
     };
     return spec;
 }
@@ -151,7 +141,7 @@ TOffsetPageSpec TOffsetPage::WriteOffPage() {
         c.push_back(cost);
     }
     for (grid::GridColumn q : {column("Balance", "Balance", 1), column("Qty", "Qty", 1)}) {
-        q.displayFormat = kQuantity;
+        q.displayFormat = QuantityDisplayFormat;
         c.push_back(q);
     }
     c.push_back(column("UOM", "Unit", 1, true, "LotUOM"));
@@ -161,15 +151,17 @@ TOffsetPageSpec TOffsetPage::WriteOffPage() {
     c.push_back(column("AutoKey", "AutoKey", 1, false));
     c.push_back(column("Factor", "Factor", 1, false));
     c.push_back(column("Action", "Action", 1, false));
-    c.push_back(column("Proposed", "Adjustment", 1, false));
+    grid::GridColumn adjustment = column("Proposed", "Adjustment", 1, false);
+    adjustment.displayFormat = QuantityDisplayFormat;
+    c.push_back(adjustment);
     c.push_back(column("ProposedUOM", "ProposedUOM", 1, false));
     c.push_back(column("Notes", "Notes", 1, false));
     c.push_back(column("ConvertedFactor", "Converted Factor", 1, false));
     c.push_back(column("ProposedFactor", "Proposed Factor", 1, false));
     spec.Summaries = {
         grid::SummaryItem(S("AutoKey"), grid::SummaryKind::Count, S("0"), S("All")),
-        quantityTotal("Balance", "UOM"),
-        quantityTotal("Qty", "UOM"),
+        QuantityTotal(S("Balance"), S("UOM")),
+        QuantityTotal(S("Qty"), S("UOM")),
     };
     return spec;
 }

@@ -4,6 +4,7 @@
 #include "app/lookup_form.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/buffer_lines.h"
 #include "data/lot_picks.h"
@@ -216,11 +217,9 @@ void TfrmStockDocument::bindLines(bool buffer) {
         fields.push_back({buffer ? "Original_Price" : "Original_Cost", "Original Cost", false});
         columns = ListGridColumns(fields);
         for (grid::GridColumn& c : columns) {
-            if (c.field == QLatin1String("Qty")) {
-                c.displayFormat = QStringLiteral(",0.####");
-            } else if (c.field.startsWith(QLatin1String("U")) ||
-                       c.field.startsWith(QLatin1String("Ext")) ||
-                       c.field.startsWith(QLatin1String("Original"))) {
+            if (c.field.startsWith(QLatin1String("U")) ||
+                c.field.startsWith(QLatin1String("Ext")) ||
+                c.field.startsWith(QLatin1String("Original"))) {
                 c.displayFormat = DisplayFormats().Amount4DisplayFormat;
             }
             if (!buffer || !lineEditing_ || !editableLineColumn(c.field)) {
@@ -296,6 +295,7 @@ void TfrmStockDocument::bindLines(bool buffer) {
             c.lookup = grid::LookupSource();
         }
     }
+    ShowQuantities(columns);
     dxdbgDetail->setModel(buffer ? static_cast<QAbstractItemModel*>(BufferModel.get())
                                  : DetailModel.get());
     dxdbgDetail->setColumns(columns);

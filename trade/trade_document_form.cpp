@@ -5,6 +5,7 @@
 #include "app/module_host.h"
 #include "app/module_registry.h"
 #include "app/module_switcher.h"
+#include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/document_numbering.h"
 #include "data/exceptions.h"
@@ -569,6 +570,7 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     // The columns go in between the models, so that the grid measures them
     // once, on the rows it shows: the model first would have the grid make
     // and measure a column for every field first.
+    ShowQuantities(columns);
     dxdbgDetail->setModel(nullptr);
     dxdbgDetail->setBands(bands);
     dxdbgDetail->setColumns(columns);

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -629,6 +631,71 @@ TEST_F(BackupRestoreTest, TheRestoreWindow) {
     // The open company file was not touched.
     EXPECT_TRUE(dm().InvDatabase.isOpen());
     EXPECT_EQ(AppPaths().DataFile, company);
+}
+
+// The destination is a folder, as its label says: typed as the path of a
+// file there already, the restore is refused with the keyboard back in the
+// destination and nothing written (no folder of the file's name); a
+// folder, there already or still to make, takes the restored file.
+TEST_F(BackupRestoreTest, TheRestoreWindowRestoresIntoAFolderAndRefusesAFile) {
+    const QString archive = dir.file(S("saved.zqb"));
+    ASSERT_EQ(backup(archive), TBackupResult::Succeeded);
+    const QString file = dir.file(S("restored/hammer-copy.zqv"));
+    writeFile(file, "kept as it was");
+    ASSERT_TRUE(QDir().mkpath(dir.file(S("there"))));
+
+    const struct {
+        const char* name;
+        const char* destination;
+        bool refused;
+    } cases[] = {
+        {"the path of a file", "restored/hammer-copy.zqv", true},
+        {"a folder", "there", false},
+        {"a folder still to make", "restored/new", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TfrmRestore window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QLabel* label = nullptr;
+        for (QLabel* l : window.findChildren<QLabel*>()) {
+            if (l->buddy() == window.edDestDir) {
+                label = l;
+            }
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), S("&Destination folder :"));
+
+        ASSERT_EQ(QApplication::focusWidget(), window.edSourceFile);
+        QTest::keyClicks(window.edSourceFile, archive);
+        QTest::keyClick(window.edSourceFile, Qt::Key_Tab);
+        const QString destination = dir.file(S(c.destination));
+        QTest::keyClicks(QApplication::focusWidget(), destination);
+        ASSERT_EQ(window.edDestDir->text(), destination);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+
+        if (c.refused) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+            EXPECT_TRUE(boxes.last().text.contains(S("is a file, not a folder")))
+                << boxes.last().text.toStdString();
+            EXPECT_TRUE(boxes.last().text.contains(destination));
+            EXPECT_EQ(QApplication::focusWidget(), window.edDestDir);
+            EXPECT_EQ(window.edDestDir->selectedText(), destination);
+            EXPECT_TRUE(QFileInfo(file).isFile());
+            EXPECT_EQ(readFile(file), QByteArray("kept as it was"));
+            EXPECT_EQ(
+                QDir(dir.file(S("restored"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                QStringList{S("hammer-copy.zqv")});
+        } else {
+            EXPECT_EQ(boxes.last().text, S("This restoration process has completed successfully."));
+            EXPECT_TRUE(QFileInfo(destination + S("/company.zqv")).isFile());
+        }
+        window.close();
+    }
 }
 
 }  // namespace

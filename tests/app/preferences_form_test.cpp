@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -154,6 +157,51 @@ TEST_F(PreferencesTest, SavedChoicesSurviveClosingAndReopeningTheFile) {
     EXPECT_FALSE(flag("SO_Issue")->isChecked());
     EXPECT_TRUE(form->rbBarcodeNo->isChecked());
     EXPECT_TRUE(form->rbEnhanced->isChecked());
+}
+
+// Save is a command of the keyboard as in the document windows: its
+// button shows the S underlined beside the Save icon, and Alt+S and the
+// desktop's Save keys (Ctrl+S) store the boxes ticked, the focus left in
+// the box the user ticked.
+TEST_F(PreferencesTest, AltSAndCtrlSSaveThePreferences) {
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    auto* button = qobject_cast<QToolButton*>(form->tbPreferences->widgetForAction(form->tbSave));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), S("&Save"));
+    EXPECT_FALSE(button->icon().isNull());
+
+    const struct {
+        const char* name;
+        Qt::KeyboardModifier modifier;
+        const char* column;  // the box ticked, on the tab that holds it
+        int tab;
+    } cases[] = {
+        {"Alt+S", Qt::AltModifier, "Inv_Issue", 2},
+        {"Ctrl+S", Qt::ControlModifier, "CheckMinQty", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString column = S(c.column);
+        const auto stored = [&column] {
+            return dm().InvDatabase.scalar(S("SELECT ") + column + S(" FROM Preference")).toInt();
+        };
+        ASSERT_EQ(stored(), 0);
+        form->pcPreferences->setCurrentIndex(c.tab);
+        QCheckBox* box = flag(c.column);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        ASSERT_TRUE(box->isChecked());
+        QTest::keyClick(box, Qt::Key_S, c.modifier);
+        EXPECT_EQ(stored(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        // Nothing is left to ask about on leaving.
+        EXPECT_TRUE(form->CanLeaveModule());
+    }
+    EXPECT_TRUE(RegSettings().Inv_Issue);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(PreferencesTest, TheStartUpCheckAndTheFileTypes) {

@@ -525,6 +525,52 @@ TEST_F(WelcomeTest, EnterRunsThePagesDefaultLinkThroughTheWizard) {
     EXPECT_EQ(company(path, "CompName"), S("Keys Ltd"));
 }
 
+// The company file is named by the "..." button alone: Tab goes from the
+// company's name past the file's box to the button and back, and the box
+// looks read-only (the grey of a box that takes no typing) and takes none.
+TEST_F(WelcomeTest, TabPassesOverTheReadOnlyCompanyFilename) {
+    const QString path = dir.file(S("books/tab.zqv"));
+    browseTo = path;
+    welcome->show();
+    QApplication::setActiveWindow(welcome.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.get()));
+    QTest::keyClick(welcome.get(), Qt::Key_N);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(welcome->WizardPage(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), welcome->edCompNo);
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* from;
+        QWidget* to;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, welcome->edCompNo, welcome->edCompName},
+        {Qt::Key_Tab, Qt::NoModifier, welcome->edCompName, welcome->btnBrowseFile},
+        {Qt::Key_Backtab, Qt::ShiftModifier, welcome->btnBrowseFile, welcome->edCompName},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.from->objectName().toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), step.from);
+        QTest::keyClick(step.from, step.key, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), step.to);
+    }
+    QTest::keyClick(welcome->edCompName, Qt::Key_Tab);
+    QTest::keyClick(welcome->btnBrowseFile, Qt::Key_Space);
+    EXPECT_EQ(welcome->edFileName->text(), path);
+
+    EXPECT_TRUE(welcome->edFileName->isReadOnly());
+    EXPECT_EQ(welcome->edFileName->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_EQ(welcome->edFileName->palette().color(QPalette::Active, QPalette::Base),
+              QApplication::palette(welcome->edFileName).color(QPalette::Disabled, QPalette::Base));
+    EXPECT_NE(welcome->edCompName->palette().color(QPalette::Active, QPalette::Base),
+              welcome->edFileName->palette().color(QPalette::Active, QPalette::Base));
+    // Clicked into, it still takes no typing.
+    QTest::mouseClick(welcome->edFileName, Qt::LeftButton);
+    QTest::keyClicks(welcome->edFileName, S("typed.zqv"));
+    EXPECT_EQ(welcome->edFileName->text(), path);
+}
+
 // With company files to open, the first page's Enter opens the list of
 // them, where Enter opens the one chosen.
 TEST_F(WelcomeTest, EnterOpensTheRecentFileChosen) {

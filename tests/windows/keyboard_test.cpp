@@ -36,11 +36,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -805,6 +809,72 @@ TEST_F(KeyboardTest, AModuleOpenedWithTheMenuKeysTakesTheNextKeys) {
             QTest::keyClick(box, Qt::Key_Space);
             EXPECT_NE(box->isChecked(), was);
         }
+    }
+}
+
+// Report > Report Designer, chosen with the menu's keys, shows that the
+// switch is on: its entry checked with a mark (a switch's icon stays on the
+// buttons, which show pressed), and a note in the status bar for as long
+// as the report entries open the designer. Chosen again, it is off and
+// the reports open as before.
+TEST_F(KeyboardTest, TheReportDesignerSwitchShowsItIsOnWhileItIs) {
+    holdOnly(TUser::RightNames());
+    std::vector<QObject*> designed;
+    frm->SetReportDesignerWindow(
+        [&designed](const TGuardedReport& r) { designed.push_back(r.Form()); });
+    // The menus' keys, one menu after another, from the side bar (a
+    // module's own letters come before the menus').
+    const auto choose = [this](std::initializer_list<Qt::Key> keys) {
+        frm->dxSideBar1->setFocus();
+        QTest::keyClick(frm->dxSideBar1, *keys.begin(), Qt::AltModifier);
+        for (auto key = keys.begin() + 1; key != keys.end(); ++key) {
+            QWidget* menu = QApplication::activePopupWidget();
+            ASSERT_NE(menu, nullptr);
+            QTest::keyClick(menu, *key);
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        activate(frm.get());
+    };
+    QAction* toggle = frm->Action(S("miReportDesigner"));
+    auto* bar = frm->findChild<QStatusBar*>(S("sbarMain"));
+    ASSERT_NE(bar, nullptr);
+    const auto note = [bar] {
+        for (QLabel* label : bar->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains(S("Report Designer"))) {
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    // The user's toolbar, with the switch placed on it.
+    widgets::applyToolBarLayout(frm->tbMain,
+                                DefaultToolbarLayout() + QStringList{toggle->objectName()},
+                                frm->commandActions());
+    auto* button = qobject_cast<QToolButton*>(frm->tbMain->widgetForAction(toggle));
+    ASSERT_NE(button, nullptr);
+
+    const struct {
+        const char* name;
+        bool on;
+        int shown;  // the module Report > Analysis > Reorder Schedule shows
+    } cases[] = {{"switched on", true, 107}, {"switched off", false, 55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frm->ShowModule(13);
+        designed.clear();
+        choose({Qt::Key_R, Qt::Key_R});
+        EXPECT_EQ(toggle->isChecked(), c.on);
+        EXPECT_TRUE(toggle->isCheckable());
+        // A menu shows a switch with an icon by a frame round the icon
+        // only; without it, by its check mark.
+        EXPECT_FALSE(toggle->isIconVisibleInMenu());
+        EXPECT_FALSE(toggle->icon().isNull());
+        EXPECT_EQ(button->isChecked(), c.on);
+        EXPECT_EQ(note(),
+                  c.on ? S("Report Designer is on: reports open in the designer.") : QString());
+        choose({Qt::Key_R, Qt::Key_A, Qt::Key_R});
+        EXPECT_EQ(frm->GetActiveModule(), c.shown);
+        EXPECT_EQ(designed.size(), c.on ? 1u : 0u);
     }
 }
 

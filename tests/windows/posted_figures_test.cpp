@@ -56,45 +56,13 @@ class PostedFiguresTest : public windowstest::ProgramWindowsTest {
     void receive(double qty, const char* cost) { ASSERT_TRUE(saveReceipt(qty, cost).ok); }
 
     stock::StockDocumentResult saveReceipt(double qty, const char* cost) {
-        db::Connection& c = dm().InvDatabase;
-        stock::StockDocumentHeader h;
-        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-        h.Type = S("V");
-        h.ID = S("V1");
-        h.TranDate = QDate::currentDate();
-        stock::StockDocumentLine l;
-        l.ItemID = S("A1");
-        l.LocID = S("L1");
-        l.UOM = S("PC");
-        l.Qty = qty;
-        l.UCost = money(cost);
-        l.Original_Cost = l.UCost;
-        l.ExtCost = l.UCost.times(qty);
-        return stock::SaveStockDocument(stock::StockDocumentContext::Current(),
-                                        stock::StockDocumentKind::Receive, h, {l});
+        return windowstest::SaveReceipt("V1", {{"A1", "L1", "PC", qty, cost}});
     }
 
     // An invoice of `qty` PC of A1 to C1 at `price`, saved as the Invoice
     // window saves it.
     void invoice(double qty, const char* price) {
-        const TradeDocumentKindInfo& k = TradeKind(TradeDocumentKind::Invoice);
-        trade::TradeDocumentHeader h;
-        h.DocNo =
-            NewDocumentCounter(dm().InvDatabase, {k.counterColumn, k.headerTable, k.kindNoun});
-        h.Type = S("C");
-        h.ID = S("C1");
-        h.TranDate = QDate::currentDate();
-        trade::TradeDocumentLine l;
-        l.ItemID = S("A1");
-        l.LocID = S("L1");
-        l.UOM = S("PC");
-        l.Qty = qty;
-        l.UPrice = money(price);
-        l.Original_Price = l.UPrice;
-        l.ExtPrice = l.UPrice.times(qty);
-        const trade::TradeDocumentResult r = trade::SaveDocument(
-            trade::TradeDocumentContext::Current(), TradeDocumentKind::Invoice, h, {l});
-        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(windowstest::SaveInvoice("C1", {{"A1", "L1", "PC", qty, price}}).ok);
     }
 
     // Types `text` where the focus is, key by key: the first key opens the
