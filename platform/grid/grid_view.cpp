@@ -3,11 +3,11 @@
 #include "platform/grid/grid_internal.h"
 #include "platform/grid/lookup_edit.h"
 #include "platform/grid/lookup_index.h"
+#include "platform/widgets/date_edit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -928,8 +928,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         case EditorKind::Check:
             return nullptr;
         case EditorKind::Date: {
-            auto* e = new QDateEdit(parent);
-            e->setCalendarPopup(true);
+            // Typed as a whole date, never stepped: Up and Down move between
+            // the records as in every other cell, Alt+Down or F4 opens the
+            // calendar, and an emptied cell is an empty date.
+            auto* e = new widgets::DateCellEdit(parent);
             e->setFrame(false);
             if (!def.displayFormat.isEmpty()) {
                 e->setDisplayFormat(def.displayFormat);
@@ -1018,8 +1020,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     }
     const QVariant value = storedValue(index);
     const QLocale locale;
-    if (auto* e = qobject_cast<QDateEdit*>(editor)) {
-        e->setDate(value.toDate().isValid() ? value.toDate() : QDate::currentDate());
+    if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
+        e->setDate(value.toDate());
+        e->selectAll();
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         e->setPlainText(value.toString());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
@@ -1062,8 +1065,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
     const QLocale locale;
     const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
-    if (auto* e = qobject_cast<QDateEdit*>(editor)) {
-        model->setData(index, e->date(), Qt::EditRole);
+    if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
+        model->setData(index, e->isEmpty() ? QVariant() : QVariant(e->date()), Qt::EditRole);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         model->setData(index, e->toPlainText(), Qt::EditRole);
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
@@ -1130,6 +1133,9 @@ QString GridDelegate::refusal(QWidget* editor) const {
         return (def.lookup.unknownText.isEmpty() ? QStringLiteral("\"%1\" is not in the list.")
                                                  : def.lookup.unknownText)
             .arg(typed);
+    }
+    if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
+        return e->refusalText();
     }
     const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
     auto* e = qobject_cast<QLineEdit*>(editor);

@@ -3,11 +3,14 @@
 // key, click or command comes next, in every kind whose lines are typed.
 
 #include "platform/grid/lookup_edit.h"
+#include "platform/widgets/date_edit.h"
 #include "platform/widgets/tab_cycle.h"
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTreeView>
 
@@ -303,11 +306,155 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupOrderTest, ::testing::ValuesIn(typedKinds()), kindName);
 
-std::vector<DocumentKind> kindsWithTypedLines() {
-    return typedKinds();
+INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+// Every line grid with a description or a date cell: the typed kinds, and
+// an issue whose lines come from the lots picked. B2 is priced apart from
+// A1, so that a line shows whose prices it took.
+class LineGridCellsTest : public DocumentKindTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        c.exec(S("UPDATE Item SET UCost = 7, UPrice = 9 WHERE ItemID = 'B2'"));
+    }
+    // A first line: typed (A1, quantity 2), or picked from A1's lot at L1.
+    void makeLine() {
+        const DocumentKind& kind = GetParam();
+        chooseParty(kind);
+        if (kind.typed) {
+            view()->setFocus();
+            typeLine("A1", "2");
+            return;
+        }
+        auto* stockForm = dynamic_cast<TfrmStockDocument*>(form);
+        ASSERT_NE(stockForm, nullptr);
+        form->tbOffset->trigger();
+        stocktest::pickLot(*stockForm,
+                           qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 2);
+        stockForm->pgOffset->tbConfirm->trigger();
+        ASSERT_EQ(buffer().recordCount(), 1);
+    }
+    void goTo(int row, const char* column) {
+        form->dxdbgDetail->setCurrentSourceRow(row);
+        form->dxdbgDetail->setCurrentColumn(S(column));
+        view()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    widgets::DateCellEdit* dateEditor() const {
+        return qobject_cast<widgets::DateCellEdit*>(QApplication::focusWidget());
+    }
+};
+
+// A description typed into a line chooses the item it describes, its
+// prices with it; a line never keeps one item under another's description.
+// A date cell takes a whole date typed: Up and Down take it and move
+// between the lines, never stepping the date; Alt+Down and F4 open the
+// calendar; a text that is no date stays in the cell, told; a date emptied
+// is stored empty.
+TEST_P(LineGridCellsTest, DescriptionsChooseTheirItemAndDatesAreTypedWhole) {
+    const DocumentKind& kind = GetParam();
+    makeLine();
+    if (kind.typed) {
+        for (const auto& [typed, item] :
+             {std::pair{"Item B2", "B2"}, std::pair{"item a1", "A1"}, std::pair{"ITEM B2", "B2"}}) {
+            SCOPED_TRACE(typed);
+            goTo(0, "ProductDesc");
+            type(typed);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(bufferValue(0, "ItemID").toString(), S(item));
+            EXPECT_EQ(bufferValue(0, "ItemDesc").toString(), S("Item ") + S(item));
+            const db::Currency price = bufferValue(0, "UPrice").value<db::Currency>();
+            if (S(item) == S("B2")) {
+                EXPECT_TRUE(price == money("7") || price == money("9"))
+                    << price.toString().toStdString();
+            } else {
+                EXPECT_TRUE(price == money("2.5") || price == money("4"))
+                    << price.toString().toStdString();
+            }
+        }
+    }
+
+    const QDate date(2027, 1, 15);
+    const QString dateText = QLocale().toString(date, QLocale::ShortFormat);
+    // A part of a date is no date: it stays, told, whichever key.
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        goTo(0, "ExpDate");
+        type("15");
+        press(key);
+        ASSERT_NE(dateEditor(), nullptr);
+        EXPECT_EQ(dateEditor()->text(), S("15"));
+        EXPECT_EQ(line(), 0);
+        EXPECT_TRUE(frm->StatusPanelText(0).startsWith(S("\"15\" is not a date.")))
+            << frm->StatusPanelText(0).toStdString();
+        EXPECT_TRUE(bufferValue(0, "ExpDate").isNull());
+        press(Qt::Key_Escape);
+    }
+    // A whole date typed is that date; Down takes it and moves on.
+    goTo(0, "ExpDate");
+    type(dateText.toUtf8().constData());
+    press(Qt::Key_Down);
+    EXPECT_FALSE(form->dxdbgDetail->isEditing());
+    EXPECT_EQ(bufferValue(0, "ExpDate").toDate(), date);
+    EXPECT_EQ(line(), kind.typed ? 1 : 0);
+    // The calendar by Alt+Down or F4: Escape leaves the date, a day
+    // chosen by the keys is taken.
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                    std::pair{Qt::Key_F4, Qt::KeyboardModifiers()}}) {
+        goTo(0, "ExpDate");
+        press(Qt::Key_F2);
+        ASSERT_NE(dateEditor(), nullptr);
+        widgets::DateCellEdit* cell = dateEditor();
+        press(key, mods);
+        ASSERT_NE(cell->calendarPopup(), nullptr);
+        EXPECT_TRUE(cell->calendarPopup()->isVisible());
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(cell->calendarPopup() == nullptr || !cell->calendarPopup()->isVisible());
+        EXPECT_EQ(cell->date(), date);
+        press(key, mods);
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);
+        EXPECT_EQ(cell->date(), date.addDays(1));
+        press(Qt::Key_Escape);
+    }
+    goTo(0, "ExpDate");
+    press(Qt::Key_F2);
+    press(Qt::Key_F4);
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(bufferValue(0, "ExpDate").toDate(), date.addDays(1));
+    // Emptied by Delete over the whole date, it is stored empty.
+    goTo(0, "ExpDate");
+    press(Qt::Key_F2);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(bufferValue(0, "ExpDate").isNull() ||
+                !bufferValue(0, "ExpDate").toDate().isValid());
+
+    // What is saved is what was typed.
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    ASSERT_EQ(frm->RecordMode, rmDetails);
+    ASSERT_GE(form->dxdbgDetail->recordCount(), 1);
+    EXPECT_FALSE(form->dxdbgDetail->cellValue(0, S("ExpDate")).toDate().isValid());
+    if (kind.typed) {
+        EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductID")), S("B2"));
+        EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductDesc")), S("Item B2"));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(kindsWithTypedLines()),
-                         kindName);
+std::vector<DocumentKind> kindsWithDateOrDescriptionCells() {
+    std::vector<DocumentKind> kinds = typedKinds();
+    for (const DocumentKind& k : kKinds) {
+        if (std::string(k.name) == "Issue") {
+            kinds.push_back(k);
+        }
+    }
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LineGridCellsTest,
+                         ::testing::ValuesIn(kindsWithDateOrDescriptionCells()), kindName);
 
 }  // namespace
