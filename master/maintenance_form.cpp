@@ -580,6 +580,10 @@ bool TMaintenanceForm::SaveRecord() {
     }
     messages.ShowFailed();
     AfterSave(saved);
+    if (saved) {
+        // What the card shows is what is stored now.
+        markCardStart();
+    }
     FocusId();
     return saved;
 }
@@ -607,6 +611,11 @@ void TMaintenanceForm::DeleteRecord() {
 // ------------------------------------------------------------ handlers
 
 void TMaintenanceForm::tbNewClick() {
+    // A changed card is not dropped without a word, within the module as
+    // little as when leaving it.
+    if (!CanLeaveModule()) {
+        return;
+    }
     SetRecordMode(rmNew);
     UpdateButtons();
     ShowDetailsPage(true);
@@ -683,6 +692,9 @@ void TMaintenanceForm::tbDeleteClick() {
 }
 
 void TMaintenanceForm::moveTo(void (db::DataSet::*move)()) {
+    if (!CanLeaveModule()) {
+        return;
+    }
     SetRecordMode(rmBrowse);
     UpdateButtons();
     (Table().*move)();
@@ -711,6 +723,9 @@ void TMaintenanceForm::miLastClick() {
 }
 
 void TMaintenanceForm::tbCloseFileClick() {
+    if (!CanLeaveModule()) {
+        return;
+    }
     SetRecordMode(rmList);
     UpdateButtons();
     ShowDetailsPage(false);

@@ -1,5 +1,7 @@
 #include "platform/widgets/keyboard.h"
 
+#include "platform/widgets/money_edit.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -34,8 +36,14 @@ class EnterPresser : public QObject {
         : QObject(control), control_(control), press_(std::move(press)) {}
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        // A figure refused where it was typed is put right there first:
+        // the edit takes its Enter.
+        if (auto* money = qobject_cast<MoneyEdit*>(watched);
+            money != nullptr && money->holdsRefusedText()) {
             return false;
         }
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -197,6 +198,19 @@ void MoneyEdit::typed(const QString& text) {
     }
     value_ = typedValue;
     emit valueChanged(value_);
+}
+
+void MoneyEdit::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && takeBackRefused()) {
+        // Enter acts on the value the edit holds, never on one it refused:
+        // the value goes back, selected for typing over, and nothing else
+        // (the window's default command) is done.
+        selectAll();
+        tellRefusal();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void MoneyEdit::focusInEvent(QFocusEvent* event) {

@@ -61,6 +61,9 @@ class MoneyEdit : public QLineEdit {
     // again; any other way out takes that value back as well. A value set
     // by code is not checked: the code that sets it decides.
     void refuseBelow(db::Currency lowest, const QString& why);
+    // The text shown is a typed value that was refused (still to be put
+    // right).
+    bool holdsRefusedText() const { return refused_; }
 
   signals:
     void valueChanged(db::Currency value);
@@ -68,6 +71,7 @@ class MoneyEdit : public QLineEdit {
     void entryRefused(const QString& why);
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;

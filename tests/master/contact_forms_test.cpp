@@ -180,8 +180,9 @@ TEST_F(ContactFormsTest, TheCardsChecksStopTheSaveAtTheirField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        boxes.clear();
+        // New asks about the card the last case left refused; No drops it.
         f->tbNewClick();
+        boxes.clear();
         f->edID->setText(S(c.id));
         f->edName->setText(S(c.name));
         EXPECT_FALSE(f->SaveRecord());

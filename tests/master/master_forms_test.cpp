@@ -173,8 +173,9 @@ TEST_F(MasterFormsTest, TheCardsChecksStopTheSaveWithTheirMessageAndFocus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        // New asks about the card the last case left refused; No drops it.
         fillNew(f, "WASH");
+        boxes.clear();
         c.spoil(f);
         EXPECT_FALSE(f->SaveRecord());
         EXPECT_EQ(boxes.shown(),

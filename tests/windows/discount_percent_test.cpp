@@ -285,6 +285,16 @@ TEST_P(CardDiscountTest, ANegativeDiscountPercentIsRefusedWhereItIsTyped) {
     EXPECT_EQ(status(), kRefusal);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
 
+    // Enter, which saves the card, acts on no refused figure: the box
+    // takes it back, told, and nothing is saved.
+    type("-5");
+    card->edName->setText(card->edName->text() + S("x"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), card->ceDiscount);
+    EXPECT_EQ(card->ceDiscount->selectedText(), S("0"));
+    EXPECT_EQ(status(), kRefusal);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Contact WHERE Name LIKE '%x'")), 0);
+
     // Typed over with 7, it goes on and is saved.
     type("7");
     press(Qt::Key_Tab);

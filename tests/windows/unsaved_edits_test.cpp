@@ -6,6 +6,7 @@
 
 #include "app/preferences_form.h"
 #include "data/reg_settings.h"
+#include "master/maintenance_form.h"
 #include "master/price_schedule_form.h"
 #include "platform/grid/data_grid.h"
 #include "tests/windows/program_fixture.h"
@@ -316,6 +317,49 @@ std::vector<LeaveCase> leaveCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, UnsavedEditsTest, ::testing::ValuesIn(leaveCases()), caseName);
+
+// Within a card too, List, New and Previous or Next ask before a changed
+// card is dropped: Cancel stays with what was typed, No drops it and goes,
+// Yes saves it and goes.
+TEST_F(UnsavedEditsWindows, MovingWithinACardAsksToo) {
+    struct Way {
+        const char* name;
+        QAction* TMaintenanceForm::*command;
+    };
+    const Way ways[] = {{"List", &TMaintenanceForm::tbCloseFile},
+                        {"New", &TMaintenanceForm::tbDetailsNew},
+                        {"Next", &TMaintenanceForm::tbDetailsDown}};
+    enter(kItem);
+    auto* form = frm->Switcher().FormAs<TMaintenanceForm>(kItem.module);
+    ASSERT_NE(form, nullptr);
+    for (const Way& way : ways) {
+        for (MessageResult answer :
+             {MessageResult::Cancel, MessageResult::No, MessageResult::Yes}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(int(answer)));
+            if (!form->DetailsShown() || frm->RecordMode == rmNew) {
+                form->tbCloseFile->trigger();
+                form->dxdbgList->setFocus();
+                open(kItem);
+            }
+            const QString typed = S("%1 %2").arg(S(way.name)).arg(int(answer));
+            typeInto(entry(kItem), typed.toUtf8().constData());
+            boxes.clear();
+            boxes.answer(answer);
+            (form->*way.command)->trigger();
+            ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+            EXPECT_EQ(boxes.last().text, kQuestion);
+            EXPECT_EQ(dm().InvDatabase.scalar(S(kItem.stored)).toString() == typed,
+                      answer == MessageResult::Yes);
+            if (answer == MessageResult::Cancel) {
+                EXPECT_TRUE(form->DetailsShown());
+                EXPECT_EQ(entry(kItem)->text(), typed);
+                // Put back as stored, for the next case.
+                boxes.answer(MessageResult::No);
+                form->tbCloseFile->trigger();
+            }
+        }
+    }
+}
 
 // A save refused (the row was changed at another workstation meanwhile)
 // keeps the window and the price typed, and says why.
