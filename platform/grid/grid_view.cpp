@@ -922,6 +922,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const GridColumn& def = grid_->columns_[std::size_t(c)].def;
     const QVariant value = storedValue(index);
     const EditorKind kind = grid_->editorKind(c, value);
+    // A word said about an editor gone (its records read again) is stale.
+    untell();
     QWidget* editor = nullptr;
     switch (kind) {
         case EditorKind::None:
