@@ -93,10 +93,15 @@ void TfrmReportStockValuation::Valuate(costing::TCostMethod Method) {
 
     // Every item is costed first; the twelve columns are then written in
     // one transaction, so a failure leaves the last valuation as it was.
+    std::vector<costing::TItemValuation> run;
     {
         TProgressAniProgress progress(50);
-        run_ = costing::ValueItems(dm().InvDatabase, choice, &progress);
+        run = costing::ValueItems(dm().InvDatabase, choice, &progress);
     }
+    // The report's total is refused here, before anything is stored, not
+    // halfway through printing.
+    costing::TotalClosing(run);
+    run_ = std::move(run);
     items_->clear();
     for (const costing::TItemValuation& v : run_) {
         QVariantList row{v.Item.ItemID,   v.Item.ItemDesc, v.Item.UOM,

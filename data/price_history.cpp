@@ -156,8 +156,7 @@ void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& pre
         }
         db::Statement& st = c.prepared(sql().lines[i]).bindValues(ItemID, LocID, Type, ID);
         while (st.next()) {
-            const Currency cost =
-                Currency::fromDouble(st.value(0).toDouble()).times(st.value(1).toDouble());
+            const Currency cost = st.value(0).value<Currency>().times(st.value(1).toDouble());
             if (!max || *max < cost) {
                 max = cost;
             }

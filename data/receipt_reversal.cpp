@@ -70,8 +70,8 @@ void ReverseReceiptLine(db::Connection& c, const QString& lotType, int transferr
     const double qty = read.value(1).toDouble();
     const double originalQty = read.value(2).toDouble();
     const double balance = read.value(3).toDouble();
-    const Currency originalCost = Currency::fromDouble(read.value(4).toDouble());
-    const Currency newCost = Currency::fromDouble(read.value(5).toDouble());
+    const Currency originalCost = read.value(4).value<Currency>();
+    const Currency newCost = read.value(5).value<Currency>();
     read.reset();
 
     // Quantities went through divisions by unit factors on their way out

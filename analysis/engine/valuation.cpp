@@ -1,5 +1,6 @@
 #include "analysis/engine/valuation.h"
 
+#include "data/money_range.h"
 #include "data/progress.h"
 #include "platform/db/connection.h"
 
@@ -14,10 +15,31 @@ std::vector<TItemValuation> ValueItems(db::Connection& Company, const TValuation
     TItemHeader header;
     TItemMovements rows;
     while (stream.Next(&header, &rows)) {
-        run.push_back({header, CostItem(Choice.Method, rows)});
+        try {
+            run.push_back({header, CostItem(Choice.Method, rows)});
+        } catch (const db::CurrencyRangeError&) {
+            // Each amount on file within the range, and yet a value of
+            // the item beyond it: the item (and the place) says where.
+            throw EAmountBeyondRange(TotalBeyondRangeText(
+                Choice.Place.LocID ? QStringLiteral("valuation of item %1 at location %2")
+                                         .arg(header.ItemID, *Choice.Place.LocID)
+                                   : QStringLiteral("valuation of item %1").arg(header.ItemID)));
+        }
         progress.StepIt();
     }
     return run;
+}
+
+db::Currency TotalClosing(const std::vector<TItemValuation>& Run) {
+    db::Currency total;
+    try {
+        for (const TItemValuation& item : Run) {
+            total += item.Totals.Closing;
+        }
+    } catch (const db::CurrencyRangeError&) {
+        throw EAmountBeyondRange(TotalBeyondRangeText(QStringLiteral("Total Closing Inventory")));
+    }
+    return total;
 }
 
 const QStringList& ValuationColumns() {

@@ -33,9 +33,16 @@ struct TItemValuation {
 };
 
 // Costs every item the filter takes, in ItemID order, stepping Progress
-// once per item. Writes nothing.
+// once per item. Writes nothing. A value of an item beyond the range of
+// money raises EAmountBeyondRange naming the item (and the location
+// chosen); an amount on file beyond it, StoredAmountBeyondRange naming
+// where it lies.
 std::vector<TItemValuation> ValueItems(db::Connection& Company, const TValuationChoice& Choice,
                                        TProgress* Progress = nullptr);
+
+// The closing inventory of all the run's items, which the report totals;
+// EAmountBeyondRange naming that total when it lies beyond the range.
+db::Currency TotalClosing(const std::vector<TItemValuation>& Run);
 
 // The valuation columns of Item, in the order StoredValues gives them.
 const QStringList& ValuationColumns();

@@ -107,7 +107,10 @@ class Statement {
     void bindTyped(int index, qint64 value);
     void bindTyped(int index, int value) { bindTyped(index, qint64(value)); }
     void bindTyped(int index, bool value) { bindTyped(index, qint64(value ? 1 : 0)); }
-    void bindTyped(int index, Currency value) { bindTyped(index, value.toDouble()); }
+    void bindTyped(int index, Currency value) {
+        value.requireAmount();
+        bindTyped(index, value.toDouble());
+    }
     void bindTyped(int index, const QDate& value);
     void bindTyped(int index, std::nullptr_t);
     void bindTyped(int index, const QVariant& value);

@@ -1,10 +1,13 @@
 #include "platform/db/currency.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace db {
 
@@ -15,12 +18,78 @@ QString rangeText() {
         .arg(Currency::max().format(QLocale(QLocale::English, QLocale::UnitedStates), 4));
 }
 
+QString storedBeyondRangeText(const StoredPlace& place) {
+    return QStringLiteral(
+               "The amount in %1 is beyond the largest amount there can be, %2 either way, and "
+               "cannot be used. Please correct it.")
+        .arg(place.text(),
+             Currency::max().format(QLocale(QLocale::English, QLocale::UnitedStates), 4));
+}
+
+// The places amounts beyond the range were read from, each once, for the
+// life of the program: a value refers to its place by number, so that
+// money stays a plain value, copied and compared without cost. Used from
+// any thread (data sets read ahead on a thread of their own).
+class StoredPlaces {
+  public:
+    static StoredPlaces& instance() {
+        static StoredPlaces places;
+        return places;
+    }
+    std::uint32_t add(const StoredPlace& place) {
+        const QString key = place.table + QChar(0) + place.row + QChar(0) + place.column;
+        std::lock_guard lock(mutex_);
+        auto it = index_.constFind(key);
+        if (it != index_.cend()) {
+            return *it;
+        }
+        places_.push_back(place);
+        const auto number = std::uint32_t(places_.size());
+        index_.insert(key, number);
+        return number;
+    }
+    StoredPlace at(std::uint32_t number) {
+        std::lock_guard lock(mutex_);
+        return number == 0 || number > places_.size() ? StoredPlace() : places_[number - 1];
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<StoredPlace> places_;
+    QHash<QString, std::uint32_t> index_;
+};
+
 }  // namespace
 
 CurrencyRangeError::CurrencyRangeError() : CurrencyRangeError(rangeText()) {}
 
 CurrencyRangeError::CurrencyRangeError(const QString& text)
     : std::range_error(text.toStdString()) {}
+
+QString StoredPlace::text() const {
+    QString text = table.isEmpty() ? QStringLiteral("a computed column") : table;
+    if (!row.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(row);
+    }
+    return text + QStringLiteral(": ") + column;
+}
+
+StoredAmountBeyondRange::StoredAmountBeyondRange(const StoredPlace& place)
+    : std::range_error(storedBeyondRangeText(place).toStdString()), place_(place) {}
+
+Currency Currency::beyondRange(const StoredPlace& place, bool negative) {
+    Currency c = negative ? -max() : max();
+    c.place_ = StoredPlaces::instance().add(place);
+    return c;
+}
+
+StoredPlace Currency::storedPlace() const {
+    return StoredPlaces::instance().at(place_);
+}
+
+void Currency::refuseBeyondRange() const {
+    throw StoredAmountBeyondRange(storedPlace());
+}
 
 std::int64_t roundHalfEven(long double x) {
     if (std::isnan(x)) {
@@ -78,26 +147,31 @@ Currency Currency::fromDouble(double value) {
 }
 
 Currency Currency::fromStoredDouble(double value, bool* beyond) {
-    if (std::fabs(value) > kLargestStored) {
+    // No number at all (which SQLite reads as NULL, but a value may come
+    // from elsewhere) is no amount either: the end of the range its sign
+    // points to.
+    if (std::isnan(value) || std::fabs(value) > kLargestStored) {
         *beyond = true;
-        return value > 0 ? max() : -max();
+        return std::signbit(value) ? -max() : max();
     }
-    // Within the range, or no number (which SQLite never stores).
     return fromDouble(value);
 }
 
 Currency Currency::fromLongDouble(long double value) {
     if (!std::isfinite(value)) {
-        return Currency();
+        // roundHalfEven says which: no number, or beyond the range.
+        (void)roundHalfEven(value);
+        throw CurrencyRangeError();
     }
     return fromRaw(roundHalfEven(value * kScale));
 }
 
 Currency Currency::times(long double factor) const {
-    return fromRaw(roundHalfEven(static_cast<long double>(raw_) * factor));
+    return fromRaw(roundHalfEven(static_cast<long double>(raw()) * factor));
 }
 
 Currency Currency::dividedBy(long double divisor) const {
+    requireAmount();
     if (divisor == 0) {
         return Currency();
     }

@@ -21,6 +21,32 @@ class CurrencyRangeError : public std::range_error {
     explicit CurrencyRangeError(const QString& text);
 };
 
+// Where a database holds an amount: the table, the row by its key
+// ("AutoKey 7", "DocNo 3, Num 1", "row 12", or "one of DocNo 3, Num 2;
+// DocNo 4, Num 2" where what was read cannot tell them apart; empty when it
+// cannot be told) and the field.
+struct StoredPlace {
+    QString table;
+    QString row;
+    QString column;
+    // "StockIn (AutoKey 7): New_Cost"
+    QString text() const;
+};
+
+// A calculation met an amount that the database holds beyond the range of
+// money (an infinity included): says where it lies, so that the user can
+// correct it. Not a CurrencyRangeError: those are caught to name the line
+// or the total a result would take beyond the range, and this one must
+// keep naming the place.
+class StoredAmountBeyondRange : public std::range_error {
+  public:
+    explicit StoredAmountBeyondRange(const StoredPlace& place);
+    const StoredPlace& place() const { return place_; }
+
+  private:
+    StoredPlace place_;
+};
+
 // Rounds x to the nearest whole number, ties to even. A value within a
 // relative 1e-12 of a tie (but never more than 1e-6 away) counts as a tie:
 // quantities such as 0.1 reach us as the nearest double, and 5 x 0.1 must
@@ -30,6 +56,14 @@ std::int64_t roundHalfEven(long double x);
 
 // Money with four decimals, held as whole ten-thousandths so that sums stay
 // exact. The database stores it as a REAL already rounded to four decimals.
+//
+// A value read from a database that lies beyond the range of money (a file
+// another program wrote may hold any REAL there, an infinity too) is kept
+// as such, with the place it was read from: it shows as the end of the
+// range it lies beyond, and compares as that, but every calculation with
+// it (arithmetic, raw(), toLongDouble()) and every write of it raises
+// StoredAmountBeyondRange naming the place. So no figure is ever computed
+// from an amount the program cannot hold, whichever way it was read.
 class Currency {
   public:
     static constexpr std::int64_t kScale = 10000;
@@ -40,6 +74,18 @@ class Currency {
         c.raw_ = tenThousandths;
         return c;
     }
+    // An amount stored beyond the range at `place`; `negative` tells the
+    // end of the range it shows as.
+    static Currency beyondRange(const StoredPlace& place, bool negative);
+    bool isBeyondRange() const { return place_ != 0; }
+    // Where an amount beyond the range was read; empty for any other.
+    StoredPlace storedPlace() const;
+    // Raises StoredAmountBeyondRange for an amount beyond the range.
+    constexpr void requireAmount() const {
+        if (place_ != 0) [[unlikely]] {
+            refuseBeyondRange();
+        }
+    }
     // The largest amount there is, 922,337,203,685,477.5807; the smallest
     // is its negative (one ten-thousandth more is left out, so that every
     // amount can be negated).
@@ -48,24 +94,33 @@ class Currency {
     // 922337203685477.625, which lies a little beyond it and stands for it.
     static constexpr double kLargestStored =
         static_cast<double>(static_cast<long double>(INT64_MAX) / kScale);
-    // The nearest amount; a value that is no number, or infinite, reads as
-    // 0 (a stored value SQLite could not hold), one beyond the range raises
-    // CurrencyRangeError.
+    // The nearest amount; one beyond the range, infinite or no number at
+    // all raises CurrencyRangeError.
     static Currency fromDouble(double value);
     // A value as a file holds it, whatever program wrote it, as far as
-    // money can show it: one beyond the range (an infinity included) is
-    // the end of the range it lies beyond, and `*beyond` is set; no number
-    // reads as 0. For showing what is stored, never for computing with it.
+    // money can show it: one beyond the range (an infinity or no number
+    // included) is the end of the range it lies beyond, and `*beyond` is
+    // set. Only for telling where such values lie; a value read for use is
+    // read by storedAmount() (sql_value.h), which keeps it beyond the range.
     static Currency fromStoredDouble(double value, bool* beyond);
     static Currency fromLongDouble(long double value);
     // Parses "1234.5", "-0.0001", "1,234.50" (group separators ignored).
     // Returns false for anything else or more than four decimals.
     static bool parse(const QString& text, Currency* out);
 
-    constexpr std::int64_t raw() const { return raw_; }
+    // The exact amount, for computing with it.
+    constexpr std::int64_t raw() const {
+        requireAmount();
+        return raw_;
+    }
+    // The amount as it is shown: for an amount beyond the range, the end of
+    // the range. For display, sorting and grouping, never for computing.
+    constexpr std::int64_t shownRaw() const { return raw_; }
+    // The amount shown, as a double: for display and for SQL that compares
+    // with what is shown.
     double toDouble() const { return static_cast<double>(raw_) / kScale; }
-    long double toLongDouble() const { return static_cast<long double>(raw_) / kScale; }
-    bool isZero() const { return raw_ == 0; }
+    long double toLongDouble() const { return static_cast<long double>(raw()) / kScale; }
+    bool isZero() const { return raw_ == 0 && place_ == 0; }
 
     // Money times a floating quantity, computed on ten-thousandths in long
     // double and rounded once. Raises CurrencyRangeError beyond the range
@@ -77,17 +132,19 @@ class Currency {
 
     // Exact; a result beyond the range raises CurrencyRangeError.
     Currency operator-() const { return Currency() - *this; }
-    Currency operator+(Currency o) const { return fromRaw(checkedSum(raw_, o.raw_)); }
-    Currency operator-(Currency o) const { return fromRaw(checkedDifference(raw_, o.raw_)); }
+    Currency operator+(Currency o) const { return fromRaw(checkedSum(raw(), o.raw())); }
+    Currency operator-(Currency o) const { return fromRaw(checkedDifference(raw(), o.raw())); }
     Currency& operator+=(Currency o) {
-        raw_ = checkedSum(raw_, o.raw_);
+        raw_ = checkedSum(raw(), o.raw());
         return *this;
     }
     Currency& operator-=(Currency o) {
-        raw_ = checkedDifference(raw_, o.raw_);
+        raw_ = checkedDifference(raw(), o.raw());
         return *this;
     }
-    auto operator<=>(const Currency&) const = default;
+    // Amounts compare as they are shown.
+    constexpr bool operator==(const Currency& o) const { return raw_ == o.raw_; }
+    constexpr auto operator<=>(const Currency& o) const { return raw_ <=> o.raw_; }
 
     // Plain text with a point and exactly four decimals: "-12.3400".
     QString toString() const;
@@ -118,7 +175,12 @@ class Currency {
         return checked(difference);
     }
 
+    [[noreturn]] void refuseBeyondRange() const;
+
     std::int64_t raw_ = 0;
+    // For an amount beyond the range, 1 + its place among those read
+    // (currency.cpp); 0 for any other.
+    std::uint32_t place_ = 0;
 };
 
 }  // namespace db

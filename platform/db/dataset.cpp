@@ -23,6 +23,19 @@ bool isNullValue(const QVariant& v) {
 
 // The condition that a column still holds the value read, for the WHERE of
 // an optimistic write.
+// The value a still-holds check compares with: an amount beyond the range
+// as the end of the range it shows as, which is what the check makes of
+// the stored value (the amount itself may never be bound).
+QVariant stillHoldsValue(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        const Currency amount = value.value<Currency>();
+        if (amount.isBeyondRange()) {
+            return QVariant::fromValue(Currency::fromRaw(amount.shownRaw()));
+        }
+    }
+    return value;
+}
+
 QString stillHoldsCondition(const FieldInfo& field) {
     const QString col = quoteIdentifier(field.originColumn);
     // Money is compared at four decimals: a value stored by another
@@ -1325,7 +1338,7 @@ void DataSet::writeRow(Row& row, const std::vector<QVariant>& newValues, bool is
     }
     for (int c : checked) {
         where << stillHoldsCondition(fields_[c]);
-        values << original[c];
+        values << stillHoldsValue(original[c]);
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(quoteIdentifier(target), sets.join(QStringLiteral(", ")),
@@ -1369,7 +1382,7 @@ void DataSet::deleteRow(Row& row) {
     if (criteria_ == UpdateCriteria::AllColumns) {
         for (int c : writableColumns()) {
             where << stillHoldsCondition(fields_[c]);
-            values << original[c];
+            values << stillHoldsValue(original[c]);
         }
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")

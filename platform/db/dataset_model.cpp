@@ -71,10 +71,9 @@ QString DataSetModel::displayText(const QVariant& value, const FieldInfo& field,
         if (field.currency) {
             // Formatted from the exact amount: a double would round ties
             // away from zero where the stored amounts round to even.
-            const QString amount =
-                Currency::fromRaw(c.raw() < 0 ? -c.raw() : c.raw()).format(locale, 2);
-            return (c.raw() < 0 ? locale.negativeSign() : QString()) + locale.currencySymbol() +
-                   amount;
+            const std::int64_t raw = c.shownRaw();
+            const QString amount = Currency::fromRaw(raw < 0 ? -raw : raw).format(locale, 2);
+            return (raw < 0 ? locale.negativeSign() : QString()) + locale.currencySymbol() + amount;
         }
         return c.format(locale, 4);
     }

@@ -254,8 +254,15 @@ void RowValues::set(int column, const QVariant& value, ValuePool& pool) {
         return;
     }
     if (value.metaType() == QMetaType::fromType<Currency>()) {
-        k = Money;
-        v = std::uint64_t(value.value<Currency>().raw());
+        const Currency amount = value.value<Currency>();
+        if (!amount.isBeyondRange()) {
+            k = Money;
+            v = std::uint64_t(amount.raw());
+            return;
+        }
+        // Kept with the place it was read from, among the rare values.
+        k = Other;
+        v = pool.other(value);
         return;
     }
     switch (value.typeId()) {
@@ -334,12 +341,16 @@ bool RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
     switch (type) {
         case FieldType::Currency: {
             // A file another program wrote may hold any REAL: it opens,
-            // showing such an amount as far as money can.
-            bool beyond = false;
-            k = Money;
-            v = std::uint64_t(
-                Currency::fromStoredDouble(sqlite3_column_double(stmt, col), &beyond).raw());
-            return beyond;
+            // showing such an amount as far as money can, and keeps it
+            // from every calculation.
+            const Currency amount = storedAmount(stmt, col);
+            if (!amount.isBeyondRange()) [[likely]] {
+                k = Money;
+                v = std::uint64_t(amount.raw());
+                return false;
+            }
+            set(column, QVariant::fromValue(amount), pool);
+            return true;
         }
         case FieldType::Boolean:
             k = Bool;

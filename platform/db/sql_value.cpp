@@ -1,10 +1,14 @@
 #include "platform/db/sql_value.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/currency.h"
 
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace db {
 
@@ -101,7 +105,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
         return;
     }
     if (value.metaType() == QMetaType::fromType<Currency>()) {
-        sqlite3_bind_double(stmt, index, value.value<Currency>().toDouble());
+        // An amount beyond the range is never written back as the end of
+        // the range it shows as.
+        const Currency amount = value.value<Currency>();
+        amount.requireAmount();
+        sqlite3_bind_double(stmt, index, amount.toDouble());
         return;
     }
     switch (value.typeId()) {
@@ -165,6 +173,165 @@ static QString columnText(sqlite3_stmt* stmt, int col) {
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
 }
 
+namespace {
+
+// A statement of its own on the statement's connection, run while the
+// statement stands on its row (SQLite allows that); nothing when it
+// cannot be prepared (a connection restricted to reading some tables).
+class Lookup {
+  public:
+    Lookup(sqlite3* db, const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+        }
+    }
+    ~Lookup() { sqlite3_finalize(st_); }
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    bool next() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+QString utf8(const unsigned char* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+// "AutoKey 7", "Type C, ID JOE": the key of the row that `keys` (the
+// columns of the table's primary key) take from `st`'s columns `at`.
+QString keyText(const QStringList& keys, sqlite3_stmt* st, const std::vector<int>& at) {
+    QStringList parts;
+    for (int k = 0; k < keys.size(); ++k) {
+        parts << keys[k] + QLatin1Char(' ') + utf8(sqlite3_column_text(st, at[std::size_t(k)]));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The row of `table` that `stmt`'s current row read its money from, named
+// by the table's primary key (or as "row <rowid>" without one). Taken from
+// the row's own columns where it holds the key or the rowid; else found by
+// the values the row read from that table.
+QString storedRow(sqlite3_stmt* stmt, const QString& schema, const QString& table) {
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const QString qualified = quoteIdentifier(schema) + QLatin1Char('.') + quoteIdentifier(table);
+    QStringList keys;
+    {
+        Lookup pk(db, QStringLiteral("SELECT name FROM pragma_table_info(%1, %2) WHERE pk > 0 "
+                                     "ORDER BY pk")
+                          .arg(quoteLiteral(table), quoteLiteral(schema)));
+        while (pk.next()) {
+            keys << utf8(sqlite3_column_text(pk.get(), 0));
+        }
+    }
+    // The columns of the row that come from the same table.
+    std::vector<int> same;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const char* t = sqlite3_column_table_name(stmt, c);
+        const char* s = sqlite3_column_database_name(stmt, c);
+        if (t && s && table.compare(QString::fromUtf8(t), Qt::CaseInsensitive) == 0 &&
+            schema.compare(QString::fromUtf8(s), Qt::CaseInsensitive) == 0) {
+            same.push_back(c);
+        }
+    }
+    const auto columnOf = [&](const QString& name) {
+        for (int c : same) {
+            if (name.compare(QString::fromUtf8(sqlite3_column_origin_name(stmt, c)),
+                             Qt::CaseInsensitive) == 0) {
+                return c;
+            }
+        }
+        return -1;
+    };
+    std::vector<int> keyAt;
+    for (const QString& key : keys) {
+        keyAt.push_back(columnOf(key));
+    }
+    if (!keys.isEmpty() && std::find(keyAt.begin(), keyAt.end(), -1) == keyAt.end()) {
+        return keyText(keys, stmt, keyAt);
+    }
+    // The rowid, read by the row or found by what it read. Rows that
+    // cannot be told apart by that are all named: each holds such an
+    // amount in that field.
+    constexpr int kNamed = 3;
+    std::vector<sqlite3_int64> rowids;
+    if (const int at = columnOf(QStringLiteral("rowid")); at >= 0) {
+        rowids.push_back(sqlite3_column_int64(stmt, at));
+    } else {
+        QStringList where;
+        for (int c : same) {
+            where << quoteIdentifier(QString::fromUtf8(sqlite3_column_origin_name(stmt, c))) +
+                         QStringLiteral(" IS ?");
+        }
+        Lookup find(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT %3")
+                            .arg(qualified, where.join(QStringLiteral(" AND ")))
+                            .arg(kNamed + 1));
+        for (std::size_t i = 0; find.get() && i < same.size(); ++i) {
+            sqlite3_bind_value(find.get(), int(i) + 1, sqlite3_column_value(stmt, same[i]));
+        }
+        while (find.next()) {
+            rowids.push_back(sqlite3_column_int64(find.get(), 0));
+        }
+    }
+    QStringList quoted;
+    for (const QString& key : keys) {
+        quoted << quoteIdentifier(key);
+    }
+    Lookup row(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                       .arg(quoted.join(QStringLiteral(", ")), qualified));
+    std::vector<int> at(std::size_t(keys.size()));
+    for (int k = 0; k < keys.size(); ++k) {
+        at[std::size_t(k)] = k;
+    }
+    QStringList rows;
+    for (const sqlite3_int64 rowid : rowids) {
+        if (rows.size() == kNamed) {
+            rows << QStringLiteral("...");
+            break;
+        }
+        if (keys.isEmpty()) {
+            rows << QStringLiteral("row %1").arg(rowid);
+            continue;
+        }
+        if (!row.get()) {
+            return QString();
+        }
+        sqlite3_reset(row.get());
+        sqlite3_bind_int64(row.get(), 1, rowid);
+        if (!row.next()) {
+            return QString();
+        }
+        rows << keyText(keys, row.get(), at);
+    }
+    return rows.size() > 1 ? QStringLiteral("one of ") + rows.join(QStringLiteral("; "))
+                           : rows.value(0);
+}
+
+}  // namespace
+
+Currency storedAmount(sqlite3_stmt* stmt, int col) {
+    const double value = sqlite3_column_double(stmt, col);
+    bool beyond = false;
+    const Currency shown = Currency::fromStoredDouble(value, &beyond);
+    if (!beyond) [[likely]] {
+        return shown;
+    }
+    StoredPlace place;
+    const char* table = sqlite3_column_table_name(stmt, col);
+    const char* origin = sqlite3_column_origin_name(stmt, col);
+    place.column = QString::fromUtf8(origin ? origin : sqlite3_column_name(stmt, col));
+    if (table) {
+        place.table = QString::fromUtf8(table);
+        place.row = storedRow(stmt, QString::fromUtf8(sqlite3_column_database_name(stmt, col)),
+                              place.table);
+    }
+    return Currency::beyondRange(place, shown < Currency());
+}
+
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
     const int storage = sqlite3_column_type(stmt, col);
     if (storage == SQLITE_NULL) {
@@ -172,7 +339,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
     }
     switch (type) {
         case FieldType::Currency:
-            return QVariant::fromValue(Currency::fromDouble(sqlite3_column_double(stmt, col)));
+            return QVariant::fromValue(storedAmount(stmt, col));
         case FieldType::Boolean:
             return QVariant(sqlite3_column_int64(stmt, col) != 0);
         case FieldType::Integer:
@@ -289,7 +456,11 @@ bool sameStoredValue(const QVariant& a, const QVariant& b) {
     }
     const auto cur = QMetaType::fromType<Currency>();
     if (a.metaType() == cur && b.metaType() == cur) {
-        return a.value<Currency>() == b.value<Currency>();
+        // An amount typed over one beyond the range is a change, even the
+        // end of the range it shows as.
+        const Currency x = a.value<Currency>();
+        const Currency y = b.value<Currency>();
+        return x == y && x.isBeyondRange() == y.isBeyondRange();
     }
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
         // Text compares exactly here: a change of letter case is a change

@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class Currency;
+
 // The one conversion each way between Qt's dates and the ISO text the
 // database holds: date-only columns 'YYYY-MM-DD', date-and-time columns
 // 'YYYY-MM-DD HH:MM:SS' (local time, no zone). Nothing else formats a date for SQL.
@@ -45,7 +47,16 @@ DeclaredType parseDeclaredType(const QString& declared);
 // their ISO text.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Reads column `col` of the current row; `type` says how to present it.
+// Money as storedAmount() reads it.
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
+
+// The money in column `col` of the statement's current row. A value
+// beyond the range of money (an infinity included) is kept as one
+// (Currency::beyondRange), with the table, the row and the column it was
+// read from: it shows as the end of the range and refuses every
+// calculation in words that say where it lies. Such a value is rare; only
+// then is the row looked up by its key.
+Currency storedAmount(sqlite3_stmt* stmt, int col);
 
 // Converts a value to the form a field of `type` holds (used when code
 // assigns a double to a money field, a string to a date field and so on).

@@ -117,7 +117,7 @@ bool toNumber(const QVariant& value, Number* out) {
     }
     const int type = value.typeId();
     if (type == qMetaTypeId<db::Currency>()) {
-        const qint64 raw = value.value<db::Currency>().raw();
+        const qint64 raw = value.value<db::Currency>().shownRaw();
         out->negative = raw < 0;
         const quint64 mag = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
         out->magnitude = fromUnsigned(mag, 4);

@@ -15,7 +15,7 @@ ValueKey ValueKey::from(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<db::Currency>()) {
         k.type = Number;
         k.exact = true;
-        k.i = value.value<db::Currency>().raw();
+        k.i = value.value<db::Currency>().shownRaw();
         k.d = double(k.i) / double(db::Currency::kScale);
         return k;
     }
@@ -106,7 +106,7 @@ bool toNumber(const QVariant& value, Number* out) {
     }
     if (value.metaType() == QMetaType::fromType<db::Currency>()) {
         out->kind = Number::Money;
-        out->i = value.value<db::Currency>().raw();
+        out->i = value.value<db::Currency>().shownRaw();
         return true;
     }
     switch (value.typeId()) {

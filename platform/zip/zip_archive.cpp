@@ -23,6 +23,11 @@
 
 namespace archive {
 
+detail::TestSeams& detail::testSeams() {
+    static TestSeams seams;
+    return seams;
+}
+
 namespace {
 
 QString systemError(int err) {
@@ -187,34 +192,103 @@ class PendingFile {
 
     // Creates the temporary file. New files get the usual permissions (0666
     // less the umask); a replacement keeps the permissions of the file it
-    // replaces.
+    // replaces. A restore's file is locked before it has its name: the next
+    // restore into the folder removes every file of a restore's name that
+    // nobody holds locked, and must never find this one between its
+    // creation and its lock.
     bool create(const QString& target, Writer writer, QString* error) {
         target_ = nativePath(target);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            constexpr quint64 kNames = 2821109907456ULL;  // 36^8
-            const QByteArray random =
-                QByteArray::number(QRandomGenerator::global()->generate64() % kNames, 36)
-                    .rightJustified(8, '0');
-            QByteArray candidate = writer == Writer::Restoring
-                                       ? target_ + ".tallivex-restore-" + random + ".tmp"
-                                       : target_ + '.' + random + ".tmp";
+        const QString folder = QFileInfo(target).absolutePath();
+        // A file without a name, locked, then linked under its name. File
+        // systems without such files get a name no restore looks for first,
+        // and the restore's name by a rename once the file is locked (should
+        // the run die in between, that file stays, as a packing's would).
+        int unnamed = -1;
+        if (writer == Writer::Restoring && !detail::testSeams().namedFilesOnly) {
+            unnamed = ::open(nativePath(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            if (unnamed >= 0) {
+                ::flock(unnamed, LOCK_EX);
+            }
+        }
+        int reserved = -1;
+        QByteArray reservedPath;
+        const auto closeUnused = [&] {
+            if (unnamed >= 0) {
+                ::close(unnamed);
+            }
+            if (reserved >= 0) {
+                ::unlink(reservedPath.constData());
+                ::close(reserved);
+            }
+        };
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            const QByteArray random = randomName();
+            const QByteArray candidate = writer == Writer::Restoring
+                                             ? target_ + ".tallivex-restore-" + random + ".tmp"
+                                             : target_ + '.' + random + ".tmp";
+            if (unnamed >= 0) {
+                const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed);
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                             AT_SYMLINK_FOLLOW) == 0) {
+                    std::swap(fd_, unnamed);
+                    path_ = candidate;
+                    break;
+                }
+                if (errno == EEXIST) {
+                    continue;
+                }
+                // No /proc to link from: the named way.
+                ::close(unnamed);
+                unnamed = -1;
+            }
+            if (writer == Writer::Restoring && reserved < 0) {
+                reservedPath = target_ + '.' + randomName() + ".tmp";
+                reserved =
+                    ::open(reservedPath.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+                if (reserved < 0) {
+                    if (errno == EEXIST) {
+                        continue;
+                    }
+                    closeUnused();
+                    *error = QStringLiteral("Cannot create a file in %1: %2")
+                                 .arg(folder, systemError(errno));
+                    return false;
+                }
+                ::flock(reserved, LOCK_EX);
+            }
+            if (reserved >= 0) {
+                if (renameNoReplace(reservedPath.constData(), candidate.constData()) == 0) {
+                    std::swap(fd_, reserved);
+                    path_ = candidate;
+                    break;
+                }
+                if (errno == EEXIST) {
+                    continue;
+                }
+                const int err = errno;
+                closeUnused();
+                *error =
+                    QStringLiteral("Cannot create a file in %1: %2").arg(folder, systemError(err));
+                return false;
+            }
             fd_ = ::open(candidate.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
             if (fd_ >= 0) {
                 path_ = candidate;
-                if (writer == Writer::Restoring) {
-                    ::flock(fd_, LOCK_EX);
-                }
                 break;
             }
             if (errno != EEXIST) {
                 *error = QStringLiteral("Cannot create a file in %1: %2")
-                             .arg(QFileInfo(target).absolutePath(), systemError(errno));
+                             .arg(folder, systemError(errno));
                 return false;
             }
         }
+        closeUnused();
         if (fd_ < 0) {
             *error = QStringLiteral("Cannot create a temporary file for %1.").arg(target);
             return false;
+        }
+        if (writer == Writer::Restoring && detail::testSeams().restoreFileNamed) {
+            detail::testSeams().restoreFileNamed(QFile::decodeName(path_));
         }
         struct stat st;
         if (::stat(target_.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -270,6 +344,13 @@ class PendingFile {
     }
 
   private:
+    // Eight letters or digits.
+    static QByteArray randomName() {
+        constexpr quint64 kNames = 2821109907456ULL;  // 36^8
+        return QByteArray::number(QRandomGenerator::global()->generate64() % kNames, 36)
+            .rightJustified(8, '0');
+    }
+
     static int renameNoReplace(const char* from, const char* to) {
         if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
             return 0;

@@ -123,4 +123,17 @@ ZipResult extractArchive(const QString& archivePath, const QString& destFolder,
 // empty when that part is empty, "." or "..".
 QString bareEntryName(const QString& entryName);
 
+namespace detail {
+// For tests: what a run does at a moment no test could meet by timing.
+struct TestSeams {
+    // Called the moment a restore's temporary file has its name in the
+    // folder, with its path.
+    std::function<void(const QString& path)> restoreFileNamed;
+    // Restores make their temporary files as on a file system without
+    // files that have no name.
+    bool namedFilesOnly = false;
+};
+TestSeams& testSeams();
+}  // namespace detail
+
 }  // namespace archive

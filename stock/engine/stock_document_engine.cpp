@@ -775,8 +775,7 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
             while (st.next()) {
                 voided.push_back({st.value(0).toInt(), st.value(1).toString(),
                                   st.value(2).toString(), st.value(3).toDouble(),
-                                  st.value(4).toDouble(),
-                                  Currency::fromDouble(st.value(5).toDouble())});
+                                  st.value(4).toDouble(), st.value(5).value<Currency>()});
             }
             st.reset();
         }

@@ -12,6 +12,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <optional>
+
 using costing::TCostMethod;
 using costing::TValuationChoice;
 using testsupport::money;
@@ -175,6 +178,70 @@ TEST_F(Valuation, AnItemEditedMeanwhileKeepsItsEditAndTakesItsValues) {
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT ItemDesc FROM Item WHERE ItemID = 'BOLT'")),
               QStringLiteral("renamed"));
     EXPECT_EQ(stored(QStringLiteral("BOLT")).at(2), 12);
+}
+
+// Amounts each within the range of money may value an item, or the run
+// as the report totals it, beyond that range: by every method the
+// valuation is refused in words that name the item (with the location
+// chosen) or the total, and nothing is stored. Each case on a file of
+// its own, with lots of five at the largest cost the money edit takes.
+TEST_F(Valuation, AValueBeyondTheRangeIsRefusedNamingTheItemOrTheTotal) {
+    const db::Currency largest = money("99999999999999.9999");
+    const QString beyond =
+        QStringLiteral(" is beyond the largest amount there can be, 922,337,203,685,477.5807.");
+    const QDate day(2024, 1, 1);
+    const struct {
+        const char* what;
+        std::function<void(history::TStockHistory&)> lots;
+        std::optional<QString> location;
+        QString refusal;
+    } cases[] = {
+        {"two items, each within the range",
+         [&](history::TStockHistory& on) {
+             on.Opening("BOLT", "MAIN", day, 5, 1, largest);
+             on.Receive(QStringLiteral("Item'1"), "SHOP", day, 5, 1, largest);
+         },
+         std::nullopt, QStringLiteral("The Total Closing Inventory") + beyond},
+        {"an item at the location chosen",
+         [&](history::TStockHistory& on) {
+             on.Opening("NUT", "MAIN", day, 5, 1, largest);
+             on.Receive("NUT", "MAIN", day, 5, 1, largest);
+         },
+         QStringLiteral("MAIN"),
+         QStringLiteral("The valuation of item NUT at location MAIN") + beyond},
+        {"an item over every location",
+         [&](history::TStockHistory& on) {
+             on.Opening("NUT", "MAIN", day, 5, 1, largest);
+             on.Receive("NUT", "SHOP", day, 5, 1, largest);
+         },
+         std::nullopt, QStringLiteral("The valuation of item NUT") + beyond},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const QString file = dir.file(QStringLiteral("beyond%1.zqv").arg(++n));
+        c.close();
+        ASSERT_TRUE(QFile::copy(history::CompanyTemplate(), file));
+        c.open(file);
+        history::TStockHistory on(c);
+        k.lots(on);
+        const QString before = items();
+        for (const TCostMethod method :
+             {TCostMethod::FIFO, TCostMethod::LIFO, TCostMethod::WeightedAverage}) {
+            SCOPED_TRACE(std::string(k.what) + ", " + costing::MethodInfo(method).Caption);
+            TValuationChoice choice{method, {}, {}};
+            choice.Place.LocID = k.location;
+            try {
+                // As the report runs it: the run, its total, then the store.
+                const auto run = costing::ValueItems(c, choice);
+                costing::TotalClosing(run);
+                costing::StoreValuation(c, run);
+                ADD_FAILURE() << "valued";
+            } catch (const db::CurrencyRangeError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), k.refusal);
+            }
+            EXPECT_EQ(items(), before);
+        }
+    }
 }
 
 }  // namespace

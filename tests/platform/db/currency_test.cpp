@@ -108,10 +108,74 @@ INSTANTIATE_TEST_SUITE_P(
                       FromDoubleCase{-100000000000.0001, -1000000000000001LL},
                       FromDoubleCase{200000000000.0, 2000000000000000LL}));
 
-TEST(Currency, FromDoubleOfNonFiniteIsZero) {
-    EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()).raw(), 0);
-    EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::infinity()).raw(), 0);
-    EXPECT_EQ(Currency::fromDouble(-std::numeric_limits<double>::infinity()).raw(), 0);
+// A value that is no amount is never read as 0: it is refused as one
+// beyond the range is.
+TEST(Currency, FromDoubleOfNonFiniteRaises) {
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(v);
+        EXPECT_THROW(Currency::fromDouble(v), db::CurrencyRangeError);
+        EXPECT_THROW(Currency::fromLongDouble(v), db::CurrencyRangeError);
+        // As stored: the end of the range its sign points to.
+        bool beyond = false;
+        EXPECT_EQ(Currency::fromStoredDouble(v, &beyond),
+                  std::signbit(v) ? -Currency::max() : Currency::max());
+        EXPECT_TRUE(beyond);
+    }
+}
+
+// An amount stored beyond the range keeps the place it was read from: it
+// shows and compares as the end of the range, and every calculation with
+// it is refused in words that name the place. That refusal is no
+// CurrencyRangeError, which callers catch to name a line or a total.
+TEST(Currency, AnAmountStoredBeyondTheRangeRefusesEveryCalculationByItsPlace) {
+    const db::StoredPlace place{QStringLiteral("StockIn"), QStringLiteral("AutoKey 7"),
+                                QStringLiteral("New_Cost")};
+    const Currency up = Currency::beyondRange(place, false);
+    const Currency down = Currency::beyondRange(place, true);
+    EXPECT_TRUE(up.isBeyondRange());
+    EXPECT_FALSE(Currency::max().isBeyondRange());
+    EXPECT_EQ(up, Currency::max());
+    EXPECT_EQ(down, -Currency::max());
+    EXPECT_LT(down, Currency());
+    EXPECT_EQ(up.shownRaw(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(up.toString(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(down.format(QLocale(QLocale::English, QLocale::UnitedStates), 2),
+              QStringLiteral("-922,337,203,685,477.58"));
+    EXPECT_FALSE(up.isZero());
+    EXPECT_EQ(up.storedPlace().text(), QStringLiteral("StockIn (AutoKey 7): New_Cost"));
+    const Currency one = Currency::fromRaw(10000);
+    const struct {
+        const char* what;
+        std::function<void()> use;
+    } uses[] = {
+        {"sum", [&] { (void)(one + down); }},
+        {"difference", [&] { (void)(up - one); }},
+        {"negation", [&] { (void)(-down); }},
+        {"sum in place", [&] { Currency(one) += up; }},
+        {"difference in place", [&] { Currency(one) -= down; }},
+        {"product", [&] { (void)up.times(0.5L); }},
+        {"quotient", [&] { (void)down.dividedBy(2); }},
+        {"quotient by zero", [&] { (void)up.dividedBy(0); }},
+        {"the exact amount", [&] { (void)up.raw(); }},
+        {"the amount as a long double", [&] { (void)down.toLongDouble(); }},
+    };
+    for (const auto& u : uses) {
+        SCOPED_TRACE(u.what);
+        try {
+            u.use();
+            ADD_FAILURE() << "used";
+        } catch (const db::CurrencyRangeError&) {
+            ADD_FAILURE() << "refused as a result beyond the range";
+        } catch (const db::StoredAmountBeyondRange& e) {
+            EXPECT_STREQ(e.what(),
+                         "The amount in StockIn (AutoKey 7): New_Cost is beyond the largest "
+                         "amount there can be, 922,337,203,685,477.5807 either way, and cannot "
+                         "be used. Please correct it.");
+            EXPECT_EQ(e.place().column, QStringLiteral("New_Cost"));
+        }
+    }
 }
 
 TEST(Currency, ToStringHasAPointAndFourDecimals) {

@@ -186,4 +186,69 @@ TEST_F(StoredValues, NullsStayNullWhateverTheType) {
               1);
 }
 
+// Money another program stored beyond the range of money (an infinity
+// included) is read as such, with the table, row and field it came from:
+// shown as the end of the range, refused by every calculation and every
+// write in words that name that place. The row is named by its key, taken
+// from the row read or looked up by what it read.
+TEST(StoredMoney, AnAmountBeyondTheRangeIsReadWithItsPlace) {
+    testsupport::TempDir dir;
+    db::Connection conn;
+    conn.open(dir.file("places.zqv"), db::Connection::OpenMode::CreateNew);
+    conn.execScript(R"(
+CREATE TABLE Lots (AutoKey INTEGER PRIMARY KEY, Cost CURRENCY REAL);
+CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, Item TEXT, Amount CURRENCY REAL,
+                    PRIMARY KEY (DocNo, Num));
+CREATE TABLE Loose (Amount CURRENCY REAL);
+INSERT INTO Lots VALUES (7, 1e999), (8, -1e999), (9, 1e16);
+INSERT INTO Lines VALUES (3, 1, 'BOLT', 2), (3, 2, 'NUT', -1e999), (4, 2, 'WASHER', -1e999);
+INSERT INTO Loose VALUES (1), (1e999);
+)");
+    const struct {
+        const char* sql;
+        bool negative;
+        const char* place;
+    } cases[] = {
+        {"SELECT AutoKey, Cost FROM Lots WHERE AutoKey = 7", false, "Lots (AutoKey 7): Cost"},
+        {"SELECT Cost FROM Lots WHERE AutoKey = 8", true, "Lots (AutoKey 8): Cost"},
+        {"SELECT Cost FROM Lots WHERE AutoKey = 9", false, "Lots (AutoKey 9): Cost"},
+        {"SELECT Item, Amount FROM Lines WHERE DocNo = 3 AND Num = 2", true,
+         "Lines (DocNo 3, Num 2): Amount"},
+        {"SELECT o.AutoKey * 0, l.Item, l.Amount FROM Lines l JOIN Lots o ON o.AutoKey = 8 "
+         "WHERE l.Item = 'WASHER'",
+         true, "Lines (DocNo 4, Num 2): Amount"},
+        // What the row read tells two rows apart no more: both are named.
+        {"SELECT Amount FROM Lines WHERE Num = 2 AND Item = 'WASHER'", true,
+         "Lines (one of DocNo 3, Num 2; DocNo 4, Num 2): Amount"},
+        {"SELECT Amount FROM Loose WHERE Amount > 1", false, "Loose (row 2): Amount"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        db::Statement st(conn, QString::fromLatin1(k.sql));
+        ASSERT_TRUE(st.next());
+        const QVariant read = st.value(st.columnCount() - 1);
+        ASSERT_EQ(read.metaType(), QMetaType::fromType<Currency>());
+        const Currency amount = read.value<Currency>();
+        EXPECT_TRUE(amount.isBeyondRange());
+        EXPECT_EQ(amount, k.negative ? -Currency::max() : Currency::max());
+        EXPECT_EQ(amount.storedPlace().text(), QLatin1String(k.place));
+        const QString refusal =
+            QStringLiteral(
+                "The amount in %1 is beyond the largest amount there can be, "
+                "922,337,203,685,477.5807 either way, and cannot be used. Please "
+                "correct it.")
+                .arg(QLatin1String(k.place));
+        try {
+            (void)(amount + Currency::fromRaw(1));
+            ADD_FAILURE() << "computed";
+        } catch (const db::StoredAmountBeyondRange& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+        }
+        // Nor is it ever written back as the end of the range.
+        EXPECT_THROW(conn.exec("UPDATE Loose SET Amount = ?", {read}), db::StoredAmountBeyondRange);
+    }
+    EXPECT_EQ(conn.scalar("SELECT group_concat(CAST(Amount AS TEXT), ' ') FROM Loose").toString(),
+              QStringLiteral("1.0 Inf"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <zip.h>
@@ -519,6 +520,65 @@ TEST(ZipExtract, WhatAKilledRestoreLeftIsRemovedByTheNextRestoreIntoTheFolder) {
     EXPECT_EQ(readFile(live), QByteArray("being written"));
     ::close(liveFd);
 }
+
+// A restore's temporary file is locked before its name shows in the
+// folder: a second restore into the folder, starting the very moment the
+// first one's file appears (and so removing every restore's file nobody
+// holds), leaves it alone, and both restores end with their files whole.
+// On file systems with files that have no name and on those without.
+class RestoreStart : public ::testing::TestWithParam<bool> {
+  protected:
+    void TearDown() override { archive::detail::testSeams() = {}; }
+};
+
+TEST_P(RestoreStart, ARestoreStartingIntoTheFolderLeavesTheFileAnotherJustMade) {
+    archive::detail::testSeams().namedFilesOnly = GetParam();
+    TempDir tmp;
+    const auto pack = [&](const char* name, const QByteArray& bytes) {
+        const QString source = tmp.file(QLatin1String(name));
+        writeFile(source, bytes);
+        const QString zqb = source + QStringLiteral(".zqb");
+        EXPECT_TRUE(archive::createArchive(zqb, source, kPassword).ok());
+        return zqb;
+    };
+    const QByteArray first = randomBytes(1 << 20, 1);
+    const QByteArray second = randomBytes(1 << 20, 2);
+    const QString firstZqb = pack("First.zqv", first);
+    const QString secondZqb = pack("Second.zqv", second);
+    const QString dest = tmp.file(QStringLiteral("dest"));
+    ASSERT_TRUE(QDir().mkpath(dest));
+
+    QString pending;
+    bool stillThere = false;
+    ZipResult inner;
+    archive::detail::testSeams().restoreFileNamed = [&](const QString& path) {
+        if (!pending.isEmpty()) {
+            return;  // the second restore's own file
+        }
+        pending = path;
+        inner = archive::extractArchive(secondZqb, dest, kPassword);
+        stillThere = QFileInfo::exists(path);
+    };
+    const ZipResult outer = archive::extractArchive(firstZqb, dest, kPassword);
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/First\\.zqv\\.tallivex-restore-[0-9a-z]{8}\\.tmp$"))
+            .match(pending)
+            .hasMatch())
+        << pending.toStdString();
+    EXPECT_TRUE(stillThere);
+    ASSERT_TRUE(inner.ok()) << inner.message.toStdString();
+    ASSERT_TRUE(outer.ok()) << outer.message.toStdString();
+    EXPECT_EQ(filesIn(dest),
+              (QStringList{QStringLiteral("First.zqv"), QStringLiteral("Second.zqv")}));
+    EXPECT_EQ(readFile(dest + QStringLiteral("/First.zqv")), first);
+    EXPECT_EQ(readFile(dest + QStringLiteral("/Second.zqv")), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, RestoreStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "NamedFilesOnly" : "UnnamedFiles";
+                         });
 
 TEST(ZipExtract, UnreadableArchivesFail) {
     TempDir tmp;

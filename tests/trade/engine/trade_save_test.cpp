@@ -571,6 +571,233 @@ TEST_F(TradeTest, ASaveThatWouldTakeARunningTotalBeyondTheRangeIsRefusedByName) 
     }
 }
 
+// Every running total a posting adds to, and every one a void takes back
+// from, goes beyond the range of money only through a refusal that names
+// it: the save or the void is refused whole and the file stays as it was.
+// Each case on a company file of its own: the documents that stand, the
+// total set where earlier documents would have left it (just within the
+// range, either way), then the save or void that would take it beyond.
+TEST_F(TradeTest, EveryRunningTotalOfASaveOrAVoidIsRefusedByNameBeyondTheRange) {
+    // Nine at the largest cost the money edit takes: 899,999,999,999,999.9991,
+    // within the range; twice that is not.
+    const char* const largest = "99999999999999.9999";
+    const char* const near = "9e14";
+    const QString beyond = QStringLiteral(
+        " would go beyond the largest amount there can be, 922,337,203,685,477.5807.");
+    const auto total = [&](const char* name) {
+        return QStringLiteral("The running total %1").arg(QLatin1String(name)) + beyond;
+    };
+    using Outcome = std::pair<bool, QStringList>;
+    using Act = std::function<Outcome()>;
+    const auto outcome = [](auto r) { return Outcome{r.ok, boxesOf(r)}; };
+    // A lot of nine at the largest cost, at MAIN: by a receipt from ACME
+    // or an opening balance.
+    const auto lot = [&](StockDocumentKind kind = StockDocumentKind::Receive) {
+        stockIn({stocktest::line("NUT", "MAIN", 9, largest)}, kind);
+        return lotKey("NUT", "MAIN", kind == StockDocumentKind::Receive ? "R" : "O");
+    };
+    const auto stockSave = [&](StockDocumentKind kind, qint64 key) {
+        return [=, this] { return outcome(save(kind, pick({{key, 9, "BOX"}}))); };
+    };
+    const auto stockVoid = [&](StockDocumentKind kind, qint64 doc) {
+        return [=, this] { return outcome(voidOf(kind, doc)); };
+    };
+    // A document that stands, then its void.
+    const auto savedThenVoid = [&](StockDocumentKind kind) {
+        return [=, this] {
+            const qint64 key = lot();
+            return stockVoid(kind, saved(kind, pick({{key, 9, "BOX"}})));
+        };
+    };
+    const auto receipt = [&](StockDocumentKind kind) {
+        return [=, this] {
+            return stockVoid(kind, stockIn({stocktest::line("NUT", "MAIN", 9, largest)}, kind));
+        };
+    };
+    const auto invoiceThenVoid = [&] {
+        auto r = saveTrade(K::Invoice, tradeHeader(K::Invoice), {typed("NUT", "MAIN", 9, largest)});
+        EXPECT_TRUE(r.ok) << boxesOf(r).join('|').toStdString();
+        const qint64 doc = r.DocNo;
+        return Act([=, this] { return outcome(trade::VoidDocument(tctx, K::Invoice, doc)); });
+    };
+    const QString issueBox = QStringLiteral("There is an error updating issue for Item ID : NUT");
+    const QString transferBox =
+        QStringLiteral("There is an error updating transfer for Item ID : NUT");
+    const QString adjustmentBox =
+        QStringLiteral("There is an error updating adjustment for Item ID : NUT");
+    const struct {
+        const char* what;
+        std::function<Act()> before;  // makes what stands, gives the act refused
+        const char* table;            // the total set near the end of the range
+        const char* column;
+        const char* where;
+        bool negative;
+        QStringList refusal;
+    } cases[] = {
+        // Postings.
+        {"an issue on the location's issues",
+         [&] { return stockSave(StockDocumentKind::Issue, lot()); },
+         "Inventory",
+         "PtdIssV",
+         "LocID = 'MAIN'",
+         false,
+         {issueBox, total("Inventory.PtdIssV of item NUT at location MAIN")}},
+        {"an issue on the customer's issues",
+         [&] { return stockSave(StockDocumentKind::Issue, lot()); },
+         "Contact",
+         "PtdIssV",
+         "ID = 'JOE'",
+         false,
+         {issueBox, total("Contact.PtdIssV of customer JOE")}},
+        {"a transfer on the transfers out",
+         [&] { return stockSave(StockDocumentKind::Transfer, lot()); },
+         "Inventory",
+         "PtdTrnOV",
+         "LocID = 'MAIN'",
+         false,
+         {transferBox, total("Inventory.PtdTrnOV of item NUT at location MAIN")}},
+        {"a transfer on the transfers in",
+         [&] { return stockSave(StockDocumentKind::Transfer, lot()); },
+         "Inventory",
+         "PtdTrnIV",
+         "LocID = 'SHOP'",
+         false,
+         {transferBox, total("Inventory.PtdTrnIV of item NUT at location SHOP")}},
+        {"an adjustment on the adjustments",
+         [&] { return stockSave(StockDocumentKind::Adjustment, lot()); },
+         "Inventory",
+         "PtdAdjV",
+         "LocID = 'MAIN'",
+         false,
+         {adjustmentBox, total("Inventory.PtdAdjV of item NUT at location MAIN")}},
+        {"an opening balance on the item's openings",
+         [&] {
+             return Act([this, outcome] {
+                 return outcome(stock::SaveStockDocument(
+                     ctx, StockDocumentKind::OpeningBalance, stocktest::header(),
+                     {stocktest::line("NUT", "MAIN", 9, "99999999999999.9999")}));
+             });
+         },
+         "Item",
+         "OpenCost",
+         "ItemID = 'NUT'",
+         false,
+         {QStringLiteral("There is an error updating stock-in item quantity for Item ID : NUT"),
+          total("Item.OpenCost of item NUT")}},
+        // Voids.
+        {"the void of a receipt",
+         receipt(StockDocumentKind::Receive),
+         "Inventory",
+         "PtdRecV",
+         "LocID = 'MAIN'",
+         true,
+         {total("Inventory.PtdRecV of item NUT at location MAIN")}},
+        {"the void of a receipt from the vendor",
+         receipt(StockDocumentKind::Receive),
+         "Contact",
+         "PtdRecV",
+         "ID = 'ACME'",
+         true,
+         {total("Contact.PtdRecV of vendor ACME")}},
+        {"the void of an opening balance",
+         receipt(StockDocumentKind::OpeningBalance),
+         "Inventory",
+         "OpenCost",
+         "LocID = 'MAIN'",
+         true,
+         {total("Inventory.OpenCost of item NUT at location MAIN")}},
+        {"the void of an opening balance of the item",
+         receipt(StockDocumentKind::OpeningBalance),
+         "Item",
+         "OpenCost",
+         "ItemID = 'NUT'",
+         true,
+         {total("Item.OpenCost of item NUT")}},
+        {"the void of an issue",
+         savedThenVoid(StockDocumentKind::Issue),
+         "Inventory",
+         "PtdIssV",
+         "LocID = 'MAIN'",
+         true,
+         {total("Inventory.PtdIssV of item NUT at location MAIN")}},
+        {"the void of an issue to the customer",
+         savedThenVoid(StockDocumentKind::Issue),
+         "Contact",
+         "PtdIssV",
+         "ID = 'JOE'",
+         true,
+         {total("Contact.PtdIssV of customer JOE")}},
+        {"the void of a transfer, out",
+         savedThenVoid(StockDocumentKind::Transfer),
+         "Inventory",
+         "PtdTrnOV",
+         "LocID = 'MAIN'",
+         true,
+         {transferBox, total("Inventory.PtdTrnOV of item NUT at location MAIN")}},
+        {"the void of a transfer, in",
+         savedThenVoid(StockDocumentKind::Transfer),
+         "Inventory",
+         "PtdTrnIV",
+         "LocID = 'SHOP'",
+         true,
+         {transferBox, total("Inventory.PtdTrnIV of item NUT at location SHOP")}},
+        {"the void of an adjustment",
+         savedThenVoid(StockDocumentKind::Adjustment),
+         "Inventory",
+         "PtdAdjV",
+         "LocID = 'MAIN'",
+         true,
+         {adjustmentBox, total("Inventory.PtdAdjV of item NUT at location MAIN")}},
+        {"the void of an invoice",
+         invoiceThenVoid,
+         "Inventory",
+         "PtdInvV",
+         "LocID = 'MAIN'",
+         true,
+         {total("Inventory.PtdInvV of item NUT at location MAIN")}},
+        {"the void of an invoice to the customer",
+         invoiceThenVoid,
+         "Contact",
+         "PtdInvV",
+         "ID = 'JOE'",
+         true,
+         {total("Contact.PtdInvV of customer JOE")}},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString file = dir.file(QStringLiteral("totals%1.zqv").arg(++n));
+        c.close();
+        testsupport::makeCompanyFile(file, c);
+        stocktest::buildCompany(c);
+        const Act act = k.before();
+        // Where earlier documents would have left it: beyond it by what the
+        // refused document adds (a save) or takes back (a void).
+        const QString table = QLatin1String(k.table);
+        const QString column = QLatin1String(k.column);
+        const QString itemCondition =
+            table == QLatin1String("Contact") ? QString() : QStringLiteral(" AND ItemID = 'NUT'");
+        ASSERT_EQ(c.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4%5")
+                             .arg(table, column,
+                                  k.negative ? QStringLiteral("-") + QLatin1String(near)
+                                             : QLatin1String(near),
+                                  QLatin1String(k.where), itemCondition)),
+                  1);
+        const auto onFile = [this] {
+            return stocktest::snapshotOf(
+                c, {"Company", "Inventory", "Item", "Contact", "StockIn", "StockOut", "Receive",
+                    "ReceiveDetail", "OpeningBalance", "OpeningBalanceDetail", "Issue",
+                    "IssueDetail", "Transfer", "TransferDetail", "Adjustment", "AdjustmentDetail",
+                    "Invoice", "InvoiceDetail"});
+        };
+        const QString before = onFile();
+        const auto [done, boxes] = act();
+        EXPECT_FALSE(done);
+        EXPECT_EQ(boxes, k.refusal);
+        EXPECT_EQ(onFile(), before);
+    }
+}
+
 // A counter no number can follow, and a generated document's reference
 // too long for its field, are told in words that name them; nothing is
 // written.
