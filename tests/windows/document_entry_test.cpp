@@ -101,7 +101,8 @@ const std::vector<DocumentKind> kKinds = {
 };
 
 // One location L1 (the default) and L2, a customer C1 and a vendor V1, the
-// items A1 (cost 2.50, price 4.00) and B2 counted in PC, ten A1 received
+// items A1 (cost 2.50, price 4.00) and B2 counted in PC and C3 in BOX (of
+// 12 PC), ten A1 received
 // at L1 and a further five A1 at L2, every module of the program
 // registered, boss an administrator.
 class DocumentWindowTest : public apptest::ShellTest {
@@ -120,12 +121,15 @@ class DocumentWindowTest : public apptest::ShellTest {
             prices.uPrice = money("4");
             testsupport::CompanyBuilder(c)
                 .unit(S("PC"))
+                .unit(S("BOX"))
+                .conversion(S("BOX"), S("PC"), 12)
                 .location(S("L1"), true)
                 .location(S("L2"))
                 .contact(S("C"), S("C1"))
                 .contact(S("V"), S("V1"))
                 .item(S("A1"), S("PC"), prices)
-                .item(S("B2"), S("PC"), prices);
+                .item(S("B2"), S("PC"), prices)
+                .item(S("C3"), S("BOX"), prices);
             stock::StockDocumentContext ctx;
             ctx.company = &c;
             ctx.UserID = S("boss");
@@ -465,6 +469,36 @@ TEST_P(TypedKindTest, ArrowKeysInALookUpCellTakeWhatWasTyped) {
         EXPECT_EQ(bufferValue(0, "LocID").toString(), S("L1"));
     }
     EXPECT_EQ(buffer().recordCount(), 2);
+}
+
+// The unit cell offers the units of its own line's item, whichever line
+// the cursor came from: boxes and pieces on the line of an item counted in
+// boxes, pieces alone on the line of one counted in pieces.
+TEST_P(TypedKindTest, TheUnitCellOffersTheUnitsOfItsLinesItem) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    press(Qt::Key_Down);
+    typeLine("C3", "1");
+    const auto offered = [this](int row) {
+        form->dxdbgDetail->setCurrentSourceRow(row);
+        form->dxdbgDetail->setCurrentColumn(S("ProductUOM"));
+        view()->setFocus();
+        type("P");
+        QStringList units;
+        if (auto* editor = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
+            for (int i = 0; i < editor->count(); ++i) {
+                units << editor->itemText(i);
+            }
+        }
+        press(Qt::Key_Escape);
+        return units;
+    };
+    EXPECT_EQ(offered(1), (QStringList{S("BOX"), S("PC")}));
+    EXPECT_EQ(offered(0), QStringList{S("PC")});
+    EXPECT_EQ(offered(1), (QStringList{S("BOX"), S("PC")}));
+    EXPECT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+    EXPECT_EQ(bufferValue(1, "UOM").toString(), S("BOX"));
 }
 
 // A mistyped item ID stays in its cell, selected for putting right, and
