@@ -7,6 +7,7 @@
 #include "analysis/engine/cost_reader.h"
 #include "analysis/engine/costing.h"
 #include "analysis/engine/valuation.h"
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/schema.h"
@@ -131,15 +132,5 @@ BENCHMARK(BM_Valuation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Card)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    // The multi-dimensional result grid needs a screen; none is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark opens its generated company before its timed loop, so
-    // a filtered run makes only the company it needs.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,9 +1,9 @@
 // The invoice cross-tab over 100,000 invoices (200 customers in 10
 // regions, 8 sales persons, 3 years) with an empty memo: the data set
 // opened on its text, pivoted and its pages generated, beside the floor of
-// the same text grouped by region, customer, sales person and month with a
-// sum and a count in plain SQLite. And the pivot-table export of those
-// records into a workbook.
+// the same text grouped as the report spreads it (region, customer, sales
+// person, year and month) with a sum and a count in plain SQLite. And the
+// pivot-table export of those records into a workbook.
 
 #include "analysis/pivot/pivot_export.h"
 #include "bench/bench_support.h"
@@ -93,18 +93,18 @@ int crossTab(db::Connection& c, double* opened) {
     return doc->pageCount();
 }
 
-// The floor: the same text grouped in SQLite, every group stepped through.
+// The floor: the same text grouped in SQLite as the report spreads it, a
+// month under its year, every group stepped through.
 int groupedInSqlite(db::Connection& c) {
-    const QByteArray sql =
-        ("SELECT Region, \"Customer ID\", \"Sales Person\", Month, SUM(\"Net Total\"), "
-         "COUNT(\"Transaction\") FROM (" +
-         invoiceMember().Sql() + ") GROUP BY 1, 2, 3, 4")
-            .toUtf8();
+    const QByteArray sql = ("SELECT Region, \"Customer ID\", \"Sales Person\", Year, Month, "
+                            "SUM(\"Net Total\"), COUNT(\"Transaction\") FROM (" +
+                            invoiceMember().Sql() + ") GROUP BY 1, 2, 3, 4, 5")
+                               .toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(c.handle(), sql.constData(), int(sql.size()), &st, nullptr);
     int groups = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_double(st, 4));
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 5));
         ++groups;
     }
     sqlite3_finalize(st);

@@ -3,6 +3,7 @@
 // beside the floor of the same SELECT read into memory through the C API.
 // Min and median over repetitions; the sides take turns going first.
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/lot_picks.h"
@@ -136,11 +137,5 @@ BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMa
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark makes its company before its timed loop, so that a
-    // listing of the benchmarks generates nothing.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -204,11 +204,13 @@ class DocumentFloor : protected Statements {
                       l.StockInKey)
                 .run();
             const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), "
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + "
+                    "?), "
                     "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
                     .with(q, l.ExtCost, q, l.LocID, l.ItemID));
             one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
-            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?")
+            one(sql("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = "
+                    "?")
                     .with(l.ExtCost, type, id));
             sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
                 "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, "
@@ -228,11 +230,13 @@ class DocumentFloor : protected Statements {
             const LotRead s = lot(l.key);
             giveBack(s, LotUnits(l.qty, l.factor, s.factor), Changed::Balance);
             const double q = l.qty / l.factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = ROUND(PtdIssV - ?, 4), "
+            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = RoundMoney(PtdIssV - "
+                    "?), "
                     "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
                     .with(q, l.value, q, l.loc, l.item));
             one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
-            one(sql("UPDATE Contact SET PtdIssV = ROUND(PtdIssV - ?, 4) WHERE Type = ? AND ID = ?")
+            one(sql("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV - ?) WHERE Type = ? AND ID = "
+                    "?")
                     .with(l.value, type, id));
             one(sql("UPDATE \"IssueDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
                     .with(docNo, l.num));
@@ -260,11 +264,11 @@ class DocumentFloor : protected Statements {
     // A receipt line's totals taken back.
     void receiptTotalsBack(const QString& item, const QString& loc, const QString& type,
                            const QString& id, double q, Currency value) {
-        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = ROUND(PtdRecV - ?, "
-                "4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = RoundMoney(PtdRecV - ?)"
+                ", OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
                 .with(q, value, q, loc, item));
         one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, item));
-        one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV - ?, 4) WHERE Type = ? AND ID "
+        one(sql("UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV - ?) WHERE Type = ? AND ID "
                 "= ?")
                 .with(value, type, id));
     }
@@ -303,10 +307,11 @@ class DocumentFloor : protected Statements {
         for (const auto& l : lines) {
             line("\"ReceiveDetail\"", docNo, ++num, l);
             const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, "
-                    "4) WHERE LocID = ? AND ItemID = ?")
+            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?)"
+                    " WHERE LocID = ? AND ItemID = ?")
                     .with(q, l.ExtCost, l.LocID, l.ItemID));
-            one(sql("UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?")
+            one(sql("UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = "
+                    "?")
                     .with(l.ExtCost, type, id));
             if (history) {
                 postHistory(type, id, l.LocID, l.ItemID, l.UCost.times(l.Factor), "Receive");

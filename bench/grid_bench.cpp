@@ -2,6 +2,7 @@
 // model, over the program's own data set model and over a plain in-memory
 // model, and the whole grid widget grouping and drawing such a list.
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
@@ -273,15 +274,5 @@ BENCHMARK(BM_EditOneCell_Floor)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

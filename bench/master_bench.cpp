@@ -6,6 +6,7 @@
 // and median of each side and their ratios (frame over floor), and
 // `same_statements` whether the floor ran the frame's statements (1).
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/audit_log.h"
@@ -832,15 +833,5 @@ BENCHMARK(BM_PriceScheduleChangeAllRows)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The grid benchmarks need widgets; they draw off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark makes its company before its timed loop, so that a
-    // listing of the benchmarks generates nothing.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

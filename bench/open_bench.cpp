@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/password_form.h"
+#include "bench/bench_main.h"
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
@@ -137,10 +138,5 @@ BENCHMARK(BM_OpenCompanyCold)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 // connection on a file dropped from the page cache. Each side numbers its
 // documents through the Company counters.
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
 #include "data/lot_picks.h"
@@ -88,10 +89,10 @@ const char* const kRecLine =
     "INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, UCost, "
     "Original_Cost, ExtCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kInventoryRec =
-    "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = ROUND(PtdRecV + ?, 4) WHERE LocID = ? "
+    "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?) WHERE LocID = ? "
     "AND ItemID = ?";
 const char* const kContactRec =
-    "UPDATE Contact SET PtdRecV = ROUND(PtdRecV + ?, 4) WHERE Type = ? AND ID = ?";
+    "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = ?";
 const char* const kPriceRead =
     "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND ID "
     "= ? AND LocID = ? AND ItemID = ?";
@@ -116,11 +117,12 @@ const char* const kIssLine =
     "INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, UCost, Original_Cost, "
     "ExtCost, StockInKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kInventoryIss =
-    "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = ROUND(PtdIssV + ?, 4), OnHand = OnHand "
+    "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + ?), OnHand = "
+    "OnHand "
     "- ? WHERE LocID = ? AND ItemID = ?";
 const char* const kItemIss = "UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?";
 const char* const kContactIss =
-    "UPDATE Contact SET PtdIssV = ROUND(PtdIssV + ?, 4) WHERE Type = ? AND ID = ?";
+    "UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = ?";
 const char* const kStockOut =
     "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, ExpDate, "
     "Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, ?, ?, ?, ?, ?, "
@@ -733,11 +735,5 @@ BENCHMARK(BM_PickPageLoad)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark makes its company before its timed loop, so that a
-    // listing of the benchmarks generates nothing.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // the invoice's layout, hooks and print-out queries, and a sheet of 5,000
 // barcode labels, each generated and written as PDF beside that report.
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "data/query_texts.h"
 #include "platform/db/connection.h"
@@ -362,13 +363,5 @@ BENCHMARK(BM_BarcodeSheetOf5000Labels)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Reports measure text with real fonts: a GUI application, no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

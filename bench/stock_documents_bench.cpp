@@ -9,6 +9,7 @@
 // give the minimum and the median (ms) of each side and the ratios of
 // engine to floor.
 
+#include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
@@ -108,10 +109,10 @@ class Floor : bench::DocumentFloor {
             line("\"OpeningBalanceDetail\"", docNo, ++num, l);
             const double q = l.Qty / l.Factor;
             one(sql("UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = OpenBal + ?, OpenCost = "
-                    "ROUND(OpenCost + ?, 4) WHERE LocID = ? AND ItemID = ?")
+                    "RoundMoney(OpenCost + ?) WHERE LocID = ? AND ItemID = ?")
                     .with(q, q, l.ExtCost, l.LocID, l.ItemID));
             one(sql("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
-                    "ROUND(OpenCost + ?, 4) WHERE ItemID = ?")
+                    "RoundMoney(OpenCost + ?) WHERE ItemID = ?")
                     .with(q, q, l.ExtCost, l.ItemID));
             newLot(l, "O", docNo, num, 0);
         }
@@ -152,10 +153,12 @@ class Floor : bench::DocumentFloor {
             if (receipt) {
                 receiptTotalsBack(l.item, l.loc, type, id, q, l.value);
             } else {
-                one(sql("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = ROUND(OpenCost - "
-                        "?, 4), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
+                one(sql("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = "
+                        "RoundMoney(OpenCost - "
+                        "?), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
                         .with(q, l.value, q, l.loc, l.item));
-                one(sql("UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = ROUND(OpenCost - ?, 4), "
+                one(sql("UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - "
+                        "?), "
                         "BalQty = BalQty - ? WHERE ItemID = ?")
                         .with(q, l.value, q, l.item));
             }
@@ -343,16 +346,18 @@ class Floor : bench::DocumentFloor {
     // A transfer line's totals at both locations (negated by the void).
     void transferTotals(double q, Currency value, const QString& from, const QString& to,
                         const QString& item) {
-        one(sql("UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = ROUND(PtdTrnOV + ?, 4), "
+        one(sql("UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = RoundMoney(PtdTrnOV + "
+                "?), "
                 "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
                 .with(q, value, q, from, item));
-        one(sql("UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = ROUND(PtdTrnIV + ?, 4), "
+        one(sql("UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = RoundMoney(PtdTrnIV + "
+                "?), "
                 "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
                 .with(q, value, q, to, item));
     }
     // An adjustment line's totals (negated by the void).
     void adjustmentTotals(double q, Currency value, const QString& loc, const QString& item) {
-        one(sql("UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = ROUND(PtdAdjV + ?, 4), "
+        one(sql("UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = RoundMoney(PtdAdjV + ?), "
                 "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
                 .with(q, value, q, loc, item));
         one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, item));
@@ -1117,9 +1122,5 @@ BENCHMARK(BM_Assembly100Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

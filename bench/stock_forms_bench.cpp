@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "bench/bench_main.h"
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
@@ -82,12 +83,5 @@ BENCHMARK(BM_EnterReceiveAndShowOne)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark makes its company before its timed loop, so that a
-    // listing of the benchmarks generates nothing.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -14,6 +14,7 @@
 // take turns going first; the first repetition warms and is not counted.
 // Min and median.
 
+#include "bench/bench_main.h"
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
@@ -245,12 +246,5 @@ int main(int argc, char** argv) {
     if (const int workstation = runWorkstation(argc, argv); workstation >= 0) {
         return workstation;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // Each benchmark makes its company before its timed loop, so that a
-    // listing of the benchmarks generates nothing.
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -323,11 +323,12 @@ class Floor : bench::DocumentFloor {
     // A line's period totals of its location and item, and of the contact.
     void totals(const FloorKind& k, double q, Currency value, const QString& loc,
                 const QString& item, const QString& type, const QString& id) {
-        one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = ROUND(%2 + ?, 4) WHERE "
+        one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(%2 + ?) WHERE "
                                "LocID = ? AND ItemID = ?")
                     .arg(quoted(k.qty), quoted(k.value)))
                 .with(q, value, loc, item));
-        one(sql(QStringLiteral("UPDATE Contact SET %1 = ROUND(%1 + ?, 4) WHERE Type = ? AND ID = ?")
+        one(sql(QStringLiteral(
+                    "UPDATE Contact SET %1 = RoundMoney(%1 + ?) WHERE Type = ? AND ID = ?")
                     .arg(quoted(k.value)))
                 .with(value, type, id));
     }

@@ -5,6 +5,8 @@
 #include "data/schema_fields.h"
 #include "platform/db/connection.h"
 
+#include <algorithm>
+
 using db::Currency;
 
 struct TLineEngine::Item {
@@ -87,8 +89,7 @@ void TLineEngine::clear() {
     } else {
         tblDocDetails.open();
     }
-    units_.clear();
-    unitsBase_.clear();
+    setUnits({});
 }
 
 // ----------------------------------------------------------------- reading
@@ -169,17 +170,29 @@ void TLineEngine::applyPrice(const Item& item) {
 }
 
 void TLineEngine::loadUnits(const QString& baseUnit) {
-    units_.clear();
-    unitsBase_ = baseUnit;
-    if (!company_ || baseUnit.isEmpty()) {
+    std::vector<UnitChoice> units;
+    if (company_ && !baseUnit.isEmpty()) {
+        db::Statement& st = company_->cached(QStringLiteral(
+            "SELECT ConvertedUOM, Factor FROM Conversion WHERE UOMID = ? ORDER BY ConvertedUOM"));
+        st.bind(1, baseUnit);
+        while (st.next()) {
+            units.push_back({st.value(0).toString(), st.value(1).toDouble()});
+        }
+    }
+    setUnits(std::move(units));
+}
+
+void TLineEngine::setUnits(std::vector<UnitChoice> units) {
+    const auto same = [](const UnitChoice& a, const UnitChoice& b) {
+        return a.uom == b.uom && a.factor == b.factor;
+    };
+    // Most lines of a document offer the units the line before offered:
+    // the unit look-up, and what shows it, hear only of a change.
+    if (std::equal(units.begin(), units.end(), units_.begin(), units_.end(), same)) {
         return;
     }
-    db::Statement& st = company_->cached(QStringLiteral(
-        "SELECT ConvertedUOM, Factor FROM Conversion WHERE UOMID = ? ORDER BY ConvertedUOM"));
-    st.bind(1, baseUnit);
-    while (st.next()) {
-        units_.push_back({st.value(0).toString(), st.value(1).toDouble()});
-    }
+    units_ = std::move(units);
+    emit unitChoicesChanged();
 }
 
 // ------------------------------------------------------------------ helpers

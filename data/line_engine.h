@@ -86,6 +86,11 @@ class TLineEngine : public QObject {
                                  db::Currency tax);
     static db::Currency discountAmount(db::Currency uPrice, double qty, db::Currency discount);
 
+  signals:
+    // The units offered (unitChoices) are others now: another item on the
+    // line, another line, or none.
+    void unitChoicesChanged();
+
   private:
     struct Item;
     class Detached;
@@ -105,6 +110,7 @@ class TLineEngine : public QObject {
     // location, or from the item's own price side when there is none.
     void applyPrice(const Item& item);
     void loadUnits(const QString& baseUnit);
+    void setUnits(std::vector<UnitChoice> units);
     void setPriceFromItemSide(const Item& item);
     void updateFooter(bool afterDelete);
     int activeModule() const;
@@ -114,5 +120,4 @@ class TLineEngine : public QObject {
     db::Connection* company_ = nullptr;
     Host host_;
     std::vector<UnitChoice> units_;
-    QString unitsBase_;
 };

@@ -293,11 +293,8 @@ void TDocumentFrame::BindModels(db::DataSet& detail, std::vector<grid::GridColum
         [&engine = d.lineEngine]() -> const std::vector<UnitChoice>& {
             return engine.unitChoices();
         });
-    // The units offered follow the line the cursor is on.
-    const auto reloadUnits = [this] { UnitModel->reload(); };
-    connect(&d.tblDocDetails, &db::DataSet::currentRowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::rowChanged, this, reloadUnits);
-    connect(&d.tblDocDetails, &db::DataSet::wasReset, this, reloadUnits);
+    // The units offered follow the line the cursor is on and its item.
+    connect(&d.lineEngine, &TLineEngine::unitChoicesChanged, this, [this] { UnitModel->reload(); });
     connect(BufferModel.get(), &db::DataSetModel::writeFailed, this,
             [](const QString& text) { ShowErrorMessage(text); });
 }

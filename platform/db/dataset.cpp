@@ -958,13 +958,24 @@ void DataSet::setValue(int column, const QVariant& value) {
     const FieldInfo& f = fields_.at(column);
     buffer_.at(column) = coerceToFieldType(value, f.type);
     insertTouched_ = true;
-    if (disabled_ == 0) {
-        emit rowChanged(current_);
+    // A handler fills in the rest of the row (an item's description, unit,
+    // price and amounts): the views hear of the row once it is whole, not
+    // once for every field, each time reading the row and its look-ups.
+    const auto tellRow = [this] {
+        if (--settingValues_ == 0 && disabled_ == 0) {
+            emit rowChanged(current_);
+        }
+    };
+    ++settingValues_;
+    if (const auto handler = handlers_.value(key(f.name))) {
+        try {
+            handler(*this, f.name);
+        } catch (...) {
+            tellRow();
+            throw;
+        }
     }
-    const auto handler = handlers_.value(key(f.name));
-    if (handler) {
-        handler(*this, f.name);
-    }
+    tellRow();
 }
 
 // ------------------------------------------------------------------- editing

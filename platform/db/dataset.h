@@ -221,6 +221,8 @@ class DataSet : public QObject {
 
     // Assigns a field of the row being edited or inserted; the value is
     // converted to the field's type and the field's change handler runs.
+    // The row is told changed (rowChanged) once the handler is done, with
+    // whatever fields it set in turn: once, not once per field.
     void setValue(const QString& field, const QVariant& value);
     void setValue(int column, const QVariant& value);
 
@@ -417,6 +419,8 @@ class DataSet : public QObject {
 
     QHash<QString, FieldHandler> handlers_;
     int disabled_ = 0;
+    // setValue() calls under way (a field's handler setting other fields).
+    int settingValues_ = 0;
     bool detailRefreshPending_ = false;
     // Counts the times the rows were replaced (read again or closed); work
     // deferred to a transaction's end applies only to the rows it was for.

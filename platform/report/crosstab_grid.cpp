@@ -245,6 +245,9 @@ CrossTabGrid buildCrossTabGrid(const CrossTabComponent& ct, const PivotTable& ta
     }
 
     // ----- values
+    grid.valueCells = grid.cells.size();
+    grid.valueColumns = dataColumns;
+    grid.cells.reserve(grid.cells.size() + std::size_t(dataRows) * std::size_t(dataColumns));
     for (int i = 0; i < dataRows; ++i) {
         for (int j = 0; j < dataColumns; ++j) {
             const int v = j % V;
@@ -320,7 +323,7 @@ std::vector<Primitive> renderGridBlock(const CrossTabComponent& ct, const CrossT
     std::vector<Primitive> items;
     const double textHeight =
         std::max(metrics.lineHeight(ct.font), metrics.lineHeight(ct.captionFont));
-    for (const GridCell& cell : grid.cells) {
+    const auto place = [&](const GridCell& cell) {
         // The visible part of the cell's rows and columns.
         double top = -1, bottom = 0, l = -1, r = 0;
         int record = -1;
@@ -342,7 +345,7 @@ std::vector<Primitive> renderGridBlock(const CrossTabComponent& ct, const CrossT
             }
         }
         if (top < 0 || l < 0) {
-            continue;
+            return;
         }
         const QRectF rect(l, top, r - l, bottom - top);
         ShapeItem box;
@@ -352,7 +355,7 @@ std::vector<Primitive> renderGridBlock(const CrossTabComponent& ct, const CrossT
         box.penWidth = 0.1;
         items.push_back(box);
         if (cell.text.isEmpty()) {
-            continue;
+            return;
         }
         TextItem t;
         const FontSpec& font = cell.caption ? ct.captionFont : ct.font;
@@ -370,6 +373,22 @@ std::vector<Primitive> renderGridBlock(const CrossTabComponent& ct, const CrossT
         t.record = record;
         t.item = ++*itemCounter;
         items.push_back(std::move(t));
+    };
+    // The captions, then the block's own value cells, in the grid's order:
+    // a page of a large cross-tab no longer looks at every value cell of
+    // every other page.
+    const bool valueRun = grid.valueColumns > 0;
+    const std::size_t captions = valueRun ? grid.valueCells : grid.cells.size();
+    for (std::size_t k = 0; k < captions; ++k) {
+        place(grid.cells[k]);
+    }
+    if (valueRun) {
+        const int dataRows = int((grid.cells.size() - grid.valueCells) / grid.valueColumns);
+        for (int i = std::max(0, row0); i < std::min(row1, dataRows); ++i) {
+            for (int j = std::max(0, column0); j < std::min(column1, grid.valueColumns); ++j) {
+                place(grid.cells[grid.valueCells + std::size_t(i) * grid.valueColumns + j]);
+            }
+        }
     }
     return items;
 }

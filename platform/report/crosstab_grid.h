@@ -32,6 +32,12 @@ struct CrossTabGrid {
     std::vector<double> columnWidths;  // mm
     std::vector<double> rowHeights;    // mm
     std::vector<GridCell> cells;
+    // The value cells come last, one for every body row and body column,
+    // row by row from cells[valueCells] (valueColumns to a row): a page's
+    // block takes its own without going through the whole grid's cells.
+    // No such run when valueColumns is 0.
+    std::size_t valueCells = 0;
+    int valueColumns = 0;
 
     int rowCount() const { return int(rowHeights.size()); }
     int columnCount() const { return int(columnWidths.size()); }

@@ -4,6 +4,7 @@
 // document kind (the invoice twice: typed, and in issue mode, its lines
 // taken from lots).
 
+#include "platform/grid/lookup_edit.h"
 #include "platform/widgets/date_edit.h"
 #include "tests/windows/document_fixture.h"
 
@@ -235,6 +236,40 @@ TEST_P(TypedKindTest, ArrowKeysInALookUpCellTakeWhatWasTyped) {
         EXPECT_EQ(bufferValue(0, "LocID").toString(), S("L1"));
     }
     EXPECT_EQ(buffer().recordCount(), 2);
+}
+
+// The unit cell offers the units of its own line's item, whichever line
+// the cursor came from: boxes and pieces on the line of an item counted in
+// boxes, pieces alone on the line of one counted in pieces.
+TEST_P(TypedKindTest, TheUnitCellOffersTheUnitsOfItsLinesItem) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    press(Qt::Key_Down);
+    typeLine("C3", "1");
+    const auto offered = [this](int row) {
+        form->dxdbgDetail->setCurrentSourceRow(row);
+        form->dxdbgDetail->setCurrentColumn(S("ProductUOM"));
+        view()->setFocus();
+        press(Qt::Key_F2);
+        QStringList units;
+        if (auto* editor = qobject_cast<grid::LookupEdit*>(QApplication::focusWidget())) {
+            press(Qt::Key_F4);
+            if (QTreeView* list = editor->popupView(); list != nullptr && list->isVisible()) {
+                for (int i = 0; i < list->model()->rowCount(); ++i) {
+                    units << list->model()->index(i, 0).data().toString();
+                }
+                press(Qt::Key_Escape);
+            }
+        }
+        press(Qt::Key_Escape);
+        return units;
+    };
+    EXPECT_EQ(offered(1), (QStringList{S("BOX"), S("PC")}));
+    EXPECT_EQ(offered(0), QStringList{S("PC")});
+    EXPECT_EQ(offered(1), (QStringList{S("BOX"), S("PC")}));
+    EXPECT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+    EXPECT_EQ(bufferValue(1, "UOM").toString(), S("BOX"));
 }
 
 // A mistyped item ID stays in its cell, selected for putting right, and

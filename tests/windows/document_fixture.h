@@ -100,7 +100,8 @@ const std::vector<DocumentKind> kKinds = {
 };
 
 // One location L1 (the default) and L2, a customer C1 and a vendor V1, the
-// items A1 (cost 2.50, price 4.00) and B2 counted in PC, ten A1 received
+// items A1 (cost 2.50, price 4.00) and B2 counted in PC and C3 in BOX (of
+// 12 PC), ten A1 received
 // at L1 and a further five A1 at L2, every module of the program
 // registered, boss an administrator.
 class DocumentWindowTest : public apptest::ShellTest {
@@ -119,12 +120,15 @@ class DocumentWindowTest : public apptest::ShellTest {
             prices.uPrice = money("4");
             testsupport::CompanyBuilder(c)
                 .unit(S("PC"))
+                .unit(S("BOX"))
+                .conversion(S("BOX"), S("PC"), 12)
                 .location(S("L1"), true)
                 .location(S("L2"))
                 .contact(S("C"), S("C1"))
                 .contact(S("V"), S("V1"))
                 .item(S("A1"), S("PC"), prices)
-                .item(S("B2"), S("PC"), prices);
+                .item(S("B2"), S("PC"), prices)
+                .item(S("C3"), S("BOX"), prices);
             stock::StockDocumentContext ctx;
             ctx.company = &c;
             ctx.UserID = S("boss");

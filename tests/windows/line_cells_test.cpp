@@ -246,13 +246,12 @@ TEST_P(LineCellsTest, TabGoesRoundTheDocument) {
 // Look-up lists in which a longer name comes before a shorter one that
 // begins it: the item BOXES ("Box 12") before BOX ("Box"), the location
 // MAINS before MAIN, and among the units of every item counted in PC the
-// unit BOXES before BOX.
+// unit BOXES before BOX (the fixture's unit).
 class LookupOrderTest : public LineCellsTest {
   protected:
     void addToCompany(db::Connection& c) override {
         testsupport::CompanyBuilder(c)
             .unit(S("BOXES"))
-            .unit(S("BOX"))
             .conversion(S("PC"), S("BOXES"), 12)
             .conversion(S("PC"), S("BOX"), 10)
             .location(S("MAINS"))

@@ -1,6 +1,7 @@
 // The lists as a user drives them by keys, in the layout left from an
 // earlier session (a column taken away, the records grouped): one record is
-// current and highlighted whatever the layout, and Enter and Delete act on
+// current and highlighted whatever the layout, also where it has no place
+// on the screen (its group closed by a click), and Enter and Delete act on
 // that record.
 
 #include "app/grid_binding.h"
@@ -31,6 +32,10 @@ struct ListLayout {
     // The list left and entered again (as after a restart), its layout
     // read back; otherwise changed while it is shown.
     bool enteredAgain = true;
+    // The current record's group closed by a click on its box before
+    // Delete: the record stays current and highlighted without a place on
+    // the screen, and an arrow key keeps it so.
+    bool closesGroup = false;
 };
 
 void PrintTo(const ListLayout& layout, std::ostream* os) {
@@ -160,6 +165,26 @@ TEST_P(ListRowsTest, OneRecordIsCurrentAndHighlightedAndTheKeysActOnIt) {
     QApplication::processEvents();
     EXPECT_EQ(highlighted(list), QStringList{record});
 
+    if (layout.closesGroup) {
+        const QModelIndex group = list->view()->currentIndex().parent();
+        ASSERT_TRUE(group.isValid());
+        const QRect row = list->view()->visualRect(group);
+        const int level = list->proxy()->groupLevel(group);
+        const int indentation = list->view()->indentation();
+        QTest::mouseClick(
+            list->view()->viewport(), Qt::LeftButton, {},
+            QPoint(row.left() + level * indentation + indentation / 2, row.center().y()));
+        QApplication::processEvents();
+        ASSERT_FALSE(list->view()->isExpanded(group));
+        EXPECT_EQ(marked(list), record);
+        EXPECT_EQ(highlighted(list), QStringList{record});
+        // Right moves to the record's next cell, which has no middle on
+        // the screen to select by.
+        press(Qt::Key_Right);
+        EXPECT_EQ(marked(list), record);
+        EXPECT_EQ(highlighted(list), QStringList{record});
+    }
+
     // Delete takes that record from the file, and only that one.
     ASSERT_EQ(stored(record), 1);
     const int before = int(testsupport::number(
@@ -176,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, ListRowsTest,
     ::testing::Values(ListLayout{"ItemsWithoutTheirIds", "miItem", "Item", "ItemID", "ItemID"},
                       ListLayout{"ItemsGroupedByUnit", "miItem", "Item", "ItemID", nullptr, "UOM"},
+                      ListLayout{"ItemsInAGroupClosedByAClick", "miItem", "Item", "ItemID", nullptr,
+                                 "UOM", true, true},
+                      ListLayout{"ItemsGroupedWhileShownInAGroupClosedByAClick", "miItem", "Item",
+                                 "ItemID", nullptr, "UOM", false, true},
                       ListLayout{"LocationsWithoutTheirIds", "miLocation", "Location", "LocID",
                                  "LocID"},
                       ListLayout{"CustomersLosingTheirIdsWhileShown", "miCustomer", "Contact", "ID",
