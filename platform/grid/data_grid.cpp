@@ -1666,7 +1666,10 @@ void DataGrid::setCurrentSourceRow(int sourceRow) {
     }
     openGroupsAround(target);
     view_->selectionModel()->setCurrentIndex(target, flags);
-    view_->scrollToWhenShown(target);
+    // Moving may change the rows (a form drops the blank line left
+    // behind), and with them the index found before: what comes into
+    // sight is the current record as it is now.
+    view_->scrollToWhenShown(view_->currentIndex());
 }
 
 void DataGrid::openGroupsAround(const QModelIndex& index) {

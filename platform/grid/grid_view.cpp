@@ -457,7 +457,8 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const auto* proxy = grid_->proxy_;
     const bool onGroup = current.isValid() && proxy->rowKind(current) == RowKind::Group;
     if (onGroup && (action == MoveLeft || action == MoveRight)) {
-        setExpanded(current, action == MoveRight);
+        // The tree keeps a group open by its first column.
+        setExpanded(current.siblingAtColumn(0), action == MoveRight);
         return current;
     }
     const DataGrid::Layout& l = grid_->layout();
@@ -549,7 +550,8 @@ bool GridView::stepEntry(bool forward) {
         flags |= QItemSelectionModel::Rows;
     }
     selectionModel()->setCurrentIndex(next, flags);
-    scrollTo(next);
+    // The move may have dropped a blank line, and the index with it.
+    scrollTo(currentIndex());
     return true;
 }
 
@@ -659,15 +661,15 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
     if (!editing && current.isValid() && grid_->proxy_->rowKind(current) == RowKind::Group) {
         if (key == Qt::Key_Plus) {
-            expand(current);
+            expand(current.siblingAtColumn(0));
             return;
         }
         if (key == Qt::Key_Minus) {
-            collapse(current);
+            collapse(current.siblingAtColumn(0));
             return;
         }
         if (key == Qt::Key_Asterisk) {
-            expandRecursively(current);
+            expandRecursively(current.siblingAtColumn(0));
             return;
         }
     }
@@ -720,7 +722,10 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         const int left = originX() + level * indentation();
         const int x = event->position().toPoint().x();
         if (x >= left && x < left + indentation()) {
-            setExpanded(idx, !isExpanded(idx));
+            // The tree keeps a group open by its first column, whichever
+            // column is shown first.
+            const QModelIndex group = idx.siblingAtColumn(0);
+            setExpanded(group, !isExpanded(group));
             return;
         }
     }
@@ -739,7 +744,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex idx = indexAt(event->position().toPoint());
     if (idx.isValid() && grid_->proxy_->rowKind(idx) == RowKind::Group) {
-        setExpanded(idx, !isExpanded(idx));
+        const QModelIndex group = idx.siblingAtColumn(0);
+        setExpanded(group, !isExpanded(group));
         return;
     }
     QTreeView::mouseDoubleClickEvent(event);

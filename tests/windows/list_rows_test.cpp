@@ -205,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "UOM", true, true},
                       ListLayout{"ItemsGroupedWhileShownInAGroupClosedByAClick", "miItem", "Item",
                                  "ItemID", nullptr, "UOM", false, true},
+                      ListLayout{"ItemsWithoutTheirIdsInAGroupClosedByAClick", "miItem", "Item",
+                                 "ItemID", "ItemID", "UOM", true, true},
                       ListLayout{"LocationsWithoutTheirIds", "miLocation", "Location", "LocID",
                                  "LocID"},
                       ListLayout{"CustomersLosingTheirIdsWhileShown", "miCustomer", "Contact", "ID",
