@@ -132,8 +132,11 @@ class Side {
         QApplication::processEvents();
     }
 
-    // A new document with its party, the cursor in the empty lines.
-    void newDocument() {
+    // A new document with its party, the cursor in the empty lines; the
+    // milliseconds until the events it leaves have run (the look-ups of
+    // its lines read among them).
+    double newDocument() {
+        const double start = bench::now();
         form_->tbNew->trigger();  // a typed one before is dropped (No)
         auto* party =
             form_->pnlDocument->findChild<widgets::LookupCombo*>(QStringLiteral("rxdblkContact"));
@@ -142,6 +145,7 @@ class Side {
         }
         form_->dxdbgDetail->view()->setFocus();
         QApplication::processEvents();
+        return bench::now() - start;
     }
 
     QString column() const { return form_->dxdbgDetail->currentColumn(); }
@@ -221,13 +225,18 @@ const char* volatile profiledAction = nullptr;
 
 // One document of three lines; its timings into `into` (none when null).
 // Returns the first key's milliseconds.
-double typeDocument(Side& side, const std::vector<Line>& lines, Actions* into) {
-    side.newDocument();
+double typeDocument(Side& side, const std::vector<Line>& lines, Actions* into,
+                    double* newDocumentMs = nullptr) {
+    const double started = side.newDocument();
+    if (newDocumentMs != nullptr) {
+        *newDocumentMs = started;
+    }
     const auto add = [into](const std::string& action, double ms) {
         if (into != nullptr) {
             into->add(action, ms);
         }
     };
+    add("new_document", started);
     double first = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const Line& line = lines[n];
@@ -320,7 +329,9 @@ void BM_LineCells(benchmark::State& state) {
                     Actions& into = measuredSide ? measured : floor;
                     const std::vector<Line> lines = linesFor(measuredSide ? items : floorItems);
                     Side side(measuredSide ? measuredFile : floorFile, kind);
-                    into.add("first_key_first_use", typeDocument(side, lines, nullptr));
+                    double started = 0;
+                    into.add("first_key_first_use", typeDocument(side, lines, nullptr, &started));
+                    into.add("new_document_first_use", started);
                     for (int d = 0;
                          d < kDocumentsPerOpening && o * kDocumentsPerOpening + d < documents;
                          ++d) {

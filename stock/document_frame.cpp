@@ -14,6 +14,7 @@
 #include "platform/widgets/input_values.h"
 #include "platform/widgets/read_only_look.h"
 #include "platform/widgets/tab_cycle.h"
+#include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
 #include "stock/unit_choice_model.h"
 
@@ -300,6 +301,17 @@ void TDocumentFrame::BindModels(db::DataSet& detail, std::vector<grid::GridColum
 }
 
 void TDocumentFrame::SetLinesEntry(bool buffer, const QString& hint) {
+    if (buffer) {
+        // The look-ups of the lines (a hundred thousand items, say) are read
+        // once the document is on the screen, while the user looks at it or
+        // types its header, rather than at the first key of a line.
+        QTimer::singleShot(0, dxdbgDetail, [grid = dxdbgDetail] {
+            if (!grid->lookupsReady() && grid->isVisible()) {
+                const widgets::WaitCursor wait;
+                grid->prepareLookups();
+            }
+        });
+    }
     dxdbgDetail->setEntryKeys(buffer);
     dxdbgDetail->setPlaceholderText(buffer ? hint : QString());
     // The hint also stands in the status bar while the pointer is over the

@@ -1596,6 +1596,23 @@ bool DataGrid::commitEdit(QString* why) {
     return delegate_->settle(why);
 }
 
+void DataGrid::prepareLookups() {
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        if (const LookupIndex* index = lookupIndex(c)) {
+            index->prepare();
+        }
+    }
+}
+
+bool DataGrid::lookupsReady() const {
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        if (const LookupIndex* index = lookupIndex(c); index != nullptr && !index->isBuilt()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DataGrid::cancelEdit() {
     if (QWidget* editor = delegate_->openEditor()) {
         emit delegate_->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

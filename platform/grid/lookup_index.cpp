@@ -9,7 +9,21 @@
 namespace grid {
 
 QString foldedLookupText(const QString& text) {
-    return text.trimmed().toCaseFolded();
+    QString folded = text.trimmed();
+    // Most keys and descriptions are plain ASCII, folded here a letter at a
+    // time (a list of a hundred thousand items is folded whole at each
+    // change); anything else goes through Unicode's folding.
+    QChar* c = folded.data();
+    for (const QChar* end = c + folded.size(); c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u >= 0x80) {
+            return folded.toCaseFolded();
+        }
+        if (u >= 'A' && u <= 'Z') {
+            *c = QChar(char16_t(u + ('a' - 'A')));
+        }
+    }
+    return folded;
 }
 
 LookupIndex::LookupIndex(QAbstractItemModel* model, const QString& keyField,

@@ -44,6 +44,10 @@ class LookupIndex : public QObject {
 
     // Reads the model again at the next question.
     void invalidate();
+    // Whether the model has been read since it last changed; prepare()
+    // reads it now (the questions are then answered at once).
+    bool isBuilt() const { return built_; }
+    void prepare() const { build(); }
 
   signals:
     // The model changed what the index answers from.
