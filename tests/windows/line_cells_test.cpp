@@ -2,9 +2,12 @@
 // into a cell is taken as typed or stays there to be put right, whatever
 // key, click or command comes next, in every kind whose lines are typed.
 
+#include "data/app_context.h"
+#include "data/pick_lists.h"
 #include "platform/grid/lookup_edit.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/tab_cycle.h"
+#include "tests/stock/forms/offset_picks.h"
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -29,6 +33,23 @@ class LineCellsTest : public TypedKindTest {
         form->dxdbgDetail->setCurrentColumn(S(column));
         view()->setFocus();
         QCoreApplication::processEvents();
+    }
+    bool hasColumn(const char* column) const {
+        const auto& order = GetParam().tabOrder;
+        return std::any_of(order.begin(), order.end(),
+                           [column](const char* c) { return S(c) == S(column); });
+    }
+    // Two lines typed: A1, quantity 1, and B2, quantity 2.
+    void twoLines() {
+        chooseParty(GetParam());
+        view()->setFocus();
+        typeLine("A1", "1");
+        press(Qt::Key_Down);
+        typeLine("B2", "2");
+    }
+    // The cell the kind types its unit price into.
+    const char* priceColumn() const {
+        return hasColumn("UnitCost") ? "UnitCost" : hasColumn("UPrice") ? "UPrice" : nullptr;
     }
     // A box of the document outside the lines that takes typing.
     QLineEdit* headerBox() const {
@@ -243,6 +264,140 @@ TEST_P(LineCellsTest, TabGoesRoundTheDocument) {
     EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
+// A text that names nothing stays in its cell whatever key the user leaves
+// it by: the page keys and Ctrl+Home / Ctrl+End move the cursor as the
+// arrows do, and like the arrows they must leave the text where it is,
+// told, the line as it was.
+TEST_P(LineCellsTest, PagingOrJumpingKeepsARefusedText) {
+    twoLines();
+    ASSERT_EQ(buffer().recordCount(), 2);
+
+    struct Cell {
+        const char* column;
+        const char* wrong;
+        const char* told;  // how the status bar's word begins
+    };
+    const Cell cells[] = {
+        {"ProductID", "XYZ", "There is no item with the ID \"XYZ\"."},
+        {"ExpDate", "15", "\"15\" is not a date."},
+        {"Qty", "abc", "\"abc\" is not a number."},
+    };
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int from;  // the line the key would leave
+    };
+    const Key keys[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, 0},
+        {Qt::Key_Home, Qt::ControlModifier, 1},
+        {Qt::Key_End, Qt::ControlModifier, 0},
+    };
+    for (const Cell& cell : cells) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(cell.column) + " key " + std::to_string(k.key) + " mods " +
+                         std::to_string(int(k.mods)));
+            goTo(k.from, cell.column);
+            type(cell.wrong);
+            ASSERT_NE(editor(), nullptr);
+            press(k.key, k.mods);
+            EXPECT_TRUE(form->dxdbgDetail->isEditing());
+            EXPECT_NE(editor(), nullptr);
+            EXPECT_EQ(editor() != nullptr ? editor()->text() : QString(), S(cell.wrong));
+            EXPECT_EQ(line(), k.from);
+            EXPECT_EQ(column(), S(cell.column));
+            EXPECT_TRUE(frm->StatusPanelText(0).startsWith(S(cell.told)))
+                << frm->StatusPanelText(0).toStdString();
+            EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+            EXPECT_EQ(bufferValue(1, "ItemID").toString(), S("B2"));
+            EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 1);
+            EXPECT_EQ(bufferValue(1, "Qty").toDouble(), 2);
+            if (form->dxdbgDetail->isEditing()) {
+                press(Qt::Key_Escape);
+            }
+        }
+    }
+}
+
+// Opening the item or description cell of a line only to look at it (F2,
+// a double click) and leaving it as it was changes nothing on the line: the
+// notes, unit price and unit the user typed stay.
+TEST_P(LineCellsTest, ALookUpCellOpenedAndLeftUnchangedKeepsTheLine) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("C3", "5");
+    goTo(0, "Notes");
+    type("urgent");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(bufferValue(0, "Notes").toString(), S("urgent"));
+    goTo(0, "ProductUOM");
+    type("PC");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+    const char* price = priceColumn();
+    if (price != nullptr) {
+        goTo(0, price);
+        type("3.75");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(bufferValue(0, "UPrice").value<db::Currency>(), money("3.75"));
+    }
+
+    for (const char* cell : {"ProductID", "ProductDesc"}) {
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            SCOPED_TRACE(std::string(cell) + " " + std::to_string(key));
+            goTo(0, cell);
+            press(Qt::Key_F2);
+            ASSERT_NE(editor(), nullptr);
+            press(key);
+            EXPECT_FALSE(form->dxdbgDetail->isEditing());
+            EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("C3"));
+            EXPECT_EQ(bufferValue(0, "Notes").toString(), S("urgent"));
+            EXPECT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+            EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 5);
+            if (price != nullptr) {
+                EXPECT_EQ(bufferValue(0, "UPrice").value<db::Currency>(), money("3.75"))
+                    << bufferValue(0, "UPrice").value<db::Currency>().toString().toStdString();
+            }
+        }
+    }
+}
+
+// Offset, pressed with a text in a line cell that names no item, leaves
+// the text where it is, told, as a save does: the lots page neither hides
+// it nor drops it when its picks are confirmed.
+TEST_P(LineCellsTest, OffsetKeepsARefusedTextInItsCell) {
+    if (form->tbOffset == nullptr || !form->tbOffset->isVisible()) {
+        GTEST_SKIP() << "no lots page";
+    }
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    press(Qt::Key_Down);
+    type("XYZ");
+    form->tbOffset->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view()->isVisible());
+    EXPECT_TRUE(form->dxdbgDetail->isEditing());
+    EXPECT_NE(editor(), nullptr);
+    EXPECT_EQ(editor() != nullptr ? editor()->text() : QString(), S("XYZ"));
+    EXPECT_EQ(line(), 1);
+
+    if (!view()->isVisible()) {
+        // The lots page came up: a lot picked and confirmed must not take
+        // the text away unsaid.
+        stocktest::pickLot(form->pgOffset->Query(),
+                           qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 2);
+        form->pgOffset->tbConfirm->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->dxdbgDetail->isEditing());
+        EXPECT_EQ(editor() != nullptr ? editor()->text() : QString(), S("XYZ"));
+        if (!form->dxdbgDetail->isEditing()) {
+            // The word about the text is left behind with nothing to say it of.
+            EXPECT_NE(frm->StatusPanelText(0), S("There is no item with the ID \"XYZ\"."));
+        }
+    }
+}
+
 // Look-up lists in which a longer name comes before a shorter one that
 // begins it: the item BOXES ("Box 12") before BOX ("Box"), the location
 // MAINS before MAIN, and among the units of every item counted in PC the
@@ -306,6 +461,38 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupOrderTest, ::testing::ValuesIn(typedKinds()), kindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+// Batches the company has used, offered by the batch cell's list.
+class BatchCellTest : public LineCellsTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        for (const char* batch : {"LOT-A", "LOT-B", "LOT-C"}) {
+            c.exec(S("INSERT INTO Lookup (Lookup, \"Group\") VALUES ('%1', %2)")
+                       .arg(S(batch))
+                       .arg(PickListGroup::Batch));
+        }
+    }
+};
+
+// A batch typed into its cell is what the line keeps, whatever key leaves
+// the cell: the page keys move between the lines as the arrows do, and
+// never put a batch of the list in place of the one typed.
+TEST_P(BatchCellTest, ThePageKeysKeepTheBatchTyped) {
+    twoLines();
+    ASSERT_EQ(buffer().recordCount(), 2);
+    for (const auto& [key, from] : {std::pair{Qt::Key_PageDown, 0}, std::pair{Qt::Key_PageUp, 1}}) {
+        SCOPED_TRACE(key);
+        goTo(from, "Batch");
+        type("B-0042");
+        press(key);
+        if (form->dxdbgDetail->isEditing()) {
+            press(Qt::Key_Return);
+        }
+        EXPECT_EQ(bufferValue(from, "Batch").toString(), S("B-0042"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BatchCellTest, ::testing::ValuesIn(typedKinds()), kindName);
 
 // Every line grid with a description or a date cell: the typed kinds, and
 // an issue whose lines come from the lots picked. B2 is priced apart from

@@ -417,6 +417,31 @@ TEST_F(DateEditWindow, StepsAndTheCalendarStartFromTheTypedDate) {
     }
 }
 
+// A text that is no date, followed by the calendar's key, is refused as
+// every other way of leaving the text refuses it: the user is told, the
+// text stays to be put right, the date held is kept.
+TEST_F(DateEditWindow, TheCalendarKeysRefuseATextThatIsNoDate) {
+    date->setDisplayFormat(S("dd/MM/yyyy"));
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+        SCOPED_TRACE(key);
+        date->setDate(QDate(2026, 12, 17));
+        tabIn();
+        QSignalSpy refused(date, &DateEdit::entryRefused);
+        QTest::keyClicks(date, S("32/01/2025"));
+        QTest::keyClick(date, key, mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(date->date(), QDate(2026, 12, 17));
+        EXPECT_EQ(refused.count(), 1);
+        EXPECT_EQ(date->text().toStdString(), "32/01/2025");
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(date, Qt::Key_Escape);
+    }
+}
+
 // ---------------------------------------------------------------- DateCellEdit
 
 class DateCellEditTest : public BritishDates {
