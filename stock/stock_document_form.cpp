@@ -660,6 +660,11 @@ void TfrmStockDocument::tbOffsetClick() {
     if (pgOffset == nullptr || RecordMode() != rmNew) {
         return;
     }
+    // The cell being typed in is taken first; a text in it that names
+    // nothing keeps the lines in front, to be put right.
+    if (!SettleLines()) {
+        return;
+    }
     QString sql;
     QVariantMap parameters;
     if (!OffsetQuery(sql, parameters)) {

@@ -124,6 +124,11 @@ void TfrmTradeDocument::tbOffsetClick() {
     if (pgOffset == nullptr || RecordMode() != rmNew) {
         return;
     }
+    // The cell being typed in is taken first; a text in it that names
+    // nothing keeps the lines in front, to be put right.
+    if (!SettleLines()) {
+        return;
+    }
     // In issue mode the picks that made the lines show again and can be
     // changed; otherwise the lots are read afresh and earlier picks go.
     if (dm().tblDocDetails.isEmpty() || !issueMode() || !pgOffset->Query().isOpen()) {

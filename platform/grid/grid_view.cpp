@@ -1,5 +1,6 @@
 #include "platform/db/currency.h"
 #include "platform/db/dataset_model.h"
+#include "platform/db/sql_value.h"
 #include "platform/grid/grid_internal.h"
 #include "platform/grid/lookup_edit.h"
 #include "platform/grid/lookup_index.h"
@@ -1071,14 +1072,22 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         tell(editor, why);
         return;
     }
+    // A cell left as it held (opened only to look, or its text typed again)
+    // writes nothing: the field's rule would fill its line again from it,
+    // dropping the unit, price or notes the user set since.
+    const auto write = [model](const QModelIndex& target, const QVariant& value) {
+        if (!db::sameStoredValue(storedValue(target), value)) {
+            model->setData(target, value, Qt::EditRole);
+        }
+    };
     const QLocale locale;
     const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
     if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
-        model->setData(index, e->isEmpty() ? QVariant() : QVariant(e->date()), Qt::EditRole);
+        write(index, e->isEmpty() ? QVariant() : QVariant(e->date()));
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
-        model->setData(index, e->toPlainText(), Qt::EditRole);
+        write(index, e->toPlainText());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, e->currentText(), Qt::EditRole);
+        write(index, e->currentText());
     } else if (auto* e = qobject_cast<LookupEdit*>(editor)) {
         const GridColumn& def = grid_->columns_[std::size_t(c)].def;
         const LookupIndex* lookup = grid_->lookupIndex(c);
@@ -1096,7 +1105,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             }
             target = index.siblingAtColumn(source);
         }
-        model->setData(target, lookup->key(row), Qt::EditRole);
+        write(target, lookup->key(row));
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         const QString text = e->text();
         const QVariant old = storedValue(index);
@@ -1105,20 +1114,18 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             if (!text.trimmed().isEmpty()) {
                 parseMoney(text, locale, &amount);
             }
-            model->setData(index, QVariant::fromValue(amount), Qt::EditRole);
+            write(index, QVariant::fromValue(amount));
         } else if (kind == EditorKind::Number) {
             double v = 0;
             if (text.trimmed().isEmpty() || !parseNumber(text, locale, &v)) {
-                model->setData(index, QVariant(), Qt::EditRole);
+                write(index, QVariant());
                 return;
             }
             const bool integral =
                 old.typeId() == QMetaType::Int || old.typeId() == QMetaType::LongLong;
-            model->setData(index,
-                           integral && v == std::floor(v) ? QVariant(qlonglong(v)) : QVariant(v),
-                           Qt::EditRole);
+            write(index, integral && v == std::floor(v) ? QVariant(qlonglong(v)) : QVariant(v));
         } else {
-            model->setData(index, text, Qt::EditRole);
+            write(index, text);
         }
     }
 }
@@ -1266,10 +1273,16 @@ bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
         untell();
         return false;
     }
-    const bool arrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
-                       mods == Qt::NoModifier && (box == nullptr || !box->view()->isVisible());
-    const bool leaving = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-                         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // The keys that move the cursor to another line: the arrows and the
+    // page keys, and Ctrl+Home / Ctrl+End to the first and last line.
+    const int k = key->key();
+    const bool listOpen = box != nullptr && box->view()->isVisible();
+    const bool arrow =
+        !listOpen && ((mods == Qt::NoModifier && (k == Qt::Key_Up || k == Qt::Key_Down ||
+                                                  k == Qt::Key_PageUp || k == Qt::Key_PageDown)) ||
+                      (mods == Qt::ControlModifier && (k == Qt::Key_Home || k == Qt::Key_End)));
+    const bool leaving =
+        k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter;
     if (arrow || leaving) {
         if (const QString why = refusal(editor); !why.isEmpty()) {
             // The text stays, selected, to be put right.
@@ -1280,20 +1293,20 @@ bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
             return true;
         }
     }
-    // Up and Down in a one-line editor take what was typed, as Enter does,
-    // and go on to the record above or below (Down on the last one adds a
+    // These keys in a one-line editor take what was typed, as Enter does,
+    // and go on to the record they lead to (Down on the last one adds a
     // record where the grid adds them); a list box steps through its items
     // only while its list is open.
     if (!arrow || lineOf(editor) == nullptr || !grid_->editable_) {
         return false;
     }
     GridView* view = grid_->view_;
-    const Qt::Key pressed = Qt::Key(key->key());
+    const Qt::Key pressed = Qt::Key(k);
     emit commitData(editor);
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (!view->isEditing()) {
         view->setFocus(Qt::OtherFocusReason);
-        QKeyEvent move(QEvent::KeyPress, pressed, Qt::NoModifier);
+        QKeyEvent move(QEvent::KeyPress, pressed, mods);
         QCoreApplication::sendEvent(view, &move);
     }
     return true;

@@ -707,15 +707,20 @@ bool DateEdit::onArrow(const QPoint& pos) const {
 
 void DateEdit::mousePressEvent(QMouseEvent* event) {
     if (typing_ && calendarPopup() && onArrow(event->position().toPoint())) {
-        // The calendar opens on the date typed, or on the date held when
-        // the text is none.
-        settleQuietly();
+        // The calendar opens on the date typed; a text that is no date is
+        // refused and stays, as when the box is left.
+        if (!takeTypedDate()) {
+            event->accept();
+            return;
+        }
     }
     QDateEdit::mousePressEvent(event);
 }
 
 void DateEdit::openCalendar() {
-    settleQuietly();
+    if (!takeTypedDate()) {
+        return;
+    }
     // Qt's edit opens its calendar only from its arrow: a press there is
     // what the keys stand for.
     QStyleOptionComboBox option;
@@ -767,8 +772,7 @@ void DateEdit::changeEvent(QEvent* event) {
 
 // A date typed is taken, other text dropped without a word: for a box put
 // away or greyed out by the program (a page turned, the window closed, a
-// check box cleared), where nobody is there to put it right, and for the
-// calendar, where the user picks the date instead.
+// check box cleared), where nobody is there to put it right.
 void DateEdit::settleQuietly() {
     if (!typing_) {
         return;

@@ -362,13 +362,24 @@ TEST_P(LineCellsTest, ALookUpCellOpenedAndLeftUnchangedKeepsTheLine) {
     }
 }
 
+// The typed kinds with a lots page (Offset): the trade documents.
+class OffsetCellTest : public LineCellsTest {};
+
+std::vector<DocumentKind> typedKindsWithLots() {
+    std::vector<DocumentKind> kinds;
+    for (const DocumentKind& k : typedKinds()) {
+        if (k.tabOrder != kStockTyped) {
+            kinds.push_back(k);
+        }
+    }
+    return kinds;
+}
+
 // Offset, pressed with a text in a line cell that names no item, leaves
 // the text where it is, told, as a save does: the lots page neither hides
 // it nor drops it when its picks are confirmed.
-TEST_P(LineCellsTest, OffsetKeepsARefusedTextInItsCell) {
-    if (form->tbOffset == nullptr || !form->tbOffset->isVisible()) {
-        GTEST_SKIP() << "no lots page";
-    }
+TEST_P(OffsetCellTest, OffsetKeepsARefusedTextInItsCell) {
+    ASSERT_TRUE(form->tbOffset != nullptr && form->tbOffset->isVisible());
     chooseParty(GetParam());
     view()->setFocus();
     typeLine("A1", "1");
@@ -461,6 +472,9 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupOrderTest, ::testing::ValuesIn(typedKinds()), kindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OffsetCellTest, ::testing::ValuesIn(typedKindsWithLots()),
+                         kindName);
 
 // Batches the company has used, offered by the batch cell's list.
 class BatchCellTest : public LineCellsTest {
