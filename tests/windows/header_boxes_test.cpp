@@ -1,0 +1,221 @@
+// The boxes of a document's header as a fast typist leaves them: straight
+// to a window command (its key, its button, a question's Yes) with the
+// caret still in the box. What the box shows is what the command takes;
+// what it cannot take is refused there, told, and kept for the user to put
+// right.
+
+#include "platform/widgets/date_edit.h"
+#include "tests/windows/document_fixture.h"
+
+#include <QDateEdit>
+#include <QSignalSpy>
+
+namespace {
+
+// How the user saves with the caret still in a header box.
+enum class SaveWay { AltS, SaveClicked, YesToListsQuestion };
+
+const char* wayName(SaveWay way) {
+    switch (way) {
+        case SaveWay::AltS:
+            return "Alt+S";
+        case SaveWay::SaveClicked:
+            return "Save clicked";
+        case SaveWay::YesToListsQuestion:
+            return "List clicked, Yes";
+    }
+    return "";
+}
+
+class HeaderBoxesTest : public DocumentWindowTest {
+  protected:
+    widgets::LookupCombo* contact() const {
+        return form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkContact"));
+    }
+    widgets::DateEdit* date() const {
+        return qobject_cast<widgets::DateEdit*>(
+            form->pnlDocument->findChild<QDateEdit*>(S("dtpDate")));
+    }
+    // A click into a box, as the user moves there with the mouse.
+    static void clickInto(QWidget* box) {
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible()) << box->objectName().toStdString();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    void saveBy(SaveWay way) {
+        switch (way) {
+            case SaveWay::AltS:
+                press(Qt::Key_S, Qt::AltModifier);
+                break;
+            case SaveWay::SaveClicked:
+                QTest::mouseClick(form->tbarMain->widgetForAction(form->tbSaveClose),
+                                  Qt::LeftButton);
+                break;
+            case SaveWay::YesToListsQuestion:
+                boxes.answer(MessageResult::Yes);
+                QTest::mouseClick(form->tbarMain->widgetForAction(form->tbCloseFile),
+                                  Qt::LeftButton);
+                break;
+        }
+        QCoreApplication::processEvents();
+    }
+    double count(const char* table) { return scalar(S("SELECT count(*) FROM %1").arg(S(table))); }
+    QVariant newest(const char* table, const char* column) {
+        return dm().InvDatabase.scalar(
+            S("SELECT %1 FROM %2 ORDER BY DocNo DESC LIMIT 1").arg(S(column), S(table)));
+    }
+};
+
+// The kinds whose header takes one contact of a fixed type, each its own
+// header table.
+class HeaderContactTest : public HeaderBoxesTest,
+                          public ::testing::WithParamInterface<DocumentKind> {};
+
+std::vector<DocumentKind> contactKinds() {
+    std::vector<DocumentKind> kinds;
+    for (const DocumentKind& k : typedKinds()) {
+        if (*k.party != '\0' && k.partyType < 0) {
+            kinds.push_back(k);
+        }
+    }
+    return kinds;
+}
+
+// The contact's ID typed into the header, and the document saved at once
+// by Alt+S, by the Save button or by Yes to List's question: the document
+// is saved to that contact. The look-up takes a typed key only when the
+// box is left, and none of these leaves it: today the save goes on as if
+// no contact had been typed, and refuses for want of the contact the box
+// shows.
+TEST_P(HeaderContactTest, AContactTypedIntoTheHeaderIsTheOneSaved) {
+    const DocumentKind& k = GetParam();
+    const char* table = k.name;
+    {
+        for (SaveWay way : {SaveWay::AltS, SaveWay::SaveClicked, SaveWay::YesToListsQuestion}) {
+            SCOPED_TRACE(wayName(way));
+            form = enter(k.command, k.module);
+            ASSERT_NE(form, nullptr);
+            form->tbNew->trigger();
+            view()->setFocus();
+            typeLine("A1", "2");
+            const double before = count(table);
+
+            clickInto(contact()->lineEdit());
+            ASSERT_EQ(QApplication::focusWidget(), contact());
+            QTest::keyClicks(QApplication::focusWidget(), S(k.party));
+            ASSERT_EQ(contact()->currentText(), S(k.party));
+            boxes.clear();
+            saveBy(way);
+
+            for (const auto& box : boxes.shown()) {
+                if (box.text != S("Do you want to save the changes?")) {
+                    ADD_FAILURE() << "refused: " << box.text.toStdString();
+                }
+            }
+            EXPECT_EQ(count(table), before + 1);
+            if (count(table) == before + 1) {
+                EXPECT_EQ(newest(table, "ID").toString(), S(k.party));
+            }
+            if (frm->RecordMode == rmNew) {
+                // Refused: dropped, for the next way.
+                boxes.clear();
+                boxes.answer(MessageResult::No);
+                form->tbCloseFile->trigger();
+            }
+            boxes.clear();
+        }
+    }
+}
+
+// A contact ID that names no contact, typed into the header and left by
+// Tab, is refused as a date box refuses a text that is no date: the user
+// is told, and what was typed stays to be put right. Today the box puts
+// back what it held before without a word.
+TEST_P(HeaderContactTest, AContactIdThatNamesNoneIsToldAndKept) {
+    const DocumentKind& k = GetParam();
+    {
+        form = enter(k.command, k.module);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        clickInto(contact()->lineEdit());
+        ASSERT_EQ(QApplication::focusWidget(), contact());
+        boxes.clear();
+        QTest::keyClicks(QApplication::focusWidget(), S("ZZ9"));
+        ASSERT_EQ(contact()->currentText(), S("ZZ9"));
+        press(Qt::Key_Tab);
+
+        const bool told = !boxes.shown().empty() || statusHint().contains(S("ZZ9"));
+        EXPECT_TRUE(told) << "status bar: " << statusHint().toStdString();
+        EXPECT_EQ(contact()->currentText(), S("ZZ9"));
+        EXPECT_EQ(QApplication::focusWidget(), contact());
+        boxes.clear();
+        boxes.answer(MessageResult::No);
+        form->tbCloseFile->trigger();
+        boxes.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HeaderContactTest, ::testing::ValuesIn(contactKinds()), kindName);
+
+// A date typed into the header, and the program closed at once (the
+// window's close button) with Yes to "Do you want to save the changes?":
+// the document saved is dated as typed. Today the save takes the date the
+// box held before the typing.
+TEST_F(HeaderBoxesTest, ClosingTheProgramSavesTheDateBeingTyped) {
+    form = enter("miReceive", 6);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    ASSERT_TRUE(contact()->setKeyValue(S("V1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    const double before = count("Receive");
+    const QDate wanted(2025, 1, 15);
+    ASSERT_NE(wanted, date()->date());
+    clickInto(date());
+    ASSERT_EQ(QApplication::focusWidget(), date());
+    QTest::keyClicks(date(), QLocale().toString(wanted, date()->displayFormat()));
+    ASSERT_TRUE(date()->isTyping());
+
+    boxes.answer(MessageResult::Yes);
+    EXPECT_TRUE(frm->close());
+    // The company file is closed: read it afresh.
+    db::Connection file;
+    file.open(path);
+    EXPECT_EQ(file.scalar(S("SELECT count(*) FROM Receive")).toDouble(), before + 1);
+    EXPECT_EQ(file.scalar(S("SELECT TranDate FROM Receive ORDER BY DocNo DESC LIMIT 1")).toDate(),
+              wanted);
+}
+
+// A text that is no date, left in the header's date box when the program
+// is closed and Yes answered: the save is refused as the box refuses the
+// text, the program stays open with the text for the user to put right,
+// and nothing is written. Today the document is saved with the date the
+// box held before, the program closes and the text is gone.
+TEST_F(HeaderBoxesTest, ClosingTheProgramRefusesADateThatIsNoDate) {
+    form = enter("miReceive", 6);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    ASSERT_TRUE(contact()->setKeyValue(S("V1")));
+    view()->setFocus();
+    typeLine("A1", "2");
+    const double before = count("Receive");
+    clickInto(date());
+    ASSERT_EQ(QApplication::focusWidget(), date());
+    QTest::keyClicks(date(), S("31/02/2025"));
+    ASSERT_TRUE(date()->isTyping());
+
+    boxes.answer(MessageResult::Yes);
+    EXPECT_FALSE(frm->close());
+    EXPECT_TRUE(frm->isVisible());
+    // Read afresh: a wrongful close has closed the company file.
+    db::Connection file;
+    file.open(path);
+    EXPECT_EQ(file.scalar(S("SELECT count(*) FROM Receive")).toDouble(), before);
+    if (frm->isVisible()) {
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_EQ(date()->text(), S("31/02/2025"));
+    }
+}
+
+}  // namespace
