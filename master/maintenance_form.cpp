@@ -565,6 +565,11 @@ bool TMaintenanceForm::SaveRecord() {
     if (!right) {
         return false;
     }
+    // A look-up or date box still holding the caret counts as typed.
+    if (QString why; !widgets::SettleInputs(CardPanels(), &why)) {
+        ShowInfoMessage(why);
+        return false;
+    }
     if (!CheckCard()) {
         return false;
     }

@@ -351,7 +351,11 @@ QStringList TDocumentFrame::documentInputs() const {
     return widgets::InputValues(DocumentPanels());
 }
 
-bool TDocumentFrame::SettleLines() {
+bool TDocumentFrame::SettleEntry() {
+    if (QString why; !widgets::SettleInputs(DocumentPanels(), &why)) {
+        ShowInfoMessage(why);
+        return false;
+    }
     if (!dxdbgDetail->isEditing()) {
         return true;
     }

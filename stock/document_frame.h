@@ -178,11 +178,12 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // cells, lines started by typing, `hint` while it is empty) or over a
     // saved document's lines.
     void SetLinesEntry(bool buffer, const QString& hint);
-    // Settles the line cell being typed in before a save: its text goes
-    // into the line, or, when it names nothing (an item ID nobody has), the
-    // save stops there, told, with the cursor in that cell. True when the
-    // save may go on.
-    bool SettleLines();
+    // Settles what is being typed before a save: a header box's text (a
+    // contact's ID, a date) becomes its value, the line cell's text goes
+    // into the line; a text that names nothing (an item ID nobody has, a
+    // date that is none) stops the save there, told, with the cursor on it.
+    // True when the save may go on.
+    bool SettleEntry();
     // Whatever happens, a new document is asked about only when the user
     // changed it: what the kind's New showed is the document's start.
     void MarkDocumentStart();

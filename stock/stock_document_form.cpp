@@ -558,7 +558,7 @@ bool TfrmStockDocument::saveDocument() {
         return false;
     }
     // A cell still being typed in counts.
-    if (!SettleLines()) {
+    if (!SettleEntry()) {
         return false;
     }
     db::DataSet& buffer = dm().tblDocDetails;
@@ -662,7 +662,7 @@ void TfrmStockDocument::tbOffsetClick() {
     }
     // The cell being typed in is taken first; a text in it that names
     // nothing keeps the lines in front, to be put right.
-    if (!SettleLines()) {
+    if (!SettleEntry()) {
         return;
     }
     QString sql;

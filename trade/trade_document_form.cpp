@@ -1152,7 +1152,7 @@ bool TfrmTradeDocument::saveDocument() {
         return false;
     }
     // A cell still being typed in counts.
-    if (!SettleLines()) {
+    if (!SettleEntry()) {
         return false;
     }
     TradeActionResult result;

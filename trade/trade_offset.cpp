@@ -126,7 +126,7 @@ void TfrmTradeDocument::tbOffsetClick() {
     }
     // The cell being typed in is taken first; a text in it that names
     // nothing keeps the lines in front, to be put right.
-    if (!SettleLines()) {
+    if (!SettleEntry()) {
         return;
     }
     // In issue mode the picks that made the lines show again and can be

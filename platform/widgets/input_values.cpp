@@ -1,5 +1,7 @@
 #include "platform/widgets/input_values.h"
 
+#include "platform/widgets/date_edit.h"
+#include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,40 @@ QStringList InputValues(const std::vector<QWidget*>& panels) {
         }
     }
     return values;
+}
+
+bool SettleInputs(const std::vector<QWidget*>& panels, QString* why) {
+    for (QWidget* panel : panels) {
+        if (panel == nullptr) {
+            continue;
+        }
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (!w->isEnabled()) {
+                continue;
+            }
+            QString refusal;
+            if (auto* lookup = qobject_cast<LookupCombo*>(w)) {
+                if (lookup->lineEdit()->isReadOnly() || lookup->settle(&refusal)) {
+                    continue;
+                }
+            } else if (auto* date = qobject_cast<DateEdit*>(w)) {
+                if (!date->isTyping() || date->takeTypedDate()) {
+                    continue;
+                }
+                refusal = date->refusalText();
+            } else {
+                continue;
+            }
+            if (w->isVisible()) {
+                w->setFocus(Qt::OtherFocusReason);
+            }
+            if (why != nullptr) {
+                *why = refusal;
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace widgets

@@ -17,4 +17,13 @@ namespace widgets {
 // change. Null panels are passed over.
 QStringList InputValues(const std::vector<QWidget*>& panels);
 
+// Has the boxes under `panels` that take a typed text only when they are
+// left (a look-up box's key, a date box's date) take what they show, as a
+// window's command does before it reads them: a box still holding the
+// caret, reached by a key or a button that took no focus, holds what the
+// user typed. A text a box refuses stays there, told, with the focus on
+// it; this is then false, with the refusal in `why`. Null panels are
+// passed over.
+bool SettleInputs(const std::vector<QWidget*>& panels, QString* why = nullptr);
+
 }  // namespace widgets

@@ -4,11 +4,15 @@
 
 #include <QAbstractItemModel>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStatusTipEvent>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace widgets {
@@ -217,18 +221,65 @@ void LookupCombo::indexChanged(int row) {
 }
 
 void LookupCombo::typed() {
-    const QString text = currentText().trimmed();
+    settle();
+}
+
+bool LookupCombo::settle(QString* why) {
+    QLineEdit* edit = lineEdit();
+    if (currentIndex() >= 0 && edit->text() == itemText(currentIndex())) {
+        return true;  // the key chosen, as it shows
+    }
+    const QString text = edit->text().trimmed();
     if (text.isEmpty()) {
         choose(-1);
+        return true;
+    }
+    // A key typed whole is that key, even where the completion offers a
+    // longer one that comes first in the list (C1 typed, C10 offered).
+    if (edit->hasSelectedText() && edit->selectionStart() > 0 &&
+        edit->selectionEnd() == edit->text().size()) {
+        if (const int row = findKey(edit->text().left(edit->selectionStart()).trimmed());
+            row >= 0) {
+            choose(row);
+            return true;
+        }
+    }
+    if (const int row = findKey(text); row >= 0) {
+        choose(row);
+        return true;
+    }
+    // Not a key of the list: the text stays to be put right, told where
+    // the user looks and in the status bar; the key chosen before stays.
+    const QString message =
+        (unknownText_.isEmpty() ? QStringLiteral("\"%1\" is not in the list.") : unknownText_)
+            .arg(text);
+    QStatusTipEvent tip(message);
+    QCoreApplication::sendEvent(this, &tip);
+    if (isVisible()) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
+    }
+    edit->selectAll();
+    if (why != nullptr) {
+        *why = message;
+    }
+    return false;
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !view()->isVisible() &&
+        !settle()) {
+        // The window's default command waits for a text it can take.
+        event->accept();
         return;
     }
-    const int row = findKey(text);
-    if (row >= 0) {
-        choose(row);
-    } else {
-        // Not a key of the list: the box keeps what it held.
-        choose(findKey(key_));
+    QComboBox::keyPressEvent(event);
+}
+
+bool LookupCombo::focusNextPrevChild(bool next) {
+    if (hasFocus() && !settle()) {
+        return true;
     }
+    return QComboBox::focusNextPrevChild(next);
 }
 
 void LookupCombo::showPopup() {

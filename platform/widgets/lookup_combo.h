@@ -5,8 +5,9 @@
 // columns asked for (an ID and a name, say) and a number of rows at a
 // time. The user picks from the list, or types a key (completed as typed,
 // letter case ignored); a typed text that is no key of the list is not
-// taken, so the box only ever holds a key of the model or nothing. The
-// box is always editable: setEditable(false) is not for it.
+// taken: it stays in the box to be put right, told, and the key chosen
+// before stays the box's key. The box is always editable:
+// setEditable(false) is not for it.
 //
 // The model is usually a data set's model (db::DataSetModel), whose
 // columns are named by their fields; any other table model names its
@@ -56,9 +57,22 @@ class LookupCombo : public QComboBox {
 
     void showPopup() override;
 
+    // Takes the text the box shows as the key it names (nothing when it is
+    // empty); a text that names no row is refused: it stays in the box,
+    // selected, the user is told, and this is false with the refusal in
+    // `why`. The text is judged this way when the box is left by Tab or
+    // Enter, and a window's commands call this before they read the key.
+    bool settle(QString* why = nullptr);
+    // How a text that names no row is refused, with %1 for the text.
+    void setUnknownText(const QString& text) { unknownText_ = text; }
+
   signals:
     // The chosen key changed: picked, typed, set, or gone from the model.
     void keyChanged(const QVariant& key);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void indexChanged(int row);
@@ -79,6 +93,7 @@ class LookupCombo : public QComboBox {
     int keyColumn_ = 0;
     QList<int> listColumns_;
     QVariant key_;
+    QString unknownText_;
     bool quiet_ = false;
     bool losingCurrent_ = false;
 };

@@ -90,7 +90,12 @@ std::vector<DocumentKind> contactKinds() {
 // shows.
 TEST_P(HeaderContactTest, AContactTypedIntoTheHeaderIsTheOneSaved) {
     const DocumentKind& k = GetParam();
-    const char* table = k.name;
+    // The header tables whose names are not the kind's own.
+    const std::string name = k.name;
+    const char* table = name == "SalesOrder"      ? "Sales"
+                        : name == "PurchaseOrder" ? "Purchase"
+                        : name == "DeliveryOrder" ? "DO"
+                                                  : k.name;
     {
         for (SaveWay way : {SaveWay::AltS, SaveWay::SaveClicked, SaveWay::YesToListsQuestion}) {
             SCOPED_TRACE(wayName(way));

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -66,17 +70,21 @@ TEST_F(LookupComboTest, KeysAreSetAndTypedWithoutRegardToCaseAndOthersAreNotTake
     QSignalSpy changed(&combo, &widgets::LookupCombo::keyChanged);
     const struct {
         const char* typed;
-        const char* key;  // empty: nothing chosen
+        const char* key;    // empty: nothing chosen
+        const char* shown;  // what the box shows after
     } steps[] = {
-        {"c1", "C1"},                             // the stored spelling is shown
-        {"nobody", "C1"},                         // not a key: the box keeps what it held
-        {"X9 ", "X9"},    {"  ", ""}, {"C", ""},  // a part of a key is no key
+        {"c1", "C1", "C1"},  // the stored spelling is shown
+        // Not a key: the key stays what it was, the text stays to be put right.
+        {"nobody", "C1", "nobody"},
+        {"X9 ", "X9", "X9"},
+        {"  ", "", ""},
+        {"C", "", "C"},  // a part of a key is no key
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed);
         type(step.typed);
         EXPECT_EQ(combo.keyValue().toString(), S(step.key));
-        EXPECT_EQ(combo.currentText(), S(step.key));
+        EXPECT_EQ(combo.currentText(), S(step.shown));
     }
     EXPECT_EQ(changed.size(), 3);  // C1, X9, none
 
@@ -87,6 +95,57 @@ TEST_F(LookupComboTest, KeysAreSetAndTypedWithoutRegardToCaseAndOthersAreNotTake
     EXPECT_EQ(combo.currentText(), QString());
     EXPECT_TRUE(combo.value(S("Name")).isNull());
     EXPECT_EQ(changed.size(), 5);
+}
+
+// Typed and left by the keys, in a window: a key typed whole is that key
+// even where the completion offers a longer one first in the list; a text
+// that names no key keeps the focus and is told, Tab and Enter alike.
+TEST(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({S("ID")});
+    for (const char* id : {"C10", "C1", "X9"}) {
+        model.appendRow(new QStandardItem(S(id)));
+    }
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* combo = new widgets::LookupCombo(&window);
+    combo->setLookup(&model, S("ID"));
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(combo);
+    layout->addWidget(next);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString told;
+    struct Tip : QObject {
+        QString* told;
+        explicit Tip(QString* t) : told(t) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::StatusTip) {
+                *told = static_cast<QStatusTipEvent*>(e)->tip();
+            }
+            return false;
+        }
+    } tip(&told);
+    window.installEventFilter(&tip);
+
+    combo->setFocus();
+    QTest::keyClicks(combo, S("c1"));
+    QTest::keyClick(combo, Qt::Key_Tab);
+    EXPECT_EQ(combo->keyValue(), S("C1"));
+    EXPECT_EQ(QApplication::focusWidget(), next);
+
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        told.clear();
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, S("zz"));
+        QTest::keyClick(combo, key);
+        EXPECT_EQ(QApplication::focusWidget(), combo);
+        EXPECT_EQ(combo->currentText(), S("zz"));
+        EXPECT_EQ(combo->keyValue(), S("C1"));
+        EXPECT_EQ(told, S("\"zz\" is not in the list."));
+    }
 }
 
 TEST_F(LookupComboTest, TheChosenRowRemovedLeavesNothingChosen) {
