@@ -20,6 +20,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/query_progress.h"
 
@@ -587,6 +588,12 @@ analysis::TMultiDimensionCriteria TfrmInterfaceMultiDimension::Criteria() const 
 }
 
 void TfrmInterfaceMultiDimension::dxfcbtnDocClick() {
+    // A range bound typed and not yet taken counts; one that names
+    // nothing stops the run, told, with the caret on it.
+    if (QString why; !widgets::SettleInputs({pcAnalysis}, &why)) {
+        ShowInfoMessage(why);
+        return;
+    }
     const analysis::TMultiDimensionCriteria criteria = Criteria();
     if (criteria.Kinds.empty()) {
         ShowInfoMessage(S("Please select at least one document for your analysis."));

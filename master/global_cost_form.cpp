@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/money_edit.h"
 #include "platform/widgets/wait_cursor.h"
@@ -468,6 +469,12 @@ bool TfrmGlobalCost::confirmZero(const TZeroValueCheck& check, QWidget* value) {
 }
 
 void TfrmGlobalCost::fbUpdateClick() {
+    // A range bound typed and not yet taken counts; one that names
+    // nothing stops the run, told, with the caret on it.
+    if (QString why; !widgets::SettleInputs({pcGlobalCost}, &why)) {
+        ShowInfoMessage(why);
+        return;
+    }
     const TItemChange change = ItemChange();
     if (!confirmZero(CheckItemChangeValue(change), ceValue[int(change.Changed)])) {
         return;
@@ -492,6 +499,12 @@ void TfrmGlobalCost::fbUpdateClick() {
 }
 
 void TfrmGlobalCost::fbPriceSchClick() {
+    // A range bound typed and not yet taken counts; one that names
+    // nothing stops the run, told, with the caret on it.
+    if (QString why; !widgets::SettleInputs({pcGlobalCost}, &why)) {
+        ShowInfoMessage(why);
+        return;
+    }
     const TPriceScheduleChange change = PriceScheduleChange();
     for (int i = 0; i < PriceScheduleColumnCount; ++i) {
         if (change.Ticked[std::size_t(i)] &&

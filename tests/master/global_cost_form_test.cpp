@@ -6,11 +6,14 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -81,6 +84,26 @@ TEST_F(GlobalCostFormTest, StartsResetAndAsksBeforeAZeroValue) {
               S("Are you sure that you want to apply a zero value to the unit price?"));
     EXPECT_EQ(boxes.shown().size(), 2u);
     EXPECT_DOUBLE_EQ(value("SELECT UPrice FROM Item WHERE ItemID = 'A'"), 12);
+}
+
+// A range bound typed that names no item, Update clicked at once: nothing
+// is updated, the user is told, the text stays in the box to be put right.
+TEST_F(GlobalCostFormTest, ABoundThatNamesNoItemStopsTheUpdate) {
+    f->chkItemFrom->setChecked(true);
+    ASSERT_TRUE(f->lcItemFrom->setKeyValue(S("B")));
+    f->ceValue[0]->setValue(money("2"));
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTest::mouseClick(f->lcItemFrom->lineEdit(), Qt::LeftButton);
+    f->lcItemFrom->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), S("Z"));
+    QTest::mouseClick(f->fbUpdate, Qt::LeftButton);
+    EXPECT_EQ(boxes.last().text, S("\"Z\" is not in the list."));
+    EXPECT_EQ(f->lcItemFrom->currentText(), S("Z"));
+    EXPECT_EQ(QApplication::focusWidget(), f->lcItemFrom);
+    EXPECT_DOUBLE_EQ(value("SELECT UCost FROM Item WHERE ItemID = 'A'"), 10);
+    EXPECT_DOUBLE_EQ(value("SELECT UCost FROM Item WHERE ItemID = 'B'"), 5);
 }
 
 TEST_F(GlobalCostFormTest, UpdatesTheChosenItemsAndPriceSchedules) {
