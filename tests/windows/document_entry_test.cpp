@@ -789,6 +789,106 @@ TEST_F(DocumentWindowTest, ThePickPagesUnitTakesWhatWasTyped) {
     EXPECT_EQ(query.valueAt(row, query.fieldIndex(S("ProposedUOM"))).toString(), S("PC"));
 }
 
+// Lots picked on a new adjustment's page (its header needs nothing typed)
+// are the document's work as much as typed lines: leaving the module before
+// Confirm asks first, whether the quantity was taken by Enter or is still
+// in its cell; Cancel keeps the page and the picks.
+TEST_F(DocumentWindowTest, LeavingThePickPageWithLotsPickedAsksFirst) {
+    const auto pickAndLeave = [this](bool leftInCell) {
+        SCOPED_TRACE(leftInCell ? "quantity still in its cell" : "quantity taken by Enter");
+        form = enter("miAdjustment", 15);
+        ASSERT_NE(form, nullptr);
+        auto* adjustment = dynamic_cast<TfrmAdjustment*>(form);
+        ASSERT_NE(adjustment, nullptr);
+        form->tbNew->trigger();
+        adjustment->mmRemarks->setFocus();
+        press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(adjustment->OffsetShown());
+        grid::DataGrid* lots = adjustment->pgOffset->dxdbgOffset;
+        db::DataSet& query = adjustment->pgOffset->Query();
+        const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+        ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+        lots->setCurrentSourceRow(query.recNo());
+        lots->setCurrentColumn(S("Proposed"));
+        ASSERT_EQ(QApplication::focusWidget(), lots->view());
+        type("4");
+        if (!leftInCell) {
+            press(Qt::Key_Return);
+            ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+            ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4);
+        }
+
+        boxes.clear();
+        boxes.answer(MessageResult::Cancel);
+        action("miReceive")->trigger();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        ASSERT_EQ(frm->Switcher().GetActiveModule(), 15) << "the picks went without a word";
+        EXPECT_TRUE(adjustment->OffsetShown());
+        lots->commitEdit();
+        ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+        EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4);
+        adjustment->pgOffset->tbClear->trigger();
+    };
+    pickAndLeave(false);
+    pickAndLeave(true);
+}
+
+// An issue to C1 with a lot picked but not confirmed, and the module left:
+// the question comes, and Yes (save) either saves the pick or, refused as
+// having no lines, keeps it on the page; the lots are not read again over
+// the user's picks.
+TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
+    TfrmIssue* issue = newIssue();
+    ASSERT_NE(issue, nullptr);
+    issue->rxdblkContact->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
+    db::DataSet& query = issue->pgOffset->Query();
+    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    lots->setCurrentSourceRow(query.recNo());
+    lots->setCurrentColumn(S("Proposed"));
+    type("4");
+    press(Qt::Key_Return);
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    action("miReceive")->trigger();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().front().text, S("Do you want to save the changes?"));
+    if (scalar(S("SELECT count(*) FROM Issue")) == 1) {
+        EXPECT_EQ(scalar(S("SELECT SUM(Qty) FROM IssueDetail")), 4);
+        return;
+    }
+    ASSERT_EQ(frm->Switcher().GetActiveModule(), 7);
+    EXPECT_TRUE(issue->OffsetShown());
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4) << "the refused save read the lots again";
+}
+
+// A quantity above what the lot holds is brought down to the balance; the
+// user who typed 12 is told why the cell now shows 10, not left to find
+// the change on the confirmed line.
+TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
+    TfrmIssue* issue = newIssue();
+    ASSERT_NE(issue, nullptr);
+    issue->rxdblkContact->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
+    db::DataSet& query = issue->pgOffset->Query();
+    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    lots->setCurrentSourceRow(query.recNo());
+    lots->setCurrentColumn(S("Proposed"));
+    boxes.clear();
+    type("12");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), 10);  // the lot holds 10
+    EXPECT_TRUE(!statusHint().isEmpty() || !boxes.shown().empty())
+        << "12 typed became 10 without a word";
+}
+
 // Another module, and the end of the program, ask about a changed
 // document too; Cancel keeps it on screen.
 TEST_F(DocumentWindowTest, LeavingTheModuleOrTheProgramAsksFirst) {
