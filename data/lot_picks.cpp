@@ -1,6 +1,8 @@
 #include "data/lot_picks.h"
 
+#include "data/utilities.h"
 #include "platform/db/connection.h"
+#include "platform/format/display_format.h"
 
 #include <cmath>
 
@@ -121,6 +123,10 @@ void TLotPicks::clampProposed(db::DataSet& q) {
     double proposed = q.asDouble(kProposed);
     if (converted * proposed > balance) {
         proposed = balance / converted;
+        emit proposedLowered(
+            QStringLiteral("The lot holds only %1 %2: the quantity is lowered to it.")
+                .arg(display::formatNumber(proposed, QuantityDisplayFormat),
+                     q.asString(kProposedUOM)));
     } else if (proposed < 0) {
         proposed = 0;
     }

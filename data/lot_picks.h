@@ -57,6 +57,11 @@ class TLotPicks : public QObject {
     // Units the current lot's item can be proposed in.
     const std::vector<UnitChoice>& unitChoices() const { return units_; }
 
+  signals:
+    // A quantity picked above what its lot holds was brought down to the
+    // balance; `text` says so, for the status bar.
+    void proposedLowered(const QString& text);
+
   private:
     enum class Page { Quantity, WriteOff };
     class Detached;

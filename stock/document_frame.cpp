@@ -16,6 +16,7 @@
 #include "platform/widgets/tab_cycle.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
+#include "stock/offset_page.h"
 #include "stock/unit_choice_model.h"
 
 #include <QAction>
@@ -387,8 +388,9 @@ bool TDocumentFrame::DocumentChanged() const {
     if (RecordMode() != rmNew || AppContext::current() == nullptr) {
         return false;
     }
+    // Lots picked and not yet confirmed are the user's work as well.
     return bufferHoldsLines(dm().tblDocDetails) || dxdbgDetail->editorModified() ||
-           documentInputs() != documentStart_;
+           (pgOffset != nullptr && pgOffset->HoldsPicks()) || documentInputs() != documentStart_;
 }
 
 void TDocumentFrame::DiscardDocument() {

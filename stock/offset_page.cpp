@@ -16,6 +16,8 @@
 #include "stock/unit_choice_model.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
@@ -252,6 +254,16 @@ TOffsetPage::~TOffsetPage() {
 
 bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
     const widgets::WaitCursor wait;
+    // A quantity brought down to its lot's balance is said where the user
+    // looks while picking.
+    disconnect(lowered_);
+    lowered_ =
+        connect(&dm().lotPicks, &TLotPicks::proposedLowered, this, [this](const QString& text) {
+            if (isVisible()) {
+                QStatusTipEvent tip(text);
+                QCoreApplication::sendEvent(dxdbgOffset, &tip);
+            }
+        });
     try {
         query_.close();
         query_.setSql(sql);
@@ -279,6 +291,11 @@ void TOffsetPage::DiscardPicks() {
         query_.cancel();
     }
     query_.cancelBatch();
+}
+
+bool TOffsetPage::HoldsPicks() const {
+    return query_.isOpen() &&
+           (query_.hasPendingUpdates() || query_.isModified() || dxdbgOffset->editorModified());
 }
 
 void TOffsetPage::Close() {

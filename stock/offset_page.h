@@ -85,6 +85,9 @@ class TOffsetPage : public QWidget {
     bool Rebuild(const QString& sql, const QVariantMap& parameters = {});
     // Drops every pick: the lots show what was read.
     void DiscardPicks();
+    // Whether the lots hold picks made since they were read: a quantity,
+    // a unit or a cost changed, or still being typed in its cell.
+    bool HoldsPicks() const;
     // Closes the query (leaving the module): no picks, no rows held.
     void Close();
     // The Offset tab in front, focus on the grid.
@@ -121,4 +124,5 @@ class TOffsetPage : public QWidget {
     TOffsetPageSpec spec_;
     std::unique_ptr<db::DataSetModel> model_;
     std::unique_ptr<TUnitChoiceModel> units_;
+    QMetaObject::Connection lowered_;
 };

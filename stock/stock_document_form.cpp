@@ -670,10 +670,11 @@ void TfrmStockDocument::tbOffsetClick() {
     if (!OffsetQuery(sql, parameters)) {
         return;
     }
-    // Picks confirmed into lines are kept: the page is read again only
-    // while the document has none.
+    // Picks confirmed into lines are kept, and so are picks not yet
+    // confirmed (a save refused for want of lines comes back here): the
+    // page is read again only while the document has neither.
     db::DataSet& buffer = dm().tblDocDetails;
-    if (buffer.isEmpty() || !pgOffset->Query().isOpen()) {
+    if (!pgOffset->Query().isOpen() || (buffer.isEmpty() && !pgOffset->HoldsPicks())) {
         offsetSql_ = sql;
         offsetParameters_ = parameters;
         if (!pgOffset->Rebuild(sql, parameters)) {

@@ -131,7 +131,11 @@ void TfrmTradeDocument::tbOffsetClick() {
     }
     // In issue mode the picks that made the lines show again and can be
     // changed; otherwise the lots are read afresh and earlier picks go.
-    if (dm().tblDocDetails.isEmpty() || !issueMode() || !pgOffset->Query().isOpen()) {
+    // Picks made and not yet confirmed (the document still without lines)
+    // stay in either mode.
+    const bool unconfirmed = dm().tblDocDetails.isEmpty() && pgOffset->HoldsPicks();
+    if (!pgOffset->Query().isOpen() ||
+        (!unconfirmed && (dm().tblDocDetails.isEmpty() || !issueMode()))) {
         if (!pgOffset->Rebuild(TLotPicks::baseSql())) {
             return;
         }
