@@ -21,8 +21,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -328,6 +330,35 @@ TEST_F(BomFormTest, AnotherItemDropsTheMaterialsAndTheUnit) {
     // the item called ItemID, whose name selects nothing by itself.
     form->tbOffset->trigger();
     EXPECT_EQ(offeredItems(*form), (QStringList{S("A"), S("B"), S("KIT")}));
+}
+
+// What the user types into the expiry date box of the assembled unit is
+// what the BOM keeps: a box that takes a date by the keys never lets it go
+// unsaid because its tick box was left alone.
+TEST_F(BomFormTest, AnExpiryDateTypedIsKeptByTheSave) {
+    logOn("clerk");
+    TfrmBOM* form = newBom();
+    pickMaterials(*form);
+    form->pcDisplay->setCurrentWidget(form->tsMain);
+    QCoreApplication::processEvents();
+    const QDate expires(2027, 12, 31);
+    const bool typable = form->dtpExpDate->isEnabled();
+    form->edSerial->setFocus();
+    QTest::keyClick(form->edSerial, Qt::Key_Tab);  // on to the tick box
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget() == form->dtpExpDate, typable);
+    if (typable) {
+        QTest::keyClicks(form->dtpExpDate, QLocale().toString(expires, QLocale::ShortFormat));
+        QTest::keyClick(form->dtpExpDate, Qt::Key_Tab);
+        EXPECT_EQ(form->dtpExpDate->date(), expires);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    if (typable) {
+        // The date typed was taken and shown: the save keeps it.
+        EXPECT_EQ(dm().dmTran.tblBOM.asDate(S("ExpDate")), expires);
+        EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM WHERE ExpDate IS NOT NULL")), 1);
+    }
 }
 
 // Leaving the window asks about a BOM half entered; No drops it and gives
