@@ -22,6 +22,7 @@
 #include "stock/engine/assembly.h"
 #include "stock/offset_page.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -123,6 +124,16 @@ TfrmBOM::TfrmBOM(TModuleSwitcher& switcher) : TfrmStockDocument(switcher, bomSpe
     dtpExpDate = newDate(p, "dtpExpDate");
     chkExpDate = new QCheckBox(S("E&xp. Date :"), p);
     chkExpDate->setObjectName(S("chkExpDate"));
+    // A date typed or picked for the expiry is the assembly's expiry: the
+    // box beside it is ticked, so the save keeps it.
+    const auto expires = [this] { chkExpDate->setChecked(true); };
+    if (auto* typed = qobject_cast<widgets::DateEdit*>(dtpExpDate)) {
+        connect(typed, &widgets::DateEdit::dateTyped, chkExpDate, expires);
+    }
+    if (QCalendarWidget* calendar = dtpExpDate->calendarWidget()) {
+        connect(calendar, &QCalendarWidget::clicked, chkExpDate, expires);
+        connect(calendar, &QCalendarWidget::activated, chkExpDate, expires);
+    }
     rxceLabourCost = NewMoneyEdit(p, "rxceLabourCost", CurrencyFormat());
     lblLabourCost = NewLabel(p, "lblLabourCost", S("L&abour Cost :"), rxceLabourCost);
     rxceOtherCost = NewMoneyEdit(p, "rxceOtherCost", CurrencyFormat());
@@ -449,10 +460,7 @@ void TfrmBOM::rxdblkItemChange() {
     rxdblkUOM->clearKey();
     showItem();
     if (!leaving_ && RecordMode() == rmNew && !dm().tblDocDetails.isEmpty()) {
-        DropLinesAndPicks();
-        ShowInfoMessage(
-            S("The offset items have been cleared from the details grid. Please perform the "
-              "offset again."));
+        DropLinesAndPicksTold();
     }
 }
 

@@ -720,6 +720,13 @@ void TfrmStockDocument::tbClearClick() {
     nbOffset->setCurrentWidget(pgDefault);
 }
 
+void TfrmStockDocument::DropLinesAndPicksTold() {
+    DropLinesAndPicks();
+    ShowInfoMessage(
+        S("The offset items have been cleared from the details grid. Please perform the "
+          "offset again."));
+}
+
 void TfrmStockDocument::DropLinesAndPicks() {
     Tdm& d = dm();
     if (!d.tblDocDetails.isEmpty()) {

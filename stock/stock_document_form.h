@@ -178,6 +178,9 @@ class TfrmStockDocument : public TDocumentFrame {
     // Drops the lines and the picks behind them (a transfer whose
     // from-location changed).
     void DropLinesAndPicks();
+    // The same, for a header choice the picks depended on (the item to
+    // assemble, the location to transfer from), telling the user so.
+    void DropLinesAndPicksTold();
 
     // ----- the engine's routines for the kind
     // The frame's are the numbered kinds' (SaveStockDocument and its

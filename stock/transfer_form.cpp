@@ -129,10 +129,11 @@ QString TfrmTransfer::locationOf(const widgets::LookupCombo* box) const {
 }
 
 void TfrmTransfer::rxdblkLocFromChange() {
-    // Lines picked at one location never survive a change of it.
+    // Lines picked at one location never survive a change of it; the
+    // user is told they went.
     if (RecordMode() == rmNew && !dm().tblDocDetails.isEmpty() &&
         locationOf(rxdblkLocFrom).compare(OffsetLocation, Qt::CaseInsensitive) != 0) {
-        DropLinesAndPicks();
+        DropLinesAndPicksTold();
     }
 }
 

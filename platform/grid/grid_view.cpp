@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -1297,7 +1298,18 @@ bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
     // and go on to the record they lead to (Down on the last one adds a
     // record where the grid adds them); a list box steps through its items
     // only while its list is open.
-    if (!arrow || lineOf(editor) == nullptr || !grid_->editable_) {
+    // A memo keeps Up and Down for its own lines of text; from its first
+    // line Up, and from its last Down, go on to the record as above.
+    bool memoEdge = false;
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor);
+        memo != nullptr && mods == Qt::NoModifier && (k == Qt::Key_Up || k == Qt::Key_Down)) {
+        QTextCursor caret = memo->textCursor();
+        memoEdge = !caret.movePosition(k == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down);
+    }
+    if (!(arrow && lineOf(editor) != nullptr) && !memoEdge) {
+        return false;
+    }
+    if (!grid_->editable_) {
         return false;
     }
     GridView* view = grid_->view_;

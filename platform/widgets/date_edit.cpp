@@ -398,6 +398,7 @@ bool DateEdit::takeTypedDate() {
     // Shown in the display format again, even when it is the date held.
     setDate(d);
     selectAllQuietly();
+    emit dateTyped(d);
     if (!hasFocus()) {
         // Taken after the box lost the focus: what its leaving says.
         emit editingFinished();

@@ -74,6 +74,8 @@ class DateEdit : public QDateEdit {
   signals:
     // Typed text was refused; `text` is what the user was told.
     void entryRefused(const QString& text);
+    // A date the user typed was taken (also when it is the date held).
+    void dateTyped(QDate date);
 
   protected:
     bool event(QEvent* event) override;
