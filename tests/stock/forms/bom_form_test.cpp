@@ -487,3 +487,31 @@ TEST_F(BomFormTest, AnItemTextThatNamesNothingIsShownWhereItStandsAtSave) {
     EXPECT_TRUE(form->rxdblkItem->hasFocus());
     EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM")), 0);
 }
+
+// A saved BOM whose item is no longer offered shows the item and its unit
+// as texts; New starts from empty boxes, and Tab runs through the new
+// header without a box refusing a text the user never typed.
+TEST_F(BomFormTest, NewAfterABomOfAnItemNoLongerOfferedStartsFromEmptyBoxes) {
+    logOn("boss");
+    TfrmBOM* form = newBom();
+    pickMaterials(*form);
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    dm().InvDatabase.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'KIT'"));
+    dm().dmLookup.queItem.requery();
+    form->miFirstClick();
+    ASSERT_EQ(form->rxdblkItem->currentText(), S("KIT"));
+    ASSERT_EQ(form->rxdblkUOM->currentText(), S("BOX"));
+
+    form->tbNew->trigger();
+    EXPECT_EQ(form->rxdblkItem->currentText(), QString());
+    EXPECT_EQ(form->rxdblkUOM->currentText(), QString()) << "the saved BOM's unit is left";
+    EXPECT_EQ(form->rxdblkLoc->currentText(), QString());
+    form->pcDisplay->setCurrentIndex(0);
+    for (widgets::LookupCombo* box : {form->rxdblkItem, form->rxdblkUOM, form->rxdblkLoc}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << "Tab is held by a text the program left";
+    }
+}
