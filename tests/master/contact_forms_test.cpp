@@ -556,6 +556,33 @@ TEST_F(ContactFormsTest, TheAddressBookOffersEachKindsOwnersAndDisablesAGoneOne)
     EXPECT_FALSE(f->chkMailing->isEnabled());
 }
 
+// The owner's box showing a text that names no owner is no owner to act
+// on: with "ZZ" typed over C2 and the pointer taken to Delete, the address
+// of C2 the user no longer names stays.
+TEST_F(ContactFormsTest, AnOwnerTextThatNamesNoOwnerDeletesNoAddress) {
+    dm().InvDatabase.exec(
+        S("INSERT INTO Address (Type, ID, AddType, Add1) VALUES ('C', 'C2', 'Office', '1 Main')"));
+    auto* f = module<TfrmAddressInfo>("miAddress", 18);
+    f->cbType->setCurrentIndex(0);  // Customer
+    QLineEdit* owner = f->rxdblkID->lineEdit();
+    f->rxdblkID->setFocus();
+    QTest::keyClicks(owner, S("C2"));
+    QTest::keyClick(owner, Qt::Key_Tab);
+    ASSERT_EQ(f->rxdblkID->keyValue().toString(), S("C2"));
+    f->cbAddrType->setEditText(S("Office"));
+    ASSERT_TRUE(f->btnDelete->isEnabled());
+
+    f->rxdblkID->setFocus();
+    QTest::keyClick(owner, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(owner, S("ZZ"));
+    boxes.answer(MessageResult::Yes);
+    QTest::mouseClick(f->btnDelete, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(owner->text(), S("ZZ"));
+    EXPECT_EQ(count("SELECT count(*) FROM Address WHERE ID = 'C2'"), 1)
+        << "C2's address was deleted while the box named ZZ";
+}
+
 // ----- the quick dialogs
 
 TEST_F(ContactFormsTest, QuickDialogsAddOneAfterAnotherAndAFailedAddChangesNothing) {

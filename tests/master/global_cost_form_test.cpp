@@ -9,9 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -104,6 +105,31 @@ TEST_F(GlobalCostFormTest, ABoundThatNamesNoItemStopsTheUpdate) {
     EXPECT_EQ(QApplication::focusWidget(), f->lcItemFrom);
     EXPECT_DOUBLE_EQ(value("SELECT UCost FROM Item WHERE ItemID = 'A'"), 10);
     EXPECT_DOUBLE_EQ(value("SELECT UCost FROM Item WHERE ItemID = 'B'"), 5);
+}
+
+// The Item tab's Update changes the items by the Item tab's bounds alone:
+// a customer typed on the Price Schedule tab, left half typed there, is
+// none of its business and stops nothing.
+TEST_F(GlobalCostFormTest, TheItemUpdateIsNotStoppedByAPriceScheduleBound) {
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTabBar* tabs = f->pcGlobalCost->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(f->pcGlobalCost->currentIndex(), 1);
+    QTest::mouseClick(f->chkCustomerFrom, Qt::LeftButton);
+    ASSERT_TRUE(f->lcCustomerFrom->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), S("ZZ"));
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(f->pcGlobalCost->currentIndex(), 0);
+    f->ceValue[0]->setValue(money("2"));
+    boxes.clear();
+    QTest::mouseClick(f->fbUpdate, Qt::LeftButton);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_NE(boxes.shown().front().text, S("\"ZZ\" is not in the list."));
+    EXPECT_DOUBLE_EQ(value("SELECT UCost FROM Item WHERE ItemID = 'A'"), 20)
+        << "the items were not updated for a customer typed on the other tab";
 }
 
 TEST_F(GlobalCostFormTest, UpdatesTheChosenItemsAndPriceSchedules) {

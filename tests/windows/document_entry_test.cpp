@@ -6,6 +6,7 @@
 
 #include "platform/grid/lookup_edit.h"
 #include "platform/widgets/date_edit.h"
+#include "stock/transfer_form.h"
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
@@ -967,3 +968,41 @@ TEST_F(DocumentWindowTest, TheWriteOffWindowActsOnWriteOffsOnly) {
 }
 
 }  // namespace
+
+// A transfer takes lots of its From location only: lots picked at L1 and
+// not yet confirmed go when the user types L2 over L1, and Offset then
+// shows the lots of L2, none picked, not those of L1 with their picks.
+TEST_F(DocumentWindowTest, AnotherFromLocationDropsPicksNotYetConfirmed) {
+    auto* transfer = dynamic_cast<TfrmTransfer*>(enter("miTransfer", 8));
+    ASSERT_NE(transfer, nullptr);
+    form = transfer;
+    form->tbNew->trigger();
+    const auto typeFrom = [&](const char* location) {
+        transfer->rxdblkLocFrom->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(location);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(transfer->rxdblkLocFrom->keyValue().toString(), S(location));
+    };
+    typeFrom("L1");
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(transfer->OffsetShown());
+    grid::DataGrid* lots = transfer->pgOffset->dxdbgOffset;
+    db::DataSet& query = transfer->pgOffset->Query();
+    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    const qint64 l2 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L2'")));
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    lots->setCurrentSourceRow(query.recNo());
+    lots->setCurrentColumn(S("Proposed"));
+    type("4");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4);
+
+    typeFrom("L2");
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(transfer->OffsetShown());
+    EXPECT_FALSE(query.locate(S("AutoKey"), {l1}))
+        << "the lot of L1, 4 picked, is offered on a transfer from L2";
+    EXPECT_TRUE(query.locate(S("AutoKey"), {l2}));
+}

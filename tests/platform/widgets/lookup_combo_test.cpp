@@ -219,3 +219,35 @@ TEST(LookupComboOverADataSet, ARequeryKeepsTheKeyWhileItIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key typed whole and the box left with the pointer (a click in the
+// next box) is that key as much as when Tab leaves it: "c1" typed is C1,
+// not the longer C10 the completion offered first.
+TEST(LookupComboKeys, AKeyTypedWholeIsTakenWhenTheBoxIsLeftByAClick) {
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({S("ID")});
+    for (const char* id : {"C10", "C1", "X9"}) {
+        model.appendRow(new QStandardItem(S(id)));
+    }
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* combo = new widgets::LookupCombo(&window);
+    combo->setLookup(&model, S("ID"));
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(combo);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    combo->setFocus();
+    QTest::keyClicks(combo, S("c1"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(combo->keyValue(), S("C1"));
+    EXPECT_EQ(combo->currentText(), S("C1"));
+}
+
+}  // namespace

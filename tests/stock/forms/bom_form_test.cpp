@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 
@@ -459,3 +460,89 @@ TEST_F(BomFormTest, ASaveWhileTheFileIsHeldElsewhereSaysWhyAndKeepsEverything) {
 }
 
 }  // namespace
+
+// Materials picked for one item and not yet confirmed are no materials of
+// another: the item typed anew in the header, the page shows the new
+// item's materials, none picked, and never the new item's own lot.
+TEST_F(BomFormTest, AnotherItemDropsMaterialsPickedButNotConfirmed) {
+    logOn("clerk");
+    TfrmBOM* form = newBom("K-2", "ItemID", "PC");
+    form->pcDisplay->setCurrentWidget(form->tsDetails);
+    form->dxdbgDetail->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->OffsetShown());
+    db::DataSet& query = form->pgOffset->Query();
+    stocktest::pickLot(*form, lotOf("KIT"), 1, "BOX");
+    ASSERT_TRUE(query.locate(S("AutoKey"), {lotOf("KIT")}));
+    ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), 1);
+
+    // Back on the header, KIT typed over the item and Tab.
+    form->pcDisplay->setCurrentIndex(0);
+    form->rxdblkItem->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), S("KIT"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(form->rxdblkItem->keyValue().toString(), S("KIT"));
+
+    form->pcDisplay->setCurrentWidget(form->tsDetails);
+    form->dxdbgDetail->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->OffsetShown());
+    EXPECT_EQ(offeredItems(*form), (QStringList{S("A"), S("B")}))
+        << "KIT's own lot is offered as a material of KIT";
+    if (query.locate(S("AutoKey"), {lotOf("KIT")})) {
+        EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 0)
+            << "the pick made for the item ItemID is still there";
+    }
+}
+
+// A header text that names no item, left on the Main tab while the user
+// went on to the materials, is refused at Save where it stands: the Main
+// tab comes to the front with the caret in that box, as every other
+// refusal of the header does.
+TEST_F(BomFormTest, AnItemTextThatNamesNothingIsShownWhereItStandsAtSave) {
+    logOn("clerk");
+    TfrmBOM* form = bom();
+    form->tbNew->trigger();
+    form->pcDisplay->setCurrentIndex(0);
+    form->rxdblkItem->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), S("ZZ"));
+    form->pcDisplay->setCurrentWidget(form->tsDetails);
+    form->dxdbgDetail->view()->setFocus();
+    boxes.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_TRUE(boxes.last().text.contains(S("ZZ"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(form->pcDisplay->currentWidget(), form->tsMain)
+        << "the refused text stays on a tab not shown";
+    EXPECT_TRUE(form->rxdblkItem->hasFocus());
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM BOM")), 0);
+}
+
+// A saved BOM whose item is no longer offered shows the item and its unit
+// as texts; New starts from empty boxes, and Tab runs through the new
+// header without a box refusing a text the user never typed.
+TEST_F(BomFormTest, NewAfterABomOfAnItemNoLongerOfferedStartsFromEmptyBoxes) {
+    logOn("boss");
+    TfrmBOM* form = newBom();
+    pickMaterials(*form);
+    form->tbSaveClose->trigger();
+    ASSERT_EQ(frm->RecordMode, rmDetails) << boxes.last().text.toStdString();
+    dm().InvDatabase.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'KIT'"));
+    dm().dmLookup.queItem.requery();
+    form->miFirstClick();
+    ASSERT_EQ(form->rxdblkItem->currentText(), S("KIT"));
+    ASSERT_EQ(form->rxdblkUOM->currentText(), S("BOX"));
+
+    form->tbNew->trigger();
+    EXPECT_EQ(form->rxdblkItem->currentText(), QString());
+    EXPECT_EQ(form->rxdblkUOM->currentText(), QString()) << "the saved BOM's unit is left";
+    EXPECT_EQ(form->rxdblkLoc->currentText(), QString());
+    form->pcDisplay->setCurrentIndex(0);
+    for (widgets::LookupCombo* box : {form->rxdblkItem, form->rxdblkUOM, form->rxdblkLoc}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << "Tab is held by a text the program left";
+    }
+}
