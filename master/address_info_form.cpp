@@ -13,6 +13,7 @@
 #include "master/master_widgets.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "platform/widgets/input_values.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -268,10 +269,30 @@ void TfrmAddressInfo::showAddress() {
     }
 }
 
+bool TfrmAddressInfo::ownerTaken() {
+    // The owner's ID still being typed counts: the address acted on is the
+    // one of the owner the box shows. One that names nobody stops the
+    // action, told, with the caret in the box.
+    if (QString why; !widgets::SettleInputs({gbDetails}, &why)) {
+        ShowInfoMessage(why);
+        return false;
+    }
+    return true;
+}
+
 void TfrmAddressInfo::markClicked(QCheckBox* box, TAddressMark mark) {
     // A new address only remembers the box for its OK.
     if (settingChecks_ || !addressExists_) {
         return;
+    }
+    const TAddressOwner before = Owner();
+    if (!ownerTaken()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(!box->isChecked());
+        return;
+    }
+    if (Owner().Type != before.Type || Owner().ID != before.ID) {
+        return;  // another owner's address is shown now, its marks with it
     }
     QString failure;
     {
@@ -299,7 +320,7 @@ void TfrmAddressInfo::chkShippingClick() {
 }
 
 void TfrmAddressInfo::btnAddressClick() {
-    if (shownType().isEmpty() || Owner().Type.isEmpty()) {
+    if (!ownerTaken() || shownType().isEmpty() || Owner().Type.isEmpty()) {
         return;
     }
     TfrmAddress& dialog = AddressDialog(pnlAddressInfo);
@@ -344,7 +365,7 @@ void TfrmAddressInfo::btnAddressClick() {
 }
 
 void TfrmAddressInfo::btnDeleteClick() {
-    if (!addressExists_ ||
+    if (!ownerTaken() || !addressExists_ ||
         AskYesNo(S("Are you sure that you want to delete this address?")) != MessageResult::Yes) {
         return;
     }

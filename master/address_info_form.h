@@ -73,6 +73,7 @@ class TfrmAddressInfo : public TzqvForm {
     void showAddress();
     void setChecks(bool mailing, bool shipping);
     void markClicked(QCheckBox* box, TAddressMark mark);
+    bool ownerTaken();
     QString shownType() const;
     void rereadAddressTable();
 

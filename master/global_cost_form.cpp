@@ -471,7 +471,7 @@ bool TfrmGlobalCost::confirmZero(const TZeroValueCheck& check, QWidget* value) {
 void TfrmGlobalCost::fbUpdateClick() {
     // A range bound typed and not yet taken counts; one that names
     // nothing stops the run, told, with the caret on it.
-    if (QString why; !widgets::SettleInputs({pcGlobalCost}, &why)) {
+    if (QString why; !widgets::SettleInputs({pnlItem}, &why)) {
         ShowInfoMessage(why);
         return;
     }
@@ -501,7 +501,7 @@ void TfrmGlobalCost::fbUpdateClick() {
 void TfrmGlobalCost::fbPriceSchClick() {
     // A range bound typed and not yet taken counts; one that names
     // nothing stops the run, told, with the caret on it.
-    if (QString why; !widgets::SettleInputs({pcGlobalCost}, &why)) {
+    if (QString why; !widgets::SettleInputs({pnlPriceSchedule}, &why)) {
         ShowInfoMessage(why);
         return;
     }

@@ -327,8 +327,10 @@ void TfrmBOM::NewHeader() {
     edBOMID->clear();
     rxdblkLoc->clearKey();
     // The lines are empty by now, so the item's change handler only clears
-    // the unit, its list and the item's description.
+    // the unit, its list and the item's description; the unit is cleared
+    // here too, for a saved assembly whose item was shown as a text alone.
     rxdblkItem->clearKey();
+    rxdblkUOM->clearKey();
     dtpDate->setDate(QDate::currentDate());
     for (widgets::MoneyEdit* e : {rxceLabourCost, rxceOtherCost, ceMaterialCost}) {
         e->setValue(Currency());
@@ -459,7 +461,8 @@ void TfrmBOM::rxdblkItemChange() {
     // A unit of the item chosen before means nothing for this one.
     rxdblkUOM->clearKey();
     showItem();
-    if (!leaving_ && RecordMode() == rmNew && !dm().tblDocDetails.isEmpty()) {
+    if (!leaving_ && RecordMode() == rmNew &&
+        (!dm().tblDocDetails.isEmpty() || pgOffset->HoldsPicks())) {
         DropLinesAndPicksTold();
     }
 }

@@ -362,16 +362,7 @@ bool TDocumentFrame::SettleEntry() {
     }
     // The cell comes to the front, on whatever page or tab it lies, to be
     // taken or, refused, to be put right there.
-    for (QWidget* page = dxdbgDetail; page != nullptr && page != this;
-         page = page->parentWidget()) {
-        QWidget* parent = page->parentWidget();
-        if (auto* tabs =
-                qobject_cast<QTabWidget*>(parent != nullptr ? parent->parentWidget() : nullptr)) {
-            tabs->setCurrentWidget(page);
-        } else if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
-            stack->setCurrentWidget(page);
-        }
-    }
+    widgets::BringForward(dxdbgDetail, this);
     QString why;
     if (dxdbgDetail->commitEdit(&why)) {
         return true;

@@ -674,7 +674,10 @@ void TfrmStockDocument::tbOffsetClick() {
     // confirmed (a save refused for want of lines comes back here): the
     // page is read again only while the document has neither.
     db::DataSet& buffer = dm().tblDocDetails;
-    if (!pgOffset->Query().isOpen() || (buffer.isEmpty() && !pgOffset->HoldsPicks())) {
+    // Lots of another choice (a from-location, an item to assemble) are
+    // always read afresh.
+    const bool sameLots = sql == offsetSql_ && parameters == offsetParameters_;
+    if (!pgOffset->Query().isOpen() || !sameLots || (buffer.isEmpty() && !pgOffset->HoldsPicks())) {
         offsetSql_ = sql;
         offsetParameters_ = parameters;
         if (!pgOffset->Rebuild(sql, parameters)) {
@@ -722,6 +725,8 @@ void TfrmStockDocument::tbClearClick() {
 
 void TfrmStockDocument::DropLinesAndPicksTold() {
     DropLinesAndPicks();
+    // The lots on the page were of the choice before: Offset reads anew.
+    nbOffset->setCurrentWidget(pgDefault);
     ShowInfoMessage(
         S("The offset items have been cleared from the details grid. Please perform the "
           "offset again."));

@@ -131,7 +131,7 @@ QString TfrmTransfer::locationOf(const widgets::LookupCombo* box) const {
 void TfrmTransfer::rxdblkLocFromChange() {
     // Lines picked at one location never survive a change of it; the
     // user is told they went.
-    if (RecordMode() == rmNew && !dm().tblDocDetails.isEmpty() &&
+    if (RecordMode() == rmNew && (!dm().tblDocDetails.isEmpty() || pgOffset->HoldsPicks()) &&
         locationOf(rxdblkLocFrom).compare(OffsetLocation, Qt::CaseInsensitive) != 0) {
         DropLinesAndPicksTold();
     }

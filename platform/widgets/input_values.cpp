@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 namespace widgets {
 
@@ -64,6 +66,7 @@ bool SettleInputs(const std::vector<QWidget*>& panels, QString* why) {
             } else {
                 continue;
             }
+            BringForward(w, panel->window());
             if (w->isVisible()) {
                 w->setFocus(Qt::OtherFocusReason);
             }
@@ -74,6 +77,19 @@ bool SettleInputs(const std::vector<QWidget*>& panels, QString* why) {
         }
     }
     return true;
+}
+
+void BringForward(QWidget* w, QWidget* top) {
+    for (QWidget* page = w; page != nullptr && page != top && !page->isWindow();
+         page = page->parentWidget()) {
+        QWidget* parent = page->parentWidget();
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(parent != nullptr ? parent->parentWidget() : nullptr)) {
+            tabs->setCurrentWidget(page);
+        } else if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+            stack->setCurrentWidget(page);
+        }
+    }
 }
 
 }  // namespace widgets

@@ -26,4 +26,8 @@ QStringList InputValues(const std::vector<QWidget*>& panels);
 // passed over.
 bool SettleInputs(const std::vector<QWidget*>& panels, QString* why = nullptr);
 
+// Turns the tabs and stacked pages that hold `w` to the front, up to
+// `top` (not past it; null: up to the window), so that it can be seen.
+void BringForward(QWidget* w, QWidget* top = nullptr);
+
 }  // namespace widgets

@@ -41,6 +41,9 @@ LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(8);
     connect(this, &QComboBox::currentIndexChanged, this, &LookupCombo::indexChanged);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &LookupCombo::typed);
+    // Only a text the user typed (or pasted) is judged; one the program
+    // showed is the program's.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
 }
 
 int LookupCombo::columnOf(const QString& field) const {
@@ -214,6 +217,7 @@ void LookupCombo::indexChanged(int row) {
         const QSignalBlocker quiet(lineEdit());
         setEditText(row >= 0 ? itemText(row) : QString());
     }
+    edited_ = false;
     if (!sameKey(key, key_)) {
         key_ = key;
         emit keyChanged(key_);
@@ -224,9 +228,33 @@ void LookupCombo::typed() {
     settle();
 }
 
+QString LookupCombo::typedBeforeOffer() const {
+    const QLineEdit* edit = lineEdit();
+    if (edit->hasSelectedText() && edit->selectionStart() > 0 &&
+        edit->selectionEnd() == edit->text().size()) {
+        return edit->text().left(edit->selectionStart()).trimmed();
+    }
+    return QString();
+}
+
+void LookupCombo::focusOutEvent(QFocusEvent* event) {
+    // Judged before the box's own leaving, which drops the completion's
+    // selection and takes any row the completed text names: C10 offered
+    // after C1 typed would be chosen. A popup or another window takes the
+    // focus only for a while.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        settle();
+    }
+    QComboBox::focusOutEvent(event);
+}
+
 bool LookupCombo::settle(QString* why) {
+    if (!edited_) {
+        return true;  // nothing typed since the key was chosen or set
+    }
     QLineEdit* edit = lineEdit();
     if (currentIndex() >= 0 && edit->text() == itemText(currentIndex())) {
+        edited_ = false;
         return true;  // the key chosen, as it shows
     }
     const QString text = edit->text().trimmed();
@@ -236,13 +264,10 @@ bool LookupCombo::settle(QString* why) {
     }
     // A key typed whole is that key, even where the completion offers a
     // longer one that comes first in the list (C1 typed, C10 offered).
-    if (edit->hasSelectedText() && edit->selectionStart() > 0 &&
-        edit->selectionEnd() == edit->text().size()) {
-        if (const int row = findKey(edit->text().left(edit->selectionStart()).trimmed());
-            row >= 0) {
-            choose(row);
-            return true;
-        }
+    const QString typed = typedBeforeOffer();
+    if (const int row = typed.isEmpty() ? -1 : findKey(typed); row >= 0) {
+        choose(row);
+        return true;
     }
     if (const int row = findKey(text); row >= 0) {
         choose(row);

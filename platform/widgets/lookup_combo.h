@@ -72,11 +72,15 @@ class LookupCombo : public QComboBox {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
   private:
     void indexChanged(int row);
     void typed();
+    // The text typed ahead of a completion's offer (its selected rest);
+    // empty when nothing is offered.
+    QString typedBeforeOffer() const;
     int findKey(const QVariant& key) const;
     void choose(int row);
     void attach();
@@ -94,6 +98,7 @@ class LookupCombo : public QComboBox {
     QList<int> listColumns_;
     QVariant key_;
     QString unknownText_;
+    bool edited_ = false;
     bool quiet_ = false;
     bool losingCurrent_ = false;
 };

@@ -36,8 +36,10 @@ class LookupComboTest : public ::testing::Test {
         combo.setLookup(&model, S("ID"), {S("ID"), S("Name")});
     }
 
+    // What typing a text and leaving the box tells the box.
     void type(const char* text) {
         combo.lineEdit()->setText(S(text));
+        emit combo.lineEdit()->textEdited(S(text));
         emit combo.lineEdit()->editingFinished();
     }
 
