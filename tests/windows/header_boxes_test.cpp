@@ -223,4 +223,37 @@ TEST_F(HeaderBoxesTest, ClosingTheProgramRefusesADateThatIsNoDate) {
     }
 }
 
+// Two location boxes each left with a text that names no location, and the
+// document saved by Alt+S: the save is refused for the first, the caret
+// goes there, and the status bar tells of that box's text too. Today the
+// caret's move leaves the second box, which tells its own refusal last:
+// the status bar names the box the caret is not in.
+TEST_F(HeaderBoxesTest, ARefusedSaveTellsOfTheBoxTheCaretIsIn) {
+    form = enter("miTransfer", 8);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    auto* from = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkLocFrom"));
+    auto* to = form->pnlDocument->findChild<widgets::LookupCombo*>(S("rxdblkLocTo"));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    clickInto(from->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), S("ZZ"));
+    clickInto(to->lineEdit());
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    QTest::keyClicks(QApplication::focusWidget(), S("YY"));
+    boxes.clear();
+    saveBy(SaveWay::AltS);
+
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.last().text, S("\"ZZ\" is not in the list."));
+    EXPECT_EQ(QApplication::focusWidget(), from);
+    EXPECT_EQ(from->currentText(), S("ZZ"));
+    EXPECT_EQ(to->currentText(), S("YY"));
+    EXPECT_FALSE(statusHint().contains(S("YY"))) << statusHint().toStdString();
+    boxes.clear();
+    boxes.answer(MessageResult::No);
+    form->tbCloseFile->trigger();
+    boxes.clear();
+}
+
 }  // namespace
