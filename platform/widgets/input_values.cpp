@@ -44,31 +44,42 @@ QStringList InputValues(const std::vector<QWidget*>& panels) {
     return values;
 }
 
+namespace {
+
+// Has one box take what it shows: true when taken (or nothing to take),
+// false with the refusal in `why`. Other widgets have nothing to take.
+bool TakeShownText(QWidget* w, QString* why) {
+    if (auto* lookup = qobject_cast<LookupCombo*>(w)) {
+        return lookup->lineEdit()->isReadOnly() || lookup->settle(why);
+    }
+    if (auto* date = qobject_cast<DateEdit*>(w)) {
+        if (!date->isTyping() || date->takeTypedDate()) {
+            return true;
+        }
+        *why = date->refusalText();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SettleInputs(const std::vector<QWidget*>& panels, QString* why) {
     for (QWidget* panel : panels) {
         if (panel == nullptr) {
             continue;
         }
         for (QWidget* w : panel->findChildren<QWidget*>()) {
-            if (!w->isEnabled()) {
-                continue;
-            }
             QString refusal;
-            if (auto* lookup = qobject_cast<LookupCombo*>(w)) {
-                if (lookup->lineEdit()->isReadOnly() || lookup->settle(&refusal)) {
-                    continue;
-                }
-            } else if (auto* date = qobject_cast<DateEdit*>(w)) {
-                if (!date->isTyping() || date->takeTypedDate()) {
-                    continue;
-                }
-                refusal = date->refusalText();
-            } else {
+            if (!w->isEnabled() || TakeShownText(w, &refusal)) {
                 continue;
             }
             BringForward(w, panel->window());
-            if (w->isVisible()) {
+            if (w->isVisible() && !w->hasFocus()) {
                 w->setFocus(Qt::OtherFocusReason);
+                // The box the caret left judged its own text as it went:
+                // the last word is this box's, where the caret is now.
+                TakeShownText(w, &refusal);
             }
             if (why != nullptr) {
                 *why = refusal;
