@@ -290,7 +290,27 @@ bool LookupCombo::settle(QString* why) {
     return false;
 }
 
+bool LookupCombo::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && edited_) {
+        // Escape over a typed text is the box's before the window's.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            key->accept();
+            return true;
+        }
+    }
+    return QComboBox::event(event);
+}
+
 void LookupCombo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && edited_ &&
+        !view()->isVisible()) {
+        // What was typed goes; the box shows its key again, as before.
+        choose(findKey(key_));
+        lineEdit()->selectAll();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !view()->isVisible() &&
         !settle()) {
         // The window's default command waits for a text it can take.

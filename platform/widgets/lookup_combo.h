@@ -6,8 +6,8 @@
 // time. The user picks from the list, or types a key (completed as typed,
 // letter case ignored); a typed text that is no key of the list is not
 // taken: it stays in the box to be put right, told, and the key chosen
-// before stays the box's key. The box is always editable:
-// setEditable(false) is not for it.
+// before stays the box's key; Escape puts that key back. The box is always
+// editable: setEditable(false) is not for it.
 //
 // The model is usually a data set's model (db::DataSetModel), whose
 // columns are named by their fields; any other table model names its
@@ -71,6 +71,7 @@ class LookupCombo : public QComboBox {
     void keyChanged(const QVariant& key);
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;

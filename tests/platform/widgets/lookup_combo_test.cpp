@@ -148,6 +148,12 @@ TEST(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
         EXPECT_EQ(combo->keyValue(), S("C1"));
         EXPECT_EQ(told, S("\"zz\" is not in the list."));
     }
+    // Escape drops what was typed: the key shows again and Tab moves on.
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(combo->currentText(), S("C1"));
+    QTest::keyClick(combo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(combo->keyValue(), S("C1"));
 }
 
 TEST_F(LookupComboTest, TheChosenRowRemovedLeavesNothingChosen) {
