@@ -705,8 +705,7 @@ TEST_F(DocumentWindowTest, BoxesThatTakeNoTypingLookItAndRead) {
     adjustment->mmRemarks->setFocus();
     type("Counted twice");
     form->tbOffset->trigger();
-    stocktest::pickLot(*adjustment,
-                       qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 4);
+    stocktest::pickLot(*adjustment, lotAt("L1"), 4);
     adjustment->pgOffset->tbConfirm->trigger();
     form->tbSaveClose->trigger();
     saved("adjustment");
@@ -719,8 +718,8 @@ TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
     TfrmIssue* issue = newIssue();
     ASSERT_NE(issue, nullptr);
     form->tbOffset->trigger();
-    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
-    const qint64 l2 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L2'")));
+    const qint64 l1 = lotAt("L1");
+    const qint64 l2 = lotAt("L2");
     stocktest::pickLot(*issue, l1, 2);
     stocktest::pickLot(*issue, l2, 1);
     issue->pgOffset->tbConfirm->trigger();
@@ -807,10 +806,8 @@ TEST_F(DocumentWindowTest, LeavingThePickPageWithLotsPickedAsksFirst) {
         ASSERT_TRUE(adjustment->OffsetShown());
         grid::DataGrid* lots = adjustment->pgOffset->dxdbgOffset;
         db::DataSet& query = adjustment->pgOffset->Query();
-        const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
-        ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-        lots->setCurrentSourceRow(query.recNo());
-        lots->setCurrentColumn(S("Proposed"));
+        const qint64 l1 = lotAt("L1");
+        ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*adjustment->pgOffset, l1));
         ASSERT_EQ(QApplication::focusWidget(), lots->view());
         type("4");
         if (!leftInCell) {
@@ -843,12 +840,9 @@ TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
     ASSERT_NE(issue, nullptr);
     issue->rxdblkContact->setFocus();
     press(Qt::Key_O, Qt::AltModifier);
-    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
     db::DataSet& query = issue->pgOffset->Query();
-    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
-    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-    lots->setCurrentSourceRow(query.recNo());
-    lots->setCurrentColumn(S("Proposed"));
+    const qint64 l1 = lotAt("L1");
+    ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
     type("4");
     press(Qt::Key_Return);
 
@@ -875,12 +869,9 @@ TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
     ASSERT_NE(issue, nullptr);
     issue->rxdblkContact->setFocus();
     press(Qt::Key_O, Qt::AltModifier);
-    grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
     db::DataSet& query = issue->pgOffset->Query();
-    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
-    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-    lots->setCurrentSourceRow(query.recNo());
-    lots->setCurrentColumn(S("Proposed"));
+    const qint64 l1 = lotAt("L1");
+    ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
     boxes.clear();
     type("12");
     press(Qt::Key_Return);
@@ -922,7 +913,7 @@ TEST_F(DocumentWindowTest, TheWriteOffWindowActsOnWriteOffsOnly) {
     form = enter("miAdjustment", 15);
     auto* adjustment = dynamic_cast<TfrmAdjustment*>(form);
     ASSERT_NE(adjustment, nullptr);
-    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
+    const qint64 l1 = lotAt("L1");
     form->tbNew->trigger();
     form->tbOffset->trigger();
     stocktest::pickLot(*adjustment, l1, 4);
@@ -987,13 +978,10 @@ TEST_F(DocumentWindowTest, AnotherFromLocationDropsPicksNotYetConfirmed) {
     typeFrom("L1");
     press(Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(transfer->OffsetShown());
-    grid::DataGrid* lots = transfer->pgOffset->dxdbgOffset;
     db::DataSet& query = transfer->pgOffset->Query();
-    const qint64 l1 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'")));
-    const qint64 l2 = qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L2'")));
-    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-    lots->setCurrentSourceRow(query.recNo());
-    lots->setCurrentColumn(S("Proposed"));
+    const qint64 l1 = lotAt("L1");
+    const qint64 l2 = lotAt("L2");
+    ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*transfer->pgOffset, l1));
     type("4");
     press(Qt::Key_Return);
     ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));

@@ -246,6 +246,10 @@ class DocumentWindowTest : public apptest::ShellTest {
     }
 
     double scalar(const QString& sql) { return testsupport::number(dm().InvDatabase, sql); }
+    // The key of the company's lot at `loc` (one receipt a location).
+    qint64 lotAt(const char* loc) {
+        return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = '%1'").arg(S(loc))));
+    }
 
     // The pointer moved onto `w`, near its corner (the middle of a large
     // control can lie beyond the test's small screen), and left there.

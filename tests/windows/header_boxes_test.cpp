@@ -60,6 +60,18 @@ class HeaderBoxesTest : public DocumentWindowTest {
         }
         QCoreApplication::processEvents();
     }
+    // A new receipt from V1 with a line typed, the caret clicked into its
+    // date box.
+    void receiptIntoItsDate() {
+        form = enter("miReceive", 6);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        ASSERT_TRUE(contact()->setKeyValue(S("V1")));
+        view()->setFocus();
+        typeLine("A1", "2");
+        clickInto(date());
+        ASSERT_EQ(QApplication::focusWidget(), date());
+    }
     double count(const char* table) { return scalar(S("SELECT count(*) FROM %1").arg(S(table))); }
     QVariant newest(const char* table, const char* column) {
         return dm().InvDatabase.scalar(
@@ -84,10 +96,7 @@ std::vector<DocumentKind> contactKinds() {
 
 // The contact's ID typed into the header, and the document saved at once
 // by Alt+S, by the Save button or by Yes to List's question: the document
-// is saved to that contact. The look-up takes a typed key only when the
-// box is left, and none of these leaves it: today the save goes on as if
-// no contact had been typed, and refuses for want of the contact the box
-// shows.
+// is saved to that contact, though none of these leaves the box.
 TEST_P(HeaderContactTest, AContactTypedIntoTheHeaderIsTheOneSaved) {
     const DocumentKind& k = GetParam();
     // The header tables whose names are not the kind's own.
@@ -135,8 +144,7 @@ TEST_P(HeaderContactTest, AContactTypedIntoTheHeaderIsTheOneSaved) {
 
 // A contact ID that names no contact, typed into the header and left by
 // Tab, is refused as a date box refuses a text that is no date: the user
-// is told, and what was typed stays to be put right. Today the box puts
-// back what it held before without a word.
+// is told, and what was typed stays to be put right.
 TEST_P(HeaderContactTest, AContactIdThatNamesNoneIsToldAndKept) {
     const DocumentKind& k = GetParam();
     {
@@ -165,20 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HeaderContactTest, ::testing::ValuesIn(contactKi
 
 // A date typed into the header, and the program closed at once (the
 // window's close button) with Yes to "Do you want to save the changes?":
-// the document saved is dated as typed. Today the save takes the date the
-// box held before the typing.
+// the document saved is dated as typed, not as the box held it before.
 TEST_F(HeaderBoxesTest, ClosingTheProgramSavesTheDateBeingTyped) {
-    form = enter("miReceive", 6);
-    ASSERT_NE(form, nullptr);
-    form->tbNew->trigger();
-    ASSERT_TRUE(contact()->setKeyValue(S("V1")));
-    view()->setFocus();
-    typeLine("A1", "2");
+    ASSERT_NO_FATAL_FAILURE(receiptIntoItsDate());
     const double before = count("Receive");
     const QDate wanted(2025, 1, 15);
     ASSERT_NE(wanted, date()->date());
-    clickInto(date());
-    ASSERT_EQ(QApplication::focusWidget(), date());
     QTest::keyClicks(date(), QLocale().toString(wanted, date()->displayFormat()));
     ASSERT_TRUE(date()->isTyping());
 
@@ -195,18 +195,10 @@ TEST_F(HeaderBoxesTest, ClosingTheProgramSavesTheDateBeingTyped) {
 // A text that is no date, left in the header's date box when the program
 // is closed and Yes answered: the save is refused as the box refuses the
 // text, the program stays open with the text for the user to put right,
-// and nothing is written. Today the document is saved with the date the
-// box held before, the program closes and the text is gone.
+// and nothing is written.
 TEST_F(HeaderBoxesTest, ClosingTheProgramRefusesADateThatIsNoDate) {
-    form = enter("miReceive", 6);
-    ASSERT_NE(form, nullptr);
-    form->tbNew->trigger();
-    ASSERT_TRUE(contact()->setKeyValue(S("V1")));
-    view()->setFocus();
-    typeLine("A1", "2");
+    ASSERT_NO_FATAL_FAILURE(receiptIntoItsDate());
     const double before = count("Receive");
-    clickInto(date());
-    ASSERT_EQ(QApplication::focusWidget(), date());
     QTest::keyClicks(date(), S("31/02/2025"));
     ASSERT_TRUE(date()->isTyping());
 
@@ -225,9 +217,8 @@ TEST_F(HeaderBoxesTest, ClosingTheProgramRefusesADateThatIsNoDate) {
 
 // Two location boxes each left with a text that names no location, and the
 // document saved by Alt+S: the save is refused for the first, the caret
-// goes there, and the status bar tells of that box's text too. Today the
-// caret's move leaves the second box, which tells its own refusal last:
-// the status bar names the box the caret is not in.
+// goes there, and the status bar tells of that box's text too, not of the
+// second box's, which the caret's move leaves.
 TEST_F(HeaderBoxesTest, ARefusedSaveTellsOfTheBoxTheCaretIsIn) {
     form = enter("miTransfer", 8);
     ASSERT_NE(form, nullptr);

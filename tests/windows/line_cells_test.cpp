@@ -396,8 +396,7 @@ TEST_P(OffsetCellTest, OffsetKeepsARefusedTextInItsCell) {
     if (!view()->isVisible()) {
         // The lots page came up: a lot picked and confirmed must not take
         // the text away unsaid.
-        stocktest::pickLot(form->pgOffset->Query(),
-                           qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 2);
+        stocktest::pickLot(form->pgOffset->Query(), lotAt("L1"), 2);
         form->pgOffset->tbConfirm->trigger();
         QCoreApplication::processEvents();
         EXPECT_TRUE(form->dxdbgDetail->isEditing());
@@ -528,8 +527,7 @@ class LineGridCellsTest : public DocumentKindTest {
         auto* stockForm = dynamic_cast<TfrmStockDocument*>(form);
         ASSERT_NE(stockForm, nullptr);
         form->tbOffset->trigger();
-        stocktest::pickLot(*stockForm,
-                           qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = 'L1'"))), 2);
+        stocktest::pickLot(*stockForm, lotAt("L1"), 2);
         stockForm->pgOffset->tbConfirm->trigger();
         ASSERT_EQ(buffer().recordCount(), 1);
     }

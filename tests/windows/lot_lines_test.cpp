@@ -51,9 +51,6 @@ class LotLinesTest : public DocumentKindTest {
         stockForm->pgOffset->tbConfirm->trigger();
         ASSERT_GE(buffer().recordCount(), 1) << boxes.last().text.toStdString();
     }
-    qint64 lotAt(const char* loc) {
-        return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE LocID = '%1'").arg(S(loc))));
-    }
     void goTo(int row, const char* column) {
         form->dxdbgDetail->setCurrentSourceRow(row);
         form->dxdbgDetail->setCurrentColumn(S(column));

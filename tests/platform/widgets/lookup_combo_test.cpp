@@ -99,24 +99,36 @@ TEST_F(LookupComboTest, KeysAreSetAndTypedWithoutRegardToCaseAndOthersAreNotTake
     EXPECT_EQ(changed.size(), 5);
 }
 
+// A look-up box of C10, C1 and X9 (a longer key first) and a box after
+// it, in a shown, active window.
+class LookupComboKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model.setHorizontalHeaderLabels({S("ID")});
+        for (const char* id : {"C10", "C1", "X9"}) {
+            model.appendRow(new QStandardItem(S(id)));
+        }
+        auto* layout = new QVBoxLayout(&window);
+        combo = new widgets::LookupCombo(&window);
+        combo->setLookup(&model, S("ID"));
+        next = new QLineEdit(&window);
+        layout->addWidget(combo);
+        layout->addWidget(next);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QStandardItemModel model;
+    QWidget window;
+    widgets::LookupCombo* combo = nullptr;
+    QLineEdit* next = nullptr;
+};
+
 // Typed and left by the keys, in a window: a key typed whole is that key
 // even where the completion offers a longer one first in the list; a text
 // that names no key keeps the focus and is told, Tab and Enter alike.
-TEST(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
-    QStandardItemModel model;
-    model.setHorizontalHeaderLabels({S("ID")});
-    for (const char* id : {"C10", "C1", "X9"}) {
-        model.appendRow(new QStandardItem(S(id)));
-    }
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* combo = new widgets::LookupCombo(&window);
-    combo->setLookup(&model, S("ID"));
-    auto* next = new QLineEdit(&window);
-    layout->addWidget(combo);
-    layout->addWidget(next);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+TEST_F(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
     QString told;
     struct Tip : QObject {
         QString* told;
@@ -233,23 +245,7 @@ namespace {
 // A key typed whole and the box left with the pointer (a click in the
 // next box) is that key as much as when Tab leaves it: "c1" typed is C1,
 // not the longer C10 the completion offered first.
-TEST(LookupComboKeys, AKeyTypedWholeIsTakenWhenTheBoxIsLeftByAClick) {
-    QStandardItemModel model;
-    model.setHorizontalHeaderLabels({S("ID")});
-    for (const char* id : {"C10", "C1", "X9"}) {
-        model.appendRow(new QStandardItem(S(id)));
-    }
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* combo = new widgets::LookupCombo(&window);
-    combo->setLookup(&model, S("ID"));
-    auto* next = new QLineEdit(&window);
-    layout->addWidget(combo);
-    layout->addWidget(next);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
+TEST_F(LookupComboKeys, AKeyTypedWholeIsTakenWhenTheBoxIsLeftByAClick) {
     combo->setFocus();
     QTest::keyClicks(combo, S("c1"));
     QTest::mouseClick(next, Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/data_grid.h"
 #include "platform/os/message_service.h"
 #include "stock/offset_page.h"
 #include "stock/stock_document_form.h"
@@ -36,6 +37,15 @@ inline void pickLot(db::DataSet& q, qint64 lot, double qty, const char* uom = "P
 // The same on the page a stock document shows.
 inline void pickLot(TfrmStockDocument& form, qint64 lot, double qty, const char* uom = "PC") {
     pickLot(form.pgOffset->Query(), lot, qty, uom);
+}
+
+// Puts the cursor of a lots page on the quantity cell of the lot `lot`,
+// where the user types the quantity to pick.
+inline void goToQuantity(TOffsetPage& page, qint64 lot) {
+    db::DataSet& q = page.Query();
+    ASSERT_TRUE(q.locate(QStringLiteral("AutoKey"), {lot}));
+    page.dxdbgOffset->setCurrentSourceRow(q.recNo());
+    page.dxdbgOffset->setCurrentColumn(QStringLiteral("Proposed"));
 }
 
 // Another workstation runs `sql` on the company file at `path` meanwhile.
