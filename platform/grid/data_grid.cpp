@@ -469,6 +469,9 @@ void DataGrid::measureColumns(Fit fit, int first, int last) {
             text = text || !shown.isEmpty();
             width = std::max(width, fm.horizontalAdvance(shown) + 12);
         }
+        // The totals shown under the column need their room as much as
+        // its records do.
+        width = std::max(width, summaryTextsWidth(id, fm));
         // Up to some forty characters: a long memo does not take the grid.
         width = std::clamp(width, 50, std::max(300, 40 * fm.averageCharWidth()));
         if (grow) {
@@ -485,6 +488,35 @@ void DataGrid::measureColumns(Fit fit, int first, int last) {
     if (changed && fit != Fit::Waiting) {
         applyColumnsToView();
     }
+}
+
+// The widest total shown under a column: in the grid's footer and in the
+// footers of its outer groups (of the first of them, as for the records).
+int DataGrid::summaryTextsWidth(const QString& id, const QFontMetrics& fm) const {
+    int width = 0;
+    constexpr int kGroups = 50;
+    const int rows = std::min(proxy_->rowCount(), kGroups);
+    for (int s = 0; s < int(summaries_.size()); ++s) {
+        const SummaryItem& item = summaries_[std::size_t(s)];
+        if (item.kind == SummaryKind::None ||
+            (item.column.isEmpty() ? item.field : item.column).compare(id, Qt::CaseInsensitive) !=
+                0) {
+            continue;
+        }
+        // Room for the text and for the box drawn round it.
+        if (item.inFooter && footerVisible_) {
+            width = std::max(width, fm.horizontalAdvance(summaryText(s)) + 12);
+        }
+        if (item.inGroupFooter && proxy_->groupFootersVisible()) {
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex at = proxy_->index(r, 0);
+                if (proxy_->rowKind(at) == RowKind::Group) {
+                    width = std::max(width, fm.horizontalAdvance(summaryText(s, at)) + 12);
+                }
+            }
+        }
+    }
+    return width;
 }
 
 void DataGrid::fitColumnsWhenRecordsCome(Fit fit, int first, int last) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QFontMetrics;
 class QKeyEvent;
 class QMenu;
 class QSettings;
@@ -401,6 +402,7 @@ class DataGrid : public QWidget {
     // Sizes those columns to their caption and the texts of the first
     // records, or (Grow) of the records `first` to `last` added.
     void measureColumns(Fit fit, int first = 0, int last = -1);
+    int summaryTextsWidth(const QString& id, const QFontMetrics& fm) const;
     // Fits them (Grow or Refit) once the records of the present change are
     // all in.
     void fitColumnsWhenRecordsCome(Fit fit, int first = 0, int last = -1);

@@ -535,19 +535,16 @@ TEST(GridColumns, ShowsEveryModelColumnWhenNoneAreDefined) {
     EXPECT_EQ(g.visibleColumns(), (QStringList{"Code", "Name", "Price", "Unit"}));
 }
 
-// Quantities counted in several units make a total only where the lots
-// summed share one unit, and that total names it; lots with nothing to add
-// count for no unit.
-TEST(GridTotals, QuantitiesOfSeveralUnitsMakeNoTotal) {
-    QStandardItemModel m(0, 3);
+// Lots of a location counted in a unit, as the pick pages list them.
+struct Lot {
+    const char* loc;
+    double qty;
+    const char* uom;
+};
+void addLots(QStandardItemModel& m, std::initializer_list<Lot> lots) {
+    m.setColumnCount(3);
     m.setHorizontalHeaderLabels({"LocID", "Qty", "UOM"});
-    const struct {
-        const char* loc;
-        double qty;
-        const char* uom;
-    } rows[] = {
-        {"L1", 100, "PC"}, {"L1", 5, "BOX"}, {"L2", 24, "PC"}, {"L2", 1, "pc"}, {"L2", 0, "BOX"}};
-    for (const auto& r : rows) {
+    for (const Lot& r : lots) {
         QList<QStandardItem*> row;
         for (const QVariant& v : {QVariant(r.loc), QVariant(r.qty), QVariant(r.uom)}) {
             auto* item = new QStandardItem(v.toString());
@@ -556,6 +553,16 @@ TEST(GridTotals, QuantitiesOfSeveralUnitsMakeNoTotal) {
         }
         m.appendRow(row);
     }
+}
+
+// Quantities counted in several units make a total only where the lots
+// summed share one unit, and that total names it; lots with nothing to add
+// count for no unit.
+TEST(GridTotals, QuantitiesOfSeveralUnitsMakeNoTotal) {
+    QStandardItemModel m;
+    addLots(
+        m,
+        {{"L1", 100, "PC"}, {"L1", 5, "BOX"}, {"L2", 24, "PC"}, {"L2", 1, "pc"}, {"L2", 0, "BOX"}});
     DataGrid g;
     g.setModel(&m);
     grid::SummaryItem total("Qty", SummaryKind::Sum, ",0.####");
@@ -576,6 +583,40 @@ TEST(GridTotals, QuantitiesOfSeveralUnitsMakeNoTotal) {
     g.ungroup("LocID");
     m.removeRow(1);
     EXPECT_EQ(g.summaryText(0), "125 PC");
+}
+
+// A column's totals are shown whole: a column no one sized is as wide as
+// the totals under it, in the footers of its groups as in the grid's own
+// (lots of one unit counted in a group, of two units in the grid).
+TEST(GridColumns, FitTheTotalsShownUnderThem) {
+    QStandardItemModel m;
+    addLots(m, {{"MAIN", 100000, "PCS"},
+                {"MAIN", 50000, "PCS"},
+                {"MAIN", 11111, "PCS"},
+                {"SHOP", 5, "BOX"}});
+    for (const bool ownFooter : {false, true}) {
+        SCOPED_TRACE(ownFooter ? "one unit in the grid" : "units differ in the grid");
+        if (ownFooter) {
+            m.item(3, 2)->setData("PCS", grid::ValueRole);
+            m.item(3, 2)->setText("PCS");
+        }
+        DataGrid g;
+        g.resize(900, 400);
+        g.setModel(&m);
+        grid::SummaryItem total("Qty", SummaryKind::Sum, ",0.####");
+        total.unitField = "UOM";
+        g.setSummaries({total});
+        g.setFooterVisible(true);
+        g.setGroupFootersVisible(true);
+        g.groupBy("LocID");
+        g.show();
+        QApplication::processEvents();
+        const QModelIndex main = g.proxy()->index(0, 0);
+        ASSERT_EQ(g.summaryText(0, main), "161,111 PCS");
+        const QFontMetrics fm = g.fontMetrics();
+        EXPECT_GT(g.columnWidth("Qty"), fm.horizontalAdvance("161,111 PCS") + 6);
+        EXPECT_GT(g.columnWidth("Qty"), fm.horizontalAdvance(g.summaryText(0)) + 6);
+    }
 }
 
 // Columns without a width of their own fit the texts they show: measured
