@@ -1,5 +1,7 @@
 #include "platform/widgets/date_edit.h"
 
+#include "platform/widgets/refusal_word.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -10,11 +12,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -383,6 +383,7 @@ void DateEdit::endTyping() {
     typing_ = false;
     qApp->removeEventFilter(this);
     lineEdit()->blockSignals(false);
+    WithdrawRefusal(this);
 }
 
 bool DateEdit::takeTypedDate() {
@@ -414,14 +415,7 @@ void DateEdit::revert() {
 
 void DateEdit::refuse() {
     const QString message = refusalText();
-    // Said in the status bar of the window, and beside the box where the
-    // user is looking.
-    QStatusTipEvent tip(message);
-    QCoreApplication::sendEvent(this, &tip);
-    if (isVisible()) {
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
-    }
-    QApplication::beep();
+    TellRefusal(this, message);
     selectAllQuietly();
     emit entryRefused(message);
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/lookup_combo.h"
 
 #include "platform/db/dataset_model.h"
+#include "platform/widgets/refusal_word.h"
 
 #include <QAbstractItemModel>
 #include <QCompleter>
@@ -11,8 +12,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QStatusTipEvent>
-#include <QToolTip>
 #include <QTreeView>
 
 namespace widgets {
@@ -218,6 +217,7 @@ void LookupCombo::indexChanged(int row) {
         setEditText(row >= 0 ? itemText(row) : QString());
     }
     edited_ = false;
+    WithdrawRefusal(this);
     if (!sameKey(key, key_)) {
         key_ = key;
         emit keyChanged(key_);
@@ -278,11 +278,7 @@ bool LookupCombo::settle(QString* why) {
     const QString message =
         (unknownText_.isEmpty() ? QStringLiteral("\"%1\" is not in the list.") : unknownText_)
             .arg(text);
-    QStatusTipEvent tip(message);
-    QCoreApplication::sendEvent(this, &tip);
-    if (isVisible()) {
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
-    }
+    TellRefusal(this, message);
     edit->selectAll();
     if (why != nullptr) {
         *why = message;

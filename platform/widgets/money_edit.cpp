@@ -2,13 +2,12 @@
 
 #include "platform/format/display_format.h"
 #include "platform/widgets/read_only_look.h"
+#include "platform/widgets/refusal_word.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QStatusTipEvent>
 #include <QTimer>
-#include <QToolTip>
 #include <QValidator>
 
 namespace widgets {
@@ -164,14 +163,7 @@ bool MoneyEdit::refuses(const QString& text) const {
 }
 
 void MoneyEdit::tellRefusal() {
-    // Said in the status bar of the window, and beside the edit where the
-    // user is looking.
-    QStatusTipEvent tip(refusal_);
-    QCoreApplication::sendEvent(this, &tip);
-    if (isVisible()) {
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, this);
-    }
-    QApplication::beep();
+    TellRefusal(this, refusal_);
     emit entryRefused(refusal_);
 }
 
@@ -192,6 +184,8 @@ void MoneyEdit::typed(const QString& text) {
         }
         return;
     }
+    // A value the edit can take: the word about the refused one goes.
+    WithdrawRefusal(this);
     db::Currency typedValue;
     if (!parseTyped(text, &typedValue) || typedValue == value_) {
         return;

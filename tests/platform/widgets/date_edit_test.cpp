@@ -1,5 +1,6 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/keyboard.h"
+#include "tests/platform/widgets/status_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,16 +113,6 @@ TEST(DateRefusalText, ShowsTheTextAndAnExampleOfEachFormat) {
 // keyboard rules; the window hears what the status bar would say.
 class DateEditWindow : public BritishDates {
   protected:
-    struct StatusWatch : QObject {
-        QStringList tips;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::StatusTip) {
-                tips << static_cast<QStatusTipEvent*>(event)->tip();
-            }
-            return false;
-        }
-    };
-
     void SetUp() override {
         BritishDates::SetUp();
         widgets::installKeyboardRules(qApp);
@@ -162,7 +152,7 @@ class DateEditWindow : public BritishDates {
     QLineEdit* before = nullptr;
     DateEdit* date = nullptr;
     QLineEdit* after = nullptr;
-    StatusWatch status;
+    widgetstest::StatusWatch status;
 };
 
 struct TypedCase {

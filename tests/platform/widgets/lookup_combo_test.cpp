@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "tests/platform/widgets/status_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -129,18 +129,9 @@ class LookupComboKeys : public ::testing::Test {
 // even where the completion offers a longer one first in the list; a text
 // that names no key keeps the focus and is told, Tab and Enter alike.
 TEST_F(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
-    QString told;
-    struct Tip : QObject {
-        QString* told;
-        explicit Tip(QString* t) : told(t) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::StatusTip) {
-                *told = static_cast<QStatusTipEvent*>(e)->tip();
-            }
-            return false;
-        }
-    } tip(&told);
-    window.installEventFilter(&tip);
+    widgetstest::StatusWatch status;
+    window.installEventFilter(&status);
+    const auto told = [&status] { return status.tips.isEmpty() ? QString() : status.tips.last(); };
 
     combo->setFocus();
     QTest::keyClicks(combo, S("c1"));
@@ -150,7 +141,7 @@ TEST_F(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
 
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
         SCOPED_TRACE(key);
-        told.clear();
+        status.tips.clear();
         combo->setFocus();
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo, S("zz"));
@@ -158,7 +149,7 @@ TEST_F(LookupComboKeys, AKeyTypedWholeIsTakenAndOtherTextIsToldAndKept) {
         EXPECT_EQ(QApplication::focusWidget(), combo);
         EXPECT_EQ(combo->currentText(), S("zz"));
         EXPECT_EQ(combo->keyValue(), S("C1"));
-        EXPECT_EQ(told, S("\"zz\" is not in the list."));
+        EXPECT_EQ(told(), S("\"zz\" is not in the list."));
     }
     // Escape drops what was typed: the key shows again and Tab moves on.
     QTest::keyClick(combo, Qt::Key_Escape);
