@@ -492,10 +492,12 @@ void DataGrid::measureColumns(Fit fit, int first, int last) {
 
 // The widest total shown under a column: in the grid's footer and in the
 // footers of its outer groups (of the first of them, as for the records).
+// Read from the totals the grid keeps, never by going over the records: a
+// total counted in a unit gets room for the widest unit of the first
+// records after it.
 int DataGrid::summaryTextsWidth(const QString& id, const QFontMetrics& fm) const {
+    constexpr int kRows = 50;
     int width = 0;
-    constexpr int kGroups = 50;
-    const int rows = std::min(proxy_->rowCount(), kGroups);
     for (int s = 0; s < int(summaries_.size()); ++s) {
         const SummaryItem& item = summaries_[std::size_t(s)];
         if (item.kind == SummaryKind::None ||
@@ -503,15 +505,31 @@ int DataGrid::summaryTextsWidth(const QString& id, const QFontMetrics& fm) const
                 0) {
             continue;
         }
-        // Room for the text and for the box drawn round it.
+        int unitRoom = 0;
+        if (const int unit = findField(model_, item.unitField); unit >= 0) {
+            const int rows = std::min(model_->rowCount(), kRows);
+            for (int r = 0; r < rows; ++r) {
+                const QString text = model_->index(r, unit).data(Qt::EditRole).toString().trimmed();
+                unitRoom = std::max(unitRoom, fm.horizontalAdvance(QLatin1Char(' ') + text));
+            }
+        }
+        const auto room = [&](const QModelIndex& group) {
+            const QVariant v = proxy_->summaryValue(s, group);
+            if (!v.isValid() || v.isNull()) {
+                return 0;
+            }
+            // Room for the text and for the box drawn round it.
+            return fm.horizontalAdvance(formatSummary(item, v)) + unitRoom + 12;
+        };
         if (item.inFooter && footerVisible_) {
-            width = std::max(width, fm.horizontalAdvance(summaryText(s)) + 12);
+            width = std::max(width, room(QModelIndex()));
         }
         if (item.inGroupFooter && proxy_->groupFootersVisible()) {
+            const int rows = std::min(proxy_->rowCount(), kRows);
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex at = proxy_->index(r, 0);
                 if (proxy_->rowKind(at) == RowKind::Group) {
-                    width = std::max(width, fm.horizontalAdvance(summaryText(s, at)) + 12);
+                    width = std::max(width, room(at));
                 }
             }
         }
