@@ -280,6 +280,9 @@ bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
     if (!spec_.Grouping.empty()) {
         dxdbgOffset->expandAll();
     }
+    // The lots are read in one order and shown in another: the user starts
+    // on the first lot shown.
+    dxdbgOffset->setCurrentToFirstRecord();
     return true;
 }
 

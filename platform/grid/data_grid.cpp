@@ -1716,6 +1716,13 @@ int DataGrid::currentSourceRow() const {
     return proxy_->recordOf(c);
 }
 
+void DataGrid::setCurrentToFirstRecord() {
+    const std::vector<int> shown = proxy_->recordsInOrder();
+    if (!shown.empty()) {
+        setCurrentSourceRow(proxy_->sourceIndexOfRecord(shown.front(), 0).row());
+    }
+}
+
 void DataGrid::setCurrentSourceRow(int sourceRow) {
     const QModelIndex at = proxy_->indexOfSourceRow(sourceRow);
     if (!at.isValid()) {

@@ -241,6 +241,8 @@ class DataGrid : public QWidget {
     // Source row of the focused record, -1 on a group row or none.
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
+    // Focuses the first record shown (in the grid's order and groups).
+    void setCurrentToFirstRecord();
     // Focuses a column of the focused record.
     void setCurrentColumn(const QString& id);
     QString currentColumn() const;

@@ -67,28 +67,33 @@ class BomFormTest : public apptest::ShellTest {
             .item(S("ItemID"), S("PC"));
         c.exec(S("UPDATE Item SET BOMContainer = 1 WHERE ItemID IN ('KIT', 'ItemID')"));
         c.exec(S("INSERT INTO Contact (Type, ID, Name) VALUES ('V', 'V1', 'V1')"));
-        stock::StockDocumentContext ctx;
-        ctx.company = &c;
-        ctx.UserID = S("boss");
         for (const auto& [item, uom, qty, cost] :
              {std::tuple{"A", "PC", 10.0, "3"}, std::tuple{"B", "PC", 5.0, "4.5"},
               std::tuple{"KIT", "BOX", 1.0, "20"}}) {
-            stock::StockDocumentHeader h;
-            h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-            h.Type = S("V");
-            h.ID = S("V1");
-            h.TranDate = QDate(2026, 1, 5);
-            stock::StockDocumentLine l;
-            l.ItemID = S(item);
-            l.LocID = S("MAIN");
-            l.UOM = S(uom);
-            l.Qty = qty;
-            l.UCost = money(cost);
-            l.Original_Cost = l.UCost;
-            l.ExtCost = l.UCost.times(qty);
-            ASSERT_TRUE(
-                stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+            receive(c, item, "MAIN", uom, qty, cost);
         }
+    }
+
+    // A receipt from V1 of one lot.
+    static void receive(db::Connection& c, const char* item, const char* loc, const char* uom,
+                        double qty, const char* cost) {
+        stock::StockDocumentContext ctx;
+        ctx.company = &c;
+        ctx.UserID = S("boss");
+        stock::StockDocumentHeader h;
+        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+        h.Type = S("V");
+        h.ID = S("V1");
+        h.TranDate = QDate(2026, 1, 5);
+        stock::StockDocumentLine l;
+        l.ItemID = S(item);
+        l.LocID = S(loc);
+        l.UOM = S(uom);
+        l.Qty = qty;
+        l.UCost = money(cost);
+        l.Original_Cost = l.UCost;
+        l.ExtCost = l.UCost.times(qty);
+        ASSERT_TRUE(stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
     }
 
     void logOn(const char* id) { openShown(path, id); }
@@ -464,6 +469,30 @@ TEST_F(BomFormTest, ASaveWhileTheFileIsHeldElsewhereSaysWhyAndKeepsEverything) {
 // Materials picked for one item and not yet confirmed are no materials of
 // another: the item typed anew in the header, the page shows the new
 // item's materials, none picked, and never the new item's own lot.
+// The lots are shown by location; the page opens with its cursor on the
+// first lot shown, where the user starts typing, whatever the order the
+// lots were read in (B at L2 came first, the last at WEST, shown last).
+TEST_F(BomFormTest, ThePickPageStartsOnTheFirstLotShown) {
+    {
+        db::Connection c;
+        c.open(path);
+        testsupport::CompanyBuilder(c).location(S("WEST"));
+        receive(c, "B", "L2", "PC", 3, "4.5");
+        receive(c, "A", "WEST", "PC", 2, "3");
+    }
+    logOn("clerk");
+    TfrmBOM* form = newBom();
+    form->tbOffset->trigger();
+    ASSERT_TRUE(form->OffsetShown());
+    grid::DataGrid* grid = form->pgOffset->dxdbgOffset;
+    const std::vector<int> shown = grid->proxy()->recordsInOrder();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(grid->currentSourceRow(), grid->proxy()->sourceIndexOfRecord(shown[0], 0).row());
+    EXPECT_EQ(form->pgOffset->Query().asString(S("LocID")), S("L2"));
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentSourceRow(), grid->proxy()->sourceIndexOfRecord(shown[1], 0).row());
+}
+
 TEST_F(BomFormTest, AnotherItemDropsMaterialsPickedButNotConfirmed) {
     logOn("clerk");
     TfrmBOM* form = newBom("K-2", "ItemID", "PC");
