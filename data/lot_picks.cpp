@@ -123,12 +123,14 @@ void TLotPicks::clampProposed(db::DataSet& q) {
     double proposed = q.asDouble(kProposed);
     if (converted * proposed > balance) {
         proposed = balance / converted;
-        emit proposedLowered(
+        emit proposedClamped(
             QStringLiteral("The lot holds only %1 %2: the quantity is lowered to it.")
                 .arg(display::formatNumber(proposed, QuantityDisplayFormat),
                      q.asString(kProposedUOM)));
     } else if (proposed < 0) {
         proposed = 0;
+        emit proposedClamped(
+            QStringLiteral("A quantity taken from a lot cannot be below 0: it is set to 0."));
     }
     q.setValue(kProposed, proposed);
     q.setValue(kAll, takesWholeBalance(balance, converted * proposed));
@@ -228,8 +230,14 @@ void TLotPicks::queWOStockInProposedCostChange(db::DataSet& q) {
         db::Currency cost = q.asCurrency(kProposedCost);
         if (cost > newCost) {
             cost = newCost;
+            emit proposedClamped(
+                QStringLiteral("A write-off can only lower the lot's cost of %1: the new cost is "
+                               "lowered to it.")
+                    .arg(display::formatValue(QVariant::fromValue(newCost),
+                                              QStringLiteral(",0.0000"))));
         } else if (cost < db::Currency()) {
             cost = db::Currency();
+            emit proposedClamped(QStringLiteral("A new cost cannot be below 0: it is set to 0."));
         }
         q.setValue(kProposedCost, QVariant::fromValue(cost));
         q.setValue(kAll, cost.isZero());

@@ -58,9 +58,10 @@ class TLotPicks : public QObject {
     const std::vector<UnitChoice>& unitChoices() const { return units_; }
 
   signals:
-    // A quantity picked above what its lot holds was brought down to the
-    // balance; `text` says so, for the status bar.
-    void proposedLowered(const QString& text);
+    // A quantity picked above what its lot holds, or below 0, or a new
+    // cost above the lot's or below 0, was brought into the lot's range;
+    // `text` says so, for the status bar.
+    void proposedClamped(const QString& text);
 
   private:
     enum class Page { Quantity, WriteOff };

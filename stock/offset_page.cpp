@@ -254,11 +254,11 @@ TOffsetPage::~TOffsetPage() {
 
 bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
     const widgets::WaitCursor wait;
-    // A quantity brought down to its lot's balance is said where the user
-    // looks while picking.
-    disconnect(lowered_);
-    lowered_ =
-        connect(&dm().lotPicks, &TLotPicks::proposedLowered, this, [this](const QString& text) {
+    // A quantity or a cost brought into its lot's range is said where the
+    // user looks while picking.
+    disconnect(clamped_);
+    clamped_ =
+        connect(&dm().lotPicks, &TLotPicks::proposedClamped, this, [this](const QString& text) {
             if (isVisible()) {
                 QStatusTipEvent tip(text);
                 QCoreApplication::sendEvent(dxdbgOffset, &tip);

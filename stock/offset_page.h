@@ -124,5 +124,5 @@ class TOffsetPage : public QWidget {
     TOffsetPageSpec spec_;
     std::unique_ptr<db::DataSetModel> model_;
     std::unique_ptr<TUnitChoiceModel> units_;
-    QMetaObject::Connection lowered_;
+    QMetaObject::Connection clamped_;
 };

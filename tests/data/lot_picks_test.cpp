@@ -59,16 +59,29 @@ class LotPicks : public ::testing::Test {
     int line = 0;
 };
 
+// A quantity outside what the lot can give is brought into range, and
+// the page is told so that the user learns why the figure typed changed.
 TEST_F(LotPicks, ProposedQuantityIsClampedToTheBalance) {
+    QStringList told;
+    QObject::connect(&picks, &TLotPicks::proposedClamped,
+                     [&told](const QString& text) { told << text; });
     struct Case {
         double entered, kept;
         bool all;
+        const char* word;
     };
-    const Case cases[] = {{12, 10, true}, {-1, 0, false}, {10, 10, true}, {4.5, 4.5, false}};
+    const Case cases[] = {
+        {12, 10, true, "The lot holds only 10 PC: the quantity is lowered to it."},
+        {-1, 0, false, "A quantity taken from a lot cannot be below 0: it is set to 0."},
+        {10, 10, true, nullptr},
+        {4.5, 4.5, false, nullptr}};
     for (const Case& k : cases) {
+        told.clear();
         pick("BOLT", "Proposed", k.entered);
         EXPECT_DOUBLE_EQ(v("Proposed"), k.kept) << k.entered;
         EXPECT_EQ(all(), k.all) << k.entered;
+        EXPECT_EQ(told, k.word ? QStringList{QString::fromUtf8(k.word)} : QStringList())
+            << k.entered;
     }
     pick("BOLT", "All", false);
     EXPECT_DOUBLE_EQ(v("Proposed"), 0);
@@ -119,11 +132,18 @@ TEST_F(LotPicks, WriteOffCostStaysBetweenZeroAndTheLotsCost) {
         wo.edit();
         wo.setValue(QLatin1String(field), value);
     };
+    QStringList told;
+    QObject::connect(&picks, &TLotPicks::proposedClamped,
+                     [&told](const QString& text) { told << text; });
     set("ProposedCost", QVariant::fromValue(money("3")));
     EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), money("2"));
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "A write-off can only lower the lot's cost of 2.0000: the new cost is "
+                        "lowered to it.")});
     set("ProposedCost", QVariant::fromValue(money("-1")));
     EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), Currency());
     EXPECT_TRUE(wo.asBool(QStringLiteral("All")));
+    EXPECT_EQ(told.size(), 2);
     set("All", false);
     EXPECT_EQ(wo.asCurrency(QStringLiteral("ProposedCost")), money("2"));
     set("ProposedCost", QVariant::fromValue(money("1.25")));

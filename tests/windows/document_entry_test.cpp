@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -861,9 +862,9 @@ TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
     EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4) << "the refused save read the lots again";
 }
 
-// A quantity above what the lot holds is brought down to the balance; the
-// user who typed 12 is told why the cell now shows 10, not left to find
-// the change on the confirmed line.
+// A quantity above what the lot holds is brought down to the balance, one
+// below 0 up to 0; the user who typed 12 (or -2) is told why the cell now
+// shows 10 (or 0), not left to find the change on the confirmed line.
 TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
     TfrmIssue* issue = newIssue();
     ASSERT_NE(issue, nullptr);
@@ -871,14 +872,19 @@ TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
     press(Qt::Key_O, Qt::AltModifier);
     db::DataSet& query = issue->pgOffset->Query();
     const qint64 l1 = lotAt("L1");
-    ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
-    boxes.clear();
-    type("12");
-    press(Qt::Key_Return);
-    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-    ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), 10);  // the lot holds 10
-    EXPECT_TRUE(!statusHint().isEmpty() || !boxes.shown().empty())
-        << "12 typed became 10 without a word";
+    for (const auto& [typed, kept] : {std::pair{"12", 10.0}, std::pair{"-2", 0.0}}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
+        boxes.clear();
+        QStatusTipEvent clear{QString()};
+        QCoreApplication::sendEvent(frm.get(), &clear);
+        type(typed);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+        ASSERT_DOUBLE_EQ(query.asDouble(S("Proposed")), kept);  // the lot holds 10
+        EXPECT_TRUE(!statusHint().isEmpty() || !boxes.shown().empty())
+            << typed << " typed became " << kept << " without a word";
+    }
 }
 
 // Another module, and the end of the program, ask about a changed
