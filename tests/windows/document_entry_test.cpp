@@ -744,10 +744,8 @@ TEST_F(DocumentWindowTest, OffsetLinesTakeTabOnTheirOwnCells) {
 // Alt+O shows the pick page with the keyboard in its lots: Space ticks
 // the lot at the cursor, Tab goes on to its quantity.
 TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
-    TfrmIssue* issue = newIssue();
+    TfrmIssue* issue = issueOnItsLots();
     ASSERT_NE(issue, nullptr);
-    issue->rxdblkContact->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(issue->pgOffset->isVisible());
     grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
     EXPECT_EQ(QApplication::focusWidget(), lots->view());
@@ -765,10 +763,8 @@ TEST_F(DocumentWindowTest, ThePickPageTakesTheKeysAtOnce) {
 // takes the unit typed and moves on; a unit the lot's item has not stays
 // in the cell with the reason.
 TEST_F(DocumentWindowTest, ThePickPagesUnitTakesWhatWasTyped) {
-    TfrmIssue* issue = newIssue();
+    TfrmIssue* issue = issueOnItsLots();
     ASSERT_NE(issue, nullptr);
-    issue->rxdblkContact->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
     grid::DataGrid* lots = issue->pgOffset->dxdbgOffset;
     ASSERT_EQ(QApplication::focusWidget(), lots->view());
     const std::vector<int> shown = lots->proxy()->recordsInOrder();
@@ -837,10 +833,8 @@ TEST_F(DocumentWindowTest, LeavingThePickPageWithLotsPickedAsksFirst) {
 // having no lines, keeps it on the page; the lots are not read again over
 // the user's picks.
 TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
-    TfrmIssue* issue = newIssue();
+    TfrmIssue* issue = issueOnItsLots();
     ASSERT_NE(issue, nullptr);
-    issue->rxdblkContact->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
     db::DataSet& query = issue->pgOffset->Query();
     const qint64 l1 = lotAt("L1");
     ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
@@ -866,10 +860,8 @@ TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
 // below 0 up to 0; the user who typed 12 (or -2) is told why the cell now
 // shows 10 (or 0), not left to find the change on the confirmed line.
 TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
-    TfrmIssue* issue = newIssue();
+    TfrmIssue* issue = issueOnItsLots();
     ASSERT_NE(issue, nullptr);
-    issue->rxdblkContact->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
     db::DataSet& query = issue->pgOffset->Query();
     const qint64 l1 = lotAt("L1");
     for (const auto& [typed, kept] : {std::pair{"12", 10.0}, std::pair{"-2", 0.0}}) {

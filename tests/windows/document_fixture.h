@@ -129,25 +129,8 @@ class DocumentWindowTest : public apptest::ShellTest {
                 .item(S("A1"), S("PC"), prices)
                 .item(S("B2"), S("PC"), prices)
                 .item(S("C3"), S("BOX"), prices);
-            stock::StockDocumentContext ctx;
-            ctx.company = &c;
-            ctx.UserID = S("boss");
             for (const auto& [loc, qty] : {std::pair{"L1", 10.0}, std::pair{"L2", 5.0}}) {
-                stock::StockDocumentHeader h;
-                h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-                h.Type = S("V");
-                h.ID = S("V1");
-                h.TranDate = QDate(2026, 1, 5);
-                stock::StockDocumentLine l;
-                l.ItemID = S("A1");
-                l.LocID = S(loc);
-                l.UOM = S("PC");
-                l.Qty = qty;
-                l.UCost = money("2.5");
-                l.Original_Cost = l.UCost;
-                l.ExtCost = l.UCost.times(qty);
-                ASSERT_TRUE(
-                    stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+                stocktest::receiveLot(c, stocktest::line("A1", loc, qty, "2.5", "PC"));
             }
             addToCompany(c);
         }
@@ -172,6 +155,17 @@ class DocumentWindowTest : public apptest::ShellTest {
             form = issue;
             form->tbNew->trigger();
             EXPECT_TRUE(issue->rxdblkContact->setKeyValue(S("C1")));
+        }
+        return issue;
+    }
+
+    // A new issue to C1 on its pick page, reached as the user reaches it:
+    // Alt+O from the contact box.
+    TfrmIssue* issueOnItsLots() {
+        TfrmIssue* issue = newIssue();
+        if (issue != nullptr) {
+            issue->rxdblkContact->setFocus();
+            press(Qt::Key_O, Qt::AltModifier);
         }
         return issue;
     }

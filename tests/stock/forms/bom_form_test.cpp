@@ -70,30 +70,8 @@ class BomFormTest : public apptest::ShellTest {
         for (const auto& [item, uom, qty, cost] :
              {std::tuple{"A", "PC", 10.0, "3"}, std::tuple{"B", "PC", 5.0, "4.5"},
               std::tuple{"KIT", "BOX", 1.0, "20"}}) {
-            receive(c, item, "MAIN", uom, qty, cost);
+            stocktest::receiveLot(c, stocktest::line(item, "MAIN", qty, cost, uom));
         }
-    }
-
-    // A receipt from V1 of one lot.
-    static void receive(db::Connection& c, const char* item, const char* loc, const char* uom,
-                        double qty, const char* cost) {
-        stock::StockDocumentContext ctx;
-        ctx.company = &c;
-        ctx.UserID = S("boss");
-        stock::StockDocumentHeader h;
-        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-        h.Type = S("V");
-        h.ID = S("V1");
-        h.TranDate = QDate(2026, 1, 5);
-        stock::StockDocumentLine l;
-        l.ItemID = S(item);
-        l.LocID = S(loc);
-        l.UOM = S(uom);
-        l.Qty = qty;
-        l.UCost = money(cost);
-        l.Original_Cost = l.UCost;
-        l.ExtCost = l.UCost.times(qty);
-        ASSERT_TRUE(stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
     }
 
     void logOn(const char* id) { openShown(path, id); }
@@ -477,8 +455,8 @@ TEST_F(BomFormTest, ThePickPageStartsOnTheFirstLotShown) {
         db::Connection c;
         c.open(path);
         testsupport::CompanyBuilder(c).location(S("WEST"));
-        receive(c, "B", "L2", "PC", 3, "4.5");
-        receive(c, "A", "WEST", "PC", 2, "3");
+        stocktest::receiveLot(c, stocktest::line("B", "L2", 3, "4.5", "PC"));
+        stocktest::receiveLot(c, stocktest::line("A", "WEST", 2, "3", "PC"));
     }
     logOn("clerk");
     TfrmBOM* form = newBom();

@@ -548,24 +548,8 @@ TEST_F(OffsetFormsTest, EveryPickPageTellsItsLotsApart) {
     {
         db::Connection c;
         c.open(path);
-        stock::StockDocumentContext ctx;
-        ctx.company = &c;
-        ctx.UserID = S("boss");
-        stock::StockDocumentHeader h;
-        h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-        h.Type = S("V");
-        h.ID = S("V1");
-        h.TranDate = QDate(2026, 1, 6);
-        stock::StockDocumentLine l;
-        l.ItemID = S("A1");
-        l.LocID = S("L1");
-        l.UOM = S("BOX");
-        l.Factor = 1.0 / 12;
-        l.Qty = 2;
-        l.UCost = money("30");
-        l.Original_Cost = l.UCost;
-        l.ExtCost = l.UCost.times(2);
-        ASSERT_TRUE(stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+        stocktest::receiveLot(c, stocktest::line("A1", "L1", 2, "30", "BOX", 1.0 / 12),
+                              QDate(2026, 1, 6));
     }
     logOn("boss");
     frm->resize(1280, 1024);  // every tool button in sight

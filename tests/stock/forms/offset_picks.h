@@ -3,6 +3,7 @@
 // Picking lots on an offset page as the user does in its grid (the unit
 // first, then the quantity), and saving what was picked.
 
+#include "data/document_numbering.h"
 #include "data/tdm.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -10,6 +11,7 @@
 #include "platform/os/message_service.h"
 #include "stock/offset_page.h"
 #include "stock/stock_document_form.h"
+#include "tests/stock/engine/stock_engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,19 @@
 #include <utility>
 
 namespace stocktest {
+
+// A lot to pick from: one line received from V1 on `date`, saved by the
+// engine as boss and numbered as the Receive window numbers it.
+inline void receiveLot(db::Connection& c, const stock::StockDocumentLine& lot,
+                       QDate date = QDate(2026, 1, 5)) {
+    stock::StockDocumentContext ctx;
+    ctx.company = &c;
+    ctx.UserID = QStringLiteral("boss");
+    stock::StockDocumentHeader h = header("V", "V1");
+    h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
+    h.TranDate = date;
+    ASSERT_TRUE(stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {lot}).ok);
+}
 
 // Picks `qty` in `uom` of the lot `lot` on an offset page's query.
 inline void pickLot(db::DataSet& q, qint64 lot, double qty, const char* uom = "PC") {

@@ -68,27 +68,10 @@ class TradeOffsetTest : public apptest::ShellTest {
         c.exec(
             S("UPDATE PriceSchedule SET Price2 = 9, Discount2 = 10 WHERE ID = 'C2' AND "
               "LocID = 'L1' AND ItemID = 'A1'"));
-        stock::StockDocumentContext ctx;
-        ctx.company = &c;
-        ctx.UserID = S("boss");
         for (const auto& [item, loc, qty] :
              {std::tuple{"A1", "L1", 10.0}, std::tuple{"A1", "L2", 24.0},
               std::tuple{"A2", "L1", 5.0}}) {
-            stock::StockDocumentHeader h;
-            h.DocNo = NewDocumentCounter(c, kReceiveNumbering);
-            h.Type = S("V");
-            h.ID = S("V1");
-            h.TranDate = QDate(2026, 1, 5);
-            stock::StockDocumentLine l;
-            l.ItemID = S(item);
-            l.LocID = S(loc);
-            l.UOM = S("PC");
-            l.Qty = qty;
-            l.UCost = money("2");
-            l.Original_Cost = l.UCost;
-            l.ExtCost = l.UCost.times(qty);
-            ASSERT_TRUE(
-                stock::SaveStockDocument(ctx, stock::StockDocumentKind::Receive, h, {l}).ok);
+            stocktest::receiveLot(c, stocktest::line(item, loc, qty, "2", "PC"));
         }
         SetTradeDocumentActions(std::make_shared<TTradeEngineActions>());
     }
