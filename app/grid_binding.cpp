@@ -425,15 +425,11 @@ void TGridCommands::RefreshGridNodes(grid::DataGrid* Grid) {
         return;
     }
     Grid->refresh();
-    int row = Grid->currentSourceRow();
-    if (row < 0) {
-        const std::vector<int> records = Grid->proxy()->recordsInOrder();
-        if (records.empty()) {
-            return;
-        }
-        row = records.front();
+    if (const int row = Grid->currentSourceRow(); row >= 0) {
+        Grid->setCurrentSourceRow(row);
+    } else {
+        Grid->setCurrentToFirstRecord();
     }
-    Grid->setCurrentSourceRow(row);
 }
 
 void TGridCommands::CloseFieldChooser() {

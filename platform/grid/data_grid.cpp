@@ -501,8 +501,7 @@ int DataGrid::summaryTextsWidth(const QString& id, const QFontMetrics& fm) const
     for (int s = 0; s < int(summaries_.size()); ++s) {
         const SummaryItem& item = summaries_[std::size_t(s)];
         if (item.kind == SummaryKind::None ||
-            (item.column.isEmpty() ? item.field : item.column).compare(id, Qt::CaseInsensitive) !=
-                0) {
+            item.shownUnder().compare(id, Qt::CaseInsensitive) != 0) {
             continue;
         }
         int unitRoom = 0;
@@ -1314,7 +1313,7 @@ QString DataGrid::summaryUnit(const SummaryItem& item, const QModelIndex& group)
 QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) const {
     QString pattern = item.format;
     if (pattern.isEmpty() && item.kind != SummaryKind::Count) {
-        const int shownUnder = indexOf(item.column.isEmpty() ? item.field : item.column);
+        const int shownUnder = indexOf(item.shownUnder());
         if (shownUnder >= 0) {
             pattern = columns_[std::size_t(shownUnder)].def.displayFormat;
         }
@@ -1719,7 +1718,7 @@ int DataGrid::currentSourceRow() const {
 void DataGrid::setCurrentToFirstRecord() {
     const std::vector<int> shown = proxy_->recordsInOrder();
     if (!shown.empty()) {
-        setCurrentSourceRow(proxy_->sourceIndexOfRecord(shown.front(), 0).row());
+        setCurrentSourceRow(shown.front());
     }
 }
 

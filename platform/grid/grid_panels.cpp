@@ -208,7 +208,7 @@ void GridFooter::paintEvent(QPaintEvent*) {
         if (!item.inFooter || item.kind == SummaryKind::None) {
             continue;
         }
-        const int c = grid_->indexOf(item.column.isEmpty() ? item.field : item.column);
+        const int c = grid_->indexOf(item.shownUnder());
         for (const DataGrid::Cell& cell : grid_->layout().cells) {
             if (cell.column != c) {
                 continue;

@@ -172,7 +172,7 @@ int GridPrintLink::print(QPrinter* printer) {
             if ((grand ? !item.inFooter : !item.inGroupFooter) || item.kind == SummaryKind::None) {
                 continue;
             }
-            const QString shownUnder = item.column.isEmpty() ? item.field : item.column;
+            const QString shownUnder = item.shownUnder();
             for (const DataGrid::Cell& c : layout.cells) {
                 if (ids.value(c.column).compare(shownUnder, Qt::CaseInsensitive) != 0) {
                     continue;

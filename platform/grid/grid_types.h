@@ -118,6 +118,9 @@ struct SummaryItem {
     // the records with a value other than 0 share one unit; else none.
     // Empty: the values need no unit.
     QString unitField;
+
+    // The id of the column the total is shown under.
+    QString shownUnder() const { return column.isEmpty() ? field : column; }
 };
 
 enum class RowKind { Record = 0, Group = 1, GroupFooter = 2 };

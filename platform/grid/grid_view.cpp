@@ -436,7 +436,7 @@ void GridView::paintGroupFooter(QPainter* p, const QRect& row, const QModelIndex
         if (!item.inGroupFooter || item.kind == SummaryKind::None) {
             continue;
         }
-        const int c = grid_->indexOf(item.column.isEmpty() ? item.field : item.column);
+        const int c = grid_->indexOf(item.shownUnder());
         const QRect r = c >= 0 ? cellRect(index, c) : QRect();
         if (!r.isValid()) {
             continue;
