@@ -273,6 +273,10 @@ bool TDocumentFrame::DetailsShown() const {
     return nbMain->currentWidget() == pgDetails;
 }
 
+bool TDocumentFrame::OffsetShown() const {
+    return pgOffset != nullptr && nbOffset->currentWidget() == pgOffset;
+}
+
 void TDocumentFrame::RefreshList() {
     RequeryKeeping(Header(), KeyField());
 }
@@ -396,6 +400,13 @@ bool TDocumentFrame::mayLeaveDocument() {
     }
     return AskToSaveChanges(
         [this] {
+            // Yes saves what the screen shows: lots picked on the lots page
+            // and not yet confirmed are taken as Confirm takes them, through
+            // its checks; a Confirm refused has said why, saves nothing and
+            // keeps the user on the page with the picks.
+            if (OffsetShown() && !pgOffset->Confirm()) {
+                return false;
+            }
             // A refused save keeps the document, and the user with it.
             if (!SaveDocument()) {
                 return false;

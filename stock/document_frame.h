@@ -102,6 +102,8 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     virtual bool SaveDocument() = 0;
 
     bool DetailsShown() const;
+    // The lots page in front of the document (kinds with one).
+    bool OffsetShown() const;
     // A new document holds something that leaving it would lose: a line
     // with an item, a line being typed, or a header or footer value other
     // than New put there.
@@ -214,7 +216,9 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     bool linesKey(int key);
     // Asks "Do you want to save the changes?" about a changed new document:
     // Yes saves (and stays when the save is refused), No drops it, Cancel
-    // stays. True when the document may be left.
+    // stays. On the lots page Yes confirms the picks shown first, and stays
+    // there when Confirm refuses them. Every way of leaving asks here. True
+    // when the document may be left.
     bool mayLeaveDocument();
     QStringList documentInputs() const;
     void showPointerHint();

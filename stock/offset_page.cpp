@@ -316,17 +316,19 @@ void TOffsetPage::ResetReference() {
     tsRef->Reset();
 }
 
-void TOffsetPage::tbConfirmClick() {
+bool TOffsetPage::Confirm() {
     // A quantity still being typed counts; one that is no number stays in
     // its cell, told, and nothing is confirmed.
     QString why;
     if (!dxdbgOffset->commitEdit(&why)) {
         ShowInfoMessage(why);
-        return;
+        return false;
     }
-    if (OnConfirm) {
-        OnConfirm();
-    }
+    return !OnConfirm || OnConfirm();
+}
+
+void TOffsetPage::tbConfirmClick() {
+    Confirm();
 }
 
 void TOffsetPage::tbClearClick() {

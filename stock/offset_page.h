@@ -14,7 +14,7 @@
 //     TOffsetPageSpec spec = TOffsetPage::QuantityPage("Proposed", "LocID");
 //     spec.LayoutKey = "Software\\Valdermok\\Tallivex\\Transaction\\Offset\\Issue";
 //     auto* page = new TOffsetPage(dm().queStockIn, spec, parent);
-//     page->OnConfirm = [this] { ... ConfirmPicks(page->Query()) ... };
+//     page->OnConfirm = [this] { ... ConfirmPicks(page->Query()) ... return true; };
 //     page->OnClear = [this] { ... };
 //     page->Rebuild(TLotPicks::baseSql());  // only while the document has no lines
 //
@@ -95,9 +95,15 @@ class TOffsetPage : public QWidget {
     // The reference look-up emptied (a new document).
     void ResetReference();
 
-    // What Confirm and Clear do; the owner's routines.
-    std::function<void()> OnConfirm;
+    // What Confirm and Clear do; the owner's routines. OnConfirm is true
+    // when the picks were taken; a refusal has been shown and the page
+    // stays.
+    std::function<bool()> OnConfirm;
     std::function<void()> OnClear;
+
+    // Confirm: a quantity still being typed taken first, then OnConfirm.
+    // True when the picks were taken; otherwise the user was told why.
+    bool Confirm();
 
     // ----- handlers
     void tbConfirmClick();

@@ -634,12 +634,8 @@ bool TfrmStockDocument::rereadStalePicks() {
 void TfrmStockDocument::BuildOffsetPage(db::DataSet& query, TOffsetPageSpec spec) {
     pgOffset = new TOffsetPage(query, std::move(spec), nbOffset);
     nbOffset->addWidget(pgOffset);
-    pgOffset->OnConfirm = [this] { tbConfirmClick(); };
+    pgOffset->OnConfirm = [this] { return tbConfirmClick(); };
     pgOffset->OnClear = [this] { tbClearClick(); };
-}
-
-bool TfrmStockDocument::OffsetShown() const {
-    return nbOffset != nullptr && nbOffset->currentWidget() == pgOffset;
 }
 
 bool TfrmStockDocument::OffsetQuery(QString& sql, QVariantMap& parameters) {
@@ -670,14 +666,18 @@ void TfrmStockDocument::tbOffsetClick() {
     if (!OffsetQuery(sql, parameters)) {
         return;
     }
-    // Picks confirmed into lines are kept, and so are picks not yet
-    // confirmed (a save refused for want of lines comes back here): the
-    // page is read again only while the document has neither.
-    db::DataSet& buffer = dm().tblDocDetails;
-    // Lots of another choice (a from-location, an item to assemble) are
-    // always read afresh.
+    // Picks confirmed into lines are kept as they are. A document without
+    // lines has its lots read again, so that none shows a balance or cost
+    // another workstation has changed since; picks still on the page (a
+    // save refused for want of lines comes back here) are put back on
+    // them, within what each lot now holds. Lots of another choice (a
+    // from-location, an item to assemble) are read afresh, without picks.
     const bool sameLots = sql == offsetSql_ && parameters == offsetParameters_;
-    if (!pgOffset->Query().isOpen() || !sameLots || (buffer.isEmpty() && !pgOffset->HoldsPicks())) {
+    std::vector<stock::StockDocumentLine> picks;
+    if (!pgOffset->Query().isOpen() || !sameLots || dm().tblDocDetails.isEmpty()) {
+        if (sameLots && pgOffset->HoldsPicks()) {
+            picks = ConfirmLines();
+        }
         offsetSql_ = sql;
         offsetParameters_ = parameters;
         if (!pgOffset->Rebuild(sql, parameters)) {
@@ -686,6 +686,9 @@ void TfrmStockDocument::tbOffsetClick() {
     }
     nbOffset->setCurrentWidget(pgOffset);
     pgOffset->ShowOffsetTab();
+    // Put back once the page shows, where a pick brought down to its lot's
+    // new balance is said.
+    ReapplyConfirmed(picks);
 }
 
 void TfrmStockDocument::fillBuffer(const std::vector<stock::StockDocumentLine>& lines) {
@@ -696,7 +699,7 @@ void TfrmStockDocument::fillBuffer(const std::vector<stock::StockDocumentLine>& 
     stock::AppendPickedLines(d.tblDocDetails, lines);
 }
 
-void TfrmStockDocument::tbConfirmClick() {
+bool TfrmStockDocument::tbConfirmClick() {
     std::vector<stock::StockDocumentLine> lines;
     try {
         const widgets::WaitCursor wait;
@@ -704,7 +707,7 @@ void TfrmStockDocument::tbConfirmClick() {
         fillBuffer(lines);
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     confirmed_ = std::move(lines);
     db::Currency total;
@@ -716,6 +719,7 @@ void TfrmStockDocument::tbConfirmClick() {
     nbOffset->setCurrentWidget(pgDefault);
     pcDisplay->setCurrentWidget(tsDetail);
     dxdbgDetail->setFocus();
+    return true;
 }
 
 void TfrmStockDocument::tbClearClick() {

@@ -99,14 +99,13 @@ class TfrmStockDocument : public TDocumentFrame {
     void tbDeleteClick() override;
     // The offset page (kinds with OffsetPage).
     void tbOffsetClick();
-    void tbConfirmClick();
+    // True when the picks became the lines; a failure has been shown.
+    bool tbConfirmClick();
     void tbClearClick();
     // Whether the lines' notes, batch, serial number and expiry can be
     // edited (after Confirm of a new document).
     void EnableLineEditing(bool Enabled);
 
-    // The offset page in front of the document.
-    bool OffsetShown() const;
     const TStockDocumentFormSpec& Spec() const { return spec_; }
     const stock::StockDocumentKindInfo& Kind() const { return stock::StockKind(spec_.Kind); }
 

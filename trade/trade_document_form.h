@@ -133,9 +133,10 @@ class TfrmTradeDocument : public TDocumentFrame, public IDocumentFooter {
 
     // ----- the offset page: lines taken from lots (trade/trade_offset.cpp)
     void tbOffsetClick();
-    void tbConfirmClick();
+    // True when the picks became the lines; a refusal has been shown and
+    // the page stays.
+    bool tbConfirmClick();
     void tbClearClick();
-    bool OffsetShown() const;
 
     // ----- parts (object names as the kind names them; the pages,
     // toolbars, list and lines grids, and the offset page beside the

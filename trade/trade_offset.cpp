@@ -15,6 +15,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/engine/picked_lines.h"
+#include "stock/engine/stock_out_documents.h"
 #include "stock/item_search_tabs.h"
 #include "stock/lines/item_display_filter.h"
 #include "stock/lines/reference_copy.h"
@@ -64,7 +65,7 @@ void TfrmTradeDocument::buildOffsetPage() {
     // The page looks up no document: its Reference tab is never offered.
     pgOffset->pcOffset->setTabVisible(pgOffset->pcOffset->indexOf(pgOffset->tsRef), false);
     nbOffset->addWidget(pgOffset);
-    pgOffset->OnConfirm = [this] { tbConfirmClick(); };
+    pgOffset->OnConfirm = [this] { return tbConfirmClick(); };
     pgOffset->OnClear = [this] { tbClearClick(); };
     connect(tbOffset, &QAction::triggered, this, &TfrmTradeDocument::tbOffsetClick);
     // In issue mode a double click on the lines of a new document opens the
@@ -74,10 +75,6 @@ void TfrmTradeDocument::buildOffsetPage() {
             tbOffsetClick();
         }
     });
-}
-
-bool TfrmTradeDocument::OffsetShown() const {
-    return pgOffset != nullptr && nbOffset->currentWidget() == pgOffset;
 }
 
 void TfrmTradeDocument::offsetNewDocument() {
@@ -130,21 +127,29 @@ void TfrmTradeDocument::tbOffsetClick() {
         return;
     }
     // In issue mode the picks that made the lines show again and can be
-    // changed; otherwise the lots are read afresh and earlier picks go.
-    // Picks made and not yet confirmed (the document still without lines)
-    // stay in either mode.
-    const bool unconfirmed = dm().tblDocDetails.isEmpty() && pgOffset->HoldsPicks();
-    if (!pgOffset->Query().isOpen() ||
-        (!unconfirmed && (dm().tblDocDetails.isEmpty() || !issueMode()))) {
+    // changed. Otherwise the lots are read again: beside lines, earlier
+    // picks go; on a document without lines, picks still on the page are
+    // put back, within what each lot now holds, so that none is kept over
+    // a balance another workstation has changed since.
+    db::DataSet& lots = pgOffset->Query();
+    const bool noLines = dm().tblDocDetails.isEmpty();
+    std::vector<stock::StockDocumentLine> picks;
+    if (!lots.isOpen() || noLines || !issueMode()) {
+        if (noLines && pgOffset->HoldsPicks()) {
+            picks = stock::ConfirmPicks(lots);
+        }
         if (!pgOffset->Rebuild(TLotPicks::baseSql())) {
             return;
         }
     }
     nbOffset->setCurrentWidget(pgOffset);
     pgOffset->ShowOffsetTab();
+    // Put back once the page shows, where a pick brought down to its lot's
+    // new balance is said.
+    stock::ReapplyPicks(lots, picks);
 }
 
-void TfrmTradeDocument::tbConfirmClick() {
+bool TfrmTradeDocument::tbConfirmClick() {
     Tdm& d = dm();
     db::DataSet& buffer = d.tblDocDetails;
     const bool issue = issueMode();
@@ -165,7 +170,7 @@ void TfrmTradeDocument::tbConfirmClick() {
         appendLotLines(buffer, made.lines);
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     if (issue) {
         confirmed_ = made.lines;
@@ -175,11 +180,12 @@ void TfrmTradeDocument::tbConfirmClick() {
         // The lines of the lots before the hidden item stay; the page stays
         // for the picks or the preferences to be changed.
         ShowErrorMessage(made.refusal);
-        return;
+        return false;
     }
     nbOffset->setCurrentIndex(0);
     pcMain->setCurrentWidget(tsMain);
     dxdbgDetail->setFocus();
+    return true;
 }
 
 void TfrmTradeDocument::tbClearClick() {

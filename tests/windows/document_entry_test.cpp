@@ -829,13 +829,10 @@ TEST_F(DocumentWindowTest, LeavingThePickPageWithLotsPickedAsksFirst) {
 }
 
 // An issue to C1 with a lot picked but not confirmed, and the module left:
-// the question comes, and Yes (save) either saves the pick or, refused as
-// having no lines, keeps it on the page; the lots are not read again over
-// the user's picks.
+// the question comes, and Yes (save) saves the pick as Confirm takes it.
 TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
     TfrmIssue* issue = issueOnItsLots();
     ASSERT_NE(issue, nullptr);
-    db::DataSet& query = issue->pgOffset->Query();
     const qint64 l1 = lotAt("L1");
     ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
     type("4");
@@ -846,14 +843,11 @@ TEST_F(DocumentWindowTest, SavingWhenLeavingThePickPageKeepsThePicks) {
     action("miReceive")->trigger();
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().front().text, S("Do you want to save the changes?"));
-    if (scalar(S("SELECT count(*) FROM Issue")) == 1) {
-        EXPECT_EQ(scalar(S("SELECT SUM(Qty) FROM IssueDetail")), 4);
-        return;
-    }
-    ASSERT_EQ(frm->Switcher().GetActiveModule(), 7);
-    EXPECT_TRUE(issue->OffsetShown());
-    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
-    EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4) << "the refused save read the lots again";
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 6);
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Issue")), 1);
+    EXPECT_EQ(scalar(S("SELECT SUM(Qty) FROM IssueDetail")), 4);
+    EXPECT_EQ(scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(l1)), 6);
 }
 
 // A quantity above what the lot holds is brought down to the balance, one

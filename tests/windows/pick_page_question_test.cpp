@@ -1,0 +1,408 @@
+// "Do you want to save the changes?" asked on a document's lots page, as
+// users meet it: lots picked there and not yet confirmed are what the
+// screen shows, so Yes takes them as Confirm would (through Confirm's own
+// checks) and then saves; a Confirm refused saves nothing, says why and
+// keeps the user on the page. Every way of leaving (the Document menu's
+// keys, the side bar, closing the program) answers Yes the same way. The
+// company file is read afterwards.
+
+#include "data/reg_settings.h"
+#include "platform/widgets/side_bar.h"
+#include "stock/transfer_form.h"
+#include "tests/windows/document_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// How the user leaves the document whose question is answered Yes.
+enum class Way { DocumentMenu, SideBar, CloseProgram };
+
+const char* wayName(Way way) {
+    switch (way) {
+        case Way::DocumentMenu:
+            return "DocumentMenu";
+        case Way::SideBar:
+            return "SideBar";
+        case Way::CloseProgram:
+            return "CloseProgram";
+    }
+    return "";
+}
+
+// Beside the fixture's company: the items MAINS, SCREW, HAMMER and GLUE
+// counted in PC, and PASTE, discontinued (which the item look-ups hide);
+// lots of 20 MAINS, 10 GLUE and 5 PASTE at L1.
+class PickPageQuestionTest : public DocumentWindowTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        testsupport::CompanyBuilder::ItemPrices prices;
+        prices.uCost = money("1");
+        prices.uPrice = money("3");
+        testsupport::CompanyBuilder builder(c);
+        for (const char* item : {"MAINS", "SCREW", "HAMMER", "GLUE", "PASTE"}) {
+            builder.item(S(item), S("PC"), prices);
+        }
+        c.exec(S("UPDATE Item SET Discontinue = 1 WHERE ItemID = 'PASTE'"));
+        for (const auto& [item, qty] :
+             {std::pair{"MAINS", 20.0}, std::pair{"GLUE", 10.0}, std::pair{"PASTE", 5.0}}) {
+            stocktest::receiveLot(c, stocktest::line(item, "L1", qty, "1", "PC"));
+        }
+    }
+
+    static const DocumentKind& kindNamed(const char* name) {
+        for (const DocumentKind& k : kKinds) {
+            if (std::string(k.name) == name) {
+                return k;
+            }
+        }
+        ADD_FAILURE() << "no kind " << name;
+        return kKinds.front();
+    }
+
+    qint64 lotOf(const char* item) {
+        return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE ItemID = '%1'").arg(S(item))));
+    }
+
+    // The cursor on `column` of the lot `lot` of the page shown, the
+    // keyboard in the lots.
+    static void goToLot(TOffsetPage& page, qint64 lot, const char* column = "Proposed") {
+        db::DataSet& q = page.Query();
+        ASSERT_TRUE(q.locate(S("AutoKey"), {lot}));
+        page.dxdbgOffset->setCurrentSourceRow(q.recNo());
+        page.dxdbgOffset->setCurrentColumn(S(column));
+        page.dxdbgOffset->view()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // Types `text` into that cell and takes it with Enter.
+    static void typeInto(TOffsetPage& page, qint64 lot, const char* text,
+                         const char* column = "Proposed") {
+        ASSERT_NO_FATAL_FAILURE(goToLot(page, lot, column));
+        type(text);
+        press(Qt::Key_Return);
+    }
+
+    // Leaves for the quotations by the Document menu's keys, Alt+D then Q,
+    // from wherever the keyboard is.
+    void leaveByDocumentMenu() {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_D, Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << "no menu opened from " << focus->objectName().toStdString();
+        QTest::keyClick(menu, Qt::Key_Q);
+        // The offscreen platform leaves the closed menu active; a desktop
+        // gives the main window back its keys.
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+    // Leaves for the quotations by a click on their side bar item, its
+    // group opened by a click on the group's caption.
+    void leaveBySideBar() {
+        widgets::SideBar* bar = frm->dxSideBar1;
+        QAction* quotations = action("miQuotation");
+        for (int g = 0; g < bar->groupCount(); ++g) {
+            QTest::mouseClick(bar->groupButton(g), Qt::LeftButton);
+            for (int i = 0; QToolButton* item = bar->itemButton(i); ++i) {
+                if (item->defaultAction() == quotations) {
+                    QTest::mouseClick(item, Qt::LeftButton);
+                    return;
+                }
+            }
+        }
+        FAIL() << "the side bar offers no quotations";
+    }
+    // Leaves by `way`; true when the program or module was left.
+    bool leave(Way way) {
+        switch (way) {
+            case Way::DocumentMenu:
+                leaveByDocumentMenu();
+                break;
+            case Way::SideBar:
+                leaveBySideBar();
+                break;
+            case Way::CloseProgram:
+                return frm->close();
+        }
+        return frm->Switcher().GetActiveModule() == 22;
+    }
+
+    // The company file as another program reads it: after the program
+    // closed, the window's own connection is gone.
+    QVariant stored(const QString& sql) {
+        db::Connection file;
+        file.open(path);
+        return file.scalar(sql);
+    }
+};
+
+// ---------------------------------------------------------------- the trials' two cases
+
+// A cash order (not in issue mode) of three typed lines, a GLUE lot picked
+// on its lots page with 2 and Enter, no Confirm, left by the Document menu
+// for the quotations: Yes stores the four lines the screen held.
+TEST_F(PickPageQuestionTest, YesStoresTheCashOrdersLotPickedAndNotConfirmed) {
+    form = enter("miCashOrder", 23);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    chooseParty(kindNamed("CashOrder"));
+    view()->setFocus();
+    typeLine("MAINS", "4");
+    press(Qt::Key_Down);
+    typeLine("SCREW", "50");
+    press(Qt::Key_Down);
+    typeLine("HAMMER", "1");
+    press(Qt::Key_O, Qt::AltModifier);
+    auto* cash = dynamic_cast<TfrmTradeDocument*>(form);
+    ASSERT_NE(cash, nullptr);
+    ASSERT_TRUE(cash->OffsetShown());
+    typeInto(*cash->pgOffset, lotOf("GLUE"), "2");
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().text, S("Do you want to save the changes?"));
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 22);
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty, ', ') FROM "
+                       "(SELECT ItemID, Qty FROM CashOrderDetail ORDER BY Num)"))
+                  .toString(),
+              S("MAINS 4.0, SCREW 50.0, HAMMER 1.0, GLUE 2.0"));
+    // Outside issue mode the lots are left alone.
+    EXPECT_EQ(stored(S("SELECT Balance FROM StockIn WHERE ItemID = 'GLUE'")).toDouble(), 10);
+}
+
+// An invoice in issue mode: MAINS 2 picked and confirmed, Offset again, 5
+// typed over the 2 with Enter, left by the Document menu: Yes stores the
+// 5 shown, in the invoice, its Issue and the lot, not the 2 confirmed
+// before.
+TEST_F(PickPageQuestionTest, YesStoresTheQuantityShownNotTheOneConfirmedBefore) {
+    RegSettings().Inv_Issue = true;
+    auto* invoice = dynamic_cast<TfrmTradeDocument*>(enter("miInvoice", 9));
+    ASSERT_NE(invoice, nullptr);
+    form = invoice;
+    form->tbNew->trigger();
+    ASSERT_TRUE(invoice->rxdblkContact->setKeyValue(S("C1")));
+    invoice->rxdblkContact->setFocus();
+    const qint64 mains = lotOf("MAINS");
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(invoice->OffsetShown());
+    typeInto(*invoice->pgOffset, mains, "2");
+    press(Qt::Key_I, Qt::AltModifier);  // Confirm
+    ASSERT_FALSE(invoice->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_EQ(buffer().recordCount(), 1);
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(invoice->OffsetShown());
+    ASSERT_NO_FATAL_FAILURE(goToLot(*invoice->pgOffset, mains));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("5");
+    press(Qt::Key_Return);
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 22);
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM InvoiceDetail")).toString(),
+              S("MAINS 5.0"));
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM IssueDetail")).toString(),
+              S("MAINS 5.0"));
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM StockOut")).toString(),
+              S("MAINS 5.0"));
+    EXPECT_EQ(stored(S("SELECT Balance FROM StockIn WHERE AutoKey = %1").arg(mains)).toDouble(),
+              15);
+}
+
+// ---------------------------------------------------------------- a Confirm refused
+
+// What Confirm refuses: `typed` into `column` of the lot of `lotItem` on
+// the lots page of a new document for C1 (left in its cell, or taken by
+// Enter), refused with a message that begins with `told`.
+struct RefusedPick {
+    const char* name;
+    const char* kind;
+    const char* lotItem;
+    const char* column;
+    const char* typed;
+    bool takeWithEnter;
+    const char* told;
+};
+
+void PrintTo(const RefusedPick& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedPickTest : public PickPageQuestionTest,
+                        public ::testing::WithParamInterface<RefusedPick> {};
+
+// Whatever Confirm refuses, Yes refuses as well: it says why, nothing is
+// stored, and the user stays on the lots page with the picks; a pick put
+// right then saves.
+TEST_P(RefusedPickTest, YesStoresNothingAndStaysOnThePage) {
+    const RefusedPick& c = GetParam();
+    const DocumentKind& kind = kindNamed(c.kind);
+    RegSettings().Inv_Issue = kind.issueMode;
+    form = enter(kind.command, kind.module);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    chooseParty(kind);
+    form->dxdbgDetail->view()->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->OffsetShown());
+    const qint64 lot = lotOf(c.lotItem);
+    ASSERT_NO_FATAL_FAILURE(goToLot(*form->pgOffset, lot, c.column));
+    type(c.typed);
+    if (c.takeWithEnter) {
+        press(Qt::Key_Return);
+    }
+    const QVariant stockOut = stored(S("SELECT count(*) FROM StockOut"));
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.shown().front().text, S("Do you want to save the changes?"));
+    EXPECT_TRUE(boxes.last().text.startsWith(S(c.told))) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), kind.module);
+    EXPECT_TRUE(form->OffsetShown());
+    EXPECT_EQ(stored(S("SELECT count(*) FROM StockOut")), stockOut);
+    EXPECT_EQ(stored(S("SELECT count(*) FROM Issue")).toInt(), 0);
+    EXPECT_EQ(stored(S("SELECT count(*) FROM Invoice")).toInt(), 0);
+    EXPECT_EQ(stored(S("SELECT Balance - Qty FROM StockIn WHERE AutoKey = %1").arg(lot)).toDouble(),
+              0);
+
+    // Put right (nothing of the refused lot, 3 of GLUE), Yes saves.
+    ASSERT_NO_FATAL_FAILURE(goToLot(*form->pgOffset, lot, c.column));
+    press(Qt::Key_Escape);
+    stocktest::pickLot(form->pgOffset->Query(), lot, 0);
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, lotOf("GLUE"), "3"));
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 22) << boxes.last().text.toStdString();
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM IssueDetail")).toString(),
+              S("GLUE 3.0"));
+}
+
+const RefusedPick kRefusedPicks[] = {
+    {"IssueUnitOfNoneOfTheItems", "Issue", "GLUE", "ProductUOM", "KG", false,
+     "\"KG\" is not a unit of this item."},
+    {"InvoiceLotOfAHiddenItem", "InvoiceInIssueMode", "PASTE", "Proposed", "2", true,
+     "The selected item is not currently available."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Picks, RefusedPickTest, ::testing::ValuesIn(kRefusedPicks),
+                         [](const ::testing::TestParamInfo<RefusedPick>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- every lots page, every way
+
+struct LeaveCase {
+    const char* kind;  // a name of the fixture's table of kinds
+    Way way;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.kind << '/' << wayName(c.way);
+}
+
+class PickPageLeaveTest : public PickPageQuestionTest,
+                          public ::testing::WithParamInterface<LeaveCase> {};
+
+// A lot picked on a stock document's lots page (4 of the fixture's lot of
+// A1 at L1; the write-off writes it down to 1.00), or a trade document's
+// in issue mode, and not confirmed: leaving by any way and answering Yes
+// stores the document with that line and takes from the lot.
+TEST_P(PickPageLeaveTest, YesStoresTheLotPickedAndNotConfirmed) {
+    const LeaveCase& c = GetParam();
+    const DocumentKind* kind = &kindNamed(c.kind);
+    RegSettings().Inv_Issue = kind->issueMode;
+    form = enter(kind->command, kind->module);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    chooseParty(*kind);
+    if (auto* transfer = dynamic_cast<TfrmTransfer*>(form)) {
+        ASSERT_TRUE(transfer->rxdblkLocFrom->setKeyValue(S("L1")));
+        ASSERT_TRUE(transfer->rxdblkLocTo->setKeyValue(S("L2")));
+    }
+    form->dxdbgDetail->view()->setFocus();
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->OffsetShown());
+    const qint64 l1 = lotAt("L1");
+    const bool writeOff = std::string(c.kind) == "WriteOff";
+    typeInto(*form->pgOffset, l1, writeOff ? "1" : "4", writeOff ? "ProposedCost" : "Proposed");
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_TRUE(leave(c.way)) << boxes.last().text.toStdString();
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().text, S("Do you want to save the changes?"));
+    const QString lot = S("SELECT %2 FROM StockIn WHERE AutoKey = %1").arg(l1);
+    if (writeOff) {
+        EXPECT_EQ(stored(S("SELECT count(*) FROM WriteOffDetail")).toInt(), 1);
+        EXPECT_EQ(stored(lot.arg(S("New_Cost"))).toDouble(), 1);
+        return;
+    }
+    const QString detail = kind->issueMode ? S("InvoiceDetail") : S("%1Detail").arg(S(c.kind));
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM %1").arg(detail)).toString(),
+              S("A1 4.0"));
+    EXPECT_EQ(stored(lot.arg(S("Balance"))).toDouble(), 6);
+}
+
+const LeaveCase kLeaveCases[] = {
+    {"Issue", Way::DocumentMenu},         {"Issue", Way::SideBar},
+    {"Issue", Way::CloseProgram},         {"Transfer", Way::DocumentMenu},
+    {"Adjustment", Way::SideBar},         {"WriteOff", Way::CloseProgram},
+    {"InvoiceInIssueMode", Way::SideBar},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PickPageLeaveTest, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return std::string(info.param.kind) + wayName(info.param.way);
+                         });
+
+// ---------------------------------------------------------------- Offset without lines
+
+// Offset pressed on a document without lines reads the lots again: picks
+// still on the page from before are put back within what their lots now
+// hold, never kept over a balance another workstation has changed. Here a
+// cash order's GLUE line, made from a pick of 2, is deleted, another
+// workstation leaves 1 in the lot, and Offset is pressed again.
+TEST_F(PickPageQuestionTest, OffsetWithoutLinesReadsTheLotsAgain) {
+    auto* cash = dynamic_cast<TfrmTradeDocument*>(enter("miCashOrder", 23));
+    ASSERT_NE(cash, nullptr);
+    form = cash;
+    form->tbNew->trigger();
+    ASSERT_TRUE(cash->rxdblkContact->setKeyValue(S("C1")));
+    cash->rxdblkContact->setFocus();
+    const qint64 glue = lotOf("GLUE");
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(cash->OffsetShown());
+    typeInto(*cash->pgOffset, glue, "2");
+    press(Qt::Key_I, Qt::AltModifier);  // Confirm
+    ASSERT_FALSE(cash->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_EQ(buffer().recordCount(), 1);
+    view()->setFocus();
+    boxes.answer(MessageResult::Yes);
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(buffer().isEmpty());
+
+    stocktest::changeElsewhere(path,
+                               S("UPDATE StockIn SET Balance = 1 WHERE AutoKey = %1").arg(glue));
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(cash->OffsetShown());
+    db::DataSet& lots = cash->pgOffset->Query();
+    ASSERT_TRUE(lots.locate(S("AutoKey"), {glue}));
+    EXPECT_DOUBLE_EQ(lots.asDouble(S("Balance")), 1) << "the lots were not read again";
+    EXPECT_DOUBLE_EQ(lots.asDouble(S("Proposed")), 1);
+}
+
+}  // namespace
