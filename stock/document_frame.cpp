@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -55,6 +56,17 @@ bool bufferHoldsLines(const db::DataSet& buffer) {
         }
     }
     return false;
+}
+
+// The page tabs of a document (its "Detail" or "Main", the lots page's
+// "Offset") take no Tab stop: Tab and Shift+Tab go from box to box, so the
+// keys typed next always land in one; a tab is chosen by its letter or the
+// mouse. Asked each time the document shows, so that a kind's tabs made
+// after the frame are kept out too.
+void keepTabsOutOfTheTabOrder(QWidget* page) {
+    for (QTabBar* bar : page->findChildren<QTabBar*>()) {
+        bar->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 }  // namespace
@@ -97,6 +109,9 @@ TDocumentFrame::TDocumentFrame(TModuleSwitcher& switcher, TDocumentFrameSpec spe
     connect(miNext, &QAction::triggered, this, &TDocumentFrame::tbDownClick);
     connect(miLast, &QAction::triggered, this, &TDocumentFrame::miLastClick);
     connect(nbMain, &QStackedWidget::currentChanged, this, [this] {
+        if (DetailsShown()) {
+            keepTabsOutOfTheTabOrder(pgDetails);
+        }
         UpdateButtons();
         RefreshHint();
     });

@@ -6,6 +6,7 @@
 
 #include "platform/grid/lookup_edit.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/tab_cycle.h"
 #include "stock/transfer_form.h"
 #include "tests/windows/document_fixture.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -365,6 +367,44 @@ TEST_P(DocumentKindTest, LeavingAChangedDocumentAsksFirst) {
         EXPECT_EQ(frm->RecordMode, rmNew);
         EXPECT_TRUE(buffer().isEmpty());
         EXPECT_EQ(form->dxdbgList->recordCount(), listed + 1);
+    }
+}
+
+// Tab and Shift+Tab go round a new document's boxes and lines, and round
+// its lots page, without stopping on a page tab ("Detail", "Main",
+// "Offset"), where the keys typed next would do nothing; the tabs are
+// chosen with their letters or the mouse.
+TEST_P(DocumentKindTest, TabAndShiftTabNeverStopOnAPageTab) {
+    const auto walk = [this](QWidget* first) {
+        ASSERT_NE(first, nullptr);
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier},
+                                             std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+            SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            first->setFocus(Qt::TabFocusReason);
+            QStringList visited;
+            for (int i = 0; i < 60; ++i) {
+                press(key, modifiers);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                visited << focus->objectName();
+                EXPECT_EQ(qobject_cast<QTabBar*>(focus), nullptr)
+                    << "stopped on the tabs of "
+                    << focus->parentWidget()->objectName().toStdString() << " after "
+                    << visited.join(S(", ")).toStdString();
+                if (focus == first || !form->pnlDocument->isAncestorOf(focus)) {
+                    break;
+                }
+            }
+        }
+    };
+    walk(widgets::TabCycle::TabStop(form->pgDetails));
+    if (form->tbOffset != nullptr) {
+        chooseParty(GetParam());
+        form->tbOffset->trigger();
+        // The assembly's lots wait for the item to assemble.
+        if (form->OffsetShown()) {
+            walk(form->pgOffset->dxdbgOffset->view());
+        }
     }
 }
 
