@@ -66,6 +66,24 @@ class PickPageQuestionTest : public DocumentWindowTest {
         return kKinds.front();
     }
 
+    // A new document of the table's kind `name` for its party (a transfer
+    // from L1 to L2), its lots page opened by Alt+O from the lines.
+    void newOnItsLots(const char* name) {
+        const DocumentKind& kind = kindNamed(name);
+        RegSettings().Inv_Issue = kind.issueMode;
+        form = enter(kind.command, kind.module);
+        ASSERT_NE(form, nullptr);
+        form->tbNew->trigger();
+        chooseParty(kind);
+        if (auto* transfer = dynamic_cast<TfrmTransfer*>(form)) {
+            ASSERT_TRUE(transfer->rxdblkLocFrom->setKeyValue(S("L1")));
+            ASSERT_TRUE(transfer->rxdblkLocTo->setKeyValue(S("L2")));
+        }
+        view()->setFocus();
+        press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(form->OffsetShown());
+    }
+
     qint64 lotOf(const char* item) {
         return qint64(scalar(S("SELECT AutoKey FROM StockIn WHERE ItemID = '%1'").arg(S(item))));
     }
@@ -184,23 +202,15 @@ TEST_F(PickPageQuestionTest, YesStoresTheCashOrdersLotPickedAndNotConfirmed) {
 // 5 shown, in the invoice, its Issue and the lot, not the 2 confirmed
 // before.
 TEST_F(PickPageQuestionTest, YesStoresTheQuantityShownNotTheOneConfirmedBefore) {
-    RegSettings().Inv_Issue = true;
-    auto* invoice = dynamic_cast<TfrmTradeDocument*>(enter("miInvoice", 9));
-    ASSERT_NE(invoice, nullptr);
-    form = invoice;
-    form->tbNew->trigger();
-    ASSERT_TRUE(invoice->rxdblkContact->setKeyValue(S("C1")));
-    invoice->rxdblkContact->setFocus();
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots("InvoiceInIssueMode"));
     const qint64 mains = lotOf("MAINS");
-    press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(invoice->OffsetShown());
-    typeInto(*invoice->pgOffset, mains, "2");
+    typeInto(*form->pgOffset, mains, "2");
     press(Qt::Key_I, Qt::AltModifier);  // Confirm
-    ASSERT_FALSE(invoice->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_FALSE(form->OffsetShown()) << boxes.last().text.toStdString();
     ASSERT_EQ(buffer().recordCount(), 1);
     press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(invoice->OffsetShown());
-    ASSERT_NO_FATAL_FAILURE(goToLot(*invoice->pgOffset, mains));
+    ASSERT_TRUE(form->OffsetShown());
+    ASSERT_NO_FATAL_FAILURE(goToLot(*form->pgOffset, mains));
     press(Qt::Key_A, Qt::ControlModifier);
     type("5");
     press(Qt::Key_Return);
@@ -248,14 +258,7 @@ class RefusedPickTest : public PickPageQuestionTest,
 TEST_P(RefusedPickTest, YesStoresNothingAndStaysOnThePage) {
     const RefusedPick& c = GetParam();
     const DocumentKind& kind = kindNamed(c.kind);
-    RegSettings().Inv_Issue = kind.issueMode;
-    form = enter(kind.command, kind.module);
-    ASSERT_NE(form, nullptr);
-    form->tbNew->trigger();
-    chooseParty(kind);
-    form->dxdbgDetail->view()->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(form->OffsetShown());
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots(c.kind));
     const qint64 lot = lotOf(c.lotItem);
     ASSERT_NO_FATAL_FAILURE(goToLot(*form->pgOffset, lot, c.column));
     type(c.typed);
@@ -323,19 +326,7 @@ class PickPageLeaveTest : public PickPageQuestionTest,
 // stores the document with that line and takes from the lot.
 TEST_P(PickPageLeaveTest, YesStoresTheLotPickedAndNotConfirmed) {
     const LeaveCase& c = GetParam();
-    const DocumentKind* kind = &kindNamed(c.kind);
-    RegSettings().Inv_Issue = kind->issueMode;
-    form = enter(kind->command, kind->module);
-    ASSERT_NE(form, nullptr);
-    form->tbNew->trigger();
-    chooseParty(*kind);
-    if (auto* transfer = dynamic_cast<TfrmTransfer*>(form)) {
-        ASSERT_TRUE(transfer->rxdblkLocFrom->setKeyValue(S("L1")));
-        ASSERT_TRUE(transfer->rxdblkLocTo->setKeyValue(S("L2")));
-    }
-    form->dxdbgDetail->view()->setFocus();
-    press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(form->OffsetShown());
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots(c.kind));
     const qint64 l1 = lotAt("L1");
     const bool writeOff = std::string(c.kind) == "WriteOff";
     typeInto(*form->pgOffset, l1, writeOff ? "1" : "4", writeOff ? "ProposedCost" : "Proposed");
@@ -351,7 +342,8 @@ TEST_P(PickPageLeaveTest, YesStoresTheLotPickedAndNotConfirmed) {
         EXPECT_EQ(stored(lot.arg(S("New_Cost"))).toDouble(), 1);
         return;
     }
-    const QString detail = kind->issueMode ? S("InvoiceDetail") : S("%1Detail").arg(S(c.kind));
+    const QString detail =
+        kindNamed(c.kind).issueMode ? S("InvoiceDetail") : S("%1Detail").arg(S(c.kind));
     EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty) FROM %1").arg(detail)).toString(),
               S("A1 4.0"));
     EXPECT_EQ(stored(lot.arg(S("Balance"))).toDouble(), 6);
@@ -377,18 +369,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PickPageLeaveTest, ::testing::ValuesIn(kLeaveCas
 // cash order's GLUE line, made from a pick of 2, is deleted, another
 // workstation leaves 1 in the lot, and Offset is pressed again.
 TEST_F(PickPageQuestionTest, OffsetWithoutLinesReadsTheLotsAgain) {
-    auto* cash = dynamic_cast<TfrmTradeDocument*>(enter("miCashOrder", 23));
-    ASSERT_NE(cash, nullptr);
-    form = cash;
-    form->tbNew->trigger();
-    ASSERT_TRUE(cash->rxdblkContact->setKeyValue(S("C1")));
-    cash->rxdblkContact->setFocus();
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots("CashOrder"));
     const qint64 glue = lotOf("GLUE");
-    press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(cash->OffsetShown());
-    typeInto(*cash->pgOffset, glue, "2");
+    typeInto(*form->pgOffset, glue, "2");
     press(Qt::Key_I, Qt::AltModifier);  // Confirm
-    ASSERT_FALSE(cash->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_FALSE(form->OffsetShown()) << boxes.last().text.toStdString();
     ASSERT_EQ(buffer().recordCount(), 1);
     view()->setFocus();
     boxes.answer(MessageResult::Yes);
@@ -398,11 +383,13 @@ TEST_F(PickPageQuestionTest, OffsetWithoutLinesReadsTheLotsAgain) {
     stocktest::changeElsewhere(path,
                                S("UPDATE StockIn SET Balance = 1 WHERE AutoKey = %1").arg(glue));
     press(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(cash->OffsetShown());
-    db::DataSet& lots = cash->pgOffset->Query();
+    ASSERT_TRUE(form->OffsetShown());
+    db::DataSet& lots = form->pgOffset->Query();
     ASSERT_TRUE(lots.locate(S("AutoKey"), {glue}));
     EXPECT_DOUBLE_EQ(lots.asDouble(S("Balance")), 1) << "the lots were not read again";
     EXPECT_DOUBLE_EQ(lots.asDouble(S("Proposed")), 1);
+    // Said where the user looks.
+    EXPECT_TRUE(statusHint().startsWith(S("The lot holds only 1"))) << statusHint().toStdString();
 }
 
 }  // namespace
