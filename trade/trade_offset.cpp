@@ -178,7 +178,17 @@ bool TfrmTradeDocument::tbConfirmClick() {
     ReTotalAfterCopy(*this, BufferLinesTotal(buffer));
     if (!made.refusal.isEmpty()) {
         // The lines of the lots before the hidden item stay; the page stays
-        // for the picks or the preferences to be changed.
+        // for the picks or the preferences to be changed. Outside issue
+        // mode Confirm appends, so the lots those lines were made from lose
+        // their picks here: confirming again adds only the lots still
+        // picked, never one of them a second time.
+        if (!issue) {
+            std::vector<trade::TradeDocumentLine> taken = made.lines;
+            for (trade::TradeDocumentLine& l : taken) {
+                l.Qty = 0;
+            }
+            trade::ReapplyTradePicks(pgOffset->Query(), taken);
+        }
         ShowErrorMessage(made.refusal);
         return false;
     }

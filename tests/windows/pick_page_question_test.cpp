@@ -306,6 +306,48 @@ INSTANTIATE_TEST_SUITE_P(Picks, RefusedPickTest, ::testing::ValuesIn(kRefusedPic
                              return std::string(info.param.name);
                          });
 
+// Outside issue mode a Confirm stopped at a lot of a hidden item keeps the
+// lines made of the lots before it; confirming again once that pick is
+// put right adds the rest, never those lots a second time. A cash order:
+// a lot 2 and PASTE (discontinued, after it on the page) 2, Confirm
+// refused, PASTE's pick taken back, Confirm again. (The lot picked first
+// is the one the page shows before PASTE's.)
+TEST_F(PickPageQuestionTest, ConfirmAgainAfterAHiddenItemAddsNoLotTwice) {
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots("CashOrder"));
+    // The lot shown just before PASTE's on the page, whatever its order.
+    const qint64 paste = lotOf("PASTE");
+    qint64 before = 0;
+    QString beforeItem;
+    bool reached = false;
+    form->pgOffset->Query().forEachRow([&](const db::RowRef& row) {
+        reached = reached || row.value(S("AutoKey")).toLongLong() == paste;
+        if (!reached) {
+            before = row.value(S("AutoKey")).toLongLong();
+            beforeItem = row.value(S("ItemID")).toString();
+        }
+    });
+    ASSERT_NE(before, 0) << "no lot before PASTE's on the page";
+    typeInto(*form->pgOffset, before, "2");
+    typeInto(*form->pgOffset, paste, "2");
+    boxes.clear();
+    press(Qt::Key_I, Qt::AltModifier);  // Confirm
+    ASSERT_TRUE(form->OffsetShown());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.last().text.startsWith(S("The selected item is not currently available.")));
+    ASSERT_EQ(buffer().recordCount(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, paste, "0"));
+    boxes.clear();
+    press(Qt::Key_I, Qt::AltModifier);
+    ASSERT_FALSE(form->OffsetShown()) << boxes.last().text.toStdString();
+    QStringList lines;
+    for (int row = 0; row < buffer().recordCount(); ++row) {
+        lines << bufferValue(row, "ItemID").toString() + S(" ") +
+                     bufferValue(row, "Qty").toString();
+    }
+    EXPECT_EQ(lines.join(S(", ")), beforeItem + S(" 2"));
+}
+
 // ---------------------------------------------------------------- every lots page, every way
 
 struct LeaveCase {
