@@ -149,8 +149,9 @@ class DataGrid : public QWidget {
     QString summaryText(int summary, const QModelIndex& group = QModelIndex()) const;
     // The one unit of a summary with a unit field over all records or a
     // group's (group or footer row): empty when no record has a value,
-    // null when the units differ.
-    QString summaryUnit(const SummaryItem& item, const QModelIndex& group = QModelIndex()) const;
+    // null when the units differ. Kept with the totals as the records
+    // change, never looked for over the records when a total is shown.
+    QString summaryUnit(int summary, const QModelIndex& group = QModelIndex()) const;
 
     // ----- the View menu's settings
     void setLook(Look look);
