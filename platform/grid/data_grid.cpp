@@ -2415,6 +2415,12 @@ bool DataGrid::restoreLayout(QSettings& settings, const QString& group) {
     s.sort = readOrders(QStringLiteral("Sort"));
     settings.endGroup();
     applyState(s);
+    // A grouped column has left the header for the group-by box: a stored
+    // grouping shows the box, or nothing would show the column nor how to
+    // ungroup it.
+    if (!hasModelGroups() && !groups_.empty()) {
+        setGroupPanelVisible(true);
+    }
     return true;
 }
 

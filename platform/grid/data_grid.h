@@ -280,6 +280,7 @@ class DataGrid : public QWidget {
     void saveLayout(QSettings& settings, const QString& group) const;
     // Reads what saveLayout() wrote; false (and no change) when nothing is
     // stored. The layout before the first restore is the default layout.
+    // A layout that groups shows the group-by box, where its groups are.
     bool restoreLayout(QSettings& settings, const QString& group);
     // Back to the default layout (as defined in code).
     void resetLayout();
