@@ -214,7 +214,8 @@ double paint(QWidget* widget) {
 // painted (the three totals and their units), the whole grid painted,
 // Page Down, and a reorder quantity typed into the row Page Down came to
 // (its first key, which opens the editor, each further key, and Enter,
-// which writes it to the row and moves the totals).
+// which writes it to the row and moves the totals). Its goal, 50 ms a key
+// or paint, is for 500,000 rows: BENCH_ITEMS=100000 BENCH_CONTACTS=2.
 void BM_InventoryInfoKeys(benchmark::State& state) {
     InventoryInfoProgram p;
     TfrmInventoryInfo* form = p.opened ? p.Enter() : nullptr;
