@@ -25,7 +25,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace {
@@ -177,16 +176,6 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
     bench::reportRatio(state, "ratio", engine, floor);
 }
 
-// The samples of each action, and its worst single one.
-struct Actions {
-    std::map<std::string, bench::Samples> samples;
-    std::map<std::string, double> worst;
-    void add(const std::string& action, double ms) {
-        samples[action].add(ms);
-        worst[action] = std::max(worst[action], ms);
-    }
-};
-
 // One key to the widget that has the focus, and the events it leaves
 // behind (the repaint among them).
 double press(int key, char text = 0) {
@@ -241,7 +230,7 @@ void BM_InventoryInfoKeys(benchmark::State& state) {
     }
     g->view()->setFocus();
     QApplication::processEvents();
-    Actions actions;
+    bench::Actions actions;
     const auto turn = [&](int n, bool timed) {
         const auto add = [&](const std::string& action, double ms) {
             if (timed) {

@@ -34,16 +34,6 @@ class ListGroupsTest : public windowstest::ProgramWindowsTest {
         frm->resize(1280, 1024);
     }
 
-    grid::DataGrid* enterItems() {
-        action("miItem")->trigger();
-        QApplication::processEvents();
-        return frm->GridCommands().BoundGrid();
-    }
-    // Another module: the item list's window is freed.
-    void leave() {
-        action("miLocation")->trigger();
-        QApplication::processEvents();
-    }
     static grid::GroupByBox* groupBox(grid::DataGrid* list) {
         return list->findChild<grid::GroupByBox*>();
     }
@@ -60,7 +50,7 @@ class ListGroupsTest : public windowstest::ProgramWindowsTest {
 };
 
 TEST_F(ListGroupsTest, AGroupedListComesBackWithItsGroupBoxAndUngroups) {
-    grid::DataGrid* list = enterItems();
+    grid::DataGrid* list = enterList("miItem");
     ASSERT_NE(list, nullptr);
     ASSERT_FALSE(groupBox(list)->isVisible());  // the list's own default
 
@@ -77,9 +67,9 @@ TEST_F(ListGroupsTest, AGroupedListComesBackWithItsGroupBoxAndUngroups) {
 
     // The window made again from the settings.
     const QPointer<grid::DataGrid> was = list;
-    leave();
+    enterList("miLocation");  // the item list's window is freed
     ASSERT_TRUE(was.isNull());
-    list = enterItems();
+    list = enterList("miItem");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->grouping().size(), 1U);
     EXPECT_EQ(list->grouping()[0].column, S("UOM"));
@@ -104,8 +94,8 @@ TEST_F(ListGroupsTest, AGroupedListComesBackWithItsGroupBoxAndUngroups) {
     EXPECT_TRUE(list->grouping().empty());
     EXPECT_TRUE(list->isColumnVisible(S("UOM")));
     EXPECT_EQ(list->proxy()->rowCount(), 3);
-    leave();
-    list = enterItems();
+    enterList("miLocation");  // the item list's window is freed
+    list = enterList("miItem");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->grouping().empty());
     EXPECT_EQ(list->proxy()->rowCount(), 3);
