@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -54,6 +56,17 @@ class Samples {
 
   private:
     std::vector<double> ms_;
+};
+
+// The samples of each of several actions (keys, paints), by name, and the
+// worst single one of each.
+struct Actions {
+    std::map<std::string, Samples> samples;
+    std::map<std::string, double> worst;
+    void add(const std::string& action, double ms) {
+        samples[action].add(ms);
+        worst[action] = std::max(worst[action], ms);
+    }
 };
 
 // Sets <name>_min_ms and <name>_med_ms.

@@ -2,8 +2,10 @@
 // it, on the generated company's 50,000 inventory rows (10,000 items at 5
 // locations): entering it from the information page, its rows read, the
 // grid bound and drawn, beside the bare read of the same statement through
-// the C API; and saving 1,000 edited reorder quantities beside 1,000 plain
-// prepared updates that check, as the save does, the value read.
+// the C API; saving 1,000 edited reorder quantities beside 1,000 plain
+// prepared updates that check, as the save does, the value read; and the
+// keys and paints of a user working in the module (its footer painted,
+// Page Down, a reorder quantity typed), each timed alone.
 
 #include "analysis/inventory_info_form.h"
 #include "bench/bench_program.h"
@@ -19,6 +21,11 @@
 
 #include <QApplication>
 #include <QSignalBlocker>
+#include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -169,7 +176,99 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
     bench::reportRatio(state, "ratio", engine, floor);
 }
 
+// One key to the widget that has the focus, and the events it leaves
+// behind (the repaint among them).
+double press(int key, char text = 0) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        throw std::runtime_error("no widget has the focus");
+    }
+    const double start = bench::now();
+    if (text != 0) {
+        QTest::keyClick(focus, text);
+    } else {
+        QTest::keyClick(focus, Qt::Key(key));
+    }
+    QApplication::processEvents();
+    return bench::now() - start;
+}
+
+double paint(QWidget* widget) {
+    const double start = bench::now();
+    widget->repaint();
+    return bench::now() - start;
+}
+
+// The module as a user works in it, one action at a time: the footer
+// painted (the three totals and their units), the whole grid painted,
+// Page Down, and a reorder quantity typed into the row Page Down came to
+// (its first key, which opens the editor, each further key, and Enter,
+// which writes it to the row and moves the totals). Its goal, 50 ms a key
+// or paint, is for 500,000 rows: BENCH_ITEMS=100000 BENCH_CONTACTS=2.
+void BM_InventoryInfoKeys(benchmark::State& state) {
+    InventoryInfoProgram p;
+    TfrmInventoryInfo* form = p.opened ? p.Enter() : nullptr;
+    if (form == nullptr) {
+        state.SkipWithError("the inventory information module did not open");
+        return;
+    }
+    p.program.frm->activateWindow();
+    if (!QTest::qWaitForWindowActive(p.program.frm.get())) {
+        state.SkipWithError("the main window did not become active");
+        return;
+    }
+    grid::DataGrid* g = form->dxdbgInventoryInfo;
+    QWidget* footer = nullptr;
+    for (QWidget* w : g->findChildren<QWidget*>()) {
+        if (w->inherits("grid::GridFooter")) {
+            footer = w;
+        }
+    }
+    if (footer == nullptr || !footer->isVisible()) {
+        state.SkipWithError("the grid shows no footer");
+        return;
+    }
+    g->view()->setFocus();
+    QApplication::processEvents();
+    bench::Actions actions;
+    const auto turn = [&](int n, bool timed) {
+        const auto add = [&](const std::string& action, double ms) {
+            if (timed) {
+                actions.add(action, ms);
+            }
+        };
+        add("footer_paint", paint(footer));
+        add("grid_paint", paint(g));
+        add("page_down", press(Qt::Key_PageDown));
+        g->setCurrentColumn(QStringLiteral("ReorderQty"));
+        // Never a value the generator wrote: every quantity is a change.
+        const std::string typed = std::to_string(1000 + n);
+        for (std::size_t k = 0; k < typed.size(); ++k) {
+            add(k == 0 ? "first_key" : "key", press(0, typed[k]));
+        }
+        add("enter", press(Qt::Key_Return));
+        if (g->isEditing()) {
+            throw std::runtime_error("the typed quantity was not taken");
+        }
+    };
+    for (auto _ : state) {
+        // The first turn builds what later ones reuse and is not counted.
+        const int turns = bench::repetitions(20);
+        for (int n = 0; n <= turns; ++n) {
+            turn(n, n > 0);
+        }
+    }
+    state.counters["rows"] = g->recordCount();
+    for (const auto& [action, samples] : actions.samples) {
+        bench::report(state, action, samples);
+        state.counters[action + "_max_ms"] = actions.worst[action];
+    }
+    // Leaving drops the typed quantities unasked.
+    p.program.frm->ShowModule(13);
+}
+
 }  // namespace
 
 BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventoryInfoKeys)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -50,7 +50,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace {
@@ -77,14 +76,7 @@ int measuredItems() {
 }
 
 // The samples of one side, by action.
-struct Actions {
-    std::map<std::string, bench::Samples> samples;
-    std::map<std::string, double> worst;
-    void add(const std::string& action, double ms) {
-        samples[action].add(ms);
-        worst[action] = std::max(worst[action], ms);
-    }
-};
+using bench::Actions;
 
 // One key to whatever has the focus, and the events it leaves.
 double press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

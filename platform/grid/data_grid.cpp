@@ -1221,7 +1221,8 @@ void DataGrid::collapseAll() {
 void DataGrid::applySummaries() {
     std::vector<GroupingProxyModel::Summary> out;
     for (const SummaryItem& s : summaries_) {
-        out.push_back({findField(model_, s.field), s.kind, s.inFooter, s.inGroupFooter});
+        out.push_back({findField(model_, s.field), s.kind, s.inFooter, s.inGroupFooter,
+                       findField(model_, s.unitField)});
     }
     proxy_->setSummaries(out);
     updateChrome();
@@ -1267,7 +1268,7 @@ QString DataGrid::summaryText(int summary, const QModelIndex& group) const {
         return QString();
     }
     if (!item.unitField.isEmpty()) {
-        const QString unit = summaryUnit(item, group);
+        const QString unit = summaryUnit(summary, group);
         if (unit.isNull()) {
             return QString();
         }
@@ -1277,37 +1278,8 @@ QString DataGrid::summaryText(int summary, const QModelIndex& group) const {
     return formatSummary(item, v);
 }
 
-QString DataGrid::summaryUnit(const SummaryItem& item, const QModelIndex& group) const {
-    const int valueColumn = findField(model_, item.field);
-    const int unitColumn = findField(model_, item.unitField);
-    if (valueColumn < 0 || unitColumn < 0) {
-        return QString();
-    }
-    // A footer row totals the group it closes.
-    const QModelIndex of =
-        group.isValid() && proxy_->rowKind(group) == RowKind::GroupFooter ? group.parent() : group;
-    QString shared = QStringLiteral("");
-    bool any = false;
-    for (int record : proxy_->recordsInOrder(of)) {
-        const QModelIndex at = proxy_->sourceIndexOfRecord(record, valueColumn);
-        QVariant value = model_->data(at, ValueRole);
-        if (!value.isValid()) {
-            value = model_->data(at, Qt::EditRole);
-        }
-        bool number = false;
-        if (value.isNull() || (value.toDouble(&number) == 0 && number)) {
-            continue;
-        }
-        const QModelIndex unitAt = proxy_->sourceIndexOfRecord(record, unitColumn);
-        const QString unit = model_->data(unitAt, Qt::EditRole).toString().trimmed();
-        if (!any) {
-            shared = unit;
-            any = true;
-        } else if (unit.compare(shared, Qt::CaseInsensitive) != 0) {
-            return QString();
-        }
-    }
-    return shared;
+QString DataGrid::summaryUnit(int summary, const QModelIndex& group) const {
+    return proxy_->summaryUnit(summary, group);
 }
 
 QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) const {
@@ -2443,6 +2415,12 @@ bool DataGrid::restoreLayout(QSettings& settings, const QString& group) {
     s.sort = readOrders(QStringLiteral("Sort"));
     settings.endGroup();
     applyState(s);
+    // A grouped column has left the header for the group-by box: a stored
+    // grouping shows the box, or nothing would show the column nor how to
+    // ungroup it.
+    if (!hasModelGroups() && !groups_.empty()) {
+        setGroupPanelVisible(true);
+    }
     return true;
 }
 

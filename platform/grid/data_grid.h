@@ -149,8 +149,9 @@ class DataGrid : public QWidget {
     QString summaryText(int summary, const QModelIndex& group = QModelIndex()) const;
     // The one unit of a summary with a unit field over all records or a
     // group's (group or footer row): empty when no record has a value,
-    // null when the units differ.
-    QString summaryUnit(const SummaryItem& item, const QModelIndex& group = QModelIndex()) const;
+    // null when the units differ. Kept with the totals as the records
+    // change, never looked for over the records when a total is shown.
+    QString summaryUnit(int summary, const QModelIndex& group = QModelIndex()) const;
 
     // ----- the View menu's settings
     void setLook(Look look);
@@ -279,6 +280,7 @@ class DataGrid : public QWidget {
     void saveLayout(QSettings& settings, const QString& group) const;
     // Reads what saveLayout() wrote; false (and no change) when nothing is
     // stored. The layout before the first restore is the default layout.
+    // A layout that groups shows the group-by box, where its groups are.
     bool restoreLayout(QSettings& settings, const QString& group);
     // Back to the default layout (as defined in code).
     void resetLayout();

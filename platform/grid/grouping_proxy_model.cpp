@@ -124,7 +124,33 @@ bool ordered(const ValueKey& k) {
     return k.type != ValueKey::Null && k.type != ValueKey::Other;
 }
 
+// Whether a value counts for the unit of its record: one left empty or
+// 0 has nothing to say about it.
+bool countsForUnit(const QVariant& value) {
+    bool number = false;
+    return !(value.isNull() || (value.toDouble(&number) == 0 && number));
+}
+
 }  // namespace
+
+// The units one summary's records of a group count in: how many of them
+// count in each unit, and the first of them in display order, whose
+// spelling the group shows when they share one. Kept with the totals, so
+// that showing a total costs no pass over its records.
+struct GroupingProxyModel::UnitTally {
+    std::vector<std::pair<int, int>> counts;  // (unit whatever its case, records); a few
+    int first = -1;                           // source row
+
+    void add(int fold, int records) {
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [fold](const std::pair<int, int>& c) { return c.first == fold; });
+        if (it == counts.end()) {
+            counts.emplace_back(fold, records);
+        } else if ((it->second += records) == 0) {
+            counts.erase(it);
+        }
+    }
+};
 
 struct GroupingProxyModel::Node {
     Node* parent = nullptr;
@@ -138,7 +164,8 @@ struct GroupingProxyModel::Node {
     std::vector<int> rows;
     int records = 0;
     std::vector<QVariant> totals;
-    std::vector<Sums> sums;  // by summary; used by sums and averages
+    std::vector<Sums> sums;        // by summary; used by sums and averages
+    std::vector<UnitTally> units;  // by summary; used by those with a unit column
 };
 
 // Where a persistent index pointed before a relayout.
@@ -479,6 +506,7 @@ void GroupingProxyModel::computeSummaries() {
         order.push_back(node);
         node->sums.assign(count, Sums());
         node->totals.assign(count, QVariant());
+        node->units.assign(count, UnitTally());
         for (auto& g : node->groups) {
             stack.push_back(g.get());
         }
@@ -486,9 +514,10 @@ void GroupingProxyModel::computeSummaries() {
     // The values totalled, read once and kept: an edit needs the value it
     // replaced, and a group summing again reads them from here.
     values_.clear();
-    for (const Summary& sum : summaries_) {
-        if ((summed(sum.kind) || extreme(sum.kind)) && sum.column >= 0 && sum.column < columns &&
-            !valuesOf(sum.column)) {
+    for (std::size_t s = 0; s < count; ++s) {
+        const Summary& sum = summaries_[s];
+        if ((summed(sum.kind) || extreme(sum.kind) || hasUnits(s)) && sum.column >= 0 &&
+            sum.column < columns && !valuesOf(sum.column)) {
             values_.emplace_back(sum.column, std::vector<QVariant>(sourceToProxy_.size()));
         }
     }
@@ -499,11 +528,135 @@ void GroupingProxyModel::computeSummaries() {
             }
         }
     }
+    // The unit of each record, read once: a total's unit is then told from
+    // its group's tally, and an edit moves the tallies of its groups only.
+    unitTexts_.clear();
+    unitFolds_.clear();
+    unitSpellings_.clear();
+    unitFoldIds_.clear();
+    recordUnits_.assign(count, {});
+    for (std::size_t s = 0; s < count; ++s) {
+        if (!hasUnits(s)) {
+            continue;
+        }
+        recordUnits_[s].assign(sourceToProxy_.size(), -1);
+        for (Node* node : order) {
+            for (int r : node->rows) {
+                recordUnits_[s][std::size_t(r)] = recordUnit(r, s);
+            }
+        }
+    }
     // Children before their parents.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         for (std::size_t s = 0; s < count; ++s) {
             summarize(*it, s);
+            if (hasUnits(s)) {
+                tallyUnits(*it, s);
+            }
         }
+    }
+}
+
+bool GroupingProxyModel::hasUnits(std::size_t s) const {
+    const QAbstractItemModel* m = sourceModel();
+    const int columns = m ? m->columnCount() : 0;
+    const Summary& sum = summaries_[s];
+    return sum.column >= 0 && sum.column < columns && sum.unitColumn >= 0 &&
+           sum.unitColumn < columns;
+}
+
+int GroupingProxyModel::recordUnit(int sourceRow, std::size_t s) {
+    const Summary& sum = summaries_[s];
+    const std::vector<QVariant>* values = valuesOf(sum.column);
+    if (!values || !countsForUnit((*values)[std::size_t(sourceRow)])) {
+        return -1;
+    }
+    const QString text = sourceModel()
+                             ->data(sourceModel()->index(sourceRow, sum.unitColumn), Qt::EditRole)
+                             .toString()
+                             .trimmed();
+    auto it = unitSpellings_.constFind(text);
+    if (it == unitSpellings_.constEnd()) {
+        const QString folded = text.toCaseFolded();
+        auto fold = unitFoldIds_.constFind(folded);
+        if (fold == unitFoldIds_.constEnd()) {
+            fold = unitFoldIds_.insert(folded, int(unitFoldIds_.size()));
+        }
+        it = unitSpellings_.insert(text, int(unitTexts_.size()));
+        unitTexts_.push_back(text);
+        unitFolds_.push_back(*fold);
+    }
+    return *it;
+}
+
+void GroupingProxyModel::tallyUnits(Node* node, std::size_t s) {
+    UnitTally& tally = node->units[s];
+    tally = UnitTally();
+    if (node->leaf) {
+        const std::vector<int>& units = recordUnits_[s];
+        for (int r : node->rows) {
+            const int unit = units[std::size_t(r)];
+            if (unit >= 0) {
+                tally.add(unitFolds_[std::size_t(unit)], 1);
+                if (tally.first < 0) {
+                    tally.first = r;
+                }
+            }
+        }
+        return;
+    }
+    for (auto& g : node->groups) {
+        const UnitTally& inner = g->units[s];
+        for (const auto& [fold, records] : inner.counts) {
+            tally.add(fold, records);
+        }
+        if (tally.first < 0) {
+            tally.first = inner.first;
+        }
+    }
+}
+
+void GroupingProxyModel::updateUnits(Node* leaf, std::size_t s, int row, int was, int now) {
+    const std::vector<int>& units = recordUnits_[s];
+    const int wasFold = was < 0 ? -1 : unitFolds_[std::size_t(was)];
+    const int nowFold = now < 0 ? -1 : unitFolds_[std::size_t(now)];
+    const int pos = sourceToProxy_[std::size_t(row)].second;
+    bool firstMoved = false;
+    for (Node* g = leaf; g; g = g->parent) {
+        UnitTally& tally = g->units[s];
+        if (wasFold != nowFold) {
+            if (wasFold >= 0) {
+                tally.add(wasFold, -1);
+            }
+            if (nowFold >= 0) {
+                tally.add(nowFold, 1);
+            }
+        }
+        const int before = tally.first;
+        if (g == leaf) {
+            if (now >= 0 &&
+                (tally.first < 0 || pos < sourceToProxy_[std::size_t(tally.first)].second)) {
+                tally.first = row;
+            } else if (now < 0 && tally.first == row) {
+                // The next record of the group that counts in a unit.
+                tally.first = -1;
+                for (std::size_t i = std::size_t(pos) + 1; i < g->rows.size(); ++i) {
+                    if (units[std::size_t(g->rows[i])] >= 0) {
+                        tally.first = g->rows[i];
+                        break;
+                    }
+                }
+            }
+        } else if (firstMoved) {
+            tally.first = -1;
+            for (auto& inner : g->groups) {
+                if (inner->units[s].first >= 0) {
+                    tally.first = inner->units[s].first;
+                    break;
+                }
+            }
+        }
+        firstMoved = tally.first != before;
     }
 }
 
@@ -578,6 +731,21 @@ void GroupingProxyModel::updateSummaries(int row, int c0, int c1) {
             if (summaries_[s].column == column) {
                 updateSummary(leaf, s, was, now);
             }
+        }
+    }
+    // A unit is told by the record's value and its unit: a change of
+    // either can move it.
+    for (std::size_t s = 0; s < summaries_.size(); ++s) {
+        const Summary& sum = summaries_[s];
+        if (!hasUnits(s) || !((sum.column >= c0 && sum.column <= c1) ||
+                              (sum.unitColumn >= c0 && sum.unitColumn <= c1))) {
+            continue;
+        }
+        const int was = recordUnits_[s][std::size_t(row)];
+        const int now = recordUnit(row, s);
+        if (now != was) {
+            recordUnits_[s][std::size_t(row)] = now;
+            updateUnits(leaf, s, row, was, now);
         }
     }
 }
@@ -743,7 +911,8 @@ void GroupingProxyModel::onDataChanged(const QModelIndex& topLeft, const QModelI
     }
     bool totals = false;
     for (const Summary& s : summaries_) {
-        totals |= s.kind != SummaryKind::Count && touches(s.column);
+        totals |= (s.kind != SummaryKind::Count && touches(s.column)) ||
+                  (s.unitColumn >= 0 && (touches(s.column) || touches(s.unitColumn)));
     }
     std::unordered_set<Node*> groups;
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
@@ -869,27 +1038,50 @@ int GroupingProxyModel::recordCount(const QModelIndex& group) const {
     return 0;
 }
 
+const GroupingProxyModel::Node* GroupingProxyModel::totalsNode(const QModelIndex& group) const {
+    if (!group.isValid()) {
+        return root_.get();
+    }
+    switch (rowKind(group)) {
+        case RowKind::Group:
+            return groupNodeOf(group);
+        case RowKind::GroupFooter:
+            return containerOf(group);  // the group it closes
+        case RowKind::Record:
+            break;
+    }
+    return nullptr;
+}
+
 QVariant GroupingProxyModel::summaryValue(int summary, const QModelIndex& group) const {
     if (hasSourceGroups()) {
         return QVariant();
     }
-    const Node* node = root_.get();
-    if (group.isValid()) {
-        switch (rowKind(group)) {
-            case RowKind::Group:
-                node = groupNodeOf(group);
-                break;
-            case RowKind::GroupFooter:
-                node = containerOf(group);
-                break;
-            case RowKind::Record:
-                return QVariant();
-        }
-    }
+    const Node* node = totalsNode(group);
     if (!node || summary < 0 || summary >= int(node->totals.size())) {
         return QVariant();
     }
     return node->totals[std::size_t(summary)];
+}
+
+QString GroupingProxyModel::summaryUnit(int summary, const QModelIndex& group) const {
+    if (hasSourceGroups() || summary < 0 || summary >= int(summaries_.size()) ||
+        !hasUnits(std::size_t(summary))) {
+        return QString();
+    }
+    const Node* node = totalsNode(group);
+    if (!node || summary >= int(node->units.size())) {
+        return QString();
+    }
+    const UnitTally& tally = node->units[std::size_t(summary)];
+    if (tally.counts.empty()) {
+        return QStringLiteral("");
+    }
+    if (tally.counts.size() > 1) {
+        return QString();
+    }
+    const int unit = recordUnits_[std::size_t(summary)][std::size_t(tally.first)];
+    return unitTexts_[std::size_t(unit)];
 }
 
 std::vector<int> GroupingProxyModel::recordsInOrder(const QModelIndex& group) const {

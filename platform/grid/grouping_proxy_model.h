@@ -4,6 +4,7 @@
 #include "platform/grid/grid_value.h"
 
 #include <QAbstractProxyModel>
+#include <QHash>
 #include <QPersistentModelIndex>
 
 #include <functional>
@@ -72,16 +73,24 @@ class GroupingProxyModel : public QAbstractProxyModel {
     };
     struct Summary {
         Summary() = default;
-        Summary(int column, SummaryKind kind, bool inFooter = true, bool inGroupFooter = true)
-            : column(column), kind(kind), inFooter(inFooter), inGroupFooter(inGroupFooter) {}
+        Summary(int column, SummaryKind kind, bool inFooter = true, bool inGroupFooter = true,
+                int unitColumn = -1)
+            : column(column),
+              kind(kind),
+              inFooter(inFooter),
+              inGroupFooter(inGroupFooter),
+              unitColumn(unitColumn) {}
 
         int column = -1;  // source column of the values
         SummaryKind kind = SummaryKind::Sum;
         bool inFooter = true;
         bool inGroupFooter = true;
+        // Source column naming the unit each value is counted in; -1: the
+        // values need no unit.
+        int unitColumn = -1;
         bool operator==(const Summary& o) const {
             return column == o.column && kind == o.kind && inFooter == o.inFooter &&
-                   inGroupFooter == o.inGroupFooter;
+                   inGroupFooter == o.inGroupFooter && unitColumn == o.unitColumn;
         }
     };
     // Decides whether a source row is shown.
@@ -161,6 +170,12 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // stored value; an average as db::Currency or double. Null when there
     // is nothing to total.
     QVariant summaryValue(int summary, const QModelIndex& group = QModelIndex()) const;
+    // The one unit of a summary with a unit column, kept with its total:
+    // the unit that the records with a value other than 0 share (compared
+    // without regard to case, spelt as the first of them in display order
+    // spells it); empty when no record has such a value; null when their
+    // units differ or the summary has no unit column.
+    QString summaryUnit(int summary, const QModelIndex& group = QModelIndex()) const;
     // Source rows of the records in display order, all of them or those
     // of one group.
     std::vector<int> recordsInOrder(const QModelIndex& group = QModelIndex()) const;
@@ -194,6 +209,7 @@ class GroupingProxyModel : public QAbstractProxyModel {
 
   private:
     struct Node;
+    struct UnitTally;
     struct Identity;
     struct Branch;
 
@@ -230,6 +246,20 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // the change of its values, in its groups and the footer only.
     void updateSummaries(int sourceRow, int c0, int c1);
     void updateSummary(Node* leaf, std::size_t s, const QVariant& was, const QVariant& now);
+    // The node whose totals a group row, a footer row or (invalid) the
+    // whole list shows; nullptr for a record.
+    const Node* totalsNode(const QModelIndex& group) const;
+    // Whether summary `s` counts its values in units of a source column.
+    bool hasUnits(std::size_t s) const;
+    // The unit a record counts in for summary `s`, as an index into
+    // unitTexts_; -1 when its value is empty or 0 (it counts in no unit).
+    int recordUnit(int sourceRow, std::size_t s);
+    // Tallies the units of summary `s` in one group again, from its records
+    // or from its groups' tallies.
+    void tallyUnits(Node* node, std::size_t s);
+    // Moves the tallies of a record's groups and the footer from the unit
+    // it counted in to the one it counts in now.
+    void updateUnits(Node* leaf, std::size_t s, int sourceRow, int was, int now);
     std::vector<QVariant>* valuesOf(int column);
     void beginRelayout();
     void endRelayout();
@@ -255,6 +285,15 @@ class GroupingProxyModel : public QAbstractProxyModel {
     // Values of each totalled column by source row, as last totalled (empty
     // for records filtered out).
     std::vector<std::pair<int, std::vector<QVariant>>> values_;
+    // By summary with a unit column, each record's unit (recordUnit()) as
+    // last tallied; empty for the others.
+    std::vector<std::vector<int>> recordUnits_;
+    // The units met, each spelling once (trimmed), and the unit each spells
+    // whatever its case.
+    std::vector<QString> unitTexts_;
+    std::vector<int> unitFolds_;
+    QHash<QString, int> unitSpellings_;
+    QHash<QString, int> unitFoldIds_;
     int relayoutDepth_ = 0;
     std::vector<Identity> saved_;
     QModelIndexList savedIndexes_;

@@ -4,14 +4,13 @@
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_internal.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/platform/grid/grid_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -188,18 +187,9 @@ TEST_F(LookupDatabaseTest, DraggingTheColumnIntoTheGroupBoxShowsGroupRows) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
 
-    std::unique_ptr<QMimeData> mime(
-        grid::makeColumnMime(grid, S("Lookup"), grid::DragOrigin::Header));
-    // What the desktop's drag delivers as the header is dragged in and let go.
-    const QPoint at(box->width() / 2, box->height() / 2);
-    QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &move);
-    QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &drop);
-    QApplication::processEvents();
+    // The header dragged in and let go.
+    ASSERT_TRUE(gridtest::dragColumnOnto(grid, S("Lookup"), grid::DragOrigin::Header, box,
+                                         QPoint(box->width() / 2, box->height() / 2)));
     ASSERT_EQ(grid->grouping().size(), 1u);
 
     const QAbstractItemModel* rows = grid->proxy();

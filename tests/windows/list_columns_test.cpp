@@ -58,10 +58,8 @@ TEST_F(ListColumnsTest, ListsShowTheirIdsNamesAndDescriptionsWhole) {
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.command);
-        action(l.command)->trigger();
-        grid::DataGrid* list = frm->GridCommands().BoundGrid();
+        grid::DataGrid* list = enterList(l.command);
         ASSERT_NE(list, nullptr);
-        QApplication::processEvents();
         const QFontMetrics metrics = list->view()->fontMetrics();
         ASSERT_GT(list->recordCount(), 0);
         for (const QString& column : l.columns) {
@@ -91,15 +89,8 @@ class ListWidthsTest : public windowstest::ProgramWindowsTest {
         frm->resize(1280, 1024);
     }
 
-    grid::DataGrid* enterItems() {
-        action("miItem")->trigger();
-        QApplication::processEvents();
-        return frm->GridCommands().BoundGrid();
-    }
-    void leave() {
-        action("miLocation")->trigger();
-        QApplication::processEvents();
-    }
+    grid::DataGrid* enterItems() { return enterList("miItem"); }
+    void leave() { enterList("miLocation"); }
     // The widths kept for the item list.
     QStringList keptWidths() const {
         QSettings settings(RegSettings().SettingsFile(), QSettings::IniFormat);

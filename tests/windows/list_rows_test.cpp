@@ -60,11 +60,6 @@ class ListRowsTest : public windowstest::ProgramWindowsTest,
         });
     }
 
-    grid::DataGrid* enter(const char* command) {
-        action(command)->trigger();
-        QApplication::processEvents();
-        return frm->GridCommands().BoundGrid();
-    }
     TMaintenanceForm* form() const {
         return dynamic_cast<TMaintenanceForm*>(
             frm->Switcher().Form(frm->Switcher().GetActiveModule()));
@@ -117,7 +112,7 @@ class ListRowsTest : public windowstest::ProgramWindowsTest,
 
 TEST_P(ListRowsTest, OneRecordIsCurrentAndHighlightedAndTheKeysActOnIt) {
     const ListLayout& layout = GetParam();
-    grid::DataGrid* list = enter(layout.command);
+    grid::DataGrid* list = enterList(layout.command);
     ASSERT_NE(list, nullptr);
     // The layout as the field chooser and the group box leave it, kept
     // when the list is left and read back when it is entered again.
@@ -128,8 +123,8 @@ TEST_P(ListRowsTest, OneRecordIsCurrentAndHighlightedAndTheKeysActOnIt) {
         list->groupBy(S(layout.grouped));
     }
     if (layout.enteredAgain) {
-        enter("miUOM");
-        list = enter(layout.command);
+        enterList("miUOM");
+        list = enterList(layout.command);
         ASSERT_NE(list, nullptr);
     }
     if (layout.hidden != nullptr) {

@@ -73,12 +73,6 @@ class PostedFiguresTest : public windowstest::ProgramWindowsTest {
         }
     }
 
-    // Enters a module by its command, as the menu does; the grid it binds.
-    grid::DataGrid* enter(const char* command) {
-        action(command)->trigger();
-        return frm->GridCommands().BoundGrid();
-    }
-
     // The text a grid shows in `column` on the record whose `keyColumn`
     // shows `key`.
     static QString shown(const grid::DataGrid* grid, const char* keyColumn, const char* key,
@@ -124,18 +118,18 @@ TEST_F(PostedFiguresTest, ListsShowTheTotalsPostedWhileShownAndWhenEnteredAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const char* keyColumn = QByteArray(c.command) == "miItem" ? "ItemID" : "ID";
-        grid::DataGrid* list = enter(c.command);
+        grid::DataGrid* list = enterList(c.command);
         ASSERT_NE(list, nullptr);
         const QString before = shown(list, keyColumn, c.key, c.column);
         c.post();
         EXPECT_NE(shown(list, keyColumn, c.key, c.column), before);
         EXPECT_EQ(shown(list, keyColumn, c.key, c.column), asShown(list, c.column, c.once));
         // Elsewhere when the next one is posted.
-        enter("miLocation");
+        enterList("miLocation");
         c.post();
-        list = enter(c.command);
+        list = enterList(c.command);
         EXPECT_EQ(shown(list, keyColumn, c.key, c.column), asShown(list, c.column, c.twice));
-        enter("miLocation");
+        enterList("miLocation");
     }
 }
 
@@ -143,7 +137,7 @@ TEST_F(PostedFiguresTest, ListsShowTheTotalsPostedWhileShownAndWhenEnteredAgain)
 // rolled back and posts nothing; the next save posts as every save does,
 // and the item list on screen shows its balance at once.
 TEST_F(PostedFiguresTest, AfterASaveRolledBackTheNextSaveStillShowsInTheItemList) {
-    grid::DataGrid* items = enter("miItem");
+    grid::DataGrid* items = enterList("miItem");
     ASSERT_NE(items, nullptr);
     const QString before = shown(items, "ItemID", "A1", "BalQty");
     sqlite3* file = dm().InvDatabase.handle();
@@ -161,10 +155,10 @@ TEST_F(PostedFiguresTest, AfterASaveRolledBackTheNextSaveStillShowsInTheItemList
 // Export All writes what the file holds, not what the list read before.
 TEST_F(PostedFiguresTest, ExportAllWritesTheBalancesPosted) {
     receive(21, "1");
-    enter("miItem");
-    enter("miLocation");
+    enterList("miItem");
+    enterList("miLocation");
     receive(2, "1");
-    enter("miItem");
+    enterList("miItem");
     action("miExportAllText")->trigger();
     QFile exported(file);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
@@ -182,7 +176,7 @@ TEST_F(PostedFiguresTest, ExportAllWritesTheBalancesPosted) {
 // being read again for an invoice's price history, and is saved after.
 TEST_F(PostedFiguresTest, APostingShowsInThePriceScheduleAndAPriceTypedStays) {
     RegSettings().Inv_HisPrice = true;
-    grid::DataGrid* prices = enter("miPriceSchedule");
+    grid::DataGrid* prices = enterList("miPriceSchedule");
     ASSERT_NE(prices, nullptr);
     prices->expandAll();
     const std::vector<int> records = prices->proxy()->recordsInOrder();
@@ -217,7 +211,7 @@ TEST_F(PostedFiguresTest, APostingShowsInThePriceScheduleAndAPriceTypedStays) {
 
 // The same for a limit typed into the inventory information.
 TEST_F(PostedFiguresTest, APostingShowsInTheInventoryInfoAndALimitTypedStays) {
-    grid::DataGrid* stock = enter("miInventoryInfo");
+    grid::DataGrid* stock = enterList("miInventoryInfo");
     ASSERT_NE(stock, nullptr);
     ASSERT_EQ(stock->recordCount(), 1);
     stock->setCurrentSourceRow(0);

@@ -4,6 +4,7 @@
 // and the program's windows created, over a company file opened by an
 // administrator (who may enter every module), shown on the screen.
 
+#include "app/grid_binding.h"
 #include "app/main_commands.h"
 #include "app/module_table.h"
 #include "data/document_numbering.h"
@@ -99,6 +100,19 @@ class ProgramWindowsTest : public apptest::ShellTest {
             build(c);
         }
         openShown(path, "boss");
+    }
+
+    // Enters a module by its command, as the menu does, and returns the
+    // list grid it binds (nullptr for none); the form of the module left
+    // is freed, so that a list entered again is made from the settings.
+    grid::DataGrid* enterList(const char* command) {
+        QAction* a = action(command);
+        if (a == nullptr) {
+            return nullptr;
+        }
+        a->trigger();
+        QApplication::processEvents();
+        return frm->GridCommands().BoundGrid();
     }
 
     // The modules, workspaces and criteria, that a command of the main

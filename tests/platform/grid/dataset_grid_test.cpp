@@ -284,6 +284,67 @@ TEST_F(DataSetGrid, LookupCellsTakeWhatIsTypedAndTheArrowsMoveOn) {
     EXPECT_EQ(grid.currentSourceRow(), 0);
 }
 
+// A quantity total shows its unit while the lots it counts share one. The
+// unit is kept with the total: a unit or quantity typed into a lot, and
+// the lots read again after another program changed them, move it as
+// they move the total.
+TEST_F(DataSetGrid, TheUnitOfATotalFollowsWhatIsTypedAndTheLotsReadAgain) {
+    grid::SummaryItem balance("Balance", SummaryKind::Sum, ",0.##");
+    balance.unitField = "UOM";
+    grid.setSummaries({balance});
+    grid.setFooterVisible(true);
+    grid.setEditable(true);
+    grid.setRowSelect(false);
+    auto type = [this](int row, const char* column, const char* text) {
+        grid.setCurrentSourceRow(row);
+        grid.setCurrentColumn(column);
+        grid.view()->setFocus();
+        // The first key opens the cell's editor, which takes the others.
+        for (const char* c = text; *c != '\0'; ++c) {
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        }
+        ASSERT_TRUE(grid.isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();  // the editor commits after the key
+        ASSERT_FALSE(grid.isEditing());
+    };
+    // MAIN: A1 10 PCS, A2 1.5 PCS, A3 6 BOX; EAST: B1 4 BOX, B2 2 XYZ;
+    // WEST: C1 1 PCS.
+    EXPECT_EQ(grid.summaryText(0, groupOf("MAIN")), "");
+    EXPECT_EQ(grid.summaryText(0, groupOf("WEST")), "1 PCS");
+    EXPECT_EQ(grid.summaryText(0), "");
+
+    type(4, "UOM", "PCS");  // A3
+    EXPECT_EQ(grid.summaryText(0, groupOf("MAIN")), "17.5 PCS");
+    EXPECT_EQ(grid.summaryText(0), "");
+    // A lot with nothing left counts in no unit; the first lot shown
+    // spells the one the others share.
+    type(3, "Balance", "0");  // B2
+    type(1, "UOM", "pcs");    // B1
+    EXPECT_EQ(grid.summaryText(0, groupOf("EAST")), "4 pcs");
+    EXPECT_EQ(grid.summaryText(0), "22.5 pcs");
+    type(3, "Balance", "2");  // B2 counts again, in XYZ
+    EXPECT_EQ(grid.summaryText(0, groupOf("EAST")), "");
+    EXPECT_EQ(grid.summaryText(0), "");
+    type(3, "UOM", "PCS");
+    EXPECT_EQ(grid.summaryText(0), "24.5 pcs");
+    ASSERT_EQ(ds.state(), db::DataSetState::Browse);
+
+    // Another program counts C1 in boxes; the lots are read again.
+    db::Connection other;
+    other.open(dir.filePath("lots.zqv"));
+    other.exec("UPDATE Lot SET UOM = 'BOX' WHERE ItemID = 'C1'");
+    ds.requery();
+    EXPECT_EQ(grid.summaryText(0, groupOf("WEST")), "1 BOX");
+    EXPECT_EQ(grid.summaryText(0, groupOf("EAST")), "6 pcs");
+    EXPECT_EQ(grid.summaryText(0), "");
+    other.exec("UPDATE Lot SET UOM = 'Pcs' WHERE ItemID = 'C1'");
+    grid.refresh();  // the grid built again over the same rows: nothing read
+    EXPECT_EQ(grid.summaryText(0), "");
+    ds.requery();
+    EXPECT_EQ(grid.summaryText(0), "24.5 pcs");
+}
+
 TEST_F(DataSetGrid, AppendsARecordByKeyboardThroughTheDataSet) {
     grid.clearGrouping();
     grid.setEditable(true);

@@ -6,9 +6,15 @@
 
 #include "platform/db/currency.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_internal.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStandardItemModel>
+
+#include <memory>
 
 namespace gridtest {
 
@@ -109,6 +115,25 @@ inline std::vector<grid::GridColumn> stockColumns() {
     cols[5].field = "Notes";
     cols[5].visible = false;
     return cols;
+}
+
+// A column of `grid` dragged from `origin` (its header, its group-by box)
+// and let go at `at` on `target`, as the desktop's drag delivers it to
+// the widget under the mouse; false when the target refused it.
+inline bool dragColumnOnto(grid::DataGrid* grid, const QString& column, grid::DragOrigin origin,
+                           QWidget* target, const QPoint& at) {
+    std::unique_ptr<QMimeData> mime(grid::makeColumnMime(grid, column, origin));
+    QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
 }
 
 }  // namespace gridtest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QDate>
 #include <QSignalSpy>
@@ -337,6 +339,108 @@ TEST_F(GroupingProxy, EditedValuesLeaveEveryTotalAsAFreshBuildMakesIt) {
             EXPECT_DOUBLE_EQ(proxy.summaryValue(2).toDouble(), step.qtyMin);
             EXPECT_DOUBLE_EQ(proxy.summaryValue(3).toDouble(), step.qtyMax);
         }
+    }
+}
+
+// The unit of each group's total and of the footer's, kept as the records
+// are edited, is the one a fresh build finds: the unit the records with a
+// value other than 0 share, spelt as the first of them shows it; empty
+// when none has such a value; none ("-") when their units differ.
+TEST(GroupingProxyUnits, EditedRecordsLeaveEveryUnitAsAFreshBuildFindsIt) {
+    enum { Loc, Qty, Uom };
+    const QVariant empty;
+    struct Lot {
+        const char* loc;
+        QVariant qty;
+        const char* uom;
+    };
+    const std::vector<Lot> lots = {{"A", 100, "PC"}, {"A", 5, "BOX"}, {"B", 24, "PC"},
+                                   {"B", 1, "pc"},   {"B", 0, "BOX"}, {"C", 2.5, "PC"}};
+    QStandardItemModel m(0, 3);
+    auto set = [&m](int row, int column, const QVariant& v) {
+        if (row == m.rowCount()) {
+            m.appendRow({new QStandardItem, new QStandardItem, new QStandardItem});
+        }
+        m.item(row, column)->setData(v, grid::ValueRole);
+        m.item(row, column)->setData(v.isValid() ? v.toString() : QVariant(), Qt::DisplayRole);
+    };
+    auto unit = [](const QString& u) { return u.isNull() ? QStringLiteral("-") : u; };
+    // The footer's units, then every group's (its footer row tells its
+    // group's), level by level.
+    std::function<QStringList(const GroupingProxyModel&, const QModelIndex&)> units =
+        [&](const GroupingProxyModel& p, const QModelIndex& parent) {
+            const auto both = [&](const QModelIndex& at) {
+                return unit(p.summaryUnit(0, at)) + QLatin1Char('/') + unit(p.summaryUnit(1, at));
+            };
+            QStringList out{parent.data().toString() + QLatin1Char(' ') + both(parent)};
+            for (int r = 0; r < p.rowCount(parent); ++r) {
+                const QModelIndex at = p.index(r, 0, parent);
+                if (p.rowKind(at) == RowKind::Group) {
+                    out += units(p, at);
+                } else if (p.rowKind(at) == RowKind::GroupFooter) {
+                    out << QStringLiteral("footer ") + both(at);
+                }
+            }
+            return out;
+        };
+    struct Step {
+        const char* what;
+        int row, column;
+        QVariant value;
+        // The footer's unit of the sum: records in their own order or by
+        // location, and by location backwards and unit, where C comes first.
+        const char* footer;
+        const char* footerBackwards;
+    };
+    const std::vector<Step> steps = {
+        {"a unit made the others'", 1, Uom, "PC", "PC", "PC"},
+        {"the first record spells it otherwise", 0, Uom, "Pc", "Pc", "PC"},
+        {"a unit of a record with nothing to count", 4, Uom, "KG", "Pc", "PC"},
+        {"the first record has nothing to count: the next spells it", 0, Qty, 0, "PC", "PC"},
+        {"a record counts again, in another unit", 4, Qty, 3, "-", "-"},
+        {"its value emptied", 4, Qty, empty, "PC", "PC"},
+        {"the first record counts again", 0, Qty, 7, "Pc", "PC"},
+        {"a record moved to another group", 5, Loc, "A", "Pc", "PC"},
+        {"a record read as another spelling of the unit", 2, Uom, " pC ", "Pc", "pC"},
+        {"a unit emptied", 3, Uom, "", "-", "-"},
+    };
+    const std::vector<std::vector<Sort>> groupings = {
+        {}, {{Loc, Qt::AscendingOrder}}, {{Loc, Qt::DescendingOrder}, {Uom, Qt::AscendingOrder}}};
+    for (const auto& grouping : groupings) {
+        SCOPED_TRACE(grouping.size());
+        m.setRowCount(0);
+        for (int r = 0; r < int(lots.size()); ++r) {
+            set(r, Loc, lots[r].loc);
+            set(r, Qty, lots[r].qty);
+            set(r, Uom, lots[r].uom);
+        }
+        // A sum and a count of the same quantities, both in their units.
+        const std::vector<GroupingProxyModel::Summary> summaries = {
+            {Qty, SummaryKind::Sum, true, true, Uom}, {Qty, SummaryKind::Count, true, true, Uom}};
+        GroupingProxyModel proxy;
+        proxy.setSourceModel(&m);
+        proxy.setSummaries(summaries);
+        proxy.setGrouping(grouping);
+        proxy.setGroupFootersVisible(true);
+        EXPECT_EQ(proxy.summaryUnit(0), QString());
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            set(step.row, step.column, step.value);
+            GroupingProxyModel fresh;
+            fresh.setSourceModel(&m);
+            fresh.setSummaries(summaries);
+            fresh.setGrouping(grouping);
+            fresh.setGroupFootersVisible(true);
+            EXPECT_EQ(units(proxy, {}), units(fresh, {}));
+            EXPECT_EQ(unit(proxy.summaryUnit(0)),
+                      grouping.size() < 2 ? step.footer : step.footerBackwards);
+        }
+        // Nothing left to count: no unit to tell, and none differing.
+        for (int r = 0; r < m.rowCount(); ++r) {
+            set(r, Qty, 0);
+        }
+        EXPECT_EQ(proxy.summaryUnit(0), "");
+        EXPECT_FALSE(proxy.summaryUnit(0).isNull());
     }
 }
 
