@@ -23,9 +23,12 @@
 #include "master/name_form.h"
 #include "master/quick_item_form.h"
 #include "master/quick_master_forms.h"
+#include "master/unit_form.h"
+#include "platform/db/dataset.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/company_file.h"
 #include "tests/windows/keyboard_check.h"
 #include "tests/windows/looks_check.h"
 #include "tests/windows/program_fixture.h"
@@ -38,6 +41,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -768,6 +772,96 @@ TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
         }
         EXPECT_TRUE(c.acted(*frm, display));
     }
+}
+
+// ---------------------------------------------------------------- the unit card
+
+// The units PK and PC, nothing converted between them yet.
+class UnitCardLettersTest : public windowstest::ProgramWindowsTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
+        openCompany(
+            [](db::Connection& c) { testsupport::CompanyBuilder(c).unit(S("PC")).unit(S("PK")); });
+    }
+
+    // The factor from `from` to `to` in the company file; 0 for none.
+    static double stored(const char* from, const char* to) {
+        return dm()
+            .InvDatabase
+            .scalar(S("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"),
+                    {S(from), S(to)})
+            .toDouble();
+    }
+
+    // Alt and `letter` pressed where the focus is: the menu it opens (closed
+    // again with Escape), if any.
+    QWidget* pressAlt(Qt::Key letter) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        if (focus == nullptr) {
+            return nullptr;
+        }
+        QTest::keyClick(focus, letter, Qt::AltModifier);
+        // A button's letter clicks a moment after the key.
+        QTest::qWait(300);
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu != nullptr) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        // The offscreen platform leaves the closed menu active; a desktop
+        // gives the main window back its keys.
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        return menu;
+    }
+};
+
+// As the users tried it: Maintenance, Unit Of Measurement, PK's card, 10
+// PC added with Alt+A, then Alt+D for the Document menu. The menu opens and
+// the conversion (and its reverse) stay stored; no question was asked.
+TEST_F(UnitCardLettersTest, AltDAfterAddingAConversionOpensTheDocumentMenu) {
+    frm->dxSideBar1->setFocus();
+    QTest::keyClick(frm->dxSideBar1, Qt::Key_M, Qt::AltModifier);
+    QWidget* maintenance = QApplication::activePopupWidget();
+    ASSERT_NE(maintenance, nullptr);
+    QTest::keyClick(maintenance, Qt::Key_U);
+    ASSERT_EQ(frm->GetActiveModule(), 5);
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+
+    // PK, the second unit of the list, opened with Enter.
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* form = frm->Switcher().FormAs<TfrmUomMtn>(5);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->edFactor->isVisible());
+    ASSERT_EQ(form->cbUOM->currentText(), S("PK"));
+
+    // 10, PC: typed into the factor, Tab, typed into the converted unit.
+    QTest::mouseClick(form->edFactor, Qt::LeftButton, {}, QPoint(6, form->edFactor->height() / 2));
+    QTest::keyClicks(form->edFactor, S("10"));
+    QTest::keyClick(form->edFactor, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cbConvertedUOM);
+    QTest::keyClicks(form->cbConvertedUOM, S("PC"));
+    ASSERT_EQ(form->cbConvertedUOM->currentText(), S("PC"));
+
+    EXPECT_EQ(pressAlt(Qt::Key_A), nullptr);
+    ASSERT_DOUBLE_EQ(stored("PK", "PC"), 10);
+    ASSERT_DOUBLE_EQ(stored("PC", "PK"), 0.1);
+    // The row PK -> PC 10 is the one chosen.
+    ASSERT_EQ(dm().tblConversion.asString(S("UOMID")), S("PK"));
+    ASSERT_EQ(dm().tblConversion.asString(S("ConvertedUOM")), S("PC"));
+
+    boxes.clear();
+    QWidget* menu = pressAlt(Qt::Key_D);
+    EXPECT_NE(menu, nullptr);
+    EXPECT_EQ(menu, frm->findChild<QMenu*>(S("mnuDocument")));
+    EXPECT_DOUBLE_EQ(stored("PK", "PC"), 10);
+    EXPECT_DOUBLE_EQ(stored("PC", "PK"), 0.1);
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 // A module opened with the menu's keys takes the next keys itself: they
