@@ -242,8 +242,11 @@ void TfrmMain::createCentre() {
     pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
     auto* display = new QVBoxLayout(pnlDisplay);
     display->setContentsMargins(0, 0, 0, 0);
-    // The module shown answers its own Alt letters while it has the focus,
-    // before the menus ("&Design" is not the Document menu there).
+    // The module shown answers its own Alt letters: its toolbars show the
+    // letters their commands answer to, and a toolbar's letter acts without
+    // taking the keyboard from the field being typed in. No module shows a
+    // letter of the menu bar, so each letter does one thing wherever the
+    // focus is; a letter the module does not show goes on to the menus.
     widgets::serveLettersFirst(pnlDisplay);
     display->setSpacing(0);
 

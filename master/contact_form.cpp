@@ -137,7 +137,8 @@ const TContactFormKind& VendorFormKind() {
         v.Spec = spec("vendor", "vendors", "Vendor", 2);
         v.Spec.Member = v.Kind->Member;
         v.IdCaption = S("Vendor &ID :");
-        v.NameCaption = S("&Vendor Name :");
+        // "&Vendor" would open the View menu.
+        v.NameCaption = S("Vendor N&ame :");
         // "Pr&ice" is the ID's letter here.
         v.PriceScheduleCaption = S("Pri&ce Schedule :");
         v.ListColumns = vendorColumns();
@@ -229,14 +230,16 @@ void TfrmContactMtn::buildBilling() {
     cbShipment = NewPickList(gbBilling, "cbShipment", 20);
     lblTerms = NewLabel(gbBilling, "lblTerms", S("Terms Type &:"), cbTerms);
     lblBussType = NewLabel(gbBilling, "lblBussType", S("&Business Type :"), cbBussType);
-    // "Sa&les" would be the card's Alt+L, which goes back to the list.
-    lblSalesPerson = NewLabel(gbBilling, "lblSalesPerson", S("Sales &Person :"), cbSalesPerson);
+    // "Sales &Person" would open the Setup menu and "Sa&les" be the card's
+    // Alt+L, which goes back to the list; "S&ales" is the vendor's name.
+    lblSalesPerson = NewLabel(gbBilling, "lblSalesPerson", S("Sales Pers&on :"), cbSalesPerson);
     lblRegion = NewLabel(gbBilling, "lblRegion", S("Re&gion :"), cbRegion);
     lblShipment = NewLabel(gbBilling, "lblShipment", S("Shipment :"), cbShipment);
 
     auto* grid = new QGridLayout(gbBilling);
     int row = 0;
-    grid->addWidget(NewLabel(gbBilling, "lblCreditLimit", S("Cre&dit Limit :"), ceCreditLimit), row,
+    // "Cre&dit" would open the Document menu.
+    grid->addWidget(NewLabel(gbBilling, "lblCreditLimit", S("Cr&edit Limit :"), ceCreditLimit), row,
                     0);
     grid->addWidget(ceCreditLimit, row, 1);
     grid->addWidget(lblTerms, row, 2);

@@ -44,7 +44,8 @@ TfrmLocMtn::TfrmLocMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, l
     // Alt+L is the card's way back to the list.
     lblLocID = NewLabel(gbDetails, "lblLocID", S("Location &ID :"), edLocID);
     edLocDesc = NewEdit(gbDetails, "edLocDesc", 50);
-    lblLocDesc = NewLabel(gbDetails, "lblLocDesc", S("&Description :"), edLocDesc);
+    // "&Description" would open the Document menu.
+    lblLocDesc = NewLabel(gbDetails, "lblLocDesc", S("D&escription :"), edLocDesc);
     auto* header = new QGridLayout(gbDetails);
     header->addWidget(lblLocID, 0, 0);
     header->addWidget(edLocID, 0, 1, Qt::AlignLeft);

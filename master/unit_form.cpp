@@ -112,7 +112,9 @@ TfrmUomMtn::TfrmUomMtn(TModuleSwitcher& switcher) : TMaintenanceForm(switcher, u
     btnAdd = new QPushButton(FormIcon(TFormIcon::Add), S("&Add"), gbConversion);
     btnAdd->setObjectName(S("btnAdd"));
     btnAdd->setAutoDefault(false);
-    btnDelete = new QPushButton(FormIcon(TFormIcon::Remove), S("&Delete"), gbConversion);
+    // "&Delete" would take the Document menu's letter: a user opening that
+    // menu would delete the conversion shown, at once.
+    btnDelete = new QPushButton(FormIcon(TFormIcon::Remove), S("D&elete"), gbConversion);
     btnDelete->setObjectName(S("btnDelete"));
     btnDelete->setAutoDefault(false);
     auto* isEqualTo = new QLabel(S("is equal to"), gbConversion);

@@ -44,7 +44,8 @@ TfrmReportDesigner::TfrmReportDesigner(TModuleSwitcher& switcher) : switcher_(sw
         gbDescription);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
-    fbReport = new QPushButton(FormIcon(TFormIcon::Edit), QStringLiteral("&Design"), gbDescription);
+    // "&Design" would take the Document menu's letter.
+    fbReport = new QPushButton(FormIcon(TFormIcon::Edit), QStringLiteral("D&esign"), gbDescription);
     fbReport->setObjectName(QStringLiteral("fbReport"));
     fbReport->setToolTip(QStringLiteral("Click here to design the selected report"));
     fbReport->setStatusTip(fbReport->toolTip());

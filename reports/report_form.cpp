@@ -1,6 +1,7 @@
 #include "reports/report_form.h"
 
 #include "app/icon_table.h"
+#include "app/main_commands.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
 #include "data/exceptions.h"
@@ -357,7 +358,9 @@ void TfrmReport::ChooseFormat(QAction* Item) {
 }
 
 void TfrmReport::ShowFormatOnButton(QAction* Item) {
-    tbReportOption->setText(Item->text());
+    // The letter is the item's, in its menu: on the button it would claim
+    // Alt+R or Alt+F from the main menu whenever RTF or text is chosen.
+    tbReportOption->setText(PlainCaption(Item->text()));
     tbReportOption->setIcon(Item->icon());
 }
 

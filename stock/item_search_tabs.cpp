@@ -337,7 +337,10 @@ TfrmReferenceTab::TfrmReferenceTab(QWidget* parent) : QWidget(parent), form_(nul
     ceDocNo->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ceDocNo->setAlignment(Qt::AlignRight);
     lblDocNo = NewLabel(pnlDocHeader, "lblDocNo", S("Doc&ument No :"), ceDocNo);
-    bbtnFind = newButton(pnlDocHeader, "bbtnFind", S("&Find"), TFormIcon::Find);
+    // Find shows no letter: F and D open the File and Document menus, N is
+    // the toolbar's New and I the contact's ID (Confirm's on an offset
+    // page). Enter in the number finds.
+    bbtnFind = newButton(pnlDocHeader, "bbtnFind", S("Find"), TFormIcon::Find);
     bbtnAdd = newButton(pnlDocHeader, "bbtnAdd", S("&Add"), TFormIcon::Add);
     SetHint(bbtnAdd, S("|Copy all lines of the document found"));
     lblTarget = new QLabel(pnlDocHeader);

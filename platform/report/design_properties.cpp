@@ -587,7 +587,8 @@ QVariant editRows(QWidget* parent, const QString& title, const QStringList& head
         }
     }
     auto* add = new QPushButton(QStringLiteral("&Add Row"), &dialog);
-    auto* remove = new QPushButton(QStringLiteral("&Remove Row"), &dialog);
+    // Not "&Remove": R is the Report menu's letter, E the Edit menu's.
+    auto* remove = new QPushButton(QStringLiteral("Rem&ove Row"), &dialog);
     QObject::connect(add, &QPushButton::clicked, table,
                      [table] { table->insertRow(table->rowCount()); });
     QObject::connect(remove, &QPushButton::clicked, table, [table] {

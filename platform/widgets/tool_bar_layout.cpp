@@ -107,7 +107,9 @@ ToolBarCustomizeDialog::ToolBarCustomizeDialog(const QList<QAction*>& available,
     };
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(button(tr("&Add >>"), "btnAdd", [this] { addSelected(); }));
-    buttons->addWidget(button(tr("<< &Remove"), "btnRemove", [this] { removeSelected(); }));
+    // A command that takes something away holds no letter a menu bar
+    // commonly uses (R: Report), in case the user meant the menu.
+    buttons->addWidget(button(tr("<< R&emove"), "btnRemove", [this] { removeSelected(); }));
     buttons->addWidget(button(tr("&Separator"), "btnSeparator", [this] { addSeparator(); }));
     buttons->addWidget(button(tr("Move &Up"), "btnUp", [this] { moveSelected(-1); }));
     buttons->addWidget(button(tr("Move &Down"), "btnDown", [this] { moveSelected(1); }));

@@ -286,7 +286,7 @@ TEST_F(Host, TheChosenFormatOutlivesARestart) {
     host->miTXT1->trigger();
     EXPECT_TRUE(host->miTXT1->isChecked());
     EXPECT_FALSE(host->miPDF->isChecked());
-    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&Text File (TXT)"));
+    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Text File (TXT)"));
     EXPECT_EQ(host->GetAttachmentDeviceType(), QStringLiteral("TextFile"));
     EXPECT_EQ(host->GetAttachmentExtension(), QStringLiteral(".txt"));
     EXPECT_EQ(RegSettings().AttachmentFormat, 6);
@@ -298,7 +298,7 @@ TEST_F(Host, TheChosenFormatOutlivesARestart) {
     RegSettings().LoadSettings();
     Start();
     EXPECT_TRUE(host->miTXT1->isChecked());
-    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&Text File (TXT)"));
+    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Text File (TXT)"));
     EXPECT_EQ(host->GetAttachmentDeviceType(), QStringLiteral("TextFile"));
 }
 
@@ -334,7 +334,7 @@ TEST_P(StoredFormats, ChooseTheirItemOrNothingAtAll) {
     if (!*GetParam().deviceType) {
         EXPECT_FALSE(host->GetAttachmentFormat().has_value());
         // The button shows its first item, but that is no choice.
-        EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&Adobe Acrobat (PDF)"));
+        EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Adobe Acrobat (PDF)"));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -53,7 +54,8 @@ struct Owner {
     QChar letter;
     QString who;  // "btnAdd (&Add)"
     QWidget* widget = nullptr;
-    int tab = -1;  // of a tab bar
+    int tab = -1;             // of a tab bar
+    QAction* menu = nullptr;  // a title of the menu bar
 };
 
 std::vector<Owner> shownLetters(QWidget* root) {
@@ -127,12 +129,19 @@ void focusOutside(QWidget* scope, const QWidget* away) {
     }
 }
 
-// Presses Alt and the letter of `owner` with the focus in `scope` and tells
-// what went wrong: a menu opened, or the control did not act. A button's
-// own work is cut off first (its signals and its action's go to the check
-// alone), so that no dialog comes up and nothing is stored.
-QStringList pressLetter(QWidget* scope, const Owner& owner) {
-    const QString what = QStringLiteral("Alt+%1 of %2").arg(owner.letter).arg(owner.who);
+// Presses Alt and the letter of `owner` with the focus where the user left
+// it in `scope`, or on `outside` (a control of the window beside the scope)
+// when given, and tells what went wrong: another menu opened, or the
+// control did not act. A button's own work is cut off first (its signals
+// and its action's go to the check alone), so that no dialog comes up and
+// nothing is stored.
+QStringList pressLetter(QWidget* scope, const Owner& owner, QWidget* outside) {
+    const QString what =
+        QStringLiteral("Alt+%1 of %2%3")
+            .arg(owner.letter)
+            .arg(owner.who, outside != nullptr
+                                ? QStringLiteral(", pressed on %1,").arg(nameOf(outside))
+                                : QString());
     QWidget* w = owner.widget;
     std::unique_ptr<QSignalSpy> clicked;
     // What the control hands its click on to: a toolbar button's action, a
@@ -168,18 +177,30 @@ QStringList pressLetter(QWidget* scope, const Owner& owner) {
             }
         }
     }
-    // A menu opened by an earlier letter may have taken the window's
-    // activation with it.
+    // A menu or a list opened before (by an earlier letter, or by Enter on
+    // Find) may have taken the window's activation with it, as its closing
+    // tells now.
+    QCoreApplication::processEvents();
     if (QApplication::activeWindow() != scope->window()) {
+        scope->window()->activateWindow();
         QApplication::setActiveWindow(scope->window());
         if (!QTest::qWaitForWindowActive(scope->window())) {
             return {what + QStringLiteral(" cannot be tried: the window is not active")};
         }
     }
-    QWidget* target = focusTarget(w);
-    focusOutside(scope, target != nullptr ? target : w);
+    QWidget* target = w != nullptr ? focusTarget(w) : nullptr;
+    if (outside != nullptr) {
+        outside->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusOutside(scope, target != nullptr ? target : w);
+    }
     QWidget* from = QApplication::focusWidget();
-    if (from == nullptr || !isOrHolds(scope, from)) {
+    if (outside != nullptr) {
+        if (from != outside) {
+            return {what +
+                    QStringLiteral(" cannot be tried: %1 takes no focus").arg(nameOf(outside))};
+        }
+    } else if (from == nullptr || !isOrHolds(scope, from)) {
         // A window of links alone (the welcome screen) takes the key itself.
         if (!scope->isWindow()) {
             return {what + QStringLiteral(" cannot be tried: no control takes the focus")};
@@ -194,10 +215,21 @@ QStringList pressLetter(QWidget* scope, const Owner& owner) {
     }
 
     QStringList problems;
-    if (QWidget* popup = QApplication::activePopupWidget()) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (owner.menu != nullptr && popup != owner.menu->menu()) {
+        problems << what + QStringLiteral(" does not open its menu (%1)")
+                               .arg(popup != nullptr
+                                        ? QStringLiteral("it opens %1").arg(nameOf(popup))
+                                        : QStringLiteral("none opens"));
+    } else if (owner.menu == nullptr && popup != nullptr) {
         problems << what + QStringLiteral(" opens the menu %1").arg(nameOf(popup));
+    }
+    if (popup != nullptr) {
         popup->close();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    if (owner.menu != nullptr) {
+        return problems;
     }
     bool acted = false;
     if (clicked) {
@@ -216,7 +248,31 @@ QStringList pressLetter(QWidget* scope, const Owner& owner) {
     return problems;
 }
 
-void clashesNow(QWidget* root, const QString& where, QStringList& problems) {
+// The actions under `root` that answer Alt and a letter, by their letter.
+std::vector<std::pair<QChar, QAction*>> altActions(QWidget* root) {
+    std::vector<std::pair<QChar, QAction*>> found;
+    QSet<QAction*> seen;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        for (QAction* a : w->actions()) {
+            if (seen.contains(a) || !a->isVisible()) {
+                continue;
+            }
+            seen.insert(a);
+            for (const QKeySequence& key : a->shortcuts()) {
+                const QKeyCombination k = key[0];
+                if (key.count() == 1 && k.keyboardModifiers() == Qt::AltModifier &&
+                    k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) {
+                    found.emplace_back(QChar(k.key()), a);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+void clashesNow(QWidget* root, const QString& where, const QString& taken, QStringList& problems) {
     std::map<QChar, QString> seen;
     for (const Owner& o : shownLetters(root)) {
         auto [it, fresh] = seen.emplace(o.letter, o.who);
@@ -225,7 +281,32 @@ void clashesNow(QWidget* root, const QString& where, QStringList& problems) {
                                     .arg(o.letter)
                                     .arg(o.who, it->second);
         }
+        if (taken.contains(o.letter)) {
+            problems
+                << where +
+                       QStringLiteral("Alt+%1 of %2 is a menu's letter").arg(o.letter).arg(o.who);
+        }
     }
+    for (const auto& [letter, action] : altActions(root)) {
+        if (taken.contains(letter)) {
+            problems << where + QStringLiteral("Alt+%1 of the action %2 (%3) is a menu's letter")
+                                    .arg(letter)
+                                    .arg(nameOf(action), action->text());
+        }
+    }
+}
+
+// The words of a caption that says its command takes data away.
+bool destroys(const QString& caption) {
+    static const QStringList words = {QStringLiteral("delete"), QStringLiteral("void"),
+                                      QStringLiteral("erase"), QStringLiteral("clear"),
+                                      QStringLiteral("remove")};
+    QString plain = caption;
+    plain.remove(u'&');
+    const QStringList said =
+        plain.toLower().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+    return std::any_of(said.begin(), said.end(),
+                       [](const QString& word) { return words.contains(word); });
 }
 
 // A plain label's "&" marks a letter only when the label has a buddy;
@@ -253,6 +334,13 @@ void literalMarks(QWidget* root, QStringList& problems) {
     }
 }
 
+// The window's own menu bar, not those of windows it owns; nullptr for a
+// window without one (a dialog).
+QMenuBar* menuBarOf(QWidget* window) {
+    auto* main = qobject_cast<QMainWindow*>(window);
+    return main != nullptr ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
+}
+
 QWidget* find(QWidget* window, const QString& name) {
     if (window->objectName() == name) {
         return window;
@@ -262,14 +350,13 @@ QWidget* find(QWidget* window, const QString& name) {
 
 }  // namespace
 
-QString menuBarLetters(QWidget* mainWindow) {
-    // The window's own menu bar, not those of windows it owns.
+QString menuBarLetters(QWidget* window) {
     QString letters;
-    auto* window = qobject_cast<QMainWindow*>(mainWindow);
-    if (window == nullptr) {
+    QMenuBar* bar = menuBarOf(window);
+    if (bar == nullptr) {
         return letters;
     }
-    for (QAction* a : window->menuBar()->actions()) {
+    for (QAction* a : bar->actions()) {
         const QChar l = letterOf(a->text());
         if (!l.isNull()) {
             letters += l;
@@ -278,9 +365,9 @@ QString menuBarLetters(QWidget* mainWindow) {
     return letters;
 }
 
-QStringList mnemonicClashes(QWidget* root) {
+QStringList mnemonicClashes(QWidget* root, const QString& taken) {
     QStringList problems;
-    clashesNow(root, QString(), problems);
+    clashesNow(root, QString(), taken, problems);
     literalMarks(root, problems);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root)) {
@@ -289,12 +376,43 @@ QStringList mnemonicClashes(QWidget* root) {
         const int was = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            clashesNow(root, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)), problems);
+            clashesNow(root, QStringLiteral("page \"%1\": ").arg(tabs->tabText(i)), taken,
+                       problems);
             literalMarks(root, problems);
         }
         tabs->setCurrentIndex(was);
     }
     problems.removeDuplicates();
+    return problems;
+}
+
+QStringList destructiveLetters(QWidget* root, const QString& menuLetters) {
+    QStringList problems;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        QString caption;
+        QChar letter;
+        if (auto* link = qobject_cast<TCommandLink*>(w)) {
+            caption = link->Caption();
+            letter = link->Mnemonic().toUpper();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            caption = button->text();
+            letter = letterOf(caption);
+        }
+        if (!letter.isNull() && menuLetters.contains(letter) && destroys(caption)) {
+            problems << QStringLiteral("Alt+%1 of %2 (%3) is a menu's letter")
+                            .arg(letter)
+                            .arg(nameOf(w), caption);
+        }
+    }
+    for (const auto& [letter, action] : altActions(root)) {
+        if (menuLetters.contains(letter) && destroys(action->text())) {
+            problems << QStringLiteral("Alt+%1 of the action %2 (%3) is a menu's letter")
+                            .arg(letter)
+                            .arg(nameOf(action), action->text());
+        }
+    }
     return problems;
 }
 
@@ -424,18 +542,19 @@ QStringList enterProblems(QWidget* window, const QString& entry, const QString& 
     return {};
 }
 
-QStringList deadLetters(const std::function<QWidget*()>& fresh) {
+QStringList deadLetters(const std::function<QWidget*()>& fresh, QWidget* outside) {
     QWidget* scope = fresh();
     if (scope == nullptr) {
         return {QStringLiteral("the window cannot be made")};
     }
     // Each control by its place among the window's controls, which a window
-    // built again keeps.
+    // built again keeps; a menu by its place on the menu bar.
     struct Place {
         qsizetype index;
         int tab;
         QChar letter;
         QString who;
+        qsizetype menu = -1;
     };
     std::vector<Place> places;
     {
@@ -450,23 +569,73 @@ QStringList deadLetters(const std::function<QWidget*()>& fresh) {
             places.push_back(
                 {o.widget == scope ? -1 : all.indexOf(o.widget), o.tab, o.letter, o.who});
         }
+        // The menus of the window (the one the scope is docked in) answer
+        // beside its controls.
+        QMenuBar* bar = menuBarOf(scope->window());
+        if (bar != nullptr && bar->isVisible()) {
+            const QList<QAction*> titles = bar->actions();
+            for (qsizetype i = 0; i < titles.size(); ++i) {
+                const QAction* a = titles.at(i);
+                const QChar l = letterOf(a->text());
+                if (!l.isNull() && a->isVisible() && a->isEnabled() && a->menu() != nullptr) {
+                    places.push_back(
+                        {-1, -1, l, QStringLiteral("the menu bar (%1)").arg(a->text()), i});
+                }
+            }
+        }
+    }
+    // Where the user left the focus in the scope, then beside it.
+    std::vector<QWidget*> froms = {nullptr};
+    if (outside != nullptr) {
+        froms.push_back(outside);
     }
     QStringList problems;
     for (const Place& place : places) {
-        scope = fresh();
-        const QList<QWidget*> all = scope->findChildren<QWidget*>();
-        QWidget* w = place.index < 0 ? scope : all.value(place.index);
-        Owner again{place.letter, place.who, w, place.tab};
-        const std::vector<Owner> shown = shownLetters(scope);
-        const bool same = std::any_of(shown.begin(), shown.end(), [&](const Owner& o) {
-            return o.widget == w && o.tab == place.tab && o.who == place.who;
-        });
-        if (!same) {
-            problems << QStringLiteral("%1 is not where it was when the window was made again")
-                            .arg(place.who);
+        if (place.menu >= 0) {
             continue;
         }
-        problems << pressLetter(scope, again);
+        for (QWidget* from : froms) {
+            // What the last try (or a check before) left to do is done
+            // before the window is made again.
+            QCoreApplication::processEvents();
+            scope = fresh();
+            const QList<QWidget*> all = scope->findChildren<QWidget*>();
+            QWidget* w = place.index < 0 ? scope : all.value(place.index);
+            Owner again{place.letter, place.who, w, place.tab};
+            const std::vector<Owner> shown = shownLetters(scope);
+            const bool same = std::any_of(shown.begin(), shown.end(), [&](const Owner& o) {
+                return o.widget == w && o.tab == place.tab && o.who == place.who;
+            });
+            if (!same) {
+                problems << QStringLiteral("%1 is not where it was when the window was made again")
+                                .arg(place.who);
+                break;
+            }
+            problems << pressLetter(scope, again, from);
+        }
+    }
+    // The menus, each opened and closed again on one window made anew: that
+    // changes nothing of it.
+    for (QWidget* from : froms) {
+        bool made = false;
+        for (const Place& place : places) {
+            if (place.menu < 0) {
+                continue;
+            }
+            if (!made) {
+                QCoreApplication::processEvents();
+                scope = fresh();
+                made = true;
+            }
+            QMenuBar* bar = menuBarOf(scope->window());
+            QAction* title = bar != nullptr ? bar->actions().value(place.menu) : nullptr;
+            if (title == nullptr) {
+                problems
+                    << QStringLiteral("%1 is gone when the window was made again").arg(place.who);
+                continue;
+            }
+            problems << pressLetter(scope, {place.letter, place.who, nullptr, -1, title}, from);
+        }
     }
     return problems;
 }

@@ -14,23 +14,36 @@ class QWidget;
 
 namespace keyboard {
 
-// The letters of the main window's menu bar (upper case). A docked
-// module may use them too: its own come first while it has the focus.
-QString menuBarLetters(QWidget* mainWindow);
+// The letters of a window's menu bar (upper case); none for a dialog. A
+// module docked in the main window shows none of the main window's, so
+// that each letter there does one thing wherever the focus is.
+QString menuBarLetters(QWidget* window);
 
 // Two controls shown at once under `root` that answer to the same Alt
-// letter, and a label that shows its "&" for want of a buddy. Every page of
-// every tab widget under root is looked at in turn.
-QStringList mnemonicClashes(QWidget* root);
+// letter, a letter shown or answered to under root that is one of `taken`
+// (the menu bar's, for a module docked in the main window), and a label
+// that shows its "&" for want of a buddy. Every page of every tab widget
+// under root is looked at in turn.
+QStringList mnemonicClashes(QWidget* root, const QString& taken = {});
+
+// A command under `root`, shown or not, that deletes, voids, erases,
+// clears or removes (its caption says so) and answers to one of
+// `menuLetters`: a letter meant for a menu must never take data away.
+QStringList destructiveLetters(QWidget* root, const QString& menuLetters);
 
 // Alt with each letter shown under the scope that `fresh` returns, pressed
-// with the focus in that scope, must reach the control that shows it and
-// open no menu: a label's buddy and a group box's first control take the
-// focus, a button (a toolbar's among them) is clicked, a tab is shown.
+// with the focus where the user left it in that scope, must reach the
+// control that shows it and open no menu: a label's buddy and a group
+// box's first control take the focus, a button (a toolbar's among them) is
+// clicked, a tab is shown. When the scope's window (the one it is docked
+// in) has a menu bar, Alt with the letter of each menu's title must open
+// that menu from there too. With `outside` (a control of that window
+// beside the scope, its side bar) each letter is pressed again with the
+// focus there, and must reach the same control or menu.
 // `fresh` makes the window (a module entered anew) in the state looked at
 // for each letter, since trying one may change it; a button's work is cut
 // off, so no dialog comes up and nothing is stored.
-QStringList deadLetters(const std::function<QWidget*()>& fresh);
+QStringList deadLetters(const std::function<QWidget*()>& fresh, QWidget* outside = nullptr);
 
 // An action on a toolbar under `root` that answers Alt and a letter while
 // its button does not show that letter underlined.

@@ -23,9 +23,13 @@
 #include "master/name_form.h"
 #include "master/quick_item_form.h"
 #include "master/quick_master_forms.h"
+#include "master/unit_form.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report_designer.h"
 #include "platform/widgets/side_bar.h"
 #include "platform/widgets/tool_bar_layout.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/company_file.h"
 #include "tests/windows/keyboard_check.h"
 #include "tests/windows/looks_check.h"
 #include "tests/windows/program_fixture.h"
@@ -38,6 +42,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -49,6 +54,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -88,14 +94,33 @@ TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
 
 // ---------------------------------------------------------------- modules
 
-// Every module form of the program that a command of the main window
-// docks, as the user sees it on entry and on a new record: its own letters
-// differ, each of them works with the focus in the module (Alt+D presses
-// "&Design" there, not the Document menu), and the toolbar shows the
-// letters its commands answer to.
-TEST_F(KeyboardTest, EveryLetterAModuleShowsWorksBeforeTheMenus) {
+// Every module form of the program that the main window docks (those its
+// commands open and the report views), as the user sees it on entry and on
+// a new record: its own letters differ and are none of the menu bar's, and
+// each letter shown, the menus' among them, reaches what shows it both
+// with the focus where the module leaves it and from the side bar (Alt+D
+// opens the Document menu wherever the focus is, never deletes a unit's
+// conversion). No command that takes data away holds a menu's letter, and
+// the toolbar shows the letters its commands answer to.
+TEST_F(KeyboardTest, EveryLetterOfAModuleAndOfTheMenusReachesWhatShowsIt) {
+    std::vector<int> modules = dockedModules();
+    // A report view of each kind of view form (the print-outs of the
+    // documents share one, as do the cross-tab views): only their reports
+    // differ.
+    std::set<QString> viewForms;
+    for (int n = 1; n <= LastModuleTableNumber; ++n) {
+        if (!IsReportView(n) || !frm->Registry().IsRegistered(n)) {
+            continue;
+        }
+        frm->ShowModule(n);
+        const QWidget* view = frm->Switcher().Form(n);
+        if (view != nullptr && viewForms.insert(S(view->metaObject()->className())).second) {
+            modules.push_back(n);
+        }
+    }
+    const QString menus = keyboard::menuBarLetters(frm.get());
     int checked = 0;
-    for (int n : dockedModules()) {
+    for (int n : modules) {
         SCOPED_TRACE(n);
         frm->ShowModule(n);
         if (frm->GetActiveModule() != n) {
@@ -108,9 +133,10 @@ TEST_F(KeyboardTest, EveryLetterAModuleShowsWorksBeforeTheMenus) {
             frm->ShowModule(n);
             return frm->pnlDisplay;
         };
-        QStringList problems = keyboard::mnemonicClashes(entered());
+        QStringList problems = keyboard::mnemonicClashes(entered(), menus);
+        problems << keyboard::destructiveLetters(frm->pnlDisplay, menus);
         problems << keyboard::hiddenToolBarLetters(frm->pnlDisplay);
-        problems << keyboard::deadLetters(entered);
+        problems << keyboard::deadLetters(entered, frm->dxSideBar1);
         auto* newAction = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
         if (newAction != nullptr && newAction->isEnabled()) {
             const auto card = [&entered]() -> QWidget* {
@@ -118,9 +144,10 @@ TEST_F(KeyboardTest, EveryLetterAModuleShowsWorksBeforeTheMenus) {
                 newRecord(*scope);
                 return scope;
             };
-            for (const QString& p : keyboard::mnemonicClashes(card()) +
+            for (const QString& p : keyboard::mnemonicClashes(card(), menus) +
+                                        keyboard::destructiveLetters(frm->pnlDisplay, menus) +
                                         keyboard::hiddenToolBarLetters(frm->pnlDisplay) +
-                                        keyboard::deadLetters(card)) {
+                                        keyboard::deadLetters(card, frm->dxSideBar1)) {
                 problems << S("a new record: ") + p;
             }
         }
@@ -530,6 +557,15 @@ const std::vector<WindowCase>& windows() {
                  return std::unique_ptr<QWidget>(std::make_unique<widgets::ToolBarCustomizeDialog>(
                      main.commandActions(), DefaultToolbarLayout(), DefaultToolbarLayout(), &main));
              }},
+        {.name = "Report Designer window",
+         .make =
+             [](TfrmMain& main) {
+                 // As the program's designer window is made: a window of
+                 // its own over the main window.
+                 auto designer = std::make_unique<report::ReportDesigner>(&main);
+                 designer->setWindowFlag(Qt::Window);
+                 return std::unique_ptr<QWidget>(std::move(designer));
+             }},
         {.name = "Customize side bar",
          .make =
              [](TfrmMain& main) {
@@ -626,7 +662,12 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         if (row.prepare) {
             row.prepare(*scope);
         }
-        QStringList problems = keyboard::mnemonicClashes(scope);
+        // A window shows none of its menu bar's letters (a module those of
+        // the main window); a dialog, which has none, may show the main
+        // window's, but never on a command that takes data away.
+        const QString own = keyboard::menuBarLetters(window);
+        QStringList problems = keyboard::mnemonicClashes(scope, own);
+        problems << keyboard::destructiveLetters(scope, keyboard::menuBarLetters(frm.get()) + own);
         problems << keyboard::hiddenToolBarLetters(scope);
         problems << keyboard::tabChainProblems(window, row.tabs);
         for (const auto& [entry, target] : row.enter) {
@@ -644,28 +685,31 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
             made->close();
             activate(frm.get());
         }
-        // Each letter shown, tried on the window made anew.
+        // Each letter shown, tried on the window made anew; a module's
+        // and the menus' also from the side bar.
         std::unique_ptr<QWidget> again;
-        problems << keyboard::deadLetters([&]() -> QWidget* {
-            QWidget* fresh = nullptr;
-            if (row.module != 0) {
-                frm->ShowModule(13);
-                frm->ShowModule(row.module);
-                fresh = frm->pnlDisplay;
-            } else {
-                if (again) {
-                    again->close();
+        problems << keyboard::deadLetters(
+            [&]() -> QWidget* {
+                QWidget* fresh = nullptr;
+                if (row.module != 0) {
+                    frm->ShowModule(13);
+                    frm->ShowModule(row.module);
+                    fresh = frm->pnlDisplay;
+                } else {
+                    if (again) {
+                        again->close();
+                    }
+                    again = row.make(*frm);
+                    again->show();
+                    activate(again.get());
+                    fresh = again.get();
                 }
-                again = row.make(*frm);
-                again->show();
-                activate(again.get());
-                fresh = again.get();
-            }
-            if (row.prepare) {
-                row.prepare(*fresh);
-            }
-            return fresh;
-        });
+                if (row.prepare) {
+                    row.prepare(*fresh);
+                }
+                return fresh;
+            },
+            row.module != 0 ? frm->dxSideBar1 : nullptr);
         if (again) {
             again->close();
             again.reset();
@@ -698,16 +742,6 @@ TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
             return focus != nullptr && focus->objectName() == S(name);
         };
     };
-    const auto found = [](TfrmMain&, QWidget&) { return dm().queReference.isOpen(); };
-    // The Reference tab with the first kind of document chosen.
-    const auto reference = [](std::function<void(QWidget&)> page) {
-        return [page](QWidget& display) {
-            page(display);
-            auto* kind = shown<QComboBox>(display, "cbDocType");
-            ASSERT_NE(kind, nullptr);
-            kind->setCurrentIndex(0);
-        };
-    };
     const struct {
         const char* name;
         int module;
@@ -716,15 +750,15 @@ TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
         Qt::Key letter;
         std::function<bool(TfrmMain&, QWidget&)> acted;
     } cases[] = {
-        {"Report Designer: Alt+D designs",
+        {"Report Designer: Alt+E designs",
          107,
          {},
          nullptr,
-         Qt::Key_D,
+         Qt::Key_E,
          [this](TfrmMain&, QWidget&) {
              return boxes.texts() == std::vector<QString>{S("Please select a report to design.")};
          }},
-        {"customer card: Alt+D goes to the credit limit", 2, newRecord, "edID", Qt::Key_D,
+        {"customer card: Alt+E goes to the credit limit", 2, newRecord, "edID", Qt::Key_E,
          focusOn("ceCreditLimit")},
         {"customer card: Alt+I goes to the price schedule", 2, newRecord, "edID", Qt::Key_I,
          focusOn("cbPriceSchedule")},
@@ -735,10 +769,6 @@ TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
          }},
         {"location card: Alt+I goes to the ID", 4, newRecord, "edLocDesc", Qt::Key_I,
          focusOn("edLocID")},
-        {"quotation, Reference tab: Alt+F finds", 22, reference(newTradeDocument(2)), "ceDocNo",
-         Qt::Key_F, found},
-        {"receipt, Reference tab: Alt+F finds", 6, reference(newDocument(1)), "ceDocNo", Qt::Key_F,
-         found},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -768,6 +798,96 @@ TEST_F(KeyboardTest, TheLettersUsersPressedInVainAct) {
         }
         EXPECT_TRUE(c.acted(*frm, display));
     }
+}
+
+// ---------------------------------------------------------------- the unit card
+
+// The units PK and PC, nothing converted between them yet.
+class UnitCardLettersTest : public windowstest::ProgramWindowsTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
+        openCompany(
+            [](db::Connection& c) { testsupport::CompanyBuilder(c).unit(S("PC")).unit(S("PK")); });
+    }
+
+    // The factor from `from` to `to` in the company file; 0 for none.
+    static double stored(const char* from, const char* to) {
+        return dm()
+            .InvDatabase
+            .scalar(S("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"),
+                    {S(from), S(to)})
+            .toDouble();
+    }
+
+    // Alt and `letter` pressed where the focus is: the menu it opens (closed
+    // again with Escape), if any.
+    QWidget* pressAlt(Qt::Key letter) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        if (focus == nullptr) {
+            return nullptr;
+        }
+        QTest::keyClick(focus, letter, Qt::AltModifier);
+        // A button's letter clicks a moment after the key.
+        QTest::qWait(300);
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu != nullptr) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        // The offscreen platform leaves the closed menu active; a desktop
+        // gives the main window back its keys.
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        return menu;
+    }
+};
+
+// As the users tried it: Maintenance, Unit Of Measurement, PK's card, 10
+// PC added with Alt+A, then Alt+D for the Document menu. The menu opens and
+// the conversion (and its reverse) stay stored; no question was asked.
+TEST_F(UnitCardLettersTest, AltDAfterAddingAConversionOpensTheDocumentMenu) {
+    frm->dxSideBar1->setFocus();
+    QTest::keyClick(frm->dxSideBar1, Qt::Key_M, Qt::AltModifier);
+    QWidget* maintenance = QApplication::activePopupWidget();
+    ASSERT_NE(maintenance, nullptr);
+    QTest::keyClick(maintenance, Qt::Key_U);
+    ASSERT_EQ(frm->GetActiveModule(), 5);
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+
+    // PK, the second unit of the list, opened with Enter.
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* form = frm->Switcher().FormAs<TfrmUomMtn>(5);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->edFactor->isVisible());
+    ASSERT_EQ(form->cbUOM->currentText(), S("PK"));
+
+    // 10, PC: typed into the factor, Tab, typed into the converted unit.
+    QTest::mouseClick(form->edFactor, Qt::LeftButton, {}, QPoint(6, form->edFactor->height() / 2));
+    QTest::keyClicks(form->edFactor, S("10"));
+    QTest::keyClick(form->edFactor, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cbConvertedUOM);
+    QTest::keyClicks(form->cbConvertedUOM, S("PC"));
+    ASSERT_EQ(form->cbConvertedUOM->currentText(), S("PC"));
+
+    EXPECT_EQ(pressAlt(Qt::Key_A), nullptr);
+    ASSERT_DOUBLE_EQ(stored("PK", "PC"), 10);
+    ASSERT_DOUBLE_EQ(stored("PC", "PK"), 0.1);
+    // The row PK -> PC 10 is the one chosen.
+    ASSERT_EQ(dm().tblConversion.asString(S("UOMID")), S("PK"));
+    ASSERT_EQ(dm().tblConversion.asString(S("ConvertedUOM")), S("PC"));
+
+    boxes.clear();
+    QWidget* menu = pressAlt(Qt::Key_D);
+    EXPECT_NE(menu, nullptr);
+    EXPECT_EQ(menu, frm->findChild<QMenu*>(S("mnuDocument")));
+    EXPECT_DOUBLE_EQ(stored("PK", "PC"), 10);
+    EXPECT_DOUBLE_EQ(stored("PC", "PK"), 0.1);
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 // A module opened with the menu's keys takes the next keys itself: they
