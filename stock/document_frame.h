@@ -15,6 +15,7 @@
 // table is, how it shows, saves and deletes a document.
 
 #include "app/zqv_form.h"
+#include "platform/widgets/input_values.h"
 #include "stock/line_tabs_form.h"
 
 #include <QString>
@@ -216,7 +217,7 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // Yes saves (and stays when the save is refused), No drops it, Cancel
     // stays. True when the document may be left.
     bool mayLeaveDocument();
-    QStringList documentInputs() const;
+    widgets::InputTexts documentInputs() const;
     void showPointerHint();
     // After a save: the keyboard in the document's first field unless the
     // kind put it in the document already.
@@ -224,6 +225,6 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
 
     TModuleSwitcher& switcher_;
     TDocumentFrameSpec frameSpec_;
-    QStringList documentStart_;
+    widgets::InputTexts documentStart_;
     bool hintPending_ = false;
 };
