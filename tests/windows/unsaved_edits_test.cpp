@@ -116,14 +116,7 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
   protected:
     void SetUp() override {
         ProgramWindowsTest::SetUp();
-        openCompany([](db::Connection& c) {
-            testsupport::CompanyBuilder(c)
-                .unit(S("PC"))
-                .location(S("L1"), true)
-                .contact(S("C"), S("C1"))
-                .contact(S("V"), S("V1"))
-                .item(S("A1"), S("PC"));
-        });
+        openSmallCompany();
     }
 
     void enter(const EditingWindow& window) {
