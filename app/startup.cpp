@@ -19,6 +19,7 @@
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/updates_lock.h"
+#include "platform/widgets/wheel_rule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -198,6 +199,7 @@ int RunProgram(QApplication& application, const TStartupParts& parts) {
     // 2. The application's title and pictures.
     SetApplicationLook();
     widgets::installKeyboardRules(&application);
+    widgets::installWheelRule(&application);
     widgets::MessageBoxService messageBoxes;
 
     // 3. The splash time runs from here, on a clock that never jumps.

@@ -2,6 +2,7 @@
 
 #include "app/zqv_form.h"
 #include "master/rules/company_rules.h"
+#include "platform/widgets/input_values.h"
 
 #include <QByteArray>
 
@@ -106,6 +107,6 @@ class TfrmCompanyInfo : public TzqvForm {
 
     TModuleSwitcher& switcher_;
     QByteArray logo_;
-    QStringList storedInputs_;
+    widgets::InputTexts storedInputs_;
     QByteArray storedLogo_;
 };

@@ -15,6 +15,7 @@
 
 #include "app/zqv_form.h"
 #include "master/rules/maintenance_frame.h"
+#include "platform/widgets/input_values.h"
 
 #include <QString>
 #include <QVariantList>
@@ -267,7 +268,7 @@ class TMaintenanceForm : public TzqvForm {
     std::unique_ptr<db::DataSetModel> searchModel_;
     mutable std::unique_ptr<TProgressAniProgress> progress_;
     QMetaObject::Connection posted_;
-    QStringList cardStart_;
+    widgets::InputTexts cardStart_;
 };
 
 // "short|long": the short part as tool tip, the long one as status tip.

@@ -367,7 +367,7 @@ bool TDocumentFrame::linesKey(int key) {
 
 // ------------------------------------------------------------ a changed document
 
-QStringList TDocumentFrame::documentInputs() const {
+widgets::InputTexts TDocumentFrame::documentInputs() const {
     return widgets::InputValues(DocumentPanels());
 }
 

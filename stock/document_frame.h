@@ -15,6 +15,7 @@
 // table is, how it shows, saves and deletes a document.
 
 #include "app/zqv_form.h"
+#include "platform/widgets/input_values.h"
 #include "stock/line_tabs_form.h"
 
 #include <QString>
@@ -220,7 +221,7 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // there when Confirm refuses them. Every way of leaving asks here. True
     // when the document may be left.
     bool mayLeaveDocument();
-    QStringList documentInputs() const;
+    widgets::InputTexts documentInputs() const;
     void showPointerHint();
     // After a save: the keyboard in the document's first field unless the
     // kind put it in the document already.
@@ -228,6 +229,6 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
 
     TModuleSwitcher& switcher_;
     TDocumentFrameSpec frameSpec_;
-    QStringList documentStart_;
+    widgets::InputTexts documentStart_;
     bool hintPending_ = false;
 };

@@ -14,30 +14,30 @@
 
 namespace widgets {
 
-QStringList InputValues(const std::vector<QWidget*>& panels) {
-    QStringList values;
+InputTexts InputValues(const std::vector<QWidget*>& panels) {
+    InputTexts values;
     for (QWidget* panel : panels) {
         if (panel == nullptr) {
             continue;
         }
         for (QWidget* w : panel->findChildren<QWidget*>()) {
             if (auto* money = qobject_cast<MoneyEdit*>(w)) {
-                values << money->value().toString();
+                values.insert(w, money->value().toString());
             } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 // A combo box's or a spin box's own edit is read through them.
                 if (qobject_cast<QComboBox*>(w->parentWidget()) == nullptr &&
                     qobject_cast<QAbstractSpinBox*>(w->parentWidget()) == nullptr) {
-                    values << edit->text();
+                    values.insert(w, edit->text());
                 }
             } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-                values << box->currentText();
+                values.insert(w, box->currentText());
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-                values << memo->toPlainText();
+                values.insert(w, memo->toPlainText());
             } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
-                values << spin->text();
+                values.insert(w, spin->text());
             } else if (auto* button = qobject_cast<QAbstractButton*>(w);
                        button != nullptr && button->isCheckable()) {
-                values << (button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                values.insert(w, button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
             }
         }
     }

@@ -65,7 +65,7 @@ struct DocumentKind {
     std::vector<const char*> tabOrder = {};
 };
 
-[[maybe_unused]] void PrintTo(const DocumentKind& kind, std::ostream* os) {
+inline void PrintTo(const DocumentKind& kind, std::ostream* os) {
     *os << kind.name;
 }
 
@@ -279,11 +279,11 @@ class DocumentKindTest : public DocumentWindowTest,
 // the cells a user may still change: OffsetLinesTakeTabOnTheirOwnCells).
 class TypedKindTest : public DocumentKindTest {};
 
-[[maybe_unused]] std::string kindName(const ::testing::TestParamInfo<DocumentKind>& info) {
+inline std::string kindName(const ::testing::TestParamInfo<DocumentKind>& info) {
     return info.param.name;
 }
 
-[[maybe_unused]] std::vector<DocumentKind> typedKinds() {
+inline std::vector<DocumentKind> typedKinds() {
     std::vector<DocumentKind> typed;
     for (const DocumentKind& k : kKinds) {
         if (k.typed) {

@@ -38,14 +38,7 @@ class PostedFiguresTest : public windowstest::ProgramWindowsTest {
   protected:
     void SetUp() override {
         ProgramWindowsTest::SetUp();
-        openCompany([](db::Connection& c) {
-            testsupport::CompanyBuilder(c)
-                .unit(S("PC"))
-                .location(S("L1"), true)
-                .contact(S("V"), S("V1"))
-                .contact(S("C"), S("C1"))
-                .item(S("A1"), S("PC"));
-        });
+        openSmallCompany();
         TGridCommands& commands = frm->GridCommands();
         commands.SetExportFileChooser([this](QWidget*, const TGridExportDialog&) { return file; });
         commands.SetFileOpener([](const QString&) { return true; });

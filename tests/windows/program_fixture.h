@@ -115,6 +115,19 @@ class ProgramWindowsTest : public apptest::ShellTest {
         return frm->GridCommands().BoundGrid();
     }
 
+    // The same over a small company: the location L1 (the default), the
+    // customer C1, the vendor V1 and the item A1 counted in PC.
+    void openSmallCompany() {
+        openCompany([](db::Connection& c) {
+            testsupport::CompanyBuilder(c)
+                .unit(apptest::S("PC"))
+                .location(apptest::S("L1"), true)
+                .contact(apptest::S("C"), apptest::S("C1"))
+                .contact(apptest::S("V"), apptest::S("V1"))
+                .item(apptest::S("A1"), apptest::S("PC"));
+        });
+    }
+
     // The modules, workspaces and criteria, that a command of the main
     // window docks, in number order.
     std::vector<int> dockedModules() const {

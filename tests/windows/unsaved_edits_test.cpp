@@ -9,6 +9,7 @@
 #include "master/maintenance_form.h"
 #include "master/price_schedule_form.h"
 #include "platform/grid/data_grid.h"
+#include "stock/document_frame.h"
 #include "tests/windows/program_fixture.h"
 
 #include <QCheckBox>
@@ -115,14 +116,7 @@ class UnsavedEditsWindows : public windowstest::ProgramWindowsTest {
   protected:
     void SetUp() override {
         ProgramWindowsTest::SetUp();
-        openCompany([](db::Connection& c) {
-            testsupport::CompanyBuilder(c)
-                .unit(S("PC"))
-                .location(S("L1"), true)
-                .contact(S("C"), S("C1"))
-                .contact(S("V"), S("V1"))
-                .item(S("A1"), S("PC"));
-        });
+        openSmallCompany();
     }
 
     void enter(const EditingWindow& window) {
@@ -456,5 +450,120 @@ INSTANTIATE_TEST_SUITE_P(Windows, ClosingTheProgramTest,
                          [](const ::testing::TestParamInfo<EditingWindow>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- page tabs
+
+// Clicks, on every tab widget shown under `root`, each tab but the one in
+// front, one after the other from the next on, as a user looks through a
+// card's pages; the focus stays where the clicks leave it.
+void clickThroughPages(QWidget* root) {
+    for (QTabWidget* pages : root->findChildren<QTabWidget*>()) {
+        QTabBar* tabs = pages->tabBar();
+        if (!tabs->isVisible()) {
+            continue;
+        }
+        const int shown = tabs->currentIndex();
+        for (int i = 1; i < tabs->count(); ++i) {
+            const int tab = (shown + i) % tabs->count();
+            if (tabs->isTabVisible(tab) && tabs->isTabEnabled(tab)) {
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+                ASSERT_EQ(pages->currentIndex(), tab) << pages->objectName().toStdString();
+            }
+        }
+    }
+}
+
+struct PagedCard {
+    EditingWindow window;
+    // When the record shown was last saved.
+    const char* modifiedAt;
+};
+
+void PrintTo(const PagedCard& card, std::ostream* os) {
+    *os << card.window.name;
+}
+
+class PageTabsTest : public UnsavedEditsWindows, public ::testing::WithParamInterface<PagedCard> {};
+
+// A record's card shown and its pages looked through by their tabs, then
+// New by its key, Alt+N: nothing was changed, so nothing is asked (a Yes
+// would store the record again) and the record stays as stored. Only an
+// edit makes the question.
+TEST_P(PageTabsTest, LookingThroughACardsPagesChangesNothing) {
+    const auto& [window, modifiedAt] = GetParam();
+    enter(window);
+    auto* form = frm->Switcher().FormAs<TMaintenanceForm>(window.module);
+    ASSERT_NE(form, nullptr);
+    open(window);
+    const QVariant stored = dm().InvDatabase.scalar(S(modifiedAt));
+    // The user clicks into the first box of the page in front, which the
+    // pages turned then hide (a money box shows its plain figure while it
+    // has the focus).
+    auto* pages = frm->pnlDisplay->findChild<QTabWidget*>(S("pcDetails"));
+    ASSERT_NE(pages, nullptr);
+    for (QLineEdit* box : pages->currentWidget()->findChildren<QLineEdit*>()) {
+        if (box->isVisible() && box->isEnabled() && !box->isReadOnly()) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            ASSERT_TRUE(box->hasFocus() || box->parentWidget()->hasFocus())
+                << box->objectName().toStdString();
+            break;
+        }
+    }
+    clickThroughPages(frm->pnlDisplay);
+    boxes.answer(MessageResult::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(dm().InvDatabase.scalar(S(modifiedAt)), stored);
+
+    // An edit still asks, the pages looked through after it as well.
+    boxes.clear();
+    form->tbCloseFile->trigger();
+    form->dxdbgList->setFocus();
+    open(window);
+    edit(window);
+    clickThroughPages(frm->pnlDisplay);
+    boxes.answer(MessageResult::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().text, kQuestion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, PageTabsTest,
+    ::testing::Values(
+        PagedCard{kItem, "SELECT ModifiedAt FROM Item WHERE ItemID = 'A1'"},
+        PagedCard{kCustomer, "SELECT ModifiedAt FROM Contact WHERE Type = 'C' AND ID = 'C1'"},
+        PagedCard{kVendor, "SELECT ModifiedAt FROM Contact WHERE Type = 'V' AND ID = 'V1'"},
+        PagedCard{kUnit, "SELECT ModifiedAt FROM UOM WHERE UOMID = 'PC'"}),
+    [](const ::testing::TestParamInfo<PagedCard>& info) {
+        return std::string(info.param.window.name);
+    });
+
+// The company card and the preferences, looked through by their page
+// tabs, are left without a question; a new document's pages likewise.
+TEST_F(UnsavedEditsWindows, LookingThroughAWindowsPagesIsNoChangeToAskAbout) {
+    for (const EditingWindow& window : {kCompany, kPreferences}) {
+        SCOPED_TRACE(window.name);
+        enter(window);
+        clickThroughPages(frm->pnlDisplay);
+        leave(window);
+        EXPECT_NE(frm->GetActiveModule(), window.module);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    }
+    for (const char* command : {"miReceive", "miIssue", "miInvoice"}) {
+        SCOPED_TRACE(command);
+        action(command)->trigger();
+        auto* document =
+            dynamic_cast<TDocumentFrame*>(frm->Switcher().Form(frm->GetActiveModule()));
+        ASSERT_NE(document, nullptr);
+        document->tbNew->trigger();
+        clickThroughPages(frm->pnlDisplay);
+        boxes.answer(MessageResult::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        boxes.clear();
+    }
+}
 
 }  // namespace

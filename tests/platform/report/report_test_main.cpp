@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/widgets/wheel_rule.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
@@ -10,5 +12,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The wheel turns only the box the user is in, as in the program.
+    widgets::installWheelRule(&app);
     return RUN_ALL_TESTS();
 }
