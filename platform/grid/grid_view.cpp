@@ -1084,7 +1084,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QLocale locale;
     const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
     if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
-        write(index, e->isEmpty() ? QVariant() : QVariant(e->date()));
+        // Opened and left as it showed, whatever its column's format or the
+        // time the field holds, the cell writes nothing: its text is the
+        // date shown, not necessarily the date held.
+        if (e->isModified()) {
+            write(index, e->isEmpty() ? QVariant() : QVariant(e->date()));
+        }
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         write(index, e->toPlainText());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
