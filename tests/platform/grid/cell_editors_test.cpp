@@ -1,5 +1,6 @@
 // The cells of a grid being typed in, as the document lines and the lots
-// pages have them: a date cell keeps its century in every locale.
+// pages have them: an open cell shows the whole of its text, and a date
+// cell keeps its century in every locale.
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -135,6 +136,60 @@ void doubleClick(QWidget* w, QPoint at) {
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     QApplication::processEvents();
+}
+
+// Whether a line edit shows the whole of its text: with the caret at its
+// end (where typing leaves it, and always in sight), nothing has scrolled
+// out at its left.
+bool showsWholeText(QLineEdit* edit) {
+    edit->grab();  // lays the text out as it is painted
+    const int left = edit->textMargins().left() + 1;
+    return edit->cursorPosition() == edit->text().size() &&
+           edit->cursorPositionAt(QPoint(left, edit->height() / 2)) == 0;
+}
+
+// Every kind of open cell, its column narrower than what is typed, shows
+// the whole text, growing past the column's edge (a number to its left)
+// but never out of the grid, however long the text.
+TEST_F(GridCells, AnOpenCellShowsItsWholeText) {
+    const struct {
+        const char* column;
+        const char* typed;
+    } cells[] = {
+        {"ItemID", "GLOVEZ"},       {"UOM", "BOXES"},          {"Qty", "123456.25"},
+        {"Notes", "fragile glass"}, {"ExpDate", "2029-03-31"}, {"Counted", "2029-03-31"},
+    };
+    for (const char* column : {"ItemID", "UOM", "Qty", "Notes", "ExpDate", "Counted"}) {
+        grid.setColumnWidth(S(column), 30);
+    }
+    QWidget* area = grid.view()->viewport();
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.column);
+        const QRect rect = cellRect(0, cell.column);
+        goTo(0, cell.column);
+        type(S(cell.typed));
+        QLineEdit* e = editor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), S(cell.typed));
+        EXPECT_TRUE(showsWholeText(e)) << e->width() << " px";
+        QWidget* open = qobject_cast<QComboBox*>(e->parentWidget()) != nullptr
+                            ? e->parentWidget()
+                            : static_cast<QWidget*>(e);
+        EXPECT_TRUE(area->rect().contains(open->geometry()));
+        EXPECT_EQ(open->geometry().top(), rect.top());
+        // Over its own cell still: a number grows to the left, the rest to
+        // the right.
+        EXPECT_TRUE(open->geometry().contains(rect.center()));
+        press(Qt::Key_Escape);
+    }
+
+    // A text longer than the grid is as wide: it scrolls within it.
+    goTo(0, "Notes");
+    type(QString(150, u'x'));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(area->rect().contains(editor()->geometry()));
+    EXPECT_GT(editor()->width(), area->width() / 2);
+    press(Qt::Key_Escape);
 }
 
 // A date cell, in every locale, shows its year with four digits; opened
