@@ -12,6 +12,7 @@
 #include "data/tdm.h"
 #include "data/users.h"
 #include "platform/db/connection.h"
+#include "platform/db/date_text.h"
 #include "platform/format/display_format.h"
 #include "platform/report/report.h"
 #include "platform/report/text_metrics.h"
@@ -30,10 +31,6 @@ namespace {
 
 QString Name(const char* name) {
     return QString::fromLatin1(name);
-}
-
-QString ShortDate(const QDate& date) {
-    return QLocale().toString(date, QLocale::ShortFormat);
 }
 
 QVariant Money(db::Currency value) {
@@ -159,12 +156,12 @@ void TStockLedgerCard::BuildMovements(TCostMethod Method) {
     if (place.LocID) {
         caption_ += QStringLiteral(" and Loc ID : ") + *place.LocID;
     }
-    caption_ += place.CutDate
-                    ? QStringLiteral(" as at ") + ShortDate(*place.CutDate)
-                    : QStringLiteral(" Up-To-Date (") + ShortDate(QDate::currentDate()) + u')';
+    caption_ += place.CutDate ? QStringLiteral(" as at ") + db::shortDateText(*place.CutDate)
+                              : QStringLiteral(" Up-To-Date (") +
+                                    db::shortDateText(QDate::currentDate()) + u')';
     const QDate picker = criteria ? criteria->PickerDate() : QDate::currentDate();
-    stockDate_ = place.CutDate ? ShortDate(picker)
-                               : QStringLiteral("Up-To-Date (") + ShortDate(picker) + u')';
+    stockDate_ = place.CutDate ? db::shortDateText(picker)
+                               : QStringLiteral("Up-To-Date (") + db::shortDateText(picker) + u')';
 
     TProgressAniProgress progress;
     TProgressScope steps(&progress, QString(), 3);

@@ -9,6 +9,7 @@
 #include "data/reg_settings.h"
 #include "data/tdm.h"
 #include "data/users.h"
+#include "platform/db/date_text.h"
 #include "platform/report/report.h"
 
 #include <QLocale>
@@ -16,10 +17,6 @@
 namespace L = analysis_layout;
 
 namespace {
-
-QString ShortDate(const QDate& date) {
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
 
 QStringList ItemFields() {
     QStringList fields{"ItemID", "ItemDesc", "UOM", "Category", "Class", "ProductGroup"};
@@ -86,9 +83,9 @@ void TfrmReportStockValuation::Valuate(costing::TCostMethod Method) {
         byDate = criteria->ByDate();
     }
     heading_ = QStringLiteral("Stock Valuation - ") + title;
-    caption_ = (byDate ? QStringLiteral("Stock status as at : ") + ShortDate(picker)
+    caption_ = (byDate ? QStringLiteral("Stock status as at : ") + db::shortDateText(picker)
                        : QStringLiteral("Stock status as at : Up-To-Date (") +
-                             ShortDate(QDate::currentDate()) + u')') +
+                             db::shortDateText(QDate::currentDate()) + u')') +
                QStringLiteral(" for Location : ") + location;
 
     // Every item is costed first; the twelve columns are then written in

@@ -1,5 +1,6 @@
 #include "reports/listing_printouts.h"
 
+#include "platform/db/date_text.h"
 #include "platform/report/barcode.h"
 #include "platform/report/report.h"
 
@@ -531,8 +532,7 @@ Layout InventoryListing(const char* name, const char* title,
 
 void AsAt(PrintContext& ctx, const std::function<QDate()>& today) {
     const QDate date = today ? today() : QDate::currentDate();
-    ctx.setText(N("pplblAsAt"),
-                QStringLiteral("As at ") + ctx.locale().toString(date, QLocale::ShortFormat));
+    ctx.setText(N("pplblAsAt"), QStringLiteral("As at ") + db::shortDateText(date, ctx.locale()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "data/utilities.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
+#include "platform/db/date_text.h"
 #include "platform/format/display_format.h"
 #include "platform/os/process.h"
 #include "platform/os/xdg_desktop.h"
@@ -92,11 +93,11 @@ void tableCells(spreadsheet::PivotWorkbook& book, const report::PivotTable& t,
 QString PivotTitle(const QString& caption, const TPivotRange& range, const QLocale& locale) {
     QString title = caption;
     if (range.From) {
-        title += QStringLiteral(" (From: ") + locale.toString(*range.From, QLocale::ShortFormat);
+        title += QStringLiteral(" (From: ") + db::shortDateText(*range.From, locale);
     }
     if (range.To) {
         title += (range.From ? QStringLiteral(" - Until: ") : QStringLiteral(" (Until: ")) +
-                 locale.toString(*range.To, QLocale::ShortFormat);
+                 db::shortDateText(*range.To, locale);
     }
     if (range.From || range.To) {
         title += u')';

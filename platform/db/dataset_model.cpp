@@ -1,4 +1,5 @@
 #include "platform/db/dataset_model.h"
+#include "platform/db/date_text.h"
 
 namespace db {
 
@@ -79,9 +80,9 @@ QString DataSetModel::displayText(const QVariant& value, const FieldInfo& field,
     }
     switch (value.typeId()) {
         case QMetaType::QDate:
-            return locale.toString(value.toDate(), QLocale::ShortFormat);
+            return shortDateText(value.toDate(), locale);
         case QMetaType::QDateTime:
-            return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+            return shortDateTimeText(value.toDateTime(), locale);
         case QMetaType::Double:
             return locale.toString(value.toDouble(), 'g', 15);
         case QMetaType::Bool:

@@ -1,6 +1,7 @@
 #include "platform/format/display_format.h"
 
 #include "platform/db/currency.h"
+#include "platform/db/date_text.h"
 
 #include <cmath>
 #include <string>
@@ -449,10 +450,6 @@ bool startsWithCI(const QString& s, int pos, const char* what) {
 
 QString dateTimeText(const QDateTime& dt, const QString& format, const QLocale& locale, int depth);
 
-QString shortDateText(const QDate& d, const QLocale& locale) {
-    return locale.toString(d, QLocale::ShortFormat);
-}
-
 QString formatDateTimeImpl(const QDateTime& dt, const QString& format, const QLocale& locale,
                            int depth) {
     if (depth > 2) {
@@ -532,7 +529,7 @@ QString formatDateTimeImpl(const QDateTime& dt, const QString& format, const QLo
             } else if (k == 4) {
                 out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             } else if (k == 5) {
-                out += shortDateText(date, locale);
+                out += db::shortDateText(date, locale);
             } else {
                 out += locale.toString(date, QLocale::LongFormat);
             }
@@ -628,7 +625,7 @@ QString formatDateTimeImpl(const QDateTime& dt, const QString& format, const QLo
 
 QString dateTimeText(const QDateTime& dt, const QString& format, const QLocale& locale, int depth) {
     if (format.isEmpty()) {
-        QString text = shortDateText(dt.date(), locale);
+        QString text = db::shortDateText(dt.date(), locale);
         if (dt.time().isValid() && dt.time() != QTime(0, 0)) {
             text += u' ' + locale.toString(dt.time(), QLocale::LongFormat);
         }
@@ -706,7 +703,7 @@ QString formatValue(const QVariant& value, const QString& format, const FormatOp
         case QMetaType::QDate: {
             const QDate d = value.toDate();
             if (format.isEmpty()) {
-                return shortDateText(d, options.locale);
+                return db::shortDateText(d, options.locale);
             }
             return formatDateTimeImpl(QDateTime(d, QTime(0, 0)), format, options.locale, 0);
         }

@@ -27,7 +27,8 @@ namespace display {
 // date), m mm mmm mmmm (minutes right after an hour), yy yyyy, h hh, n nn,
 // s ss, z zzz, t tt, am/pm, a/p, c, '/' and ':' (the locale's separators)
 // and quoted text. An empty format prints dates in the locale's short date
-// format and numbers plainly.
+// format and numbers plainly. The short date has a four-digit year in every
+// locale (db::shortDateText).
 struct FormatOptions {
     QLocale locale = QLocale();
     bool blankWhenZero = false;

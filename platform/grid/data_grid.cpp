@@ -2,6 +2,7 @@
 #include "platform/grid/lookup_index.h"
 
 #include "platform/db/dataset_model.h"
+#include "platform/db/date_text.h"
 #include "platform/grid/grid_internal.h"
 
 #include <QApplication>
@@ -1307,9 +1308,9 @@ QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) cons
         case QMetaType::Double:
             return locale.toString(v.toDouble(), 'f', 2);
         case QMetaType::QDate:
-            return locale.toString(v.toDate(), QLocale::ShortFormat);
+            return db::shortDateText(v.toDate(), locale);
         case QMetaType::QDateTime:
-            return locale.toString(v.toDateTime(), QLocale::ShortFormat);
+            return db::shortDateTimeText(v.toDateTime(), locale);
         default:
             return v.toString();
     }

@@ -17,10 +17,12 @@
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextCursor>
 #include <QToolTip>
 #include <QTreeView>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -919,6 +921,63 @@ QLineEdit* lineOf(QWidget* editor) {
     return qobject_cast<QLineEdit*>(editor);
 }
 
+// The cell an editor stands over, in the coordinates of the grid's
+// viewport, as the view last laid it out.
+constexpr const char* kEditorCellProperty = "gridEditorCell";
+
+// The width an editor needs to show the whole of its text: the text and
+// the caret after it, and what the editor keeps around them (its margins,
+// its frame, its calendar or list button, a list box's arrow).
+int widthForText(QWidget* editor) {
+    QLineEdit* line = lineOf(editor);
+    if (line == nullptr) {
+        return 0;
+    }
+    const QFontMetrics fm(line->font());
+    // A line edit's size hint is room for seventeen x's and all it keeps
+    // around its text, as its style lays it out.
+    const int around = line->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    const int text = fm.horizontalAdvance(line->displayText()) + std::max(0, -fm.minLeftBearing());
+    const int caret = std::max(1, line->style()->pixelMetric(QStyle::PM_TextCursorWidth));
+    const int lineWidth = around + text + caret + 2;  // and a pixel to spare at each end
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (box == nullptr) {
+        return lineWidth;
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.frame = box->hasFrame();
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(lineWidth, box->height()), box)
+        .width();
+}
+
+// An open cell at least as wide as its text: past its column's edge rather
+// than with its first letters scrolled out of sight, up to the width of
+// the grid. A cell whose text stands at its right (a number) grows to the
+// left; either keeps inside the grid.
+void fitToText(QWidget* editor) {
+    const QRect cell = editor->property(kEditorCellProperty).toRect();
+    if (!cell.isValid()) {
+        return;
+    }
+    const QWidget* area = editor->parentWidget();
+    const int room = area != nullptr ? area->width() : cell.width();
+    const int width = std::max(cell.width(), std::min(widthForText(editor), room));
+    QRect r = cell;
+    if (width > cell.width()) {
+        const QLineEdit* line = lineOf(editor);
+        const bool right = line != nullptr && (line->alignment() & Qt::AlignRight);
+        int left = right ? cell.right() + 1 - width : cell.left();
+        left = std::max(0, std::min(left, room - width));
+        r = QRect(left, cell.top(), width, cell.height());
+    }
+    if (editor->geometry() != r) {
+        editor->setGeometry(r);
+    }
+}
+
 }  // namespace
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -1016,6 +1075,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (QLineEdit* line = lineOf(editor)) {
         // The user putting right what was refused: the word about it goes.
         connect(line, &QLineEdit::textEdited, this, [this] { untell(); });
+        // The cell grows with what is typed, and with the text it opens on.
+        connect(line, &QLineEdit::textChanged, editor, [editor] { fitToText(editor); });
     }
     editor_ = editor;
     return editor;
@@ -1084,7 +1145,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QLocale locale;
     const auto kind = EditorKind(editor->property(kEditorKindProperty).toInt());
     if (auto* e = qobject_cast<widgets::DateCellEdit*>(editor)) {
-        write(index, e->isEmpty() ? QVariant() : QVariant(e->date()));
+        // Opened and left as it showed, whatever its column's format or the
+        // time the field holds, the cell writes nothing: its text is the
+        // date shown, not necessarily the date held.
+        if (e->isModified()) {
+            write(index, e->isEmpty() ? QVariant() : QVariant(e->date()));
+        }
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         write(index, e->toPlainText());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
@@ -1331,8 +1397,12 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
         // A memo opens over the lines below it, at least four lines high.
         r.setHeight(std::max(r.height(), 4 * QFontMetrics(editor->font()).lineSpacing() + 8));
         r.setWidth(std::max(r.width(), 200));
+        editor->setGeometry(r);
+        return;
     }
+    editor->setProperty(kEditorCellProperty, r);
     editor->setGeometry(r);
+    fitToText(editor);
 }
 
 }  // namespace grid

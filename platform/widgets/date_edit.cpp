@@ -1,5 +1,6 @@
 #include "platform/widgets/date_edit.h"
 
+#include "platform/db/date_text.h"
 #include "platform/widgets/refusal_word.h"
 
 #include <QAction>
@@ -173,15 +174,14 @@ bool isDayName(const QString& word, const QLocale& locale) {
     return nameNumber(word, 7, locale, &QLocale::dayName, &QLocale::standaloneDayName) != 0;
 }
 
-// A year as typed: four digits as they are; two within 1930 to 2029, the
-// window people mean by a two-digit year in stock records (00 to 29 are
-// this century, 30 to 99 the last); any other length is no year.
+// A year as typed: four digits as they are; two in the window that moves
+// with today (TwoDigitYear); any other length is no year.
 std::optional<int> typedYear(const Token& t) {
     if (t.text.size() == 4) {
         return t.value;
     }
     if (t.text.size() == 2) {
-        return t.value < 30 ? 2000 + t.value : 1900 + t.value;
+        return TwoDigitYear(t.value);
     }
     return std::nullopt;
 }
@@ -245,7 +245,7 @@ QDate dateInFormat(const std::vector<Token>& typed, const QString& format, const
 QString exampleDates(const QString& displayFormat, const QLocale& locale) {
     // The 15th, so that which number is the day shows.
     const QDate sample(2025, 1, 15);
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    const QString shortFormat = db::shortDateFormat(locale);
     const QString shown =
         locale.toString(sample, displayFormat.isEmpty() ? shortFormat : displayFormat);
     const QString numeric = locale.toString(sample, shortFormat);
@@ -286,6 +286,11 @@ bool opensCalendar(const QKeyEvent* key) {
 
 }  // namespace
 
+int TwoDigitYear(int twoDigits, QDate today) {
+    const int first = today.year() - 50;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
+}
+
 QDate ParseTypedDate(const QString& text, const QString& displayFormat, const QLocale& locale) {
     const QString typed = text.trimmed();
     if (typed.isEmpty()) {
@@ -296,7 +301,7 @@ QDate ParseTypedDate(const QString& text, const QString& displayFormat, const QL
         return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     }
     const std::vector<Token> parts = tokens(typed);
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    const QString shortFormat = db::shortDateFormat(locale);
     for (const QString& format : {displayFormat, shortFormat}) {
         if (format.isEmpty()) {
             continue;
@@ -335,6 +340,9 @@ DateEdit::~DateEdit() {
 }
 
 void DateEdit::setUp() {
+    // Qt's edit shows the locale's short format, whose year may have two
+    // digits; read back, such a date would change its century.
+    setDisplayFormat(db::shortDateFormat(locale()));
     lineEdit()->installEventFilter(this);
     // A date set while text was being typed (by the calendar, by the
     // form) is what the box holds and shows now.
@@ -813,7 +821,6 @@ DateEdit* NewDateEdit(QWidget* parent, const QString& objectName) {
     auto* date = new DateEdit(parent);
     date->setObjectName(objectName);
     date->setCalendarPopup(true);
-    date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     return date;
 }
 
@@ -836,7 +843,7 @@ void DateCellEdit::setDisplayFormat(const QString& format) {
 }
 
 QString DateCellEdit::displayFormat() const {
-    return format_.isEmpty() ? locale().dateFormat(QLocale::ShortFormat) : format_;
+    return format_.isEmpty() ? db::shortDateFormat(locale()) : format_;
 }
 
 void DateCellEdit::setDate(QDate date) {
@@ -937,6 +944,8 @@ bool DateCellEdit::eventFilter(QObject* watched, QEvent* event) {
 
 void DateCellEdit::choose(QDate date) {
     setText(locale().toString(date, displayFormat()));
+    // Chosen is as typed: the cell writes it.
+    setModified(true);
     closeCalendar();
     selectAll();
     emit dateChosen(date);

@@ -22,23 +22,29 @@ namespace widgets {
 //   starts with four digits cannot be read another way.
 // The parts may be parted by any signs or none (15-Jan-2025, 15Jan2025),
 // but come in the order of the format and are of its kind: a month named
-// where the format names it, a number where it numbers it. A year of two
-// digits is taken within 1930 to 2029 (00 to 29 are 2000 to 2029, 30 to 99
-// are 1930 to 1999), the window people expect of a two-digit year; a year
-// of one or three digits is refused.
+// where the format names it, a number where it numbers it. A year may have
+// four digits or two, whatever the format shows; two are read by
+// TwoDigitYear. A year of one or three digits is refused.
 QDate ParseTypedDate(const QString& text, const QString& displayFormat,
                      const QLocale& locale = QLocale());
 
+// The year a two-digit year (0 to 99) typed on `today` stands for: the one
+// ending in those digits from 50 years before today's year to 49 after, a
+// window that moves with the date and reaches the expiry dates of decades
+// ahead (in 2026, 76 to 99 are 1976 to 1999 and 00 to 75 are 2000 to 2075).
+int TwoDigitYear(int twoDigits, QDate today = QDate::currentDate());
+
 // What the user is told when `text` is no date: the text and two examples,
-// one in the display format and one in the locale's short format (one
-// example when they are the same), as "\"32 Jan 2025\" is not a date. Type
-// it as 15 Jan 2025 or 15/01/2025.".
+// one in the display format and one in the locale's short format with a
+// four-digit year (one example when they are the same), as "\"32 Jan 2025\"
+// is not a date. Type it as 15 Jan 2025 or 15/01/2025.".
 QString DateRefusalText(const QString& text, const QString& displayFormat,
                         const QLocale& locale = QLocale());
 
 // A date box that takes the date typed as a whole. The box is a QDateEdit,
 // so its date(), setDate() and dateChanged work as before; what changes is
-// the typing:
+// the typing, and that it shows the locale's short format with a four-digit
+// year until given another format:
 // - Coming into the box (by Tab, Shift+Tab, its letter or a click) selects
 //   its whole text, and typing over a selection the box made (on coming
 //   in, after a step) types a new date, whatever part was selected. A
@@ -115,7 +121,8 @@ class DateEdit : public QDateEdit {
 };
 
 // A date box as the forms have them: named, its calendar dropping down,
-// the date in the locale's short format.
+// the date in the locale's short format with a four-digit year (as every
+// DateEdit shows it unless given another format).
 DateEdit* NewDateEdit(QWidget* parent, const QString& objectName);
 
 // A one-line editor for a date cell of a grid: a QLineEdit whose text is
@@ -132,7 +139,7 @@ class DateCellEdit : public QLineEdit {
     explicit DateCellEdit(QWidget* parent = nullptr);
 
     // The format dates are shown in; empty (the default) is the locale's
-    // short format.
+    // short format with a four-digit year.
     void setDisplayFormat(const QString& format);
     QString displayFormat() const;
 

@@ -3,6 +3,7 @@
 #include "data/exceptions.h"
 #include "data/field_catalogues.h"
 #include "platform/db/connection.h"
+#include "platform/db/date_text.h"
 #include "platform/db/sql_value.h"
 
 #include <QTime>
@@ -348,9 +349,9 @@ QString displayValue(const ConditionField& field, const QVariant& value, const Q
     }
     switch (value.typeId()) {
         case QMetaType::QDate:
-            return locale.toString(value.toDate(), QLocale::ShortFormat);
+            return db::shortDateText(value.toDate(), locale);
         case QMetaType::QDateTime:
-            return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+            return db::shortDateTimeText(value.toDateTime(), locale);
         case QMetaType::QTime:
             return locale.toString(value.toTime(), QLocale::ShortFormat);
         case QMetaType::Bool:

@@ -129,8 +129,8 @@ TEST_F(DataSetModelTest, ShowsMoneyDatesAndCheckBoxes) {
     EXPECT_FALSE(model.flags(cell(0, "Name")) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(model.data(cell(0, "Name"), Qt::CheckStateRole).isValid());
 
-    EXPECT_EQ(model.data(cell(0, "Added")).toString(),
-              english.toString(QDate(2001, 1, 1), QLocale::ShortFormat));
+    // The short date, its year of four digits: "1/1/01" could be any century.
+    EXPECT_EQ(model.data(cell(0, "Added")).toString(), "1/1/2001");
     EXPECT_EQ(model.data(cell(0, "Qty")).toString(), "5");
     EXPECT_EQ(model.data(cell(0, "Name"), Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignLeft | Qt::AlignVCenter));

@@ -149,8 +149,11 @@ TEST(ReportFormat, Dates) {
                   QString::fromLatin1(cases[i].expected))
             << cases[i].format;
     }
-    // No format: the locale's short date.
-    EXPECT_EQ(formatValue(d, QString(), us), us.toString(d, QLocale::ShortFormat));
+    // No format, or the short date by name: the locale's short date, its
+    // year of four digits, so that the century shows.
+    EXPECT_EQ(formatValue(d, QString(), us), "12/31/2001");
+    EXPECT_EQ(formatValue(d, "ddddd", us), "12/31/2001");
+    EXPECT_EQ(formatValue(d, QString(), QLocale(QLocale::German, QLocale::Germany)), "31.12.2001");
 }
 
 TEST(ReportFormat, SpreadsheetFormatCodes) {

@@ -1,6 +1,7 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/keyboard.h"
 #include "tests/platform/widgets/status_watch.h"
+#include "tests/support/century_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"03/01/2025", "d MMM yyyy", "en_GB", QDate(2025, 1, 3)},
                       ParseCase{"3/1/25", "dd/MM/yyyy", "en_GB", QDate(2025, 1, 3)},
                       ParseCase{"2025-01-15", "dd/MM/yyyy", "en_GB", QDate(2025, 1, 15)},
-                      // The two-digit window: 1930 to 2029.
+                      // Two-digit years, read in the window around today.
                       ParseCase{"1/7/29", "dd/MM/yyyy", "en_GB", QDate(2029, 7, 1)},
-                      ParseCase{"1/7/30", "dd/MM/yyyy", "en_GB", QDate(1930, 7, 1)},
+                      ParseCase{"1/7/30", "dd/MM/yyyy", "en_GB", QDate(2030, 7, 1)},
                       ParseCase{"1 Jul 99", "d MMM yyyy", "en_GB", QDate(1999, 7, 1)},
                       // An American types the month first; a British order is refused.
                       ParseCase{"1/15/25", "M/d/yy", "en_US", QDate(2025, 1, 15)},
@@ -97,6 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"15/01/2025/7", "dd/MM/yyyy", "en_GB", QDate()},
                       ParseCase{"", "d MMM yyyy", "en_GB", QDate()}));
 
+// A two-digit year is the one ending in those digits from 50 years before
+// today's to 49 after: the window moves with the date, and an expiry date
+// decades ahead keeps its century.
+TEST(TwoDigitYear, IsReadInAWindowThatMovesWithToday) {
+    const struct {
+        QDate today;
+        int typed;
+        int year;
+    } cases[] = {
+        {QDate(2026, 12, 17), 76, 1976}, {QDate(2026, 12, 17), 99, 1999},
+        {QDate(2026, 12, 17), 0, 2000},  {QDate(2026, 12, 17), 29, 2029},
+        {QDate(2026, 12, 17), 30, 2030}, {QDate(2026, 12, 17), 35, 2035},
+        {QDate(2026, 12, 17), 75, 2075}, {QDate(2026, 1, 1), 75, 2075},
+        {QDate(2040, 6, 1), 89, 2089},   {QDate(2040, 6, 1), 90, 1990},
+        {QDate(2099, 1, 1), 48, 2148},   {QDate(2099, 1, 1), 49, 2049},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(widgets::TwoDigitYear(c.typed, c.today), c.year)
+            << c.typed << " on " << c.today.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST(DateRefusalText, ShowsTheTextAndAnExampleOfEachFormat) {
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     EXPECT_EQ(widgets::DateRefusalText(S(" 32 Jan 2025"), S("d MMM yyyy"), british),
@@ -109,17 +132,19 @@ TEST(DateRefusalText, ShowsTheTextAndAnExampleOfEachFormat) {
 
 // ---------------------------------------------------------------- DateEdit
 
-// A customer, the date and a status one after another, with the program's
-// keyboard rules; the window hears what the status bar would say.
-class DateEditWindow : public BritishDates {
+// A customer, the date (a box as the forms make it) and a status one after
+// another, with the program's keyboard rules; the window hears what the
+// status bar would say. `Dates` is the locale the test runs in:
+// BritishDates, or the one the test program was started in.
+template <class Dates>
+class BoxWindow : public Dates {
   protected:
     void SetUp() override {
-        BritishDates::SetUp();
+        Dates::SetUp();
         widgets::installKeyboardRules(qApp);
         window = std::make_unique<QWidget>();
         before = new QLineEdit(window.get());
-        date = new DateEdit(window.get());
-        date->setCalendarPopup(true);
+        date = widgets::NewDateEdit(window.get(), S("dtpDate"));
         after = new QLineEdit(window.get());
         auto* column = new QVBoxLayout(window.get());
         column->addWidget(before);
@@ -133,7 +158,7 @@ class DateEditWindow : public BritishDates {
     }
     void TearDown() override {
         window.reset();
-        BritishDates::TearDown();
+        Dates::TearDown();
     }
 
     // Into the box as a fast typist comes: by Tab from the field before
@@ -154,6 +179,8 @@ class DateEditWindow : public BritishDates {
     QLineEdit* after = nullptr;
     widgetstest::StatusWatch status;
 };
+
+using DateEditWindow = BoxWindow<BritishDates>;
 
 struct TypedCase {
     const char* name;
@@ -429,6 +456,58 @@ TEST_F(DateEditWindow, TheCalendarKeysRefuseATextThatIsNoDate) {
             QCoreApplication::processEvents();
         }
         QTest::keyClick(date, Qt::Key_Escape);
+    }
+}
+
+// ---------------------------------------------------------------- in every locale
+
+// A header's date box in the locale the test program was started in: the
+// test command runs these under C, en_US, de_DE and en_GB, and nothing here
+// sets another.
+using DateBoxInEveryLocale = BoxWindow<::testing::Test>;
+
+// A date from last century to decades ahead, typed into the box (in the
+// format it shows, as ISO, in the locale's own short format), is that
+// date, shown with its year in four digits; the box opened and left, or
+// its last digit typed again, keeps it. A year shown with two digits would
+// be read back in another century.
+TEST_F(DateBoxInEveryLocale, KeepsTheCenturyTypedShownAndReadBack) {
+    const QLocale locale;
+    EXPECT_TRUE(date->displayFormat().contains(S("yyyy"))) << date->displayFormat().toStdString();
+    for (const QDate d : testsupport::centuryDates()) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        const QString localeShort = locale.toString(d, QLocale::ShortFormat);
+        for (const QString& typed : {shown(d), d.toString(Qt::ISODate), localeShort}) {
+            if (typed == localeShort && !testsupport::twoDigitYearReaches(d)) {
+                continue;
+            }
+            SCOPED_TRACE(typed.toStdString());
+            date->setDate(QDate(2001, 2, 3));
+            tabIn();
+            QTest::keyClicks(date, typed);
+            QTest::keyClick(date, Qt::Key_Tab);
+            EXPECT_EQ(date->date(), d);
+            EXPECT_EQ(date->text(), shown(d));
+            EXPECT_TRUE(date->text().contains(QString::number(d.year())))
+                << date->text().toStdString();
+        }
+
+        tabIn();
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(date->date(), d);
+        tabIn(true);
+        QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(date->date(), d);
+        // The caret put at the end and the last digit typed again.
+        tabIn();
+        const QString text = date->text();
+        QTest::keyClick(date, Qt::Key_End);
+        QTest::keyClick(date, Qt::Key_Backspace);
+        QTest::keyClicks(date, text.right(1));
+        EXPECT_EQ(date->text(), text);
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(date->date(), d);
+        EXPECT_EQ(QApplication::focusWidget(), after);
     }
 }
 

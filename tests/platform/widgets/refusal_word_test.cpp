@@ -29,6 +29,7 @@ void selectAllIn(QWidget* box) {
 // told when the box is left by Tab, gone from the status bar and from
 // beside the box once the text is put right or taken back by Escape.
 TEST(RefusalWord, GoesWithTheTextItIsAbout) {
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QStandardItemModel contacts;
     contacts.setHorizontalHeaderLabels({S("ID")});
@@ -105,7 +106,8 @@ TEST(RefusalWord, GoesWithTheTextItIsAbout) {
     EXPECT_EQ(contact->keyValue(), S("C2"));
     EXPECT_EQ(date->date(), QDate(2025, 1, 15));
     EXPECT_EQ(discount->value(), db::Currency::fromRaw(50000));
-    QLocale::setDefault(QLocale::c());
+    // The tests after this one run in the locale the program was started in.
+    QLocale::setDefault(before);
 }
 
 }  // namespace
