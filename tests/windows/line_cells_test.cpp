@@ -25,6 +25,14 @@
 
 namespace {
 
+// A text typed into a line's cell and what the line stores of it.
+struct TypedCell {
+    const char* column;
+    const char* typed;
+    const char* field;
+    const char* stored;
+};
+
 class LineCellsTest : public TypedKindTest {
   protected:
     // The line cell being typed in, if any.
@@ -438,13 +446,7 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
     chooseParty(GetParam());
     view()->setFocus();
     typeLine("A1", "1");
-    struct Cell {
-        const char* column;
-        const char* typed;
-        const char* field;
-        const char* stored;
-    };
-    const Cell cells[] = {
+    const TypedCell cells[] = {
         {"ProductID", "box", "ItemID", "BOX"},
         {"ProductID", "boxe", "ItemID", "BOXES"},
         {"ProductID", "BOX", "ItemID", "BOX"},
@@ -458,7 +460,7 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
         {"ProductUOM", "boxe", "UOM", "BOXES"},
         {"ProductUOM", "BOX", "UOM", "BOX"},
     };
-    for (const Cell& cell : cells) {
+    for (const TypedCell& cell : cells) {
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down}) {
             SCOPED_TRACE(std::string(cell.column) + " " + cell.typed + " " + std::to_string(key));
             goTo(0, cell.column);
@@ -725,18 +727,12 @@ TEST_P(LineCellsTest, AnItemAddedElsewhereIsTaken) {
         other.exec(S("UPDATE Item SET ItemDesc = 'Hinge, brass' WHERE ItemID = 'N8'"));
         testsupport::CompanyBuilder(other).location(S("L7"));
     }
-    struct Cell {
-        const char* column;
-        const char* typed;
-        const char* field;
-        const char* stored;
-    };
-    const Cell cells[] = {
+    const TypedCell cells[] = {
         {"ProductID", "n9", "ItemID", "N9"},
         {"ProductDesc", "hinge, brass", "ItemID", "N8"},
         {"ProductLocation", "L7", "LocID", "L7"},
     };
-    for (const Cell& cell : cells) {
+    for (const TypedCell& cell : cells) {
         SCOPED_TRACE(cell.column);
         goTo(0, cell.column);
         type(cell.typed);
