@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/money_edit.h"
+#include "platform/widgets/wait_cursor.h"
 #include "stock/lines/item_display_filter.h"
 
 #include <QCheckBox>
@@ -161,12 +162,34 @@ void RequeryKeeping(db::DataSet& header, const QString& keyField) {
     }
 }
 
+namespace {
+
+// A table of the look-ups read again, keeping its current row, after the
+// file was found to hold a row it lacks.
+bool ReadAgain(db::DataSet& table, const QString& keyField) {
+    if (!table.isOpen()) {
+        return false;
+    }
+    const widgets::WaitCursor wait;
+    RequeryKeeping(table, keyField);
+    return true;
+}
+
+bool ItemInFileReadAgain(const QString& text, bool byDescription) {
+    Tdm& d = dm();
+    return ShownItemInFile(d.InvDatabase, text, byDescription, CurrentItemDisplayFlags()) &&
+           ReadAgain(d.tblItem, QStringLiteral("ItemID"));
+}
+
+}  // namespace
+
 void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items) {
     column.editor = grid::EditorKind::Lookup;
     column.lookup.model = items;
     column.lookup.keyField = QStringLiteral("ItemID");
     column.lookup.listFields = {QStringLiteral("ItemID"), QStringLiteral("ItemDesc")};
     column.lookup.unknownText = QString::fromUtf8(kUnknownItemText);
+    column.lookup.reread = [](const QString& id) { return ItemInFileReadAgain(id, false); };
     column.maxLength = 20;
 }
 
@@ -178,6 +201,9 @@ void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items) {
     column.lookup.listFields = {QStringLiteral("ItemDesc"), QStringLiteral("ItemID")};
     column.lookup.rowKeyField = QStringLiteral("ItemID");
     column.lookup.unknownText = QString::fromUtf8(kUnknownItemDescText);
+    column.lookup.severalText = QString::fromUtf8(kSeveralItemsDescText);
+    // The cell takes an ID as well as a description.
+    column.lookup.reread = [](const QString& text) { return ItemInFileReadAgain(text, true); };
     column.maxLength = 50;
 }
 
@@ -187,6 +213,15 @@ void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations) 
     column.lookup.keyField = QStringLiteral("LocID");
     column.lookup.listFields = {QStringLiteral("LocID"), QStringLiteral("LocDesc")};
     column.lookup.unknownText = QString::fromUtf8(kUnknownLocationText);
+    column.lookup.reread = [](const QString& id) {
+        Tdm& d = dm();
+        return d.InvDatabase.isOpen() &&
+               d.InvDatabase
+                       .scalar(QStringLiteral("SELECT count(*) FROM Location WHERE LocID = ?"),
+                               {id.trimmed()})
+                       .toInt() > 0 &&
+               ReadAgain(d.tblLocation, QStringLiteral("LocID"));
+    };
 }
 
 void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units) {

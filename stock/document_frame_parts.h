@@ -41,11 +41,19 @@ inline constexpr const char* kUnknownItemText = "There is no item with the ID \"
 inline constexpr const char* kUnknownItemDescText = "There is no item described as \"%1\".";
 inline constexpr const char* kUnknownLocationText = "There is no location with the ID \"%1\".";
 inline constexpr const char* kUnknownUnitText = "\"%1\" is not a unit of this item.";
+// What a description cell says of a description several items share, the
+// list opening on them.
+inline constexpr const char* kSeveralItemsDescText =
+    "\"%1\" describes several items: choose one from the list.";
 
 // The look-ups of a typed line, alike in every document's lines: the item
 // by its ID, the item by its description (a description typed or picked
-// chooses the item it describes), the location and the unit (among the
-// units `units` offers for the line).
+// chooses the item it describes; one that several items share opens the
+// list on them), the location and the unit (among the units `units` offers
+// for the line). `items` and `locations` are dm's tblItem and tblLocation:
+// an ID or description they lack is looked for in the file before it is
+// refused, and when the file has it (added on another workstation) the
+// table is read again and takes it.
 void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items);
 void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items);
 void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations);

@@ -138,6 +138,9 @@ class GridDelegate : public QStyledItemDelegate {
     void tell(QWidget* editor, const QString& text) const;
     void untell() const;
     QString told() const { return told_; }
+    // A look-up text that several rows share: the list opens on them, for
+    // the user to choose one.
+    void offerChoices(QWidget* editor) const;
     // The editor open in the grid; nullptr when none is.
     QWidget* openEditor() const;
     // Writes the open editor's text to its cell and closes it; a text that

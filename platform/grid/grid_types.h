@@ -56,6 +56,15 @@ struct LookupSource {
     // What the cell says when the text typed into it names no row of
     // `model` ("%1": the text); empty: a general text.
     QString unknownText;
+    // What it says of a text that several rows of `model` show (a
+    // description two items share), the list opening on them to choose
+    // from ("%1": the text); empty: a general text.
+    QString severalText;
+    // Asked before a text that names no row of `model` is refused: whether
+    // the row is in the file all the same, added since `model` was read
+    // (on another workstation); when it is, `model` is read again and this
+    // is true. Empty: the text is refused.
+    std::function<bool(const QString& text)> reread;
 };
 
 struct GridColumn {

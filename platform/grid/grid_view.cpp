@@ -708,6 +708,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
             if (auto* line = qobject_cast<QLineEdit*>(editor)) {
                 line->selectAll();
             }
+            grid_->delegate_->offerChoices(editor);
             event->accept();
             return;
         }
@@ -1035,8 +1036,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                     listColumns.push_back(k);
                 }
             }
-            editor = new LookupEdit(grid_->lookupIndex(c), std::move(listColumns),
-                                    def.lookup.dropDownRows, parent);
+            auto* e = new LookupEdit(grid_->lookupIndex(c), std::move(listColumns),
+                                     def.lookup.dropDownRows, parent);
+            e->setReread(def.lookup.reread);
+            editor = e;
             break;
         }
         case EditorKind::Memo: {
@@ -1209,8 +1212,22 @@ QString GridDelegate::refusal(QWidget* editor) const {
     const GridColumn& def = grid_->columns_[std::size_t(c)].def;
     if (auto* e = qobject_cast<LookupEdit*>(editor)) {
         const QString typed = e->text().trimmed();
-        if (typed.isEmpty() || e->row() >= 0) {
+        if (typed.isEmpty()) {
             return QString();
+        }
+        // Before a text that names nothing is refused, the file is asked
+        // for it: the list may lack a row added since it was read.
+        if (e->row() < 0 && e->choices().empty()) {
+            e->lookAgain();
+        }
+        if (e->row() >= 0) {
+            return QString();
+        }
+        if (!e->choices().empty()) {
+            return (def.lookup.severalText.isEmpty()
+                        ? QStringLiteral("\"%1\" names several rows of the list: choose one.")
+                        : def.lookup.severalText)
+                .arg(typed);
         }
         return (def.lookup.unknownText.isEmpty() ? QStringLiteral("\"%1\" is not in the list.")
                                                  : def.lookup.unknownText)
@@ -1260,6 +1277,13 @@ void GridDelegate::untell() const {
     QToolTip::hideText();
     QStatusTipEvent tip{QString()};
     QCoreApplication::sendEvent(grid_, &tip);
+}
+
+void GridDelegate::offerChoices(QWidget* editor) const {
+    auto* e = qobject_cast<LookupEdit*>(editor);
+    if (e != nullptr && !e->isPopupVisible() && !e->choices().empty()) {
+        e->showPopup();
+    }
 }
 
 QWidget* GridDelegate::openEditor() const {
@@ -1352,11 +1376,13 @@ bool GridDelegate::lineKeys(QWidget* editor, QKeyEvent* key) {
         k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter;
     if (arrow || leaving) {
         if (const QString why = refusal(editor); !why.isEmpty()) {
-            // The text stays, selected, to be put right.
+            // The text stays, selected, to be put right, or the rows it
+            // names open to choose from.
             tell(editor, why);
             if (QLineEdit* line = lineOf(editor)) {
                 line->selectAll();
             }
+            offerChoices(editor);
             return true;
         }
     }

@@ -2,7 +2,9 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class QFrame;
@@ -11,6 +13,7 @@ class QTreeView;
 namespace grid {
 
 class LookupIndex;
+class LookupChoices;
 
 // The editor of a look-up cell: typed into like a text box, completing
 // what is typed from the list as it is typed (letter case ignored), the
@@ -20,22 +23,42 @@ class LookupIndex;
 // row whose text or key is what the user typed; else the one whose text
 // or key is the completion offered. A completion only offers: a shorter
 // text that names a row exactly is that row, whatever the list's order.
+// A text that several rows share (a description of two items) names none
+// of them until one is picked: the list then opens on those rows alone.
 class LookupEdit : public QLineEdit {
     Q_OBJECT
   public:
-    // `listColumns`: the model's columns the list shows, the first widest.
+    // Asked of a text that names no row of the list (see lookAgain).
+    using Reread = std::function<bool(const QString& text)>;
+
+    // `listColumns`: the model's columns the list shows, in that order.
     LookupEdit(const LookupIndex* index, std::vector<int> listColumns, int dropDownRows,
                QWidget* parent = nullptr);
     ~LookupEdit() override;
 
     // Shows a row's text as the cell's choice; -1 empties the text.
     void setRow(int row);
-    // The row the text names; -1 when it names none (or is empty).
+    // The row the text names; -1 when it names none, or several (or is
+    // empty).
     int row() const;
+    // The rows the text names when it names several and none of them was
+    // picked, in the list's order; empty otherwise.
+    std::vector<int> choices() const;
     // What the user typed, the completion offered after it aside.
     QString typedText() const { return typed_; }
 
+    // A text that names no row may name one the list lacks, added since
+    // the list was read (elsewhere, by someone else): `reread` is asked
+    // whether it is there and, when it is, reads the list again.
+    void setReread(Reread reread) { reread_ = std::move(reread); }
+    // Asks `reread` about the text shown, once for each try of the user's
+    // (a refusal is looked at several times while one key is handled);
+    // true when the list was read again.
+    bool lookAgain();
+
     bool isPopupVisible() const;
+    // Opens the list: on the rows the text names when it names several,
+    // else on the whole list at the row the text names or offers.
     void showPopup();
     void hidePopup();
     // The list the popup shows (created with the first popup).
@@ -43,21 +66,35 @@ class LookupEdit : public QLineEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void textWasEdited(const QString& text);
     void choose(int row);
+    // The list's row under `index` of the popup's list.
+    int sourceRow(const QModelIndex& index) const;
+    // What the text names: the row, or the rows when several.
+    int resolve(std::vector<int>* several) const;
+    // The widths of the list's columns for the rows it opens on.
+    int fitColumns(const std::vector<int>& rows);
 
     const LookupIndex* index_;
     std::vector<int> listColumns_;
     int dropDownRows_;
     QFrame* popup_ = nullptr;
     QTreeView* list_ = nullptr;
+    LookupChoices* choices_ = nullptr;
     QString typed_;
-    int chosen_ = -1;
+    // The row picked or set, and its key: the row found again by its key
+    // once the list was read again.
+    mutable int chosen_ = -1;
+    QVariant chosenKey_;
+    Reread reread_;
+    QString lookedFor_;
+    // A key that adds to the text is being handled: only typing completes.
+    bool typing_ = false;
     bool completing_ = false;
-    bool deleting_ = false;
 };
 
 }  // namespace grid

@@ -117,6 +117,22 @@ int LookupIndex::rowOfText(const QString& value) const {
     return texts.value(foldedLookupText(value), -1);
 }
 
+std::vector<int> LookupIndex::rowsOfText(const QString& value) const {
+    build();
+    const QString folded = foldedLookupText(value);
+    // The texts in order keep a shared text's rows together, in the
+    // list's order.
+    const auto [from, to] =
+        std::equal_range(ordered_.begin(), ordered_.end(), std::pair<QString, int>(folded, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> rows;
+    rows.reserve(std::size_t(to - from));
+    for (auto at = from; at != to; ++at) {
+        rows.push_back(at->second);
+    }
+    return rows;
+}
+
 int LookupIndex::completion(const QString& typed) const {
     const QString folded = foldedLookupText(typed);
     if (folded.isEmpty()) {

@@ -32,6 +32,9 @@ class LookupIndex : public QObject {
     // and surrounding blanks ignored); -1 when none is.
     int rowOfKey(const QString& value) const;
     int rowOfText(const QString& value) const;
+    // Every row whose shown text is `value`, in the list's order: a
+    // description several items share names each of them.
+    std::vector<int> rowsOfText(const QString& value) const;
     // The row a typed text offers to complete to: the one whose text is
     // the typed text itself, else the first in the order of the texts that
     // begins with it; -1 when none does.

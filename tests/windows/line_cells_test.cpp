@@ -11,7 +11,9 @@
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -22,6 +24,14 @@
 #include <string>
 
 namespace {
+
+// A text typed into a line's cell and what the line stores of it.
+struct TypedCell {
+    const char* column;
+    const char* typed;
+    const char* field;
+    const char* stored;
+};
 
 class LineCellsTest : public TypedKindTest {
   protected:
@@ -436,13 +446,7 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
     chooseParty(GetParam());
     view()->setFocus();
     typeLine("A1", "1");
-    struct Cell {
-        const char* column;
-        const char* typed;
-        const char* field;
-        const char* stored;
-    };
-    const Cell cells[] = {
+    const TypedCell cells[] = {
         {"ProductID", "box", "ItemID", "BOX"},
         {"ProductID", "boxe", "ItemID", "BOXES"},
         {"ProductID", "BOX", "ItemID", "BOX"},
@@ -456,7 +460,7 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
         {"ProductUOM", "boxe", "UOM", "BOXES"},
         {"ProductUOM", "BOX", "UOM", "BOX"},
     };
-    for (const Cell& cell : cells) {
+    for (const TypedCell& cell : cells) {
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down}) {
             SCOPED_TRACE(std::string(cell.column) + " " + cell.typed + " " + std::to_string(key));
             goTo(0, cell.column);
@@ -468,7 +472,301 @@ TEST_P(LookupOrderTest, ATextThatNamesARowIsThatRowWhateverTheListsOrder) {
     }
 }
 
+// A text that only begins a name of the list names nothing, however it
+// came to be left so: typed, its completion taken away by Backspace, or
+// pasted over the cell's text. Whatever key leaves it, it stays in its
+// cell, told, and the line keeps its item, location and unit.
+TEST_P(LookupOrderTest, ATextThatOnlyBeginsANameIsRefused) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    goTo(0, "ProductUOM");
+    type("PC");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+    const QString location = bufferValue(0, "LocID").toString();
+    struct Cell {
+        const char* column;
+        const char* begun;  // begins a name, or a key, of the list
+        const char* refusal;
+    };
+    const Cell cells[] = {
+        {"ProductID", "bo", "There is no item with the ID \"bo\"."},
+        {"ProductID", "BOXE", "There is no item with the ID \"BOXE\"."},
+        {"ProductDesc", "bo", "There is no item described as \"bo\"."},
+        {"ProductDesc", "Box 1", "There is no item described as \"Box 1\"."},
+        {"ProductLocation", "mai", "There is no location with the ID \"mai\"."},
+        {"ProductUOM", "bo", "\"bo\" is not a unit of this item."},
+    };
+    enum class Way { BackspacedCompletion, Pasted };
+    for (const Cell& cell : cells) {
+        for (Way way : {Way::BackspacedCompletion, Way::Pasted}) {
+            for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down}) {
+                SCOPED_TRACE(std::string(cell.column) + " " + cell.begun + " " +
+                             (way == Way::Pasted ? "pasted" : "backspaced") + " " +
+                             std::to_string(key));
+                goTo(0, cell.column);
+                if (way == Way::Pasted) {
+                    QGuiApplication::clipboard()->setText(S(cell.begun));
+                    press(Qt::Key_F2);
+                    press(Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    type(cell.begun);
+                    // The rest the list offers, taken away.
+                    ASSERT_NE(editor(), nullptr);
+                    ASSERT_TRUE(editor()->hasSelectedText()) << editor()->text().toStdString();
+                    press(Qt::Key_Backspace);
+                }
+                ASSERT_NE(editor(), nullptr);
+                ASSERT_EQ(editor()->text(), S(cell.begun));
+                press(key);
+                EXPECT_TRUE(form->dxdbgDetail->isEditing());
+                EXPECT_EQ(editor() != nullptr ? editor()->text() : QString(), S(cell.begun));
+                EXPECT_EQ(line(), 0);
+                EXPECT_EQ(frm->StatusPanelText(0), S(cell.refusal));
+                EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+                EXPECT_EQ(bufferValue(0, "LocID").toString(), location);
+                EXPECT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+                if (form->dxdbgDetail->isEditing()) {
+                    press(Qt::Key_Escape);
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupOrderTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+// Two items under one description (BOX and BOXES, both "Storage box"),
+// and an item whose description is long.
+class SharedDescriptionTest : public LineCellsTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        testsupport::CompanyBuilder(c)
+            .item(S("BOXES"), S("PC"))
+            .item(S("BOX"), S("PC"))
+            .item(S("HB10"), S("PC"));
+        c.exec(S("UPDATE Item SET ItemDesc = 'Storage box' WHERE ItemID IN ('BOX', 'BOXES')"));
+        c.exec(S("UPDATE Item SET ItemDesc = ? WHERE ItemID = 'HB10'"), {S(kLong)});
+    }
+    static constexpr const char* kLong = "Hex bolt M10 x 50 zinc plated, DIN 933";
+    // The look-up cell open in the grid, its list open or not.
+    grid::LookupEdit* lookupCell() const {
+        for (auto* open : view()->findChildren<grid::LookupEdit*>()) {
+            if (open->isVisible()) {
+                return open;
+            }
+        }
+        return nullptr;
+    }
+    // The item IDs the open list shows, in its order.
+    QStringList listed(grid::LookupEdit* cell) const {
+        QStringList ids;
+        QAbstractItemModel* m = cell->popupView()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (cell->popupView()->isColumnHidden(c)) {
+                    continue;
+                }
+                const QString text = m->index(r, c).data().toString();
+                if (!text.contains(QLatin1Char(' '))) {
+                    ids << text;
+                }
+            }
+        }
+        return ids;
+    }
+};
+
+// A description that several items share names none of them alone: leaving
+// it opens the list on those items, and the line takes the one the user
+// chooses there; nothing is chosen for the user, not by a save either.
+TEST_P(SharedDescriptionTest, ADescriptionOfSeveralItemsWaitsForAChoice) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    const auto several = [](const char* text) {
+        return S("\"%1\" describes several items: choose one from the list.").arg(S(text));
+    };
+    struct Way {
+        const char* typed;
+        const char* shown;  // with the rest the list offers
+        Qt::Key key;
+        int pick;  // how many rows down the list the user goes
+        const char* chosen;
+    };
+    const Way ways[] = {
+        {"storage box", "storage box", Qt::Key_Tab, 0, "BOX"},
+        {"Storage box", "Storage box", Qt::Key_Return, 1, "BOXES"},
+        {"STORAGE BOX", "STORAGE BOX", Qt::Key_Down, 0, "BOX"},
+        {"stor", "storage box", Qt::Key_Tab, 1, "BOXES"},
+        {"storage", "storage box", Qt::Key_Return, 0, "BOX"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(std::string(way.typed) + " " + std::to_string(way.key));
+        const QString before = bufferValue(0, "ItemID").toString();
+        goTo(0, "ProductDesc");
+        type(way.typed);
+        press(way.key);
+        grid::LookupEdit* cell = lookupCell();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(form->dxdbgDetail->isEditing());
+        EXPECT_EQ(line(), 0);
+        EXPECT_EQ(bufferValue(0, "ItemID").toString(), before);
+        EXPECT_EQ(frm->StatusPanelText(0), several(way.shown));
+        ASSERT_TRUE(cell->isPopupVisible());
+        EXPECT_EQ(listed(cell), (QStringList{S("BOX"), S("BOXES")}));
+        for (int k = 0; k < way.pick; ++k) {
+            press(Qt::Key_Down);
+        }
+        press(Qt::Key_Return);
+        EXPECT_FALSE(cell->isPopupVisible());
+        press(way.key);
+        EXPECT_FALSE(form->dxdbgDetail->isEditing());
+        EXPECT_EQ(bufferValue(0, "ItemID").toString(), S(way.chosen));
+        EXPECT_EQ(bufferValue(0, "ItemDesc").toString(), S("Storage box"));
+    }
+
+    // Tab in the list takes the row it is on and moves on.
+    goTo(0, "ProductDesc");
+    type("storage box");
+    press(Qt::Key_Tab);
+    ASSERT_NE(lookupCell(), nullptr);
+    ASSERT_TRUE(lookupCell()->isPopupVisible());
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(form->dxdbgDetail->isEditing());
+    EXPECT_NE(column(), S("ProductDesc"));
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("BOXES"));
+
+    // A save does not choose either: it stops at the cell, which F4 opens
+    // on the same items.
+    goTo(0, "ProductID");
+    type("A1");
+    press(Qt::Key_Return);
+    goTo(0, "ProductDesc");
+    type("storage box");
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().text, several("storage box"));
+    EXPECT_EQ(frm->RecordMode, rmNew);
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
+    grid::LookupEdit* cell = lookupCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+    press(Qt::Key_F4);
+    ASSERT_TRUE(cell->isPopupVisible());
+    EXPECT_EQ(listed(cell), (QStringList{S("BOX"), S("BOXES")}));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+
+    // The description of an item picked by its ID stays that item's.
+    goTo(0, "ProductID");
+    type("BOXES");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(column(), S("ProductDesc"));
+    press(Qt::Key_F2);
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(form->dxdbgDetail->isEditing());
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("BOXES"));
+}
+
+// The list of a description cell shows the descriptions whole, and the
+// list of an ID cell too.
+TEST_P(SharedDescriptionTest, TheListShowsDescriptionsWhole) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    for (const char* column : {"ProductDesc", "ProductID"}) {
+        SCOPED_TRACE(column);
+        goTo(0, column);
+        press(Qt::Key_F2);
+        press(Qt::Key_F4);
+        grid::LookupEdit* cell = lookupCell();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->isPopupVisible());
+        QTreeView* list = cell->popupView();
+        QAbstractItemModel* m = list->model();
+        bool seen = false;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString text = m->index(r, c).data().toString();
+                if (list->isColumnHidden(c) || text != S(kLong)) {
+                    continue;
+                }
+                seen = true;
+                list->scrollTo(m->index(r, c));
+                const QRect shown = list->visualRect(m->index(r, c));
+                const int needed = list->fontMetrics().horizontalAdvance(text);
+                EXPECT_GE(shown.width(), needed + 6) << shown.width() << " " << needed;
+                EXPECT_LE(shown.right(), list->viewport()->width());
+            }
+        }
+        EXPECT_TRUE(seen);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SharedDescriptionTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+// An item added on another workstation after the document's list of items
+// was read: its ID or its description, typed into a line, finds it in the
+// file, and the line takes it, without File > Refresh Database. A text
+// that the file does not hold either is refused as before.
+TEST_P(LineCellsTest, AnItemAddedElsewhereIsTaken) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    ASSERT_TRUE(form->dxdbgDetail->lookupsReady());
+    {
+        // The other workstation.
+        db::Connection other;
+        other.open(path);
+        testsupport::CompanyBuilder(other).item(S("N8"), S("PC")).item(S("N9"), S("BOX"));
+        other.exec(S("UPDATE Item SET ItemDesc = 'Hinge, brass' WHERE ItemID = 'N8'"));
+        testsupport::CompanyBuilder(other).location(S("L7"));
+    }
+    const TypedCell cells[] = {
+        {"ProductID", "n9", "ItemID", "N9"},
+        {"ProductDesc", "hinge, brass", "ItemID", "N8"},
+        {"ProductLocation", "L7", "LocID", "L7"},
+    };
+    for (const TypedCell& cell : cells) {
+        SCOPED_TRACE(cell.column);
+        goTo(0, cell.column);
+        type(cell.typed);
+        press(Qt::Key_Tab);
+        EXPECT_FALSE(form->dxdbgDetail->isEditing()) << frm->StatusPanelText(0).toStdString();
+        EXPECT_EQ(bufferValue(0, cell.field).toString(), S(cell.stored));
+    }
+    // The item's own unit came with it.
+    EXPECT_EQ(bufferValue(0, "UOM").toString(), S("PC"));
+
+    // Not in the file either: refused.
+    goTo(0, "ProductID");
+    type("N7");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(form->dxdbgDetail->isEditing());
+    EXPECT_EQ(frm->StatusPanelText(0), S("There is no item with the ID \"N7\"."));
+    // Added meanwhile, the same text is taken at the next try.
+    {
+        db::Connection other;
+        other.open(path);
+        testsupport::CompanyBuilder(other).item(S("N7"), S("PC"));
+    }
+    press(Qt::Key_Return);
+    EXPECT_FALSE(form->dxdbgDetail->isEditing()) << frm->StatusPanelText(0).toStdString();
+    EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("N7"));
+
+    // And the document saves with it.
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    ASSERT_EQ(form->dxdbgDetail->recordCount(), 1);
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductID")), S("N7"));
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductLocation")), S("L7"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
 
