@@ -197,7 +197,10 @@ class Connection : public QObject {
 
     // Registered on this connection now and again on every later open.
     // Every open connection also has RoundMoney(x): x rounded to four
-    // decimals, ties to even, as money is stored (NULL stays NULL).
+    // decimals, ties to even, as money is stored (NULL stays NULL), and
+    // StoredMoney(col), MoneyBeyondRange(col) and ShownMoney(col), which
+    // read a money column as storedAmount() does (connection.cpp says
+    // how).
     void createFunction(const QString& name, int argCount, SqlFunction function);
 
     // From now on (and again on every later open) statements may only read
