@@ -1311,6 +1311,9 @@ QString DataGrid::summaryUnit(const SummaryItem& item, const QModelIndex& group)
 }
 
 QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) const {
+    if (v.metaType() == QMetaType::fromType<TotalBeyondRange>()) {
+        return totalBeyondRangeText();
+    }
     QString pattern = item.format;
     if (pattern.isEmpty() && item.kind != SummaryKind::Count) {
         const int shownUnder = indexOf(item.shownUnder());
