@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <atomic>
 
@@ -340,9 +341,17 @@ void Connection::open(const QString& path, OpenMode mode) {
         case OpenMode::ReadOnly:
             flags |= SQLITE_OPEN_READONLY;
             break;
+        case OpenMode::ReadOnlyPrivate:
+            flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+            break;
     }
+    // An immutable file takes no lock and keeps no WAL index beside it.
+    const QByteArray name =
+        mode == OpenMode::ReadOnlyPrivate
+            ? QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1"
+            : path.toUtf8();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = errorFromSqlite(db, rc);
         sqlite3_close_v2(db);
@@ -362,7 +371,7 @@ void Connection::open(const QString& path, OpenMode mode) {
         // Reading the schema is the first access to the file, which tells a
         // database from any other file before anything else is done to it.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        if (mode != OpenMode::ReadOnly) {
+        if (mode != OpenMode::ReadOnly && mode != OpenMode::ReadOnlyPrivate) {
             execScript(
                 QStringLiteral("PRAGMA foreign_keys = ON;"
                                "PRAGMA journal_mode = DELETE;"
