@@ -63,11 +63,13 @@ bool isCompanyFileOrCompanion(const QString& path, const QString& companyFile) {
     return false;
 }
 
-// Whether an unpacked file is a company file, looked into where it lies.
+// Whether an unpacked file is a company file, looked into where it lies
+// without leaving anything beside it (a file in WAL mode would leave its
+// -wal and -shm, which no rename takes along).
 bool holdsCompanyFile(const QString& file) {
     try {
         db::Connection c;
-        c.open(file, db::Connection::OpenMode::ReadOnly);
+        c.open(file, db::Connection::OpenMode::ReadOnlyPrivate);
         return IsCompanyDatabase(c);
     } catch (const db::DbError&) {
         return false;

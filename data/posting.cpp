@@ -83,10 +83,10 @@ void guarded(const char* message, const QString& itemId, Body body) {
 struct Statements {
     const PreparedSql kOpeningInventory{QStringLiteral(
         "UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = OpenBal + ?, OpenCost = "
-        "RoundMoney(OpenCost + ?) WHERE LocID = ? AND ItemID = ?")};
+        "RoundMoney(StoredMoney(OpenCost) + ?) WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kOpeningItem{
         QStringLiteral("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
-                       "RoundMoney(OpenCost + ?) WHERE ItemID = ?")};
+                       "RoundMoney(StoredMoney(OpenCost) + ?) WHERE ItemID = ?")};
     const PreparedSql kInventoryIn{
         QStringLiteral("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kItemIn{
@@ -97,31 +97,38 @@ struct Statements {
         "Proposed, UOM, ProposedUOM, Original_Cost, New_Cost, ProposedCost, Action, Serialized, "
         "StkType, \"All\", TransferType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
         "0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")};
-    const PreparedSql kInventoryIssue{QStringLiteral(
-        "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + ?), OnHand = "
-        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryIssue{
+        QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = "
+                       "RoundMoney(StoredMoney(PtdIssV) + ?), OnHand = "
+                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kItemIssue{
         QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
-    const PreparedSql kContactIssue{QStringLiteral(
-        "UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = ?")};
+    const PreparedSql kContactIssue{
+        QStringLiteral("UPDATE Contact SET PtdIssV = RoundMoney(StoredMoney(PtdIssV) + ?) WHERE "
+                       "Type = ? AND ID = ?")};
     const PreparedSql kIssuedInsert{QStringLiteral(
         "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
         "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")};
-    const PreparedSql kInventoryTransferOut{QStringLiteral(
-        "UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = RoundMoney(PtdTrnOV + ?), "
-        "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kInventoryTransferIn{QStringLiteral(
-        "UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = RoundMoney(PtdTrnIV + ?), "
-        "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kInventoryAdjustment{QStringLiteral(
-        "UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = RoundMoney(PtdAdjV + ?), OnHand = "
-        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kInventoryReceipt{QStringLiteral(
-        "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?) WHERE "
-        "LocID = ? AND ItemID = ?")};
-    const PreparedSql kContactReceipt{QStringLiteral(
-        "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = ?")};
+    const PreparedSql kInventoryTransferOut{
+        QStringLiteral("UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = "
+                       "RoundMoney(StoredMoney(PtdTrnOV) + ?), "
+                       "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryTransferIn{
+        QStringLiteral("UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = "
+                       "RoundMoney(StoredMoney(PtdTrnIV) + ?), "
+                       "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryAdjustment{
+        QStringLiteral("UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = "
+                       "RoundMoney(StoredMoney(PtdAdjV) + ?), OnHand = "
+                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kInventoryReceipt{
+        QStringLiteral("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = "
+                       "RoundMoney(StoredMoney(PtdRecV) + ?) WHERE "
+                       "LocID = ? AND ItemID = ?")};
+    const PreparedSql kContactReceipt{
+        QStringLiteral("UPDATE Contact SET PtdRecV = RoundMoney(StoredMoney(PtdRecV) + ?) WHERE "
+                       "Type = ? AND ID = ?")};
 };
 
 const Statements& sql() {

@@ -21,19 +21,23 @@ struct Statements {
         "DELETE FROM StockIn WHERE ItemID = ? AND Type = 'T' AND DocNo = ? AND Num = ? AND "
         "TransferType = ?")};
     const PreparedSql kDeleteLot{QStringLiteral("DELETE FROM StockIn WHERE AutoKey = ?")};
-    const PreparedSql kReceiptInventory{QStringLiteral(
-        "UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = RoundMoney(PtdRecV - ?), OnHand = "
-        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kReceiptInventory{
+        QStringLiteral("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = "
+                       "RoundMoney(StoredMoney(PtdRecV) - ?), OnHand = "
+                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
     const PreparedSql kReceiptItem{
         QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
-    const PreparedSql kReceiptContact{QStringLiteral(
-        "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV - ?) WHERE Type = ? AND ID = ?")};
-    const PreparedSql kOpeningInventory{QStringLiteral(
-        "UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - ?), OnHand = "
-        "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kOpeningItem{QStringLiteral(
-        "UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - ?), BalQty = "
-        "BalQty - ? WHERE ItemID = ?")};
+    const PreparedSql kReceiptContact{
+        QStringLiteral("UPDATE Contact SET PtdRecV = RoundMoney(StoredMoney(PtdRecV) - ?) WHERE "
+                       "Type = ? AND ID = ?")};
+    const PreparedSql kOpeningInventory{
+        QStringLiteral("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = "
+                       "RoundMoney(StoredMoney(OpenCost) - ?), OnHand = "
+                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
+    const PreparedSql kOpeningItem{
+        QStringLiteral("UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = "
+                       "RoundMoney(StoredMoney(OpenCost) - ?), BalQty = "
+                       "BalQty - ? WHERE ItemID = ?")};
 };
 
 // A reversal that finds no row to change would leave the totals wrong

@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/tdm.h"
 #include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -89,7 +90,7 @@ QDateTime now() {
 }
 
 QVariant money(const QVariant& sum) {
-    return QVariant::fromValue(db::Currency::fromDouble(sum.toDouble()));
+    return QVariant::fromValue(db::currencyOf(sum));
 }
 
 // ----- the steps
@@ -300,9 +301,10 @@ void RebuildItemTotals(Tdm& dm) {
     db::Connection& c = dm.InvDatabase;
     db::TransactionGuard transaction(c);
     db::Statement opening(
-        c, QStringLiteral("SELECT \"ItemID\", Sum(\"Qty\" / \"Factor\") AS OpenBal, "
-                          "Sum(\"ExtCost\") AS OpenCost FROM \"OpeningBalanceDetail\" WHERE "
-                          "\"Voided\" = 0 GROUP BY \"ItemID\""));
+        c, QStringLiteral(
+               "SELECT \"ItemID\", Sum(\"Qty\" / \"Factor\") AS OpenBal, "
+               "Sum(StoredMoney(\"ExtCost\")) AS OpenCost FROM \"OpeningBalanceDetail\" WHERE "
+               "\"Voided\" = 0 GROUP BY \"ItemID\""));
     db::Statement setOpening(c, QStringLiteral("UPDATE \"Item\" SET \"OpenBal\" = ?, "
                                                "\"OpenCost\" = ? WHERE \"ItemID\" = ?"));
     while (opening.next()) {
@@ -339,12 +341,13 @@ void RebuildContactTotals(Tdm& dm) {
         if (QLatin1String(kind.table) == QLatin1String("DO")) {
             // Delivery orders carry no total of their own: their lines are summed.
             sql = QStringLiteral(
-                "SELECT Sum(\"DODetail\".\"ExtPrice\") AS Gross, \"DO\".\"Type\", \"DO\".\"ID\" "
+                "SELECT Sum(StoredMoney(\"DODetail\".\"ExtPrice\")) AS Gross, \"DO\".\"Type\", "
+                "\"DO\".\"ID\" "
                 "FROM \"DO\" INNER JOIN \"DODetail\" ON \"DO\".\"DocNo\" = \"DODetail\".\"DocNo\" "
                 "WHERE \"DO\".\"Voided\" = 0 GROUP BY \"DO\".\"Type\", \"DO\".\"ID\"");
         } else {
             sql = QStringLiteral(
-                      "SELECT Sum(%1.\"GrossTotal\") AS Gross, \"Contact\".\"Type\", "
+                      "SELECT Sum(StoredMoney(%1.\"GrossTotal\")) AS Gross, \"Contact\".\"Type\", "
                       "\"Contact\".\"ID\" FROM \"Contact\", %1 WHERE %1.\"Voided\" = 0 AND "
                       "\"Contact\".\"Type\" = %1.\"Type\" AND \"Contact\".\"ID\" = %1.\"ID\" "
                       "GROUP BY \"Contact\".\"Type\", \"Contact\".\"ID\"")

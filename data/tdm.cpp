@@ -306,10 +306,9 @@ QString Tdm::TakeMoneyBeyondRangeText() {
         }
         db::Statement rows(
             InvDatabase,
-            QStringLiteral("SELECT %1 FROM %2 WHERE ABS(%3) > ? ORDER BY rowid")
+            QStringLiteral("SELECT %1 FROM %2 WHERE MoneyBeyondRange(%3) ORDER BY rowid")
                 .arg(columns.join(QStringLiteral(", ")), db::quoteIdentifier(note.table),
                      db::quoteIdentifier(note.column)));
-        rows.bind(1, db::Currency::kLargestStored);
         while (rows.next()) {
             if (places.size() == kListed) {
                 ++more;

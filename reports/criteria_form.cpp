@@ -278,10 +278,17 @@ void TfrmInterface::tbListClick() {
 }
 
 void TfrmInterface::tbReportClick() {
-    RunGuarded([this](const QString& condition, db::QueryRunner& queries) {
-        RunCriteriaReport(dm(), kind_, condition, queries);
-        switcher_.ShowModule(kind_.ViewModule);
+    // A report of nothing would print a blank page without a word.
+    bool found = true;
+    RunGuarded([this, &found](const QString& condition, db::QueryRunner& queries) {
+        found = RunCriteriaReport(dm(), kind_, condition, queries);
+        if (found) {
+            switcher_.ShowModule(kind_.ViewModule);
+        }
     });
+    if (!found) {
+        ShowInfoMessage(NothingToPrintText());
+    }
 }
 
 void TfrmInterface::chkBatchClick() {

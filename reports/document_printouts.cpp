@@ -1,6 +1,7 @@
 #include "reports/document_printouts.h"
 
 #include "data/footer.h"
+#include "platform/db/sql_value.h"
 #include "platform/report/report.h"
 
 #include <array>
@@ -586,17 +587,11 @@ TDocumentTotals DocumentTotals(db::Currency gross, db::Currency discountAmount,
 
 namespace {
 
-db::Currency Money(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<db::Currency>()) {
-        return value.value<db::Currency>();
-    }
-    return db::Currency::fromDouble(value.toDouble());
-}
-
 TDocumentTotals TotalsOf(PrintContext& ctx, const TDocumentPrint& k) {
     const QString p = k.HeaderPipeline();
-    return DocumentTotals(Money(ctx.value(p, N("GrossTotal"))), Money(ctx.value(p, N("Discount$"))),
-                          Money(ctx.value(p, N("Tax1%"))), Money(ctx.value(p, N("Tax2%"))));
+    return DocumentTotals(
+        db::currencyOf(ctx.value(p, N("GrossTotal"))), db::currencyOf(ctx.value(p, N("Discount$"))),
+        db::currencyOf(ctx.value(p, N("Tax1%"))), db::currencyOf(ctx.value(p, N("Tax2%"))));
 }
 
 void PlaceOptionLine(PrintContext& ctx, const char* label, const char* value,

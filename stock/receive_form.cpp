@@ -9,6 +9,7 @@
 #include "data/tdm.h"
 #include "master/master_widgets.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql_value.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_types.h"
 #include "platform/widgets/anchors.h"
@@ -310,10 +311,7 @@ db::DataSet* TfrmReceive::ReportHeaderQuery() const {
 
 void TfrmReceive::ContactChosen() {
     // The vendor's or customer's own discount becomes the document's.
-    const QVariant stored = rxdblkContact->value(S("Discount"));
-    const Currency discount = stored.userType() == qMetaTypeId<Currency>()
-                                  ? stored.value<Currency>()
-                                  : Currency::fromDouble(stored.toDouble());
+    const Currency discount = db::currencyOf(rxdblkContact->value(S("Discount")));
     // One below 0, stored before the cards refused it, would add to the
     // total: the document keeps the percentage it had, and a new one says
     // why (a saved one shows what it was saved with).

@@ -111,9 +111,10 @@ TTopCheck CheckTop(const QString& Text, TTopType Type) {
 TRankStatement ProductRanking(const TRankCriteria& Criteria) {
     const TRankKind& k = *Criteria.Kind;
     const QString key = Q(k.Key);
-    const QString aggregate = Criteria.By == TRankBy::Transaction
-                                  ? QStringLiteral("COUNT(D.%1)").arg(key)
-                                  : QStringLiteral("ROUND(SUM(D.%1), 4)").arg(Q(k.AmountColumn));
+    const QString aggregate =
+        Criteria.By == TRankBy::Transaction
+            ? QStringLiteral("COUNT(D.%1)").arg(key)
+            : QStringLiteral("ROUND(SUM(StoredMoney(D.%1)), 4)").arg(Q(k.AmountColumn));
     QString where = QStringLiteral(" WHERE IFNULL(D.Voided, 0) = 0");
     QVariantList params;
     AddDateRange(Criteria, QStringLiteral("H.") + Q(k.DateColumn), where, params);
@@ -136,7 +137,7 @@ TRankStatement BusinessRanking(const TRankCriteria& Criteria) {
     const TRankKind& k = *Criteria.Kind;
     const QString aggregate = Criteria.By == TRankBy::Transaction
                                   ? QStringLiteral("COUNT(H.DocNo)")
-                                  : QStringLiteral("ROUND(SUM(H.NetTotal), 4)");
+                                  : QStringLiteral("ROUND(SUM(StoredMoney(H.NetTotal)), 4)");
     QString where = QStringLiteral(" WHERE IFNULL(H.Voided, 0) = 0");
     QVariantList params;
     AddDateRange(Criteria, QStringLiteral("H.TranDate"), where, params);

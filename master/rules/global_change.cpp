@@ -17,10 +17,11 @@ QString costColumn(TCostField field) {
     return S(kCostColumns[int(field)]);
 }
 
-// "column = RoundMoney(column op ?)" with the value bound.
+// "column = RoundMoney(StoredMoney(column) op ?)" with the value bound: a
+// stored text that is no number fails the change rather than becoming 0.
 QString assignment(const QString& column, TChangeOperation operation) {
     static const char* const operators[] = {"+", "-", "*", "/"};
-    return S("%1 = RoundMoney(%1 %2 ?)").arg(column, S(operators[int(operation)]));
+    return S("%1 = RoundMoney(StoredMoney(%1) %2 ?)").arg(column, S(operators[int(operation)]));
 }
 
 TZeroValueCheck zeroCheck(const TColumnChange& change, const QString& divisionWords,
@@ -116,15 +117,15 @@ std::vector<std::pair<QString, QVariantList>> ItemChangeStatements(const TItemCh
         case TCostField::ProfitMargin:
             recompute =
                 S("ProfitMargin = CASE WHEN UCost = 0 THEN ProfitMargin ELSE "
-                  "RoundMoney(100 * (UPrice / UCost - 1)) END");
+                  "RoundMoney(100 * (StoredMoney(UPrice) / StoredMoney(UCost) - 1)) END");
             break;
         case TCostField::UPrice:
-            recompute = S("UPrice = RoundMoney(UCost * (1 + ProfitMargin / 100))");
+            recompute = S("UPrice = RoundMoney(StoredMoney(UCost) * (1 + ProfitMargin / 100))");
             break;
         case TCostField::UCost:
             recompute =
                 S("UCost = CASE WHEN 1 + ProfitMargin / 100 = 0 THEN UCost ELSE "
-                  "RoundMoney(UPrice / (1 + ProfitMargin / 100)) END");
+                  "RoundMoney(StoredMoney(UPrice) / (1 + ProfitMargin / 100)) END");
             break;
     }
     return {

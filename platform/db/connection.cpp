@@ -1,12 +1,14 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/query_control.h"
+#include "platform/db/sql_value.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <atomic>
 
@@ -339,9 +341,17 @@ void Connection::open(const QString& path, OpenMode mode) {
         case OpenMode::ReadOnly:
             flags |= SQLITE_OPEN_READONLY;
             break;
+        case OpenMode::ReadOnlyPrivate:
+            flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+            break;
     }
+    // An immutable file takes no lock and keeps no WAL index beside it.
+    const QByteArray name =
+        mode == OpenMode::ReadOnlyPrivate
+            ? QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1"
+            : path.toUtf8();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = errorFromSqlite(db, rc);
         sqlite3_close_v2(db);
@@ -361,7 +371,7 @@ void Connection::open(const QString& path, OpenMode mode) {
         // Reading the schema is the first access to the file, which tells a
         // database from any other file before anything else is done to it.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        if (mode != OpenMode::ReadOnly) {
+        if (mode != OpenMode::ReadOnly && mode != OpenMode::ReadOnlyPrivate) {
             execScript(
                 QStringLiteral("PRAGMA foreign_keys = ON;"
                                "PRAGMA journal_mode = DELETE;"
@@ -669,10 +679,17 @@ void refuseBeyondRange(sqlite3_context* context, const char* text) {
     sqlite3_result_error_code(context, SQLITE_RANGE);
 }
 
+constexpr const char* kNoNumberText = "The amount is not a number.";
+
 void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
     switch (sqlite3_value_numeric_type(argv[0])) {
         case SQLITE_NULL:
             sqlite3_result_null(context);
+            return;
+        // A text that is no number (storedNumber), or a blob: never 0.
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            refuseBeyondRange(context, kNoNumberText);
             return;
         case SQLITE_INTEGER: {
             // A whole amount is exact, but the range holds for it too.
@@ -703,14 +720,67 @@ void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
+// StoredMoney(column): the number a money column holds, as money reads it
+// (storedNumber), for SQL that computes with it, such as a running total's
+// `RoundMoney(StoredMoney(col) + ?)`: SQL's own arithmetic takes a text
+// that is no number for 0, and would write over it. Such a value, or a
+// blob, fails the statement as RoundMoney fails an amount beyond the range.
+void storedMoney(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            sqlite3_result_value(context, argv[0]);
+            return;
+        default:
+            if (const std::optional<double> number = storedNumber(argv[0])) {
+                sqlite3_result_double(context, *number);
+            } else {
+                refuseBeyondRange(context, kNoNumberText);
+            }
+    }
+}
+
+// MoneyBeyondRange(column): 1 where money reads the value as beyond the
+// range (an infinity, a REAL past the largest amount, a text that is no
+// number, a blob), else 0: for finding the rows that hold one.
+void moneyBeyondRange(sqlite3_context* context, int, sqlite3_value** argv) {
+    bool beyond = false;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        shownStoredAmount(argv[0], &beyond);
+    }
+    sqlite3_result_int(context, beyond ? 1 : 0);
+}
+
+// ShownMoney(column): the amount money reads from the value, as the REAL
+// a read amount binds as (the end of the range for one beyond it, a text
+// that is no number included); NULL stays NULL. What an optimistic write
+// compares with the amount it read.
+void shownMoney(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    bool beyond = false;
+    sqlite3_result_double(context, shownStoredAmount(argv[0], &beyond).toDouble());
+}
+
 }  // namespace
 
 void Connection::registerMoneyRounding() {
-    const int rc =
-        sqlite3_create_function_v2(db_, "RoundMoney", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &roundMoney, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        throw errorFromSqlite(db_, rc);
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const std::pair<const char*, Function> functions[] = {
+        {"RoundMoney", &roundMoney},
+        {"StoredMoney", &storedMoney},
+        {"MoneyBeyondRange", &moneyBeyondRange},
+        {"ShownMoney", &shownMoney},
+    };
+    for (const auto& [name, function] : functions) {
+        const int rc = sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  nullptr, function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            throw errorFromSqlite(db_, rc);
+        }
     }
 }
 

@@ -138,7 +138,12 @@ class Connection : public QObject {
     enum class OpenMode {
         Existing,   // the file must exist and be a database; it is never created
         CreateNew,  // the file must not exist; an empty database is made
-        ReadOnly    // as Existing, but nothing can be written through the connection
+        ReadOnly,   // as Existing, but nothing can be written through the connection
+        // As ReadOnly, for a file no other connection has open (one being
+        // checked before it takes a file's place): read as it stands,
+        // without locks, and nothing is left beside it, not even the -wal
+        // and -shm files SQLite keeps beside a database in WAL mode.
+        ReadOnlyPrivate
     };
     using SqlFunction = std::function<QVariant(const QVariantList&)>;
 
@@ -197,7 +202,10 @@ class Connection : public QObject {
 
     // Registered on this connection now and again on every later open.
     // Every open connection also has RoundMoney(x): x rounded to four
-    // decimals, ties to even, as money is stored (NULL stays NULL).
+    // decimals, ties to even, as money is stored (NULL stays NULL), and
+    // StoredMoney(col), MoneyBeyondRange(col) and ShownMoney(col), which
+    // read a money column as storedAmount() does (connection.cpp says
+    // how).
     void createFunction(const QString& name, int argCount, SqlFunction function);
 
     // From now on (and again on every later open) statements may only read

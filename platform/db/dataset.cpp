@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/query_control.h"
+#include "platform/db/sql_value.h"
 
 #include <sqlite3.h>
 
@@ -38,12 +39,12 @@ QVariant stillHoldsValue(const QVariant& value) {
 
 QString stillHoldsCondition(const FieldInfo& field) {
     const QString col = quoteIdentifier(field.originColumn);
-    // Money is compared at four decimals: a value stored by another
-    // program with more decimals must not look changed; nor must one
-    // beyond the range of money, read as the end of the range.
+    // Money is compared as it was read: a value stored by another program
+    // with more decimals must not look changed; nor must one beyond the
+    // range of money or a text that is no number, read as the end of the
+    // range, so that the user can correct it.
     if (field.type == FieldType::Currency) {
-        return QStringLiteral("MAX(MIN(ROUND(%1, 4), %2), -%2) IS ?")
-            .arg(col, Currency::max().toString());
+        return QStringLiteral("ShownMoney(%1) IS ?").arg(col);
     }
     // Text columns compare without regard to case, but another user who
     // changed only the letter case still changed the value: compare exactly.
@@ -361,7 +362,7 @@ void noteColumnsBeyondRange(sqlite3_stmt* handle, int first, const std::vector<F
             continue;
         }
         bool beyond = false;
-        Currency::fromStoredDouble(sqlite3_column_double(handle, col), &beyond);
+        shownStoredAmount(sqlite3_column_value(handle, col), &beyond);
         if (!beyond) {
             continue;
         }
@@ -886,11 +887,7 @@ bool DataSet::asBool(const QString& field) const {
 }
 
 Currency DataSet::asCurrency(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.metaType() == QMetaType::fromType<Currency>()) {
-        return v.value<Currency>();
-    }
-    return isNullValue(v) ? Currency() : Currency::fromDouble(v.toDouble());
+    return currencyOf(value(field));
 }
 
 QDate DataSet::asDate(const QString& field) const {

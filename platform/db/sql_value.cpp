@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -313,10 +314,51 @@ QString storedRow(sqlite3_stmt* stmt, const QString& schema, const QString& tabl
 
 }  // namespace
 
+std::optional<double> storedNumber(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_FLOAT:
+        case SQLITE_INTEGER:
+        case SQLITE_NULL:
+            return sqlite3_value_double(value);
+        case SQLITE_TEXT: {
+            // SQLite's own test, on a copy: the value may be a statement's
+            // column, which must stay as it was read.
+            sqlite3_value* copy = sqlite3_value_dup(value);
+            std::optional<double> number;
+            if (copy != nullptr) {
+                const int type = sqlite3_value_numeric_type(copy);
+                if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+                    number = sqlite3_value_double(copy);
+                }
+            }
+            sqlite3_value_free(copy);
+            return number;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+Currency shownStoredAmount(sqlite3_value* value, bool* beyond) {
+    if (const std::optional<double> number = storedNumber(value)) [[likely]] {
+        return Currency::fromStoredDouble(*number, beyond);
+    }
+    // No number: shown as the end of the range a leading minus points to.
+    *beyond = true;
+    bool negative = false;
+    if (sqlite3_value_type(value) == SQLITE_TEXT) {
+        const QString text = utf8(sqlite3_value_text(value)).trimmed();
+        negative = text.startsWith(QLatin1Char('-'));
+    }
+    return negative ? -Currency::max() : Currency::max();
+}
+
 Currency storedAmount(sqlite3_stmt* stmt, int col) {
-    const double value = sqlite3_column_double(stmt, col);
     bool beyond = false;
-    const Currency shown = Currency::fromStoredDouble(value, &beyond);
+    const Currency shown =
+        sqlite3_column_type(stmt, col) == SQLITE_FLOAT
+            ? Currency::fromStoredDouble(sqlite3_column_double(stmt, col), &beyond)
+            : shownStoredAmount(sqlite3_column_value(stmt, col), &beyond);
     if (!beyond) [[likely]] {
         return shown;
     }
@@ -372,6 +414,22 @@ QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
         default:
             return QVariant(columnText(stmt, col));
     }
+}
+
+Currency currencyOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        return value.value<Currency>();
+    }
+    if (!value.isValid() || value.isNull() ||
+        (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
+        return Currency();
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok) {
+        throw CurrencyRangeError(QStringLiteral("The amount is not a number."));
+    }
+    return Currency::fromDouble(number);
 }
 
 QVariant coerceToFieldType(const QVariant& value, FieldType type) {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace db {
 
@@ -50,13 +53,32 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Money as storedAmount() reads it.
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
 
+// The number a stored value stands for where money is read: a REAL or an
+// INTEGER as it is (NULL as 0); a TEXT only when it is exactly a number as
+// SQLite itself would store it in a money column (REAL affinity): digits
+// with a sign, a decimal point and an exponent as SQL writes numbers
+// ("191.2058", "-5", "1e3"), blanks before and after allowed as SQLite
+// allows them. Any other TEXT ('NaN', 'inf', 'abc', '0x10', '1,91.2058', '')
+// and every BLOB is no number: nothing.
+std::optional<double> storedNumber(sqlite3_value* value);
+// A stored value as money shows it (Currency::fromStoredDouble); one that
+// is no number (storedNumber) lies beyond the range too, at the end a
+// leading minus points to.
+Currency shownStoredAmount(sqlite3_value* value, bool* beyond);
+
 // The money in column `col` of the statement's current row. A value
-// beyond the range of money (an infinity included) is kept as one
-// (Currency::beyondRange), with the table, the row and the column it was
-// read from: it shows as the end of the range and refuses every
+// beyond the range of money (an infinity included), or no number at all
+// (storedNumber), is kept as one (Currency::beyondRange), with the table,
+// the row and the column it was read from: it shows as the end of the range and refuses every
 // calculation in words that say where it lies. Such a value is rare; only
 // then is the row looked up by its key.
 Currency storedAmount(sqlite3_stmt* stmt, int col);
+
+// A value as money: a Currency as it is (one beyond the range stays so),
+// no value as 0, a number or its text as the nearest amount. A value that
+// is no number, infinite or beyond the range of money raises
+// CurrencyRangeError: it is never taken for 0 or the end of the range.
+Currency currencyOf(const QVariant& value);
 
 // Converts a value to the form a field of `type` holds (used when code
 // assigns a double to a money field, a string to a date field and so on).

@@ -1284,6 +1284,9 @@ QString DataGrid::summaryUnit(int summary, const QModelIndex& group) const {
 }
 
 QString DataGrid::formatSummary(const SummaryItem& item, const QVariant& v) const {
+    if (v.metaType() == QMetaType::fromType<TotalBeyondRange>()) {
+        return totalBeyondRangeText();
+    }
     QString pattern = item.format;
     if (pattern.isEmpty() && item.kind != SummaryKind::Count) {
         const int shownUnder = indexOf(item.shownUnder());

@@ -105,8 +105,10 @@ bool toNumber(const QVariant& value, Number* out) {
         return false;
     }
     if (value.metaType() == QMetaType::fromType<db::Currency>()) {
+        const db::Currency amount = value.value<db::Currency>();
         out->kind = Number::Money;
-        out->i = value.value<db::Currency>().shownRaw();
+        out->i = amount.shownRaw();
+        out->beyondRange = amount.isBeyondRange();
         return true;
     }
     switch (value.typeId()) {
@@ -128,6 +130,10 @@ bool toNumber(const QVariant& value, Number* out) {
         default:
             return false;
     }
+}
+
+QString totalBeyondRangeText() {
+    return QStringLiteral("Beyond the range");
 }
 
 }  // namespace grid

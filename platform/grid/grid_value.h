@@ -29,9 +29,22 @@ inline bool operator==(const ValueKey& a, const ValueKey& b) {
 // A numeric reading of a value for summing: false for texts, dates and nulls.
 struct Number {
     enum Kind { Integer, Money, Real } kind = Integer;
-    qint64 i = 0;  // Integer: the value; Money: ten-thousandths
-    double d = 0;  // Real
+    qint64 i = 0;              // Integer: the value; Money: ten-thousandths
+    double d = 0;              // Real
+    bool beyondRange = false;  // Money read beyond the range of money (i the end it shows as)
 };
 bool toNumber(const QVariant& value, Number* out);
 
+// The total of amounts that lies beyond the range of money, or takes in an
+// amount read beyond it: there is no amount to show for it, and the grid
+// says so rather than show a figure the program cannot hold.
+struct TotalBeyondRange {
+    bool negative = false;
+    bool operator==(const TotalBeyondRange&) const = default;
+};
+// What a grid shows for it.
+QString totalBeyondRangeText();
+
 }  // namespace grid
+
+Q_DECLARE_METATYPE(grid::TotalBeyondRange)

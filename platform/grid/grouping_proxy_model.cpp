@@ -28,9 +28,10 @@ struct Sums {
     qint64 ints = 0;
     qint64 moneys = 0;
     qint64 reals = 0;
+    qint64 beyond = 0;  // amounts read beyond the range of money
     qint64 intSum = 0;
     // Wider than an amount: a column of amounts may sum beyond the range
-    // of money, and is then shown as the number it is.
+    // of money, which the total must tell rather than wrap.
     Fixed moneySum = 0;
     Fixed realFixed = 0;       // reals held exactly, in 2^-64ths
     long double realRest = 0;  // the other reals, in the order they came
@@ -61,6 +62,7 @@ struct Sums {
             case Number::Money:
                 moneySum += sign * n.i;
                 moneys += sign;
+                beyond += n.beyondRange ? sign : 0;
                 break;
             case Number::Real: {
                 Fixed f;
@@ -79,6 +81,7 @@ struct Sums {
     void merge(const Sums& o) {
         ints += o.ints;
         moneys += o.moneys;
+        beyond += o.beyond;
         reals += o.reals;
         intSum += o.intSum;
         moneySum += o.moneySum;
@@ -91,6 +94,10 @@ struct Sums {
         if (numbers == 0) {
             return QVariant();
         }
+        // No figure is made of an amount the program cannot hold.
+        if (beyond > 0) {
+            return QVariant::fromValue(TotalBeyondRange{moneySum < 0});
+        }
         if (reals > 0) {
             const long double total = static_cast<long double>(realFixed) / kFixedUnit + realRest +
                                       static_cast<long double>(intSum) +
@@ -99,12 +106,15 @@ struct Sums {
         }
         if (moneys > 0) {
             const Fixed raw = moneySum + Fixed(intSum) * db::Currency::kScale;
-            if (raw > db::Currency::max().raw() || raw < -db::Currency::max().raw()) {
-                const long double total = static_cast<long double>(raw) / db::Currency::kScale;
-                return QVariant(double(average ? total / numbers : total));
+            // An average of amounts lies within the range; their sum may not.
+            if (average) {
+                return QVariant::fromValue(db::Currency::fromRaw(
+                    db::roundHalfEven(static_cast<long double>(raw) / numbers)));
             }
-            const db::Currency total = db::Currency::fromRaw(static_cast<qint64>(raw));
-            return QVariant::fromValue(average ? total.dividedBy(numbers) : total);
+            if (raw > db::Currency::max().raw() || raw < -db::Currency::max().raw()) {
+                return QVariant::fromValue(TotalBeyondRange{raw < 0});
+            }
+            return QVariant::fromValue(db::Currency::fromRaw(static_cast<qint64>(raw)));
         }
         if (average) {
             return QVariant(double(intSum) / double(numbers));

@@ -6,6 +6,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 
+#include <algorithm>
+
 namespace {
 
 // A document kind as the member table gives it.
@@ -165,7 +167,7 @@ void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& conditio
     db::openDataSets(queries, {&dm.dmGeneral.queSample});
 }
 
-void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+bool RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
                        db::QueryRunner& queries) {
     std::vector<db::DataSet*> restricted;
     std::vector<db::DataSet*> following;
@@ -183,6 +185,12 @@ void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condit
     for (db::DataSet* ds : following) {
         ds->open();
     }
+    return restricted.empty() || std::any_of(restricted.begin(), restricted.end(),
+                                             [](const db::DataSet* ds) { return !ds->isEmpty(); });
+}
+
+QString NothingToPrintText() {
+    return QStringLiteral("There is nothing to print.");
 }
 
 bool IsFaultyCondition(const QString& databaseMessage) {

@@ -77,9 +77,13 @@ void RunCriteriaList(Tdm& dm, const TCriteriaKind& kind, const QString& conditio
 // Report: each of the kind's report queries with a text gets it
 // restricted by the condition, and they open on rows read by one run of
 // `queries`; then those without a text (detail queries that follow them)
-// open, in order. When the run fails, none of them is open.
-void RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
+// open, in order. When the run fails, none of them is open. False when
+// the queries the condition restricts found nothing: there is nothing to
+// print (NothingToPrintText()).
+bool RunCriteriaReport(Tdm& dm, const TCriteriaKind& kind, const QString& condition,
                        db::QueryRunner& queries = db::directQueries());
+// "There is nothing to print."
+QString NothingToPrintText();
 
 // Whether a database error's text says the condition is at fault (a
 // syntax error, a column or table it does not know, an unfinished text,

@@ -679,9 +679,11 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             giveBack(c, lot, LotUnits(l.Qty, l.Factor, lot.Factor), Changed::Balance);
             // The totals, taken back.
             if (UpdateRunningTotals(
-                    c.cached(QStringLiteral("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV "
-                                            "= RoundMoney(PtdIssV - ?), OnHand = OnHand + ? WHERE "
-                                            "LocID = ? AND ItemID = ?"))
+                    c
+                        .cached(QStringLiteral(
+                            "UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV "
+                            "= RoundMoney(StoredMoney(PtdIssV) - ?), OnHand = OnHand + ? WHERE "
+                            "LocID = ? AND ItemID = ?"))
                         .bindValues(q, l.ExtCost, q, l.LocID, l.ItemID),
                     [&] {
                         return InventoryTotalName(QStringLiteral("PtdIssV"), l.ItemID, l.LocID);
@@ -696,8 +698,10 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             }
             if (!headerID.trimmed().isEmpty()) {
                 UpdateRunningTotals(
-                    c.cached(QStringLiteral("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV - ?) "
-                                            "WHERE Type = ? AND ID = ?"))
+                    c
+                        .cached(QStringLiteral(
+                            "UPDATE Contact SET PtdIssV = RoundMoney(StoredMoney(PtdIssV) - ?) "
+                            "WHERE Type = ? AND ID = ?"))
                         .bindValues(l.ExtCost, headerType, headerID),
                     [&] {
                         return ContactTotalName(QStringLiteral("PtdIssV"), headerType, headerID);

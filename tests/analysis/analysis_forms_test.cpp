@@ -340,4 +340,37 @@ TEST_F(AnalysisForms, TheValuationListsValuesStoresAndKeepsItsRun) {
     EXPECT_EQ(Texts(*view->PrintToScreen()), first);
 }
 
+// The valuation query's footer totals the amounts listed: a total beyond
+// the range of money, or one that takes in an amount the file holds as no
+// amount, is said to be beyond the range, never shown as a figure.
+TEST_F(AnalysisForms, TheValuationQueryFooterSaysATotalIsBeyondTheRange) {
+    db::Connection& c = dm().InvDatabase;
+    // Each amount within the range; together beyond it.
+    c.exec(S("UPDATE Inventory SET PtdRecV = 900000000000000 WHERE ItemID = 'NUT'"));
+    // One amount no amount beside a small one: max - 5 would look a total.
+    c.exec(
+        S("UPDATE Inventory SET PtdAdjV = CASE LocID WHEN 'MAIN' THEN 'NaN' ELSE -5 END "
+          "WHERE ItemID = 'NUT'"));
+    c.exec(S("UPDATE Inventory SET PtdIssV = 2.5 WHERE ItemID = 'NUT'"));
+    frm->show();
+    frm->ShowModule(51);
+    auto* form = frm->Switcher().FormAs<TfrmInterfaceStockValuation>(51);
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->tbQuery, Qt::LeftButton);
+    grid::DataGrid* grid = form->dxdbgStockValuation;
+    ASSERT_GE(grid->recordCount(), 2);
+    const auto footer = [grid](const char* field) {
+        for (std::size_t i = 0; i < grid->summaries().size(); ++i) {
+            if (grid->summaries()[i].field == S(field)) {
+                return grid->summaryText(int(i));
+            }
+        }
+        return S("(no total)");
+    };
+    EXPECT_EQ(footer("PtdRecV"), S("Beyond the range"));
+    EXPECT_EQ(footer("PtdAdjV"), S("Beyond the range"));
+    // The others are the figures they are.
+    EXPECT_EQ(footer("PtdIssV"), QLocale().currencySymbol() + QLocale().toString(5.0, 'f', 2));
+}
+
 }  // namespace

@@ -483,6 +483,48 @@ TEST_F(BackupRestoreTest, ARestoredFileNeverMeetsAStrangersJournal) {
     }
 }
 
+// A database written in WAL mode (by another program, or a copy taken
+// while one was open) is looked into before it takes its place: that look
+// leaves no -wal or -shm beside the unpacked file, whether it is restored or
+// refused.
+TEST_F(BackupRestoreTest, ARestoreOfAFileInWalModeLeavesNothingBesideIt) {
+    const auto walCopy = [&](const QString& path, const QString& sql) {
+        writeFile(path, readFile(company));
+        db::Connection c;
+        c.open(path);
+        c.exec(sql);
+        EXPECT_EQ(c.scalar(S("PRAGMA journal_mode = WAL")).toString(), S("wal"));
+        c.close();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(20).mid(18, 2), QByteArray("\x02\x02", 2)) << "not in WAL mode";
+        return readFile(path);
+    };
+    const QByteArray ours = walCopy(dir.file(S("wal/company.zqv")),
+                                    S("UPDATE Company SET CompName = 'Written in WAL'"));
+    const QByteArray stranger = walCopy(dir.file(S("wal/other.zqv")), S("DROP TABLE Company"));
+    const struct {
+        const char* name;
+        QByteArray file;
+        QStringList left;
+    } cases[] = {
+        {"a company file", ours, {S("company.zqv")}},
+        {"a database that is no company file", stranger, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = dir.file(QString::fromUtf8(c.name) + S(".zqb"));
+        writeFile(archive, storedZip("company.zqv", c.file));
+        const QString folder = dir.file(QString::fromUtf8(c.name));
+        boxes.clear();
+        RestoreBackupFile(archive, folder, kPassword, company);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.left);
+    }
+    db::Connection restored;
+    restored.open(dir.file(S("a company file/company.zqv")));
+    EXPECT_EQ(restored.scalar(S("SELECT CompName FROM Company")).toString(), S("Written in WAL"));
+}
+
 // Nothing is replaced, nor made, by what is not a company file.
 TEST_F(BackupRestoreTest, WhatIsNotACompanyFileIsNeverRestored) {
     const QString archive = dir.file(S("notes.zqb"));

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -75,6 +77,50 @@ INSERT INTO Address (Type, ID, AddType, Add1) VALUES
     EXPECT_EQ(reporttest::allTexts(*doc).count(S("Alpha Stores")), 4);
     EXPECT_EQ(reporttest::allTexts(*doc).count(S("9 High St")), 2);
     EXPECT_FALSE(reporttest::allTexts(*doc).contains(S("Gamma")));
+}
+
+// Labels print addresses: with none to print (no contact has one, or none
+// meets the condition) the user is told so, and no blank page is shown.
+TEST_F(ListingPrintOut, LabelsWithNoAddressSayThereIsNothingToPrint) {
+    dm().InvDatabase.execScript(S(R"(
+INSERT INTO Contact (Type, ID, Name) VALUES ('C', 'C01', 'Alpha Stores'), ('V', 'V01', 'Gamma');
+)"));
+    const struct {
+        const char* what;
+        const char* address;
+        const char* condition;
+    } cases[] = {
+        {"no contact has an address", nullptr, ""},
+        {"no contact with an address meets the condition",
+         "INSERT INTO Address (Type, ID, AddType, Add1) VALUES ('C', 'C01', 'MAIL', '9 High St')",
+         "[Contact].[Type] = 'V'"},
+    };
+    frm->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.address != nullptr) {
+            dm().InvDatabase.exec(S(c.address));
+        }
+        auto* form = Enter<TfrmInterfaceLabel>(32);
+        ASSERT_NE(form, nullptr);
+        form->mmAdv->setPlainText(S(c.condition));
+        boxes.clear();
+        QTest::mouseClick(form->tbReport, Qt::LeftButton);
+        EXPECT_EQ(boxes.shown(),
+                  (std::vector<os::ShownMessage>{
+                      {os::MessageKind::Information, S("There is nothing to print.")}}));
+        EXPECT_EQ(frm->GetActiveModule(), 32);
+    }
+    // With an address to print, the labels are shown.
+    auto* form = Enter<TfrmInterfaceLabel>(32);
+    form->mmAdv->setPlainText(S("[Contact].[Type] = 'C'"));
+    boxes.clear();
+    QTest::mouseClick(form->tbReport, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(frm->GetActiveModule(), 58);
+    const auto doc = Shown();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(reporttest::allTexts(*doc).contains(S("9 High St")));
 }
 
 TEST_F(ListingPrintOut, TheAddressTypeIsTheAddresssColumn) {

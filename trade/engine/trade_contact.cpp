@@ -4,6 +4,7 @@
 #include "data/line_engine.h"
 #include "master/rules/address_book.h"
 #include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 #include "trade/engine/trade_document_kind.h"
 
 using db::Currency;
@@ -14,19 +15,12 @@ QString S(const char* text) {
     return QString::fromLatin1(text);
 }
 
-Currency currencyOf(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<Currency>()) {
-        return v.value<Currency>();
-    }
-    return Currency::fromDouble(v.toDouble());
-}
-
 }  // namespace
 
 TradeContactDefaults ContactDefaultsOf(const std::function<QVariant(const QString&)>& field) {
     TradeContactDefaults d;
     d.Name = field(S("Name")).toString();
-    d.Discount = currencyOf(field(S("Discount")));
+    d.Discount = db::currencyOf(field(S("Discount")));
     d.Terms = field(S("Terms")).toString();
     d.SalesPerson = field(S("SalesPerson")).toString();
     d.Attention = field(S("Contact")).toString();

@@ -142,11 +142,13 @@ std::unique_ptr<KindSql> makeKindSql(const TradeDocumentKindInfo& kind) {
                            "Discount, \"Discount$\", Tax, ExtPrice, Voided) VALUES (?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
                 .arg(d)),
-        db::PreparedSql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(%2 + ?) "
-                                       "WHERE LocID = ? AND ItemID = ?")
-                            .arg(q, v)),
         db::PreparedSql(
-            QStringLiteral("UPDATE Contact SET %1 = RoundMoney(%1 + ?) WHERE Type = ? AND ID = ?")
+            QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(StoredMoney(%2) + ?) "
+                           "WHERE LocID = ? AND ItemID = ?")
+                .arg(q, v)),
+        db::PreparedSql(
+            QStringLiteral(
+                "UPDATE Contact SET %1 = RoundMoney(StoredMoney(%1) + ?) WHERE Type = ? AND ID = ?")
                 .arg(v)),
         db::PreparedSql(QStringLiteral("SELECT Type, ID, Voided FROM %1 WHERE DocNo = ?").arg(h)),
         db::PreparedSql(

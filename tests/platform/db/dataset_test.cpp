@@ -302,6 +302,22 @@ TEST_F(DataSetTest, MoneyWithMoreDecimalsInTheFileIsNotAChange) {
     EXPECT_EQ(fileText("SELECT Price FROM Items WHERE Code = 'A1'"), "0.0600");
 }
 
+// An amount another program stored beyond the range, or as a text that is
+// no number, can be corrected: the write's check takes it for what was read.
+TEST_F(DataSetTest, AnAmountThatIsNoAmountCanBeCorrected) {
+    for (const char* stored : {"'NaN'", "'-Infinity'", "x'00'", "1e999", "-1e999"}) {
+        SCOPED_TRACE(stored);
+        other.exec(QStringLiteral("UPDATE Items SET Price = %1 WHERE Code = 'A1'").arg(stored));
+        DataSet ds("tblItems");
+        openTable(ds, "Items", "Code");
+        EXPECT_TRUE(ds.asCurrency("Price").isBeyondRange());
+        ds.edit();
+        ds.setValue("Price", QVariant::fromValue(Currency::fromRaw(600)));
+        ds.post();
+        EXPECT_EQ(fileText("SELECT Price FROM Items WHERE Code = 'A1'"), "0.0600");
+    }
+}
+
 TEST_F(DataSetTest, DeletingARowAnotherWorkstationDeletedFails) {
     DataSet ds("tblItems");
     openTable(ds, "Items", "Code");

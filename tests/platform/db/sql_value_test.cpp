@@ -1,10 +1,12 @@
 #include "platform/db/sql_value.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
+#include "platform/db/db_error.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -249,6 +251,110 @@ INSERT INTO Loose VALUES (1), (1e999);
     }
     EXPECT_EQ(conn.scalar("SELECT group_concat(CAST(Amount AS TEXT), ' ') FROM Loose").toString(),
               QStringLiteral("1.0 Inf"));
+}
+
+// Money another program stored as text or as a blob. A text is read as
+// the number it is only where SQLite itself would have stored that number
+// in the column (blanks around it allowed, as SQLite allows them); any
+// other text and every blob lies beyond the range at its place, as an
+// infinity does: never 0, never the number its first digits make. The
+// functions the posting SQL computes with see the same.
+TEST(StoredMoney, ATextThatIsNoExactNumberOrABlobIsBeyondTheRangeAtItsPlace) {
+    testsupport::TempDir dir;
+    db::Connection conn;
+    conn.open(dir.file("texts.zqv"), db::Connection::OpenMode::CreateNew);
+    // Declared as money SQLite keeps as written (a file of another program
+    // may be): a text stays a text, numbers too.
+    conn.execScript(R"(
+CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, ExtCost CURRENCY BLOB, PRIMARY KEY (DocNo, Num));
+)");
+    const struct {
+        QVariant stored;
+        bool beyond;
+        bool negative;
+        qint64 raw;  // as read, where it is an amount
+    } cases[] = {
+        {QStringLiteral("191.2058"), false, false, 1912058},
+        {QStringLiteral("-5"), false, false, -50000},
+        {QStringLiteral("1e3"), false, false, 10000000},
+        {QStringLiteral(" 12.5 "), false, false, 125000},
+        {QStringLiteral("+.5"), false, false, 5000},
+        {QStringLiteral("NaN"), true, false, 0},
+        {QStringLiteral("inf"), true, false, 0},
+        {QStringLiteral("-Infinity"), true, true, 0},
+        {QStringLiteral("abc"), true, false, 0},
+        {QStringLiteral("0x10"), true, false, 0},
+        {QStringLiteral("1,91.2058"), true, false, 0},
+        {QStringLiteral("-1,91.2058"), true, true, 0},
+        {QStringLiteral("5e"), true, false, 0},
+        {QStringLiteral(""), true, false, 0},
+        {QStringLiteral("1e999"), true, false, 0},
+        {QByteArray("\x40\x08", 2), true, false, 0},
+        {QByteArray("191.2058"), true, false, 0},
+    };
+    const QString refusal = QStringLiteral(
+        "The amount in Lines (DocNo 2, Num 1): ExtCost is beyond the largest amount there can "
+        "be, 922,337,203,685,477.5807 either way, and cannot be used. Please correct it.");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored.toString().toStdString() + " " + k.stored.typeName());
+        conn.exec("DELETE FROM Lines");
+        conn.exec("INSERT INTO Lines VALUES (2, 1, ?)", {k.stored});
+        ASSERT_EQ(conn.scalar("SELECT typeof(ExtCost) FROM Lines").toString(),
+                  k.stored.typeId() == QMetaType::QString ? "text" : "blob");
+        db::Statement st(conn, QStringLiteral("SELECT ExtCost FROM Lines WHERE DocNo = 2"));
+        ASSERT_TRUE(st.next());
+        const Currency amount = st.value(0).value<Currency>();
+        EXPECT_EQ(amount.isBeyondRange(), k.beyond);
+        // SQL that computes with the stored amount, as a running total
+        // does, and the search for the rows that hold such an amount.
+        const auto posted = [&] {
+            return conn.exec("UPDATE Lines SET ExtCost = RoundMoney(StoredMoney(ExtCost) + 1)");
+        };
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM Lines WHERE MoneyBeyondRange(ExtCost)").toInt(),
+                  k.beyond ? 1 : 0);
+        if (!k.beyond) {
+            EXPECT_EQ(amount.raw(), k.raw);
+            EXPECT_EQ(posted(), 1);
+            EXPECT_EQ(conn.scalar("SELECT ExtCost FROM Lines").toDouble(),
+                      double(k.raw + Currency::kScale) / Currency::kScale);
+            continue;
+        }
+        EXPECT_EQ(amount, k.negative ? -Currency::max() : Currency::max());
+        EXPECT_EQ(amount.storedPlace().text(), "Lines (DocNo 2, Num 1): ExtCost");
+        try {
+            (void)(amount - Currency::fromRaw(1));
+            ADD_FAILURE() << "computed";
+        } catch (const db::StoredAmountBeyondRange& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+        }
+        try {
+            posted();
+            ADD_FAILURE() << "posted";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::BeyondRange);
+        }
+        EXPECT_THROW(conn.scalar("SELECT RoundMoney(ExtCost) FROM Lines"), db::DbError);
+        // The file keeps what it held.
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM Lines WHERE ExtCost IS ?", {k.stored}).toInt(),
+                  1);
+    }
+}
+
+// Money as code takes it from a value that is no Currency (a computed
+// column, a field of another type): a number is the nearest amount, and a
+// value that is no number or an infinity is refused, never taken for 0.
+TEST(StoredMoney, AValueThatIsNoAmountIsRefusedAsMoney) {
+    EXPECT_EQ(db::currencyOf(QVariant(191.2058)), Currency::fromRaw(1912058));
+    EXPECT_EQ(db::currencyOf(QVariant(QStringLiteral("-5"))), Currency::fromRaw(-50000));
+    EXPECT_EQ(db::currencyOf(QVariant()), Currency());
+    for (const QVariant& v :
+         {QVariant(std::numeric_limits<double>::quiet_NaN()),
+          QVariant(std::numeric_limits<double>::infinity()),
+          QVariant(-std::numeric_limits<double>::infinity()), QVariant(QStringLiteral("abc")),
+          QVariant(QStringLiteral("1,91.2058")), QVariant(1e300)}) {
+        SCOPED_TRACE(v.toString().toStdString());
+        EXPECT_THROW(db::currencyOf(v), db::CurrencyRangeError);
+    }
 }
 
 }  // namespace

@@ -135,23 +135,37 @@ TEST_F(GroupingProxy, GroupsByOneColumnWithFooterTotalsAndSortedRecords) {
               (QStringList{"R zip", "R bolt", "R ink", "F -1.5000 3"}));
 }
 
-// Amounts each within the range of money may sum beyond it: the total is
-// the number it is, neither wrapped nor cut to the largest amount.
-TEST_F(GroupingProxy, AColumnOfAmountsSummingBeyondTheRangeShowsItsTrueTotal) {
+// Amounts each within the range of money may sum beyond it, and an amount
+// the file holds beyond it takes any total with it: such a total is said to
+// be beyond the range, neither wrapped, cut to the largest amount nor shown
+// as a figure. An edit that takes the amount out makes it money again.
+TEST_F(GroupingProxy, ATotalBeyondTheRangeOfMoneyIsToldAsSuch) {
     const qint64 top = Currency::max().raw();
     model = makeModel({{"A", "x", "one", 1, top},
                        {"A", "x", "two", 1, top},
                        {"B", "x", "three", 1, -top},
-                       {"B", "x", "four", 1, -top}});
+                       {"B", "x", "four", 1, -top},
+                       {"C", "x", "five", 1, 50000},
+                       {"C", "x", "six", 1, -50000}});
+    const Currency onFile = Currency::beyondRange(
+        {QStringLiteral("Lots"), QStringLiteral("AutoKey 1"), QStringLiteral("Cost")}, false);
+    model->item(4, Amount)->setData(QVariant::fromValue(onFile), grid::ValueRole);
     proxy.setSourceModel(model.get());
     proxy.setGroupFootersVisible(true);
+    proxy.setSummaries({{Amount, SummaryKind::Sum}, {Amount, SummaryKind::Average}});
     proxy.setGrouping({{Location, Qt::AscendingOrder}});
-    const QVariant a = proxy.summaryValue(0, proxy.index(0, 0));
-    const QVariant b = proxy.summaryValue(0, proxy.index(1, 0));
-    EXPECT_EQ(a.typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(a.toDouble(), 2 * 922337203685477.5807);
-    EXPECT_DOUBLE_EQ(b.toDouble(), -2 * 922337203685477.5807);
-    // Back within the range, the total is money again.
+    const QModelIndex a = proxy.index(0, 0), b = proxy.index(1, 0), c = proxy.index(2, 0);
+    EXPECT_EQ(proxy.summaryValue(0, a), QVariant::fromValue(grid::TotalBeyondRange{false}));
+    EXPECT_EQ(proxy.summaryValue(0, b), QVariant::fromValue(grid::TotalBeyondRange{true}));
+    // max - 5 would look a total.
+    EXPECT_EQ(proxy.summaryValue(0, c), QVariant::fromValue(grid::TotalBeyondRange{false}));
+    EXPECT_EQ(proxy.summaryValue(1, c), QVariant::fromValue(grid::TotalBeyondRange{false}));
+    // An average of amounts within the range is one, however large.
+    EXPECT_EQ(proxy.summaryValue(1, a), QVariant::fromValue(Currency::max()));
+    EXPECT_EQ(proxy.summaryValue(0), QVariant::fromValue(grid::TotalBeyondRange{false}));
+    // The amount on file corrected: the totals are money again.
+    model->item(4, Amount)->setData(QVariant::fromValue(Currency::fromRaw(50000)), grid::ValueRole);
+    EXPECT_EQ(proxy.summaryValue(0, c), QVariant::fromValue(Currency()));
     EXPECT_EQ(proxy.summaryValue(0), QVariant::fromValue(Currency()));
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using db::Currency;
@@ -223,6 +225,42 @@ TEST_F(TradeContact, ChoosingAContactFillsDefaultsPricesAndAddresses) {
     EXPECT_EQ(ch.SalesPerson, S("Hal"));
     EXPECT_EQ(ch.Attention, S("Ms Rook"));
     EXPECT_EQ(ch.Shipment, S("Courier"));
+}
+
+// A file another program wrote may declare a contact's discount a plain
+// number, and hold an infinity there: read through the contact's data set,
+// it is refused as money, never taken for a discount of 0.
+TEST_F(TradeContact, ADiscountThatIsNoAmountIsRefusedNotTakenForZero) {
+    conn.exec(S("PRAGMA writable_schema = ON"));
+    ASSERT_EQ(conn.exec(S("UPDATE sqlite_master SET sql = replace(sql, '\"Discount\" CURRENCY "
+                          "REAL', '\"Discount\" DOUBLE') WHERE type = 'table' AND name = "
+                          "'Contact'")),
+              1);
+    conn.exec(S("PRAGMA writable_schema = OFF"));
+    const QString file = conn.path();
+    conn.close();
+    conn.open(file);
+    ASSERT_EQ(conn.scalar(S("SELECT type FROM pragma_table_info('Contact') WHERE name = "
+                            "'Discount'"))
+                  .toString(),
+              S("DOUBLE"));
+    for (const double discount :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(discount);
+        conn.exec(S("UPDATE Contact SET Discount = ? WHERE Type = 'C' AND ID = 'ACME'"),
+                  {discount});
+        try {
+            contact(S("C"), S("ACME"));
+            ADD_FAILURE() << "taken as a discount";
+        } catch (const db::CurrencyRangeError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      S("The amount is beyond the largest amount there can be, "
+                        "922,337,203,685,477.5807 either way."));
+        }
+    }
+    // A number stays the discount it is.
+    conn.exec(S("UPDATE Contact SET Discount = 7.5 WHERE Type = 'C' AND ID = 'ACME'"));
+    EXPECT_EQ(contact(S("C"), S("ACME"))->Discount, money("7.5"));
 }
 
 TEST_F(TradeContact, AContactWithoutAddressesOrNoneChosenLeavesListsEmpty) {
