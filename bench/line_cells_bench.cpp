@@ -4,19 +4,22 @@
 // (the repaint included) run before the clock stops. On a new Receive
 // (the stock grid) and a new Quotation (the trade grid) of the generated
 // company of 100,000 items (BENCH_ITEMS; 20 contacts, BENCH_CONTACTS, the
-// company of open_bench), three lines are typed: on each, the Item ID of
-// an item near the start, the middle or the end of the item list key by
-// key, Tab, the description of another item key by key, Tab, and Down to
-// the next line. The document is then dropped (New, its question answered
-// No) and the next one typed.
+// company of open_bench), four lines are typed: on each of three, the
+// Item ID of an item near the start, the middle or the end of the item
+// list key by key, Tab, the description of another item key by key, Tab,
+// and Down to the next line; on the fourth, the beginning of an ID and of
+// a description, each taken as the list completes it by Tab (after the
+// file was asked for the text typed). The document is then dropped (New,
+// its question answered No) and the next one typed.
 //
 // Each action gives `<action>_min_ms`, `<action>_med_ms` and its worst
 // single key `<action>_max_ms`: `first_key` (the first key of the Item ID
 // cell, which opens its editor), `id_key_<place>` (each further key of
 // the ID), `tab_id_<place>` (Tab out of the Item ID), `desc_first_key`,
 // `desc_key` and `tab_desc` (the Description cell likewise), `down` (Down
-// to a new line). The goal is 50 ms a key, 100 ms for a key that opens an
-// editor.
+// to a new line); on the fourth line `id_key_completed`,
+// `tab_id_completed` and `tab_desc_completed`. The goal is 50 ms a key, 100 ms for a key that opens
+// an editor.
 //
 // The floor is the honest minimum of the same keys: the same forms and
 // keys on the generated company of 100 items (`floor_<action>_*`, and
@@ -155,9 +158,12 @@ class Side {
 };
 
 struct Line {
-    const char* place;  // "start", "mid", "end"
+    const char* place;  // "start", "mid", "end", "completed"
     QString itemId;     // typed into Item ID
     QString desc;       // typed into Description: another item's
+    // The ID and the description are the beginnings of others, taken as
+    // the list completes them.
+    bool completed = false;
 };
 
 // The items typed: near the start, the middle and the end of the item
@@ -167,9 +173,11 @@ std::vector<Line> linesFor(int items) {
     const auto desc = [](int i) { return QStringLiteral("Item number %1").arg(i + 1); };
     // The last in the list's order is the largest of the five-digit IDs.
     const int last = std::min(items, 99999) - 1;
+    // "I5000" offers I50000; "Item numb" offers "Item number 1".
     return {{"start", id(1), desc(2)},
             {"mid", id(items / 2), desc(items / 2 + 1)},
-            {"end", id(last), desc(last - 1)}};
+            {"end", id(last), desc(last - 1)},
+            {"completed", id(items / 2 + 2).chopped(1), QStringLiteral("Item numb"), true}};
 }
 
 void check(bool ok, const char* what) {
@@ -253,7 +261,7 @@ double typeDocument(Side& side, const std::vector<Line>& lines, Actions* into,
         for (int k = 1; k < desc.size(); ++k) {
             add("desc_key", descKeyAction(desc[k]));
         }
-        add("tab_desc", tabDescAction());
+        add(line.completed ? "tab_desc_completed" : "tab_desc", tabDescAction());
         check(side.column() != QLatin1String("ProductDesc"), "Tab stayed in the Description");
         if (n + 1 < lines.size()) {
             add("down", downAction());
