@@ -4,6 +4,7 @@
 #include "analysis/layouts/analysis_layouts.h"
 #include "analysis/layouts/multi_dimension_layout.h"
 #include "analysis/stock_ledger_report.h"
+#include "app/lookup_binding.h"
 #include "app/lookup_form.h"
 #include "app/module_switcher.h"
 #include "app/quantity_columns.h"
@@ -436,13 +437,13 @@ void TfrmInterfaceMultiDimension::FormCreate() {
         vendors_ = std::make_unique<db::DataSetModel>(&lookups.queVendor);
         items_ = std::make_unique<db::DataSetModel>(&lookups.queItem);
         for (widgets::LookupCombo* box : {rxdblkCustomerFrom, rxdblkCustomerTo}) {
-            box->setLookup(customers_.get(), S("ID"), {S("ID"), S("Name")});
+            BindLookup(*box, *customers_, S("ID"), {S("ID"), S("Name")});
         }
         for (widgets::LookupCombo* box : {rxdblkVendorFrom, rxdblkVendorTo}) {
-            box->setLookup(vendors_.get(), S("ID"), {S("ID"), S("Name")});
+            BindLookup(*box, *vendors_, S("ID"), {S("ID"), S("Name")});
         }
         for (widgets::LookupCombo* box : {rxdblkItemFrom, rxdblkItemTo}) {
-            box->setLookup(items_.get(), S("ItemID"), {S("ItemID"), S("ItemDesc")});
+            BindLookup(*box, *items_, S("ItemID"), {S("ItemID"), S("ItemDesc")});
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "master/address_info_form.h"
 
 #include "app/icon_table.h"
+#include "app/lookup_binding.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
@@ -60,7 +61,7 @@ TfrmAddressInfo::TfrmAddressInfo(TModuleSwitcher& switcher) : switcher_(switcher
     rxdblkID->setObjectName(S("rxdblkID"));
     rxdblkID->lineEdit()->setMaxLength(20);
     ownersModel_ = std::make_unique<db::DataSetModel>(&owners());
-    rxdblkID->setLookup(ownersModel_.get(), S("ID"), {S("ID"), S("Name")});
+    BindLookup(*rxdblkID, *ownersModel_, S("ID"), {S("ID"), S("Name")});
     rxdblkID->setDropDownRows(8);
     lblOwnerName = new QLabel(gbDetails);
     lblOwnerName->setObjectName(S("lblOwnerName"));

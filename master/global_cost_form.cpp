@@ -1,5 +1,6 @@
 #include "master/global_cost_form.h"
 
+#include "app/lookup_binding.h"
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "app/progress_ani.h"
@@ -131,16 +132,16 @@ TfrmGlobalCost::TfrmGlobalCost(TModuleSwitcher& switcher) : switcher_(switcher) 
         vendors_ = std::make_unique<db::DataSetModel>(&lookups.queVendor);
         locations_ = std::make_unique<db::DataSetModel>(&lookups.queLocation);
         for (widgets::LookupCombo* box : {lcItemFrom, lcItemTo}) {
-            box->setLookup(items_.get(), S("ItemID"), {S("ItemID"), S("ItemDesc")});
+            BindLookup(*box, *items_, S("ItemID"), {S("ItemID"), S("ItemDesc")});
         }
         for (widgets::LookupCombo* box : {lcCustomerFrom, lcCustomerTo}) {
-            box->setLookup(customers_.get(), S("ID"), {S("ID"), S("Name")});
+            BindLookup(*box, *customers_, S("ID"), {S("ID"), S("Name")});
         }
         for (widgets::LookupCombo* box : {lcVendorFrom, lcVendorTo}) {
-            box->setLookup(vendors_.get(), S("ID"), {S("ID"), S("Name")});
+            BindLookup(*box, *vendors_, S("ID"), {S("ID"), S("Name")});
         }
         for (widgets::LookupCombo* box : {lcLocFrom, lcLocTo}) {
-            box->setLookup(locations_.get(), S("LocID"), {S("LocID"), S("LocDesc")});
+            BindLookup(*box, *locations_, S("LocID"), {S("LocID"), S("LocDesc")});
         }
     }
     RefreshBackground();

@@ -1,6 +1,7 @@
 #include "stock/bom_form.h"
 
 #include "app/icon_table.h"
+#include "app/lookup_binding.h"
 #include "app/lookup_form.h"
 #include "app/module_host.h"
 #include "data/app_context.h"
@@ -211,9 +212,9 @@ TfrmBOM::TfrmBOM(TModuleSwitcher& switcher) : TfrmStockDocument(switcher, bomSpe
         itemModel_ = std::make_unique<db::DataSetModel>(&lookup.queItem);
         unitModel_ = std::make_unique<db::DataSetModel>(&lookup.queConversion);
         locationModel_ = std::make_unique<db::DataSetModel>(&lookup.queLocation);
-        rxdblkItem->setLookup(itemModel_.get(), S("ItemID"), {S("ItemID"), S("ItemDesc")});
-        rxdblkUOM->setLookup(unitModel_.get(), S("ConvertedUOM"), {S("ConvertedUOM")});
-        rxdblkLoc->setLookup(locationModel_.get(), S("LocID"), {S("LocID"), S("LocDesc")});
+        BindLookup(*rxdblkItem, *itemModel_, S("ItemID"), {S("ItemID"), S("ItemDesc")});
+        BindLookup(*rxdblkUOM, *unitModel_, S("ConvertedUOM"), {S("ConvertedUOM")});
+        BindLookup(*rxdblkLoc, *locationModel_, S("LocID"), {S("LocID"), S("LocDesc")});
         BuildOffsetPage(dm().queStockIn, bomPageSpec());
     }
     connect(rxdblkItem, &widgets::LookupCombo::keyChanged, this, &TfrmBOM::rxdblkItemChange);

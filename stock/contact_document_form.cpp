@@ -1,5 +1,6 @@
 #include "stock/contact_document_form.h"
 
+#include "app/lookup_binding.h"
 #include "data/app_context.h"
 #include "data/messages.h"
 #include "data/tdm.h"
@@ -74,7 +75,7 @@ TfrmContactDocument::TfrmContactDocument(TModuleSwitcher& switcher, TStockDocume
 
     if (AppContext::current() != nullptr) {
         contactModel_ = std::make_unique<db::DataSetModel>(&dm().tblContact);
-        rxdblkContact->setLookup(contactModel_.get(), S("ID"), {S("ID"), S("Name")});
+        BindLookup(*rxdblkContact, *contactModel_, S("ID"), {S("ID"), S("Name")});
     }
     connect(cbType, &QComboBox::currentIndexChanged, this, &TfrmContactDocument::cbTypeChange);
     connect(rxdblkContact, &widgets::LookupCombo::keyChanged, this,

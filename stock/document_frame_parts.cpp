@@ -8,7 +8,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/money_edit.h"
-#include "platform/widgets/wait_cursor.h"
 #include "stock/lines/item_display_filter.h"
 
 #include <QCheckBox>
@@ -150,35 +149,14 @@ void ShowTaxNames(const TDocumentFooterEdits& footer, const QString& tax1, const
     footer.lblTax2->setText(n2 + QStringLiteral(" :"));
 }
 
-void RequeryKeeping(db::DataSet& header, const QString& keyField) {
-    const QVariant was = header.isEmpty() ? QVariant() : header.value(keyField);
-    const int row = header.recNo();
-    header.requery();
-    if (header.isEmpty()) {
-        return;
-    }
-    if (!was.isValid() || !header.locate(keyField, {was})) {
-        header.moveTo(std::min(std::max(row, 0), header.recordCount() - 1));
-    }
-}
-
 namespace {
 
-// A table of the look-ups read again, keeping its current row, after the
-// file was found to hold a row it lacks.
-bool ReadAgain(db::DataSet& table, const QString& keyField) {
-    if (!table.isOpen()) {
-        return false;
-    }
-    const widgets::WaitCursor wait;
-    RequeryKeeping(table, keyField);
-    return true;
-}
-
+// dm's tblItem read again when the file holds an item it would show whose
+// ID, or with `byDescription` whose ID or description, is `text`.
 bool ItemInFileReadAgain(const QString& text, bool byDescription) {
-    Tdm& d = dm();
-    return ShownItemInFile(d.InvDatabase, text, byDescription, CurrentItemDisplayFlags()) &&
-           ReadAgain(d.tblItem, QStringLiteral("ItemID"));
+    db::DataSet& items = dm().tblItem;
+    return LookAgainInFile(items, QStringLiteral("ItemID"), text) ||
+           (byDescription && LookAgainInFile(items, QStringLiteral("ItemDesc"), text));
 }
 
 }  // namespace
@@ -214,13 +192,7 @@ void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations) 
     column.lookup.listFields = {QStringLiteral("LocID"), QStringLiteral("LocDesc")};
     column.lookup.unknownText = QString::fromUtf8(kUnknownLocationText);
     column.lookup.reread = [](const QString& id) {
-        Tdm& d = dm();
-        return d.InvDatabase.isOpen() &&
-               d.InvDatabase
-                       .scalar(QStringLiteral("SELECT count(*) FROM Location WHERE LocID = ?"),
-                               {id.trimmed()})
-                       .toInt() > 0 &&
-               ReadAgain(d.tblLocation, QStringLiteral("LocID"));
+        return LookAgainInFile(dm().tblLocation, QStringLiteral("LocID"), id);
     };
 }
 

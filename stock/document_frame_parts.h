@@ -6,6 +6,7 @@
 // list of the lines grid. Each document frame builds its own pages around
 // them; a rule mended here is mended for every document.
 
+#include "app/lookup_binding.h"
 #include "platform/grid/data_grid.h"
 
 #include <QStringList>
@@ -90,7 +91,3 @@ TDocumentFooterEdits NewDocumentFooterEdits(QWidget* box);
 // The tax names on their boxes and labels ("Tax 1" and "Tax 2" for blank
 // names); an "&" in a name shows as itself.
 void ShowTaxNames(const TDocumentFooterEdits& footer, const QString& tax1, const QString& tax2);
-
-// After the list was read again: the row of `key` current again, or the
-// row at the same place when it is gone.
-void RequeryKeeping(db::DataSet& header, const QString& keyField);

@@ -1,6 +1,7 @@
 #include "stock/transfer_form.h"
 
 #include "app/icon_table.h"
+#include "app/lookup_binding.h"
 #include "app/module_host.h"
 #include "data/app_context.h"
 #include "data/data_modules.h"
@@ -106,8 +107,8 @@ TfrmTransfer::TfrmTransfer(TModuleSwitcher& switcher)
     if (AppContext::current() != nullptr) {
         fromModel_ = std::make_unique<db::DataSetModel>(&dm().tblLocation);
         toModel_ = std::make_unique<db::DataSetModel>(&dm().tblLocation);
-        rxdblkLocFrom->setLookup(fromModel_.get(), S("LocID"), {S("LocID"), S("LocDesc")});
-        rxdblkLocTo->setLookup(toModel_.get(), S("LocID"), {S("LocID"), S("LocDesc")});
+        BindLookup(*rxdblkLocFrom, *fromModel_, S("LocID"), {S("LocID"), S("LocDesc")});
+        BindLookup(*rxdblkLocTo, *toModel_, S("LocID"), {S("LocID"), S("LocDesc")});
         TOffsetPageSpec offset = TOffsetPage::QuantityPage(S("Proposed"), S("ItemID"));
         offset.OffsetTabName = S("tsMain");
         offset.ReferenceTabName = S("tsReference");

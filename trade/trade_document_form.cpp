@@ -1,6 +1,7 @@
 #include "trade/trade_document_form.h"
 
 #include "app/icon_table.h"
+#include "app/lookup_binding.h"
 #include "app/lookup_form.h"
 #include "app/module_host.h"
 #include "app/module_registry.h"
@@ -472,7 +473,7 @@ void TfrmTradeDocument::buildOrderInfo() {
 void TfrmTradeDocument::bindTables() {
     BindModels(Detail(), listColumns(kind_));
     contactModel_ = std::make_unique<db::DataSetModel>(&dm().tblContact);
-    rxdblkContact->setLookup(contactModel_.get(), S("ID"), {S("ID"), S("Name")});
+    BindLookup(*rxdblkContact, *contactModel_, S("ID"), {S("ID"), S("Name")});
     bindLines(false);
 }
 

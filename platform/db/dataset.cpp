@@ -1711,6 +1711,44 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool par
     return false;
 }
 
+bool DataSet::showsInFile(const QString& field, const QVariant& value) const {
+    if (memory_ || !isOpen() || connection_ == nullptr || !connection_->isOpen() ||
+        fieldIndex(field) < 0 || isNullValue(value)) {
+        return false;
+    }
+    // The data set's own select, narrowed: SQLite takes the condition into
+    // the select (and to the key's index) rather than reading it whole.
+    const bool text = value.typeId() == QMetaType::QString;
+    Statement st(
+        *connection_,
+        QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?%3")
+            .arg(buildSelect(), quoteIdentifier(fields_[std::size_t(fieldIndex(field))].name),
+                 text ? QStringLiteral(" COLLATE NOCASE") : QString()));
+    selectBinding().bindTo(st);
+    st.bind(st.parameterCount(), text ? QVariant(value.toString().trimmed()) : value);
+    const bool useFilter = filtered_ && filter_;
+    const int first = hasRowIdColumn_ ? 1 : 0;
+    while (st.next()) {
+        if (!useFilter) {
+            return true;
+        }
+        // The filter reads the row as it would read it among the rows.
+        DataSet row;
+        row.setFieldDefs(fields_);
+        std::vector<QVariant> values;
+        for (int c = first; c < st.columnCount(); ++c) {
+            values.push_back(st.value(c));
+        }
+        row.setRows({std::move(values)});
+        bool shown = false;
+        row.forEachRow([&](const RowRef& ref) { shown = filter_(ref); });
+        if (shown) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ------------------------------------------------------------- master-detail
 
 void DataSet::setMaster(DataSet* master, const QString& masterFields, const QString& detailFields) {

@@ -258,6 +258,13 @@ class DataSet : public QObject {
     // Case-insensitive search over the visible rows for values of
     // "A;B"-style fields; moves to the row found. Partial matches a prefix.
     bool locate(const QString& fields, const QVariantList& values, bool partialKey = false);
+    // Whether the file holds a row that this data set, read again, would
+    // show (its select, its parameters, its filter) whose `field` is
+    // `value`, letter case aside: a row its rows may lack, added since
+    // they were read (on another workstation). One query, its select
+    // narrowed to that value: keyed where the field is a key. False for a
+    // data set of rows in memory, or closed.
+    bool showsInFile(const QString& field, const QVariant& value) const;
 
     // ----- master-detail: shows only the rows whose detail fields equal
     // the master's current values; new rows take those values.

@@ -1215,9 +1215,10 @@ QString GridDelegate::refusal(QWidget* editor) const {
         if (typed.isEmpty()) {
             return QString();
         }
-        // Before a text that names nothing is refused, the file is asked
-        // for it: the list may lack a row added since it was read.
-        if (e->row() < 0 && e->choices().empty()) {
+        // Before a text that names nothing is refused, or a completion is
+        // taken in place of the text typed, the file is asked for the text
+        // typed: the list may lack a row added since it was read.
+        if ((e->row() < 0 && e->choices().empty()) || e->takesCompletion()) {
             e->lookAgain();
         }
         if (e->row() >= 0) {

@@ -153,16 +153,33 @@ int LookupEdit::resolve(std::vector<int>* several) const {
     return -1;
 }
 
+bool LookupEdit::takesCompletion() const {
+    if (foldedLookupText(typed_).isEmpty() ||
+        foldedLookupText(typed_) == foldedLookupText(text())) {
+        return false;
+    }
+    return index_->rowsOfText(typed_).empty() && index_->rowOfKey(typed_) < 0 && row() >= 0;
+}
+
 bool LookupEdit::lookAgain() {
-    const QString shown = text().trimmed();
-    if (!reread_ || shown.isEmpty() || shown == lookedFor_) {
+    // The text typed: the same as the text shown, but for a completion.
+    const QString typed = typed_.trimmed();
+    if (!reread_ || typed.isEmpty() || typed == lookedFor_) {
         return false;
     }
     // Asked again at the user's next try (the row may have been added
     // meanwhile), not again while this one is handled.
-    lookedFor_ = shown;
+    lookedFor_ = typed;
     QTimer::singleShot(0, this, [this] { lookedFor_.clear(); });
-    return reread_(shown);
+    if (!reread_(typed)) {
+        return false;
+    }
+    if (text() != typed_ &&
+        (!index_->rowsOfText(typed_).empty() || index_->rowOfKey(typed_) >= 0)) {
+        // What was typed is taken, not the rest the list offered.
+        setText(typed_);
+    }
+    return true;
 }
 
 void LookupEdit::keyPressEvent(QKeyEvent* event) {

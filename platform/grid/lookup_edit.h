@@ -49,11 +49,18 @@ class LookupEdit : public QLineEdit {
 
     // A text that names no row may name one the list lacks, added since
     // the list was read (elsewhere, by someone else): `reread` is asked
-    // whether it is there and, when it is, reads the list again.
+    // whether it is there and, when it is, reads the list again. So may a
+    // text typed that the list only completes (A10 typed, A100 offered):
+    // the file may hold A10 itself.
     void setReread(Reread reread) { reread_ = std::move(reread); }
-    // Asks `reread` about the text shown, once for each try of the user's
-    // (a refusal is looked at several times while one key is handled);
-    // true when the list was read again.
+    // Whether the row the text names is a completion offered after what
+    // was typed, which itself names no row of the list.
+    bool takesCompletion() const;
+    // Asks `reread` about the text typed (the completion offered aside),
+    // once for each try of the user's (a refusal is looked at several
+    // times while one key is handled); true when the list was read again.
+    // The offered rest goes once the text typed names a row of the list
+    // read again.
     bool lookAgain();
 
     bool isPopupVisible() const;

@@ -68,6 +68,8 @@ void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
     }
     connections_.clear();
     model_ = model;
+    // The file behind another list is another question.
+    reread_ = nullptr;
     {
         const QSignalBlocker quiet(this);
         setModel(model != nullptr ? model : empty_);
@@ -263,9 +265,14 @@ bool LookupCombo::settle(QString* why) {
         return true;
     }
     // A key typed whole is that key, even where the completion offers a
-    // longer one that comes first in the list (C1 typed, C10 offered).
+    // longer one that comes first in the list (C1 typed, C10 offered), and
+    // even where only the file holds it yet.
     const QString typed = typedBeforeOffer();
     if (const int row = typed.isEmpty() ? -1 : findKey(typed); row >= 0) {
+        choose(row);
+        return true;
+    }
+    if (const int row = findKeyInFile(typed.isEmpty() ? text : typed); row >= 0) {
         choose(row);
         return true;
     }
@@ -284,6 +291,31 @@ bool LookupCombo::settle(QString* why) {
         *why = message;
     }
     return false;
+}
+
+int LookupCombo::findKeyInFile(const QString& typed) {
+    if (!reread_ || typed.isEmpty()) {
+        return -1;
+    }
+    // Reading the list again puts the chosen key's text back into the box:
+    // what the user typed, the completion with it, stays if nothing is
+    // taken.
+    QLineEdit* edit = lineEdit();
+    const QString shown = edit->text();
+    const int start = edit->selectionStart();
+    const int length = edit->selectionLength();
+    if (!reread_(typed)) {
+        return -1;
+    }
+    const int row = findKey(typed);
+    if (row < 0 && edit->text() != shown) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(shown);
+        if (start >= 0) {
+            edit->setSelection(start, length);
+        }
+    }
+    return row;
 }
 
 bool LookupCombo::event(QEvent* event) {

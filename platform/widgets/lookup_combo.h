@@ -25,6 +25,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QTreeView;
 
@@ -66,6 +68,15 @@ class LookupCombo : public QComboBox {
     // How a text that names no row is refused, with %1 for the text.
     void setUnknownText(const QString& text) { unknownText_ = text; }
 
+    // A key typed that the list lacks may be one added since the list was
+    // read (on another workstation): before such a text is refused, or a
+    // completion is taken in place of it, `reread` is asked whether the
+    // file holds it as a key the box would list and, when it does, reads
+    // the list again (true). Empty: what the list holds is all there is.
+    // setLookup drops it: set it after the list.
+    using Reread = std::function<bool(const QString& key)>;
+    void setReread(Reread reread) { reread_ = std::move(reread); }
+
   signals:
     // The chosen key changed: picked, typed, set, or gone from the model.
     void keyChanged(const QVariant& key);
@@ -85,6 +96,9 @@ class LookupCombo : public QComboBox {
     int findKey(const QVariant& key) const;
     void choose(int row);
     void attach();
+    // The row of the key `typed` after asking `reread_` whether the file
+    // holds it (-1 when it does not).
+    int findKeyInFile(const QString& typed);
     // The columns of the fields asked for, found again whenever the model's
     // columns may have changed (a data set opened after setLookup).
     void resolveColumns();
@@ -99,6 +113,7 @@ class LookupCombo : public QComboBox {
     QList<int> listColumns_;
     QVariant key_;
     QString unknownText_;
+    Reread reread_;
     bool edited_ = false;
     bool quiet_ = false;
     bool losingCurrent_ = false;

@@ -2,7 +2,6 @@
 
 #include "data/app_context.h"
 #include "data/reg_settings.h"
-#include "platform/db/connection.h"
 
 TItemDisplayFlags CurrentItemDisplayFlags() {
     const TRegEdit& settings = RegSettings();
@@ -63,25 +62,4 @@ db::DataSet::Predicate ItemDisplayPredicate(const TItemDisplayFlags& flags) {
         return ItemShown(flags, row.value(QStringLiteral("StkType")).toInt(),
                          row.value(QStringLiteral("Discontinue")).toBool());
     };
-}
-
-bool ShownItemInFile(db::Connection& company, const QString& text, bool byDescription,
-                     const TItemDisplayFlags& flags) {
-    const QString wanted = text.trimmed();
-    if (wanted.isEmpty() || !company.isOpen()) {
-        return false;
-    }
-    // The columns compare without regard to case, as the look-ups do.
-    db::Statement st(company, byDescription
-                                  ? QStringLiteral("SELECT StkType, Discontinue FROM Item WHERE "
-                                                   "ItemID = ?1 OR ItemDesc = ?1")
-                                  : QStringLiteral("SELECT StkType, Discontinue FROM Item WHERE "
-                                                   "ItemID = ?1"));
-    st.bind(1, wanted);
-    while (st.next()) {
-        if (ItemShown(flags, st.value(0).toInt(), st.value(1).toBool())) {
-            return true;
-        }
-    }
-    return false;
 }

@@ -7,10 +7,6 @@
 
 #include "platform/db/dataset.h"
 
-namespace db {
-class Connection;
-}
-
 #include <QString>
 
 struct TItemDisplayFlags {
@@ -34,10 +30,3 @@ bool ItemShown(const TItemDisplayFlags& flags, int stkType, bool discontinued);
 // The predicate for the item table (fields StkType and Discontinue); an
 // empty predicate when every item is shown.
 db::DataSet::Predicate ItemDisplayPredicate(const TItemDisplayFlags& flags);
-
-// Whether the file holds an item the look-ups would offer (one that the
-// flags show) whose ID, or with `byDescription` whose ID or description,
-// is `text` (letter case aside): an item the list read earlier may lack,
-// added since on another workstation. One query: by the key for an ID.
-bool ShownItemInFile(db::Connection& company, const QString& text, bool byDescription,
-                     const TItemDisplayFlags& flags);

@@ -171,6 +171,84 @@ TEST_P(HeaderContactTest, AContactIdThatNamesNoneIsToldAndKept) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HeaderContactTest, ::testing::ValuesIn(contactKinds()), kindName);
 
+// Customers C80 and C90 in the invoice's list of customers.
+class HeaderKeyElsewhereTest : public HeaderBoxesTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        testsupport::CompanyBuilder(c).contact(S("C"), S("C80")).contact(S("C"), S("C90"));
+    }
+};
+
+// Customers and a vendor added on another workstation after the invoice's
+// list of customers was read: a customer's ID typed into the Customer ID
+// box and left by Tab is taken, also where the list completes it to
+// another customer's (c9 typed, C90 offered), and the invoice is saved to
+// it; a vendor's ID is refused as before, and a completion where the file
+// holds no such key is taken as before.
+TEST_F(HeaderKeyElsewhereTest, ACustomerAddedElsewhereIsTaken) {
+    RegSettings().Inv_Issue = false;  // lines typed
+    form = enter("miInvoice", 9);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    view()->setFocus();
+    typeLine("A1", "2");
+    const double before = count("Invoice");
+    struct Typed {
+        const char* added;  // by the other workstation just before, as "type:ID"
+        const char* typed;
+        const char* offered;  // the text the box shows, completed
+        const char* taken;    // null: refused
+    };
+    // Each contact is added just before it is typed: a list read again for
+    // one case would hold the next one's too.
+    const Typed cases[] = {
+        {"V:V7", "V7", "V7", nullptr},  // a vendor's
+        {nullptr, "c8", "c80", "C80"},  // no C8 in the file: completed
+        {"C:C7", "C7", "C7", "C7"},
+        {"C:C9", "c9", "c90", "C9"},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.added != nullptr) {
+            // The other workstation.
+            const QStringList added = S(c.added).split(QLatin1Char(':'));
+            db::Connection other;
+            other.open(path);
+            testsupport::CompanyBuilder(other).contact(added[0], added[1]);
+        }
+        clickInto(contact()->lineEdit());
+        ASSERT_EQ(QApplication::focusWidget(), contact());
+        press(Qt::Key_A, Qt::ControlModifier);
+        boxes.clear();
+        type(c.typed);
+        EXPECT_EQ(contact()->currentText().toUpper(), S(c.offered).toUpper());
+        press(Qt::Key_Tab);
+        if (c.taken == nullptr) {
+            EXPECT_EQ(QApplication::focusWidget(), contact());
+            EXPECT_EQ(contact()->currentText(), S(c.typed));
+            const bool told = !boxes.shown().empty() || statusHint().contains(S(c.typed));
+            EXPECT_TRUE(told) << "status bar: " << statusHint().toStdString();
+            EXPECT_TRUE(contact()->keyValue().isNull());
+            continue;
+        }
+        EXPECT_NE(QApplication::focusWidget(), contact());
+        EXPECT_EQ(contact()->keyValue().toString(), S(c.taken));
+        EXPECT_EQ(contact()->currentText(), S(c.taken));
+    }
+
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    for (const auto& box : boxes.shown()) {
+        ADD_FAILURE() << "told: " << box.text.toStdString();
+    }
+    // Read afresh, as another workstation reads it.
+    db::Connection file;
+    file.open(path);
+    EXPECT_EQ(file.scalar(S("SELECT count(*) FROM Invoice")).toDouble(), before + 1);
+    EXPECT_EQ(file.scalar(S("SELECT ID FROM Invoice ORDER BY DocNo DESC LIMIT 1")).toString(),
+              S("C9"));
+}
+
 // A date typed into the header, and the program closed at once (the
 // window's close button) with Yes to "Do you want to save the changes?":
 // the document saved is dated as typed, not as the box held it before.

@@ -768,7 +768,90 @@ TEST_P(LineCellsTest, AnItemAddedElsewhereIsTaken) {
     EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductLocation")), S("L7"));
 }
 
+// K100 to K400, described "Hinge, brass plated" for K100, and the location
+// W100 in the lists: a text typed that only begins them is completed.
+class CompletionCellsTest : public LineCellsTest {
+  protected:
+    void addToCompany(db::Connection& c) override {
+        testsupport::CompanyBuilder b(c);
+        for (const char* id : {"K100", "K200", "K300", "K400"}) {
+            b.item(S(id), S("PC"));
+        }
+        b.location(S("W100"));
+        c.exec(S("UPDATE Item SET ItemDesc = 'Hinge, brass plated' WHERE ItemID = 'K100'"));
+    }
+};
+
+// A text typed that the list only completes (k10 typed, K100 offered) is
+// looked for in the file before the completion is taken: the item or
+// location added on another workstation since the list was read whose ID
+// (or description) is the text typed is the one the line takes, whatever
+// key leaves the cell. Where the file holds no such key, the completion is
+// taken as before.
+TEST_P(CompletionCellsTest, AKeyAddedElsewhereWinsOverTheCompletion) {
+    chooseParty(GetParam());
+    view()->setFocus();
+    typeLine("A1", "1");
+    ASSERT_TRUE(form->dxdbgDetail->lookupsReady());
+    struct Leaving {
+        const char* added;  // by the other workstation just before: an item, or a location
+        const char* column;
+        const char* typed;
+        const char* offered;  // the completion shown
+        Qt::Key key;
+        const char* field;
+        const char* stored;
+    };
+    // Each key is added just before it is typed: a list read again for one
+    // case would hold the next one's too.
+    const Leaving cases[] = {
+        {"K10", "ProductID", "k10", "k100", Qt::Key_Tab, "ItemID", "K10"},
+        {"K20", "ProductID", "k20", "k200", Qt::Key_Return, "ItemID", "K20"},
+        {"K30", "ProductID", "k30", "k300", Qt::Key_Down, "ItemID", "K30"},
+        {"N8", "ProductDesc", "hinge, brass", "hinge, brass plated", Qt::Key_Tab, "ItemID", "N8"},
+        {"W10", "ProductLocation", "w10", "w100", Qt::Key_Tab, "LocID", "W10"},
+        // No K40 in the file either: completed.
+        {nullptr, "ProductID", "k40", "k400", Qt::Key_Tab, "ItemID", "K400"},
+    };
+    for (const Leaving& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        if (c.added != nullptr) {
+            // The other workstation.
+            db::Connection other;
+            other.open(path);
+            testsupport::CompanyBuilder b(other);
+            if (S(c.column) == S("ProductLocation")) {
+                b.location(S(c.added));
+            } else {
+                b.item(S(c.added), S("PC"));
+            }
+            if (S(c.column) == S("ProductDesc")) {
+                other.exec(S("UPDATE Item SET ItemDesc = ? WHERE ItemID = ?"),
+                           {S(c.typed), S(c.added)});
+            }
+        }
+        goTo(0, c.column);
+        type(c.typed);
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->text(), S(c.offered));
+        press(c.key);
+        EXPECT_FALSE(form->dxdbgDetail->isEditing()) << frm->StatusPanelText(0).toStdString();
+        EXPECT_EQ(bufferValue(0, c.field).toString(), S(c.stored));
+    }
+
+    // The document saves with what was taken.
+    goTo(0, "ProductID");
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    ASSERT_EQ(form->dxdbgDetail->recordCount(), 1);
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductID")), S("K400"));
+    EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductLocation")), S("W10"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LineCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CompletionCellsTest, ::testing::ValuesIn(typedKinds()), kindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OffsetCellTest, ::testing::ValuesIn(typedKindsWithLots()),
                          kindName);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -934,6 +935,42 @@ TEST_F(DataSetTest, AFilterShowsOnlyTheRowsItAccepts) {
     ds.clearFilter();
     EXPECT_FALSE(ds.isFiltered());
     EXPECT_EQ(ds.recordCount(), 4);
+}
+
+// Rows added by another workstation after the rows were read: the file is
+// asked for one by a field's value, letter case aside, as the data set
+// would show it read again (its parameters, its filter); the rows held
+// stay as they were read.
+TEST_F(DataSetTest, ShowsInFileWhatItWouldShowReadAgain) {
+    DataSet table("tblItems");
+    openTable(table, "Items", "Code");
+    table.setFilter([](const db::RowRef& row) { return row.value("Category").toString() == "HW"; });
+    table.setFiltered(true);
+    DataSet query("qryItems");
+    query.setConnection(&conn);
+    query.setSql("SELECT Code, Category FROM Items WHERE Qty >= :MinQty ORDER BY Code");
+    query.setParameter("MinQty", 6);
+    query.open();
+    other.exec(
+        "INSERT INTO Items (Code, Category, Qty) VALUES ('E5', 'HW', 9), ('F6', 'FX', 9), "
+        "('G7', 'HW', 1)");
+
+    struct Case {
+        DataSet* rows;
+        const char* code;
+        bool shown;
+    };
+    const Case cases[] = {
+        {&table, "e5", true},  {&table, " E5 ", true}, {&table, "F6", false},  // filtered out
+        {&table, "Z9", false}, {&query, "E5", true},   {&query, "f6", true},
+        {&query, "G7", false},  // below the parameter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rows->objectName().toStdString()) + " " + c.code);
+        EXPECT_EQ(c.rows->showsInFile("Code", QString::fromLatin1(c.code)), c.shown);
+    }
+    EXPECT_EQ(column(table, "Code"), (QStringList{"A1", "C3", "D4"}));
+    EXPECT_EQ(column(query, "Code"), (QStringList{"C3", "D4"}));
 }
 
 TEST_F(DataSetTest, LocateMatchesSeveralFieldsIgnoringCase) {
