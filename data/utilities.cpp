@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isIdentifierChar(char32_t c) {
@@ -188,13 +190,34 @@ int CurrencyDecimals(const QLocale& locale) {
     return decimals;
 }
 
+namespace {
+
+// The currency symbol as a literal of the format: quoted where one of its
+// characters would otherwise be read as a digit, grouping, point or
+// section of the format ("kr." would move the decimals).
+QString FormatLiteral(const QString& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'0' || c == u'#' || c == u'.' || c == u',' || c == u';' || c == u'E' ||
+               c == u'e' || c == u'\'' || c == u'"';
+    });
+    if (plain) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.remove(u'"');
+    return u'"' + quoted + u'"';
+}
+
+}  // namespace
+
 TDisplayFormats TDisplayFormats::FromLocale(const QLocale& locale) {
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    const QString currency = locale.currencySymbol(QLocale::CurrencySymbol) + group +
-                             QStringLiteral("0") + point +
-                             RepeatChar(u'0', CurrencyDecimals(locale));
-    const QString amount = group + QStringLiteral("0") + point + QStringLiteral("00");
+    // The format's "," and "." ask for grouping and mark the decimals; they
+    // show as the locale's own characters ("1.234,50" in German). Writing
+    // the locale's characters into the format instead would make a German
+    // "." the decimal point and its "," a grouping after it.
+    const QString currency = FormatLiteral(locale.currencySymbol(QLocale::CurrencySymbol)) +
+                             QStringLiteral(",0.") + RepeatChar(u'0', CurrencyDecimals(locale));
+    const QString amount = QStringLiteral(",0.00");
     TDisplayFormats f;
     f.CurrencyDisplayFormat = currency + QStringLiteral(";(") + currency + u')';
     f.AmountDisplayFormat = amount + QStringLiteral(";(") + amount + u')';

@@ -60,13 +60,14 @@ void CopySystemFiles(const TPaths& paths, const QString& Pattern);
 
 // Format strings in the notation of the report and grid display formats:
 // "," asks for digit grouping, "." marks the decimals, "0" a digit, and a
-// ";" part in parentheses is the format of negative amounts. Built from the
-// characters of the locale's regional settings.
+// ";" part in parentheses is the format of negative amounts. The grouping
+// and the point show as the locale's own characters.
 struct TDisplayFormats {
-    // Currency symbol, grouping, "0", decimal point, one "0" per currency
-    // decimal; negative amounts the same in parentheses ("$,0.00;($,0.00)").
+    // The locale's currency symbol, grouping, "0", decimal point, one "0"
+    // per currency decimal; negative amounts the same in parentheses
+    // ("$,0.00;($,0.00)").
     QString CurrencyDisplayFormat;
-    // Two decimals with grouping (",0.00;(,0.00)" with comma and point).
+    // Two decimals with grouping (",0.00;(,0.00)").
     QString AmountDisplayFormat;
     // Four decimals, whatever the regional settings.
     QString Amount4DisplayFormat = QStringLiteral(",0.0000;(,0.0000)");

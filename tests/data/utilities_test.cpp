@@ -3,6 +3,7 @@
 #include "data/app_paths.h"
 #include "data/exceptions.h"
 #include "platform/db/connection.h"
+#include "platform/format/display_format.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
@@ -265,6 +266,9 @@ struct FormatCase {
     QLocale locale;
     QString currency;
     QString amount;
+    // 1234.5, -1234.5 and 0 as the currency format shows them, then as the
+    // amount format shows 1234.5 and 0.
+    QStringList shown;
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) {
@@ -273,26 +277,54 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
 
 class DisplayFormatCases : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(DisplayFormatCases, FollowTheRegionalCharacters) {
-    const TDisplayFormats f = TDisplayFormats::FromLocale(GetParam().locale);
-    EXPECT_EQ(f.CurrencyDisplayFormat, GetParam().currency);
-    EXPECT_EQ(f.AmountDisplayFormat, GetParam().amount);
+// The formats are written in the formats' own notation (a "," groups, a
+// "." marks the decimals) and show the locale's characters: a German
+// amount keeps its two decimals and its leading zero.
+TEST_P(DisplayFormatCases, ShowTheRegionalCharacters) {
+    const FormatCase& c = GetParam();
+    const TDisplayFormats f = TDisplayFormats::FromLocale(c.locale);
+    EXPECT_EQ(f.CurrencyDisplayFormat, c.currency);
+    EXPECT_EQ(f.AmountDisplayFormat, c.amount);
     EXPECT_EQ(f.Amount4DisplayFormat, QStringLiteral(",0.0000;(,0.0000)"));
+    const QStringList shown{display::formatNumber(1234.5, f.CurrencyDisplayFormat, c.locale),
+                            display::formatNumber(-1234.5, f.CurrencyDisplayFormat, c.locale),
+                            display::formatNumber(0, f.CurrencyDisplayFormat, c.locale),
+                            display::formatNumber(1234.5, f.AmountDisplayFormat, c.locale),
+                            display::formatNumber(0, f.AmountDisplayFormat, c.locale)};
+    EXPECT_EQ(shown, c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DisplayFormatCases,
-    ::testing::Values(FormatCase{QLocale(QLocale::English, QLocale::UnitedStates),
-                                 "$,0.00;($,0.00)", ",0.00;(,0.00)"},
-                      FormatCase{QLocale(QLocale::German, QLocale::Germany),
-                                 "\u20ac.0,00;(\u20ac.0,00)", ".0,00;(.0,00)"},
-                      // No decimals in the currency, two in amounts all the same.
-                      FormatCase{QLocale(QLocale::Japanese, QLocale::Japan),
-                                 "\uffe5,0.;(\uffe5,0.)", ",0.00;(,0.00)"},
-                      // A narrow no-break space groups the digits.
-                      FormatCase{QLocale(QLocale::French, QLocale::France),
-                                 "\u20ac\u202f0,00;(\u20ac\u202f0,00)",
-                                 "\u202f0,00;(\u202f0,00)"}));
+    ::testing::Values(
+        FormatCase{QLocale(QLocale::English, QLocale::UnitedStates),
+                   "$,0.00;($,0.00)",
+                   ",0.00;(,0.00)",
+                   {"$1,234.50", "($1,234.50)", "$0.00", "1,234.50", "0.00"}},
+        FormatCase{QLocale(QLocale::German, QLocale::Germany),
+                   "\u20ac,0.00;(\u20ac,0.00)",
+                   ",0.00;(,0.00)",
+                   {"\u20ac1.234,50", "(\u20ac1.234,50)", "\u20ac0,00", "1.234,50", "0,00"}},
+        FormatCase{QLocale(QLocale::English, QLocale::UnitedKingdom),
+                   "\u00a3,0.00;(\u00a3,0.00)",
+                   ",0.00;(,0.00)",
+                   {"\u00a31,234.50", "(\u00a31,234.50)", "\u00a30.00", "1,234.50", "0.00"}},
+        // No decimals in the currency, two in amounts all the same.
+        FormatCase{QLocale(QLocale::Japanese, QLocale::Japan),
+                   "\uffe5,0.;(\uffe5,0.)",
+                   ",0.00;(,0.00)",
+                   {"\uffe51,235", "(\uffe51,235)", "\uffe50", "1,234.50", "0.00"}},
+        // A narrow no-break space groups the digits.
+        FormatCase{QLocale(QLocale::French, QLocale::France),
+                   "\u20ac,0.00;(\u20ac,0.00)",
+                   ",0.00;(,0.00)",
+                   {"\u20ac1\u202f234,50", "(\u20ac1\u202f234,50)", "\u20ac0,00", "1\u202f234,50",
+                    "0,00"}},
+        // A symbol with a point is a literal, not the decimals.
+        FormatCase{QLocale(QLocale::Danish, QLocale::Denmark),
+                   "\"kr.\",0.00;(\"kr.\",0.00)",
+                   ",0.00;(,0.00)",
+                   {"kr.1.234,50", "(kr.1.234,50)", "kr.0,00", "1.234,50", "0,00"}}));
 
 TEST(CurrencyDecimals, CountsTheCurrencysDecimalsInAnyDigits) {
     EXPECT_EQ(CurrencyDecimals(QLocale(QLocale::English, QLocale::UnitedStates)), 2);
