@@ -8,6 +8,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// `rows` read again, under a wait cursor, keeping its current row (false
+// when it is closed).
+bool ReadAgain(db::DataSet& rows, const QString& keyField) {
+    if (!rows.isOpen()) {
+        return false;
+    }
+    const widgets::WaitCursor wait;
+    RequeryKeeping(rows, keyField);
+    return true;
+}
+
+}  // namespace
+
 void BindLookup(widgets::LookupCombo& box, db::DataSetModel& model, const QString& keyField,
                 const QStringList& listFields) {
     box.setLookup(&model, keyField, listFields);
@@ -36,13 +51,4 @@ void RequeryKeeping(db::DataSet& rows, const QString& keyField) {
     if (!was.isValid() || !rows.locate(keyField, {was})) {
         rows.moveTo(std::min(std::max(row, 0), rows.recordCount() - 1));
     }
-}
-
-bool ReadAgain(db::DataSet& rows, const QString& keyField) {
-    if (!rows.isOpen()) {
-        return false;
-    }
-    const widgets::WaitCursor wait;
-    RequeryKeeping(rows, keyField);
-    return true;
 }

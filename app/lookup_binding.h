@@ -36,7 +36,3 @@ bool LookAgainInFile(db::DataSet& rows, const QString& keyField, const QString& 
 // After the rows were read again: the row of `key` current again, or the
 // row at the same place when it is gone.
 void RequeryKeeping(db::DataSet& rows, const QString& keyField);
-
-// `rows` read again, under a wait cursor, keeping its current row (false
-// when it is closed).
-bool ReadAgain(db::DataSet& rows, const QString& keyField);

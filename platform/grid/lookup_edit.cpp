@@ -158,7 +158,11 @@ bool LookupEdit::takesCompletion() const {
         foldedLookupText(typed_) == foldedLookupText(text())) {
         return false;
     }
-    return index_->rowsOfText(typed_).empty() && index_->rowOfKey(typed_) < 0 && row() >= 0;
+    return !namesRow(typed_) && row() >= 0;
+}
+
+bool LookupEdit::namesRow(const QString& text) const {
+    return !index_->rowsOfText(text).empty() || index_->rowOfKey(text) >= 0;
 }
 
 bool LookupEdit::lookAgain() {
@@ -174,8 +178,7 @@ bool LookupEdit::lookAgain() {
     if (!reread_(typed)) {
         return false;
     }
-    if (text() != typed_ &&
-        (!index_->rowsOfText(typed_).empty() || index_->rowOfKey(typed_) >= 0)) {
+    if (text() != typed_ && namesRow(typed_)) {
         // What was typed is taken, not the rest the list offered.
         setText(typed_);
     }

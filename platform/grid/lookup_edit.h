@@ -83,6 +83,8 @@ class LookupEdit : public QLineEdit {
     int sourceRow(const QModelIndex& index) const;
     // What the text names: the row, or the rows when several.
     int resolve(std::vector<int>* several) const;
+    // Whether `text` is a key or a text of one or more rows of the list.
+    bool namesRow(const QString& text) const;
     // The widths of the list's columns for the rows it opens on.
     int fitColumns(const std::vector<int>& rows);
 
