@@ -434,4 +434,28 @@ TEST_F(PickPageQuestionTest, OffsetWithoutLinesReadsTheLotsAgain) {
     EXPECT_TRUE(statusHint().startsWith(S("The lot holds only 1"))) << statusHint().toStdString();
 }
 
+// The same on an issue, whose lines come from its lots alone: 4 of MAINS
+// picked and not confirmed, another workstation leaves 1 in the lot, and
+// Save, refused for want of lines, opens the lots read again with the
+// pick put back within them. (No key of the lots page reaches Save; the
+// toolbar's command is run as the refused save runs Offset.)
+TEST_F(PickPageQuestionTest, SaveWithoutLinesReadsTheIssuesLotsAgain) {
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots("Issue"));
+    const qint64 mains = lotOf("MAINS");
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, mains, "4"));
+    ASSERT_TRUE(buffer().isEmpty());
+
+    stocktest::changeElsewhere(path,
+                               S("UPDATE StockIn SET Balance = 1 WHERE AutoKey = %1").arg(mains));
+    boxes.clear();
+    form->tbSaveClose->trigger();
+    EXPECT_EQ(boxes.last().text, S("There is no detail items yet."));
+    ASSERT_TRUE(form->OffsetShown());
+    db::DataSet& lots = form->pgOffset->Query();
+    ASSERT_TRUE(lots.locate(S("AutoKey"), {mains}));
+    EXPECT_DOUBLE_EQ(lots.asDouble(S("Balance")), 1) << "the lots were not read again";
+    EXPECT_DOUBLE_EQ(lots.asDouble(S("Proposed")), 1);
+    EXPECT_EQ(stored(S("SELECT count(*) FROM Issue")).toInt(), 0);
+}
+
 }  // namespace
