@@ -16,6 +16,7 @@
 #include "platform/widgets/tab_cycle.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
+#include "stock/lines/picked_line_values.h"
 #include "stock/offset_page.h"
 #include "stock/unit_choice_model.h"
 
@@ -419,7 +420,7 @@ bool TDocumentFrame::mayLeaveDocument() {
             // and not yet confirmed are taken as Confirm takes them, through
             // its checks; a Confirm refused has said why, saves nothing and
             // keeps the user on the page with the picks.
-            if (OffsetShown() && !pgOffset->Confirm()) {
+            if (OffsetShown() && !takeShownPicks()) {
                 return false;
             }
             // A refused save keeps the document, and the user with it.
@@ -432,6 +433,50 @@ bool TDocumentFrame::mayLeaveDocument() {
             return true;
         },
         [this] { DiscardDocument(); });
+}
+
+bool TDocumentFrame::takeShownPicks() {
+    if (!pgOffset->TakeTypedPick()) {
+        return false;
+    }
+    db::DataSet& buffer = dm().tblDocDetails;
+    // Only looked at: the lines were made of these very picks and stay as
+    // the user left them. Confirm would make them again from the lots,
+    // without what was typed into them since.
+    if (bufferHoldsLines(buffer) && pgOffset->PicksConfirmed()) {
+        nbOffset->setCurrentWidget(pgDefault);
+        return true;
+    }
+    // Picks changed: where the lines are made again from them, a line whose
+    // lot is still picked keeps what the user gave it.
+    std::vector<PickedLineValues> kept;
+    if (LinesFromPicks()) {
+        kept = ReadPickedLineValues(buffer, editableLineFields());
+    }
+    if (!pgOffset->Confirm()) {
+        return false;
+    }
+    try {
+        PutBackPickedLineValues(buffer, kept);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+QStringList TDocumentFrame::editableLineFields() const {
+    QStringList fields;
+    if (!dxdbgDetail->isEditable()) {
+        return fields;
+    }
+    for (const QString& id : dxdbgDetail->columnIds()) {
+        const grid::GridColumn* c = dxdbgDetail->column(id);
+        if (c != nullptr && !c->readOnly && c->editor != grid::EditorKind::None) {
+            fields << c->field;
+        }
+    }
+    return fields;
 }
 
 bool TDocumentFrame::CanLeaveModule() {

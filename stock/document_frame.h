@@ -221,6 +221,12 @@ class TDocumentFrame : public TzqvForm, public ILineTabsForm {
     // there when Confirm refuses them. Every way of leaving asks here. True
     // when the document may be left.
     bool mayLeaveDocument();
+    // Yes on the lots page: the lines hold the picks shown, or else Confirm
+    // makes them so, keeping what the user gave the lines whose lots stay.
+    // False when Confirm refused (the user was told why).
+    bool takeShownPicks();
+    // The line fields the lines grid lets the user change now.
+    QStringList editableLineFields() const;
     widgets::InputTexts documentInputs() const;
     void showPointerHint();
     // After a save: the keyboard in the document's first field unless the

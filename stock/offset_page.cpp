@@ -254,6 +254,7 @@ TOffsetPage::~TOffsetPage() {
 
 bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
     const widgets::WaitCursor wait;
+    confirmedPicks_.reset();
     // A quantity or a cost brought into its lot's range is said where the
     // user looks while picking.
     disconnect(clamped_);
@@ -287,6 +288,7 @@ bool TOffsetPage::Rebuild(const QString& sql, const QVariantMap& parameters) {
 }
 
 void TOffsetPage::DiscardPicks() {
+    confirmedPicks_.reset();
     if (!query_.isOpen()) {
         return;
     }
@@ -316,15 +318,33 @@ void TOffsetPage::ResetReference() {
     tsRef->Reset();
 }
 
-bool TOffsetPage::Confirm() {
-    // A quantity still being typed counts; one that is no number stays in
-    // its cell, told, and nothing is confirmed.
+bool TOffsetPage::TakeTypedPick() {
     QString why;
     if (!dxdbgOffset->commitEdit(&why)) {
         ShowInfoMessage(why);
         return false;
     }
-    return !OnConfirm || OnConfirm();
+    return true;
+}
+
+bool TOffsetPage::PicksConfirmed() {
+    return confirmedPicks_.has_value() && PicksOnPage(query_) == *confirmedPicks_;
+}
+
+bool TOffsetPage::Confirm() {
+    // A quantity still being typed counts; one that is no number stays in
+    // its cell, told, and nothing is confirmed.
+    if (!TakeTypedPick()) {
+        return false;
+    }
+    // A Confirm refused may have made some of the lines already: they are
+    // of no picks the page holds.
+    confirmedPicks_.reset();
+    if (OnConfirm && !OnConfirm()) {
+        return false;
+    }
+    confirmedPicks_ = PicksOnPage(query_);
+    return true;
 }
 
 void TOffsetPage::tbConfirmClick() {

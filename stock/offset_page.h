@@ -23,6 +23,7 @@
 
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_types.h"
+#include "stock/lines/picked_line_values.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -104,6 +106,13 @@ class TOffsetPage : public QWidget {
     // Confirm: a quantity still being typed taken first, then OnConfirm.
     // True when the picks were taken; otherwise the user was told why.
     bool Confirm();
+    // A quantity, unit or cost still being typed goes into its lot; one
+    // that is none stays in its cell, told, and the result is false.
+    bool TakeTypedPick();
+    // Whether the page holds the very picks the last Confirm took (the
+    // lines were made of them): none changed, added or taken back since,
+    // and the lots not read again.
+    bool PicksConfirmed();
 
     // ----- handlers
     void tbConfirmClick();
@@ -131,4 +140,7 @@ class TOffsetPage : public QWidget {
     std::unique_ptr<db::DataSetModel> model_;
     std::unique_ptr<TUnitChoiceModel> units_;
     QMetaObject::Connection clamped_;
+    // The picks the last Confirm took; none while the page holds picks
+    // not yet confirmed or read afresh.
+    std::optional<PagePicks> confirmedPicks_;
 };

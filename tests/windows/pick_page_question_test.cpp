@@ -2,9 +2,12 @@
 // users meet it: lots picked there and not yet confirmed are what the
 // screen shows, so Yes takes them as Confirm would (through Confirm's own
 // checks) and then saves; a Confirm refused saves nothing, says why and
-// keeps the user on the page. Every way of leaving (the Document menu's
-// keys, the side bar, closing the program) answers Yes the same way. The
-// company file is read afterwards.
+// keeps the user on the page. Picks only looked at are those the lines
+// hold already: the lines are saved as the user left them, and lines made
+// again from changed picks keep what the user gave them where their lot
+// stays. Every way of leaving (the Document menu's keys, the side bar,
+// closing the program) answers Yes the same way. The company file is read
+// afterwards.
 
 #include "data/reg_settings.h"
 #include "platform/widgets/side_bar.h"
@@ -12,6 +15,8 @@
 #include "tests/windows/document_fixture.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -54,6 +59,8 @@ class PickPageQuestionTest : public DocumentWindowTest {
              {std::pair{"MAINS", 20.0}, std::pair{"GLUE", 10.0}, std::pair{"PASTE", 5.0}}) {
             stocktest::receiveLot(c, stocktest::line(item, "L1", qty, "1", "PC"));
         }
+        // Boxes of 12 PC, which may be taken by the piece.
+        stocktest::receiveLot(c, stocktest::line("C3", "L1", 2, "1", "BOX"));
     }
 
     static const DocumentKind& kindNamed(const char* name) {
@@ -104,6 +111,26 @@ class PickPageQuestionTest : public DocumentWindowTest {
         ASSERT_NO_FATAL_FAILURE(goToLot(page, lot, column));
         type(text);
         press(Qt::Key_Return);
+    }
+
+    // Types `text` over what that cell holds and takes it with Enter.
+    static void typeOver(TOffsetPage& page, qint64 lot, const char* text,
+                         const char* column = "Proposed") {
+        ASSERT_NO_FATAL_FAILURE(goToLot(page, lot, column));
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        press(Qt::Key_Return);
+    }
+
+    // Types `text` into `column` of the line `row` and leaves the cell by
+    // Tab.
+    void typeInLine(int row, const char* column, const QString& text) {
+        form->dxdbgDetail->setCurrentSourceRow(row);
+        form->dxdbgDetail->setCurrentColumn(S(column));
+        view()->setFocus();
+        QCoreApplication::processEvents();
+        type(text.toUtf8().constData());
+        press(Qt::Key_Tab);
     }
 
     // Leaves for the quotations by the Document menu's keys, Alt+D then Q,
@@ -402,6 +429,174 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PickPageLeaveTest, ::testing::ValuesIn(kLeaveCas
                          [](const ::testing::TestParamInfo<LeaveCase>& info) {
                              return std::string(info.param.kind) + wayName(info.param.way);
                          });
+
+// ---------------------------------------------------------------- the lines' own values
+
+// When Yes is answered after the lines were made from the picks.
+enum class YesAfter {
+    TheLines,     // from the lines themselves
+    ALook,        // Offset, the picks looked at and left as they were
+    AnotherPick,  // Offset, MAINS's 2 made 3 and a GLUE lot picked beside it
+};
+
+const char* yesAfterName(YesAfter after) {
+    switch (after) {
+        case YesAfter::TheLines:
+            return "FromTheLines";
+        case YesAfter::ALook:
+            return "AfterALook";
+        case YesAfter::AnotherPick:
+            return "AfterAnotherPick";
+    }
+    return "";
+}
+
+// `typed` in the cell `field` of the MAINS line, stored as `stored` (a
+// `number`: one of that value); an empty `typed` is the expiry date
+// 2027-01-15 as the locale writes it.
+struct LineValueCase {
+    const char* kind;
+    const char* field;
+    const char* typed;
+    const char* stored;
+    bool number;
+    YesAfter after;
+};
+
+void PrintTo(const LineValueCase& c, std::ostream* os) {
+    *os << c.kind << '/' << c.field << '/' << yesAfterName(c.after);
+}
+
+class LineValueAtYesTest : public PickPageQuestionTest,
+                           public ::testing::WithParamInterface<LineValueCase> {};
+
+// A line made from 2 of the MAINS lot, a value typed into one of its cells
+// and left by Tab, then Yes on leaving by the Document menu: the value is
+// stored, whether Yes came from the lines, after a look at the lots, or
+// after the picks changed (the MAINS line stays, with what the user gave
+// it; the new GLUE line is the lot's).
+TEST_P(LineValueAtYesTest, YesStoresTheValueTypedInTheLine) {
+    const LineValueCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots(c.kind));
+    const qint64 mains = lotOf("MAINS");
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, mains, "2"));
+    press(Qt::Key_I, Qt::AltModifier);  // Confirm
+    ASSERT_FALSE(form->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_EQ(buffer().recordCount(), 1);
+    const QString typed = *c.typed != '\0'
+                              ? S(c.typed)
+                              : QLocale().toString(QDate(2027, 1, 15), QLocale::ShortFormat);
+    ASSERT_NO_FATAL_FAILURE(typeInLine(0, c.field, typed));
+    // A value the cell refused would keep it open.
+    ASSERT_FALSE(form->dxdbgDetail->isEditing()) << typed.toStdString();
+    if (c.after != YesAfter::TheLines) {
+        press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(form->OffsetShown());
+    }
+    if (c.after == YesAfter::AnotherPick) {
+        ASSERT_NO_FATAL_FAILURE(typeOver(*form->pgOffset, mains, "3"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, lotOf("GLUE"), "1"));
+    }
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(frm->Switcher().GetActiveModule(), 22);
+    const bool invoice = kindNamed(c.kind).issueMode;
+    const QString detail = invoice ? S("InvoiceDetail") : S("IssueDetail");
+    const QString mainsLine = S("SELECT %1 FROM %2 WHERE ItemID = 'MAINS'").arg(S(c.field), detail);
+    const QVariant value = stored(mainsLine);
+    if (c.number) {
+        EXPECT_DOUBLE_EQ(value.toDouble(), S(c.stored).toDouble());
+    } else {
+        EXPECT_EQ(value.toString(), S(c.stored));
+    }
+    const bool another = c.after == YesAfter::AnotherPick;
+    EXPECT_EQ(stored(S("SELECT group_concat(ItemID || ' ' || Qty, ', ') FROM "
+                       "(SELECT ItemID, Qty FROM %1 ORDER BY ItemID)")
+                         .arg(detail))
+                  .toString(),
+              another ? S("GLUE 1.0, MAINS 3.0") : S("MAINS 2.0"));
+    if (invoice) {
+        // The line's amount and the invoice's total follow the price,
+        // discount and tax stored.
+        EXPECT_EQ(stored(S("SELECT count(*) FROM InvoiceDetail WHERE abs(ExtPrice - "
+                           "UPrice * Qty * (100 - Discount) / 100 * (100 + Tax) / 100) > 0.0001"))
+                      .toInt(),
+                  0);
+        EXPECT_NEAR(stored(S("SELECT GrossTotal FROM Invoice")).toDouble(),
+                    stored(S("SELECT sum(ExtPrice) FROM InvoiceDetail")).toDouble(), 0.0001);
+    }
+}
+
+// Every value a line made from a lot lets the user give it: an issue's
+// notes, batch, serial number and expiry date; an invoice's (in issue
+// mode) besides them its unit price, discount and tax.
+std::vector<LineValueCase> lineValueCases() {
+    struct Field {
+        const char* field;
+        const char* typed;
+        const char* stored;
+        bool number;
+        bool issueToo;
+    };
+    const Field fields[] = {
+        {"SerialNo", "SN7", "SN7", false, true},
+        {"UPrice", "9", "9", true, false},
+        {"Notes", "fragile", "fragile", false, true},
+        {"Batch", "B7", "B7", false, true},
+        {"ExpDate", "", "2027-01-15", false, true},
+        {"Discount", "5", "5", true, false},
+        {"Tax", "7", "7", true, false},
+    };
+    std::vector<LineValueCase> cases;
+    for (const char* kind : {"Issue", "InvoiceInIssueMode"}) {
+        for (const Field& f : fields) {
+            if (!f.issueToo && std::string(kind) == "Issue") {
+                continue;
+            }
+            for (YesAfter after : {YesAfter::TheLines, YesAfter::ALook, YesAfter::AnotherPick}) {
+                cases.push_back({kind, f.field, f.typed, f.stored, f.number, after});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LineValueAtYesTest, ::testing::ValuesIn(lineValueCases()),
+                         [](const ::testing::TestParamInfo<LineValueCase>& info) {
+                             return std::string(info.param.kind) + info.param.field +
+                                    yesAfterName(info.param.after);
+                         });
+
+// A price is a price of its unit: a box's lot taken by the piece instead,
+// after a look at the lots, keeps the note typed in its line but is priced
+// anew, per piece (4.00 a box of 12), rather than keep the 9 typed for a
+// box.
+TEST_F(PickPageQuestionTest, YesAfterAnotherUnitKeepsTheNoteAndPricesTheLineAnew) {
+    ASSERT_NO_FATAL_FAILURE(newOnItsLots("InvoiceInIssueMode"));
+    const qint64 boxes12 = lotOf("C3");
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form->pgOffset, boxes12, "1"));
+    press(Qt::Key_I, Qt::AltModifier);  // Confirm
+    ASSERT_FALSE(form->OffsetShown()) << boxes.last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeInLine(0, "Notes", S("fragile")));
+    ASSERT_NO_FATAL_FAILURE(typeInLine(0, "UPrice", S("9")));
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->OffsetShown());
+    ASSERT_NO_FATAL_FAILURE(typeOver(*form->pgOffset, boxes12, "PC", "ProductUOM"));
+    ASSERT_NO_FATAL_FAILURE(typeOver(*form->pgOffset, boxes12, "6"));
+
+    boxes.clear();
+    boxes.answer(MessageResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(leaveByDocumentMenu());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.last().text.toStdString();
+    EXPECT_EQ(stored(S("SELECT ItemID || ' ' || Qty || ' ' || UOM || ' ' || Notes FROM "
+                       "InvoiceDetail"))
+                  .toString(),
+              S("C3 6.0 PC fragile"));
+    EXPECT_DOUBLE_EQ(stored(S("SELECT UPrice FROM InvoiceDetail")).toDouble(), 0.3333);
+}
 
 // ---------------------------------------------------------------- Offset without lines
 
