@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -644,6 +645,11 @@ void TfrmMain::AttachDataModule() {
                              [this]() -> IDocumentFooter* {
                                  return dynamic_cast<IDocumentFooter*>(
                                      switcher_->Form(GetActiveModule()));
+                             },
+                             [this](const QString& text) {
+                                 // Not inside the change of the line's field
+                                 // (a cell being written): once it is done.
+                                 QTimer::singleShot(0, this, [text] { ShowInfoMessage(text); });
                              }});
 }
 

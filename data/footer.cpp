@@ -109,19 +109,88 @@ std::optional<QString> HeaderDiscountRefusal(Currency discount) {
         .arg(footerFigure(discount));
 }
 
-QString NegativeDiscountPercentText() {
-    return QStringLiteral(
-        "The Discount % cannot be below 0: a negative discount would add to the total instead "
-        "of taking from it. Please enter 0 or more.");
-}
-
-std::optional<QString> ContactDiscountRefusal(const QString& type, const QString& id,
-                                              Currency discount) {
-    if (discount >= Currency()) {
+std::optional<QString> DiscountBeyondGrossRefusal(Currency discount, Currency gross) {
+    // The amount typed into Discount sets the percentage from it, so one
+    // beyond the gross is a Discount % above 100 by another way in. (A
+    // discount above zero is the refusal above.)
+    if (discount >= Currency() || -discount <= gross) {
         return std::nullopt;
     }
     return QStringLiteral(
-               "The Discount % of %1 is %2, which would add to the total instead of taking from "
-               "it, so it is not taken on this document. Please put it right on the %3's card.")
-        .arg(PartyName(type, id), footerFigure(discount), PartyName(type, QString()).trimmed());
+               "The discount of %1 is more than the gross total of %2: it would turn the sale "
+               "into a payment. Please change the Discount % or the Discount.")
+        .arg(footerFigure(-discount), footerFigure(gross));
+}
+
+Currency WholeDiscountPercent() {
+    return Currency::fromRaw(kHundredPercent);
+}
+
+QString NegativeDiscountPercentText(const QString& caption) {
+    return QStringLiteral(
+               "The %1 cannot be below 0: a negative discount would add to the total instead of "
+               "taking from it. Please enter 0 or more.")
+        .arg(caption);
+}
+
+QString DiscountAboveWholeText(const QString& caption) {
+    return QStringLiteral(
+               "The %1 cannot be above 100: a discount of more than the whole would turn the sale "
+               "into a payment. Please enter 100 or less.")
+        .arg(caption);
+}
+
+std::optional<QString> DiscountPercentRefusal(Currency percent, const QString& caption) {
+    if (percent < Currency()) {
+        return NegativeDiscountPercentText(caption);
+    }
+    if (percent > WholeDiscountPercent()) {
+        return DiscountAboveWholeText(caption);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Why a discount stored outside 0 to 100 is not taken on a document:
+// "The `what` is -5.00, which would add to the total ..., so it is not
+// taken on this `on`. Please put it right `where`."
+std::optional<QString> storedDiscountRefusal(const QString& what, Currency discount, const char* on,
+                                             const QString& where) {
+    if (!DiscountPercentRefusal(discount)) {
+        return std::nullopt;
+    }
+    const QString harm = discount < Currency()
+                             ? QStringLiteral("would add to the total instead of taking from it")
+                             : QStringLiteral("would turn the sale into a payment");
+    return QStringLiteral(
+               "The %1 is %2, which %3, so it is not taken on this %4. Please put it "
+               "right %5.")
+        .arg(what, footerFigure(discount), harm, QLatin1String(on), where);
+}
+
+}  // namespace
+
+std::optional<QString> ContactDiscountRefusal(const QString& type, const QString& id,
+                                              Currency discount) {
+    return storedDiscountRefusal(
+        QStringLiteral("Discount % of %1").arg(PartyName(type, id)), discount, "document",
+        QStringLiteral("on the %1's card").arg(PartyName(type, QString()).trimmed()));
+}
+
+std::optional<QString> ItemDiscountRefusal(const QString& itemId, bool costSide,
+                                           Currency discount) {
+    return storedDiscountRefusal(
+        QStringLiteral("%1 Discount % of item %2")
+            .arg(costSide ? QStringLiteral("Purchase") : QStringLiteral("Sales"), itemId),
+        discount, "line", QStringLiteral("on the item's card"));
+}
+
+std::optional<QString> ScheduleDiscountRefusal(const QString& type, const QString& id,
+                                               const QString& itemId, const QString& locId,
+                                               int level, Currency discount) {
+    return storedDiscountRefusal(
+        QStringLiteral("Discount %1 of the price schedule of %2 for item %3 at location %4")
+            .arg(QString::number(level), PartyName(type, id), itemId, locId),
+        discount, "line", QStringLiteral("in the Price Schedule"));
 }

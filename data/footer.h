@@ -74,19 +74,45 @@ db::Currency HeaderDiscountAmount(db::Currency typed);
 
 // Why a header discount amount cannot be saved: above zero it would raise
 // the total it is a discount of (a negative percentage gives one). Empty
-// when it may be saved. The saves of every kind with a footer ask this.
+// when it may be saved. The saves of every kind with a footer ask this,
+// and then, once they have summed the lines, the next.
 std::optional<QString> HeaderDiscountRefusal(db::Currency discount);
+// Why it cannot be saved with the lines' gross total `gross`: a discount
+// of more than the gross (a Discount % above 100, typed as an amount)
+// would turn the sale into a payment.
+std::optional<QString> DiscountBeyondGrossRefusal(db::Currency discount, db::Currency gross);
+
+// A discount percentage runs from 0 to 100 (the whole).
+db::Currency WholeDiscountPercent();
 
 // Why a Discount % below 0 is refused where it is typed (a document's
-// footer, a customer's or vendor's card) and why a card holding one is
-// not saved: it gives a discount that adds to the total.
-QString NegativeDiscountPercentText();
+// footer and lines, a customer's, vendor's or item's card) and why a card
+// holding one is not saved: it gives a discount that adds to the total.
+// `caption` names the box ("Sales Discount %" on an item's card).
+QString NegativeDiscountPercentText(const QString& caption = QStringLiteral("Discount %"));
+// The same for one above 100: a discount of more than the whole turns the
+// sale into a payment.
+QString DiscountAboveWholeText(const QString& caption = QStringLiteral("Discount %"));
+// Which of the two a percentage gets; empty from 0 to 100.
+std::optional<QString> DiscountPercentRefusal(
+    db::Currency percent, const QString& caption = QStringLiteral("Discount %"));
 
 // Why the Discount % of the contact chosen on a document (`type` "C" or
-// "V") is not taken there: one below 0, stored before cards refused it,
-// would add to the total. Empty when it may be taken.
+// "V") is not taken there: one below 0 would add to the total, one above
+// 100 would turn the sale into a payment (stored before cards refused
+// them, or by another program). Empty when it may be taken.
 std::optional<QString> ContactDiscountRefusal(const QString& type, const QString& id,
                                               db::Currency discount);
+
+// The same for the discount a line is priced with: the item's own
+// (`costSide`: its Purchase Discount %, else its Sales Discount %) or the
+// one of the price schedule row of contact (`type`, `id`) for the item at
+// `locId`, column Discount`level`.
+std::optional<QString> ItemDiscountRefusal(const QString& itemId, bool costSide,
+                                           db::Currency discount);
+std::optional<QString> ScheduleDiscountRefusal(const QString& type, const QString& id,
+                                               const QString& itemId, const QString& locId,
+                                               int level, db::Currency discount);
 
 // The footer rule after the lines' amounts changed: gross := the lines'
 // sum, net := FooterNet of it.

@@ -159,7 +159,11 @@ void TLineEngine::applyPrice(const Item& item) {
                                &discount)) {
         case Scheduled::Found:
             set("UPrice", QVariant::fromValue(price));
-            set("Discount", QVariant::fromValue(discount));
+            set("Discount", QVariant::fromValue(discountTaken(
+                                discount, ScheduleDiscountRefusal(
+                                              PriceContactType, PriceContactID, item.itemId,
+                                              tblDocDetails.asString(QStringLiteral("LocID")),
+                                              PriceLevel, discount))));
             break;
         case Scheduled::NoLevel:
             break;
@@ -237,8 +241,24 @@ Currency TLineEngine::discountAmount(Currency uPrice, double qty, Currency disco
 
 void TLineEngine::setPriceFromItemSide(const Item& item) {
     const bool cost = costSide();
+    const Currency discount = cost ? item.purDiscount : item.slsDiscount;
     set("UPrice", QVariant::fromValue(cost ? item.uCost : item.uPrice));
-    set("Discount", QVariant::fromValue(cost ? item.purDiscount : item.slsDiscount));
+    set("Discount", QVariant::fromValue(
+                        discountTaken(discount, ItemDiscountRefusal(item.itemId, cost, discount))));
+}
+
+Currency TLineEngine::discountTaken(Currency discount,
+                                    const std::optional<QString>& refusal) const {
+    // Stored before the cards refused it, or by another program: the line
+    // takes no discount rather than one that adds to the total or turns
+    // the sale into a payment.
+    if (!refusal) {
+        return discount;
+    }
+    if (host_.tell) {
+        host_.tell(*refusal);
+    }
+    return Currency();
 }
 
 Currency TLineEngine::linesTotal() const {

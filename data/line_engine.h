@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -28,6 +29,10 @@ class TLineEngine : public QObject {
     struct Host {
         std::function<int()> activeModule;
         std::function<IDocumentFooter*()> activeFooter;
+        // Tells the user why a line was not priced with a stored discount
+        // (one below 0 or above 100): called while the line's field
+        // changes, so the message is to be shown once that is done.
+        std::function<void(const QString&)> tell;
     };
 
     explicit TLineEngine(QObject* parent = nullptr);
@@ -112,6 +117,9 @@ class TLineEngine : public QObject {
     void loadUnits(const QString& baseUnit);
     void setUnits(std::vector<UnitChoice> units);
     void setPriceFromItemSide(const Item& item);
+    // The stored `discount` a line is priced with, or 0 when `refusal`
+    // says why it cannot be taken (the user is told).
+    db::Currency discountTaken(db::Currency discount, const std::optional<QString>& refusal) const;
     void updateFooter(bool afterDelete);
     int activeModule() const;
     void set(const char* field, const QVariant& value);

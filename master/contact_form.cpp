@@ -217,8 +217,10 @@ void TfrmContactMtn::buildBilling() {
     QWidget* gbBilling = pnlBillingInfo;
     ceCreditLimit = NewMoneyEdit(gbBilling, "ceCreditLimit", CurrencyFormat());
     ceDiscount = NewMoneyEdit(gbBilling, "ceDiscount", PercentFormat);
-    // A document takes this discount; below 0 it would add to the total.
+    // A document takes this discount; below 0 it would add to the total,
+    // above 100 turn the sale into a payment.
     ceDiscount->refuseBelow(db::Currency(), NegativeDiscountPercentText());
+    ceDiscount->refuseAbove(WholeDiscountPercent(), DiscountAboveWholeText());
     cbPriceSchedule = new QComboBox(gbBilling);
     cbPriceSchedule->setObjectName(S("cbPriceSchedule"));
     cbPriceSchedule->addItems(PriceScheduleNames());

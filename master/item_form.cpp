@@ -3,6 +3,7 @@
 #include "app/icon_table.h"
 #include "app/lookup_form.h"
 #include "data/app_context.h"
+#include "data/footer.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
 #include "data/tdm.h"
@@ -174,6 +175,14 @@ void TfrmItemMtn::buildGeneral() {
     cePurDiscount = NewMoneyEdit(gbVariation, "cePurDiscount", PercentFormat);
     ceSlsTax = NewMoneyEdit(gbVariation, "ceSlsTax", PercentFormat);
     ceSlsDiscount = NewMoneyEdit(gbVariation, "ceSlsDiscount", PercentFormat);
+    // The lines of documents take these discounts: below 0 one would add
+    // to the total, above 100 turn the sale into a payment.
+    for (const auto& [edit, field] : {std::pair{cePurDiscount, TItemField::PurDiscount},
+                                      std::pair{ceSlsDiscount, TItemField::SlsDiscount}}) {
+        edit->refuseBelow(db::Currency(), NegativeDiscountPercentText(ItemDiscountCaption(field)));
+        edit->refuseAbove(WholeDiscountPercent(),
+                          DiscountAboveWholeText(ItemDiscountCaption(field)));
+    }
     auto* variation = new QGridLayout(gbVariation);
     variation->addWidget(NewLabel(gbVariation, "lblPurTax", S("Purchase Tax % :"), cePurTax), 0, 0);
     variation->addWidget(cePurTax, 0, 1);
@@ -523,6 +532,11 @@ bool TfrmItemMtn::CheckCard() {
             pcDetails->setCurrentWidget(tsProduct);
             edBarcodeNo->setFocus();
             edBarcodeNo->selectAll();
+            break;
+        case TItemField::PurDiscount:
+        case TItemField::SlsDiscount:
+            pcDetails->setCurrentWidget(tsGeneral);
+            (check.Field == TItemField::PurDiscount ? cePurDiscount : ceSlsDiscount)->setFocus();
             break;
         case TItemField::None:
             break;

@@ -75,8 +75,11 @@ TDocumentFooterEdits NewDocumentFooterEdits(QWidget* box) {
         NewLabel(box, "lblGrossTotal", QStringLiteral("Gross Total :"), f.ceGrossTotal);
     f.ceDisc = NewMoneyEdit(box, "ceDisc", PercentFormat);
     // The discount amount is kept zero or negative; a negative percentage
-    // would make it add to the total, and every save would be refused.
+    // would make it add to the total, and every save would be refused. One
+    // above 100 would take more than the gross and turn the sale into a
+    // payment.
     f.ceDisc->refuseBelow(db::Currency(), NegativeDiscountPercentText());
+    f.ceDisc->refuseAbove(WholeDiscountPercent(), DiscountAboveWholeText());
     f.lblDisc = NewLabel(box, "lblDisc", QStringLiteral("Discount &% :"), f.ceDisc);
     f.ceDiscount = NewMoneyEdit(box, "ceDiscount", money);
     f.lblDiscount = NewLabel(box, "lblDiscount", QStringLiteral("Discount :"), f.ceDiscount);
@@ -201,4 +204,10 @@ void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units) {
     column.lookup.model = units;
     column.lookup.keyField = QStringLiteral("UOM");
     column.lookup.unknownText = QString::fromUtf8(kUnknownUnitText);
+}
+
+void SetDiscountCheck(grid::GridColumn& column) {
+    column.check = [](const QVariant& value) {
+        return DiscountPercentRefusal(value.value<db::Currency>()).value_or(QString());
+    };
 }

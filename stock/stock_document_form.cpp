@@ -277,6 +277,9 @@ void TfrmStockDocument::bindLines(bool buffer) {
          {std::pair{"Discount", "Discount %"}, std::pair{"Tax", "Tax %"}}) {
         grid::GridColumn c = column(field, caption, EditorKind::Money);
         c.displayFormat = DisplayFormats().AmountDisplayFormat;
+        if (QLatin1String(field) == QLatin1String("Discount")) {
+            SetDiscountCheck(c);
+        }
         columns.push_back(c);
     }
     // Computed from the quantity, the cost, the discount and the tax: never

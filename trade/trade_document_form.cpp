@@ -519,6 +519,7 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     if (money) {
         grid::GridColumn disc = column("Discount", "Discount %", EditorKind::Money, 3, 0);
         disc.displayFormat = DisplayFormats().AmountDisplayFormat;
+        SetDiscountCheck(disc);
         columns.push_back(disc);
         grid::GridColumn tax = column("Tax", "Tax %", EditorKind::Money, 3, 1);
         tax.displayFormat = DisplayFormats().AmountDisplayFormat;

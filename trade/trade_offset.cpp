@@ -176,6 +176,11 @@ bool TfrmTradeDocument::tbConfirmClick() {
         confirmed_ = made.lines;
     }
     ReTotalAfterCopy(*this, BufferLinesTotal(buffer));
+    // The lines made are priced without a stored discount that could not
+    // be taken; said before anything else.
+    for (const QString& text : made.told) {
+        ShowInfoMessage(text);
+    }
     if (!made.refusal.isEmpty()) {
         // The lines of the lots before the hidden item stay; the page stays
         // for the picks or the preferences to be changed. Outside issue

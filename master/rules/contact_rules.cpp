@@ -38,8 +38,11 @@ const QStringList& PriceScheduleNames() {
 
 TCardCheck CheckContactCard(const TContactKind& kind, const TContactCard& card) {
     TCardCheck check = CheckIdAndName(kind.Noun, S("name"), card.ID, card.Name);
-    if (check.Passed() && card.Discount < db::Currency()) {
-        check = {NegativeDiscountPercentText(), TCardField::Discount};
+    if (!check.Passed()) {
+        return check;
+    }
+    if (auto refusal = DiscountPercentRefusal(card.Discount)) {
+        check = {*refusal, TCardField::Discount};
     }
     return check;
 }

@@ -60,7 +60,8 @@ struct TContactCard {
 };
 
 // The ID and the name, with the kind's messages, then the discount: a
-// Discount % below 0 (one stored before the card refused it) is not saved.
+// Discount % below 0 or above 100 (one stored before the card refused it,
+// or by another program) is not saved.
 TCardCheck CheckContactCard(const TContactKind& kind, const TContactCard& card);
 
 // Saves the card as a new contact of `kind` with its price rows (the

@@ -1,5 +1,6 @@
 #include "master/rules/item_rules.h"
 
+#include "data/footer.h"
 #include "data/query_texts.h"
 #include "master/rules/card_checks.h"
 #include "platform/db/connection.h"
@@ -71,7 +72,19 @@ TItemCheck CheckItemCard(const TItemCard& card) {
                     TItemField::BarcodeNo};
         }
     }
+    // Stored by an earlier version or another program, and shown as it is.
+    const std::pair<db::Currency, TItemField> discounts[] = {
+        {card.PurDiscount, TItemField::PurDiscount}, {card.SlsDiscount, TItemField::SlsDiscount}};
+    for (const auto& [discount, field] : discounts) {
+        if (auto refusal = DiscountPercentRefusal(discount, ItemDiscountCaption(field))) {
+            return {*refusal, field};
+        }
+    }
     return {};
+}
+
+QString ItemDiscountCaption(TItemField field) {
+    return field == TItemField::PurDiscount ? S("Purchase Discount %") : S("Sales Discount %");
 }
 
 db::Currency PriceFromMargin(db::Currency UCost, db::Currency ProfitMargin) {

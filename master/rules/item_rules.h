@@ -69,7 +69,7 @@ struct TItemCard {
 };
 
 // The control a failed check points at.
-enum class TItemField { None, ItemID, ItemDesc, UOM, BarcodeNo };
+enum class TItemField { None, ItemID, ItemDesc, UOM, BarcodeNo, PurDiscount, SlsDiscount };
 
 struct TItemCheck {
     QString Message;  // empty: the card passes
@@ -77,9 +77,14 @@ struct TItemCheck {
     bool Passed() const { return Message.isEmpty(); }
 };
 
-// The card's checks in their order: the ID, the description, the unit and
-// the barcode number against its type's rule. The first failure is told.
+// The card's checks in their order: the ID, the description, the unit, the
+// barcode number against its type's rule, and the purchase and the sales
+// discount from 0 to 100 (the lines of documents take them). The first
+// failure is told.
 TItemCheck CheckItemCard(const TItemCard& card);
+// "Purchase Discount %" or "Sales Discount %", as the card and its
+// refusals name the discount of `field`.
+QString ItemDiscountCaption(TItemField field);
 
 // The price rules of the card and of the quick dialog. A new cost or margin
 // gives the price (margin / 100 + 1) x cost; a new price gives the margin

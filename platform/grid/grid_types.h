@@ -86,6 +86,10 @@ struct GridColumn {
     int row = 0;    // line of the record this column sits on (records of several lines)
     bool allowGrouping = true;
     bool allowSorting = true;
+    // Why a value typed into a number or money cell is refused (beyond the
+    // bounds of what the column holds); empty when it is taken. A refused
+    // text stays in the cell, told, as one that is no number does.
+    std::function<QString(const QVariant& value)> check;
     // Text shown instead of the formatted value (the column's get-text
     // handler); receives the value and the model index of the cell.
     std::function<QString(const QVariant& value, const QModelIndex& index, const QString& text)>

@@ -1252,7 +1252,9 @@ QString GridDelegate::refusal(QWidget* editor) const {
     const bool ok = kind == EditorKind::Money ? parseMoney(text, locale, &amount)
                                               : parseNumber(text, locale, &number);
     if (ok && (kind == EditorKind::Money || std::isfinite(number))) {
-        return QString();
+        return def.check ? def.check(kind == EditorKind::Money ? QVariant::fromValue(amount)
+                                                               : QVariant(number))
+                         : QString();
     }
     return QStringLiteral("\"%1\" is not a number.").arg(text);
 }

@@ -75,6 +75,11 @@ void MoneyEdit::setNumberLocale(const QLocale& locale) {
 }
 
 void MoneyEdit::setValue(db::Currency value) {
+    if (takingBack_ && value == value_) {
+        // The code that follows the edit shows the value a refused entry
+        // went back to: the refused text stays for the user to put right.
+        return;
+    }
     const bool changed = value != value_;
     value_ = value;
     showValue();
@@ -147,19 +152,33 @@ bool MoneyEdit::parseTyped(const QString& text, db::Currency* out) const {
 
 void MoneyEdit::refuseBelow(db::Currency lowest, const QString& why) {
     lowest_ = lowest;
-    refusal_ = why;
+    belowWhy_ = why;
 }
 
-bool MoneyEdit::refuses(const QString& text) const {
-    if (!lowest_) {
-        return false;
-    }
-    if (text.trimmed() == QLatin1String("-")) {
+void MoneyEdit::refuseAbove(db::Currency highest, const QString& why) {
+    highest_ = highest;
+    aboveWhy_ = why;
+}
+
+bool MoneyEdit::refuses(const QString& text, QString* why) const {
+    if (lowest_ && text.trimmed() == QLatin1String("-") && *lowest_ >= db::Currency()) {
         // The start of a negative number, where none is taken.
-        return *lowest_ >= db::Currency();
+        *why = belowWhy_;
+        return true;
     }
     db::Currency typedValue;
-    return parseTyped(text, &typedValue) && typedValue < *lowest_;
+    if ((!lowest_ && !highest_) || !parseTyped(text, &typedValue)) {
+        return false;
+    }
+    if (lowest_ && typedValue < *lowest_) {
+        *why = belowWhy_;
+        return true;
+    }
+    if (highest_ && typedValue > *highest_) {
+        *why = aboveWhy_;
+        return true;
+    }
+    return false;
 }
 
 void MoneyEdit::tellRefusal() {
@@ -176,11 +195,22 @@ bool MoneyEdit::takeBackRefused() {
 }
 
 void MoneyEdit::typed(const QString& text) {
-    const bool wasRefused = refused_;
-    refused_ = refuses(text);
+    // Said once as the text turns into a refused value, and again only
+    // when it is refused for the other bound.
+    const QString told = refused_ ? refusal_ : QString();
+    refused_ = refuses(text, &refusal_);
     if (refused_) {
-        if (!wasRefused) {
+        if (refusal_ != told) {
             tellRefusal();
+        }
+        // The entry is refused as a whole: the figures taken on the way
+        // (12 of 125) go too, and the edit holds the value it had when the
+        // user came to it.
+        if (value_ != entered_) {
+            value_ = entered_;
+            takingBack_ = true;
+            emit valueChanged(value_);
+            takingBack_ = false;
         }
         return;
     }
@@ -209,6 +239,9 @@ void MoneyEdit::keyPressEvent(QKeyEvent* event) {
 
 void MoneyEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    if (!refused_) {
+        entered_ = value_;
+    }
     if (!isReadOnly()) {
         setText(plainText());
         // After the mouse press that gave the focus has placed the caret.

@@ -55,19 +55,24 @@ class MoneyEdit : public QLineEdit {
 
     // Typed values below `lowest` are refused where they are typed (a lone
     // minus too, while `lowest` is 0 or more): the edit keeps the value it
-    // had, sends no valueChanged, and says `why` (status bar, tool tip
-    // beside the edit, beep) as soon as the text turns into one. Tab and
+    // had when the user came to it (figures taken on the way to the refused
+    // one, 12 of 125, are given back with valueChanged), and says `why`
+    // (status bar, tool tip beside the edit, beep) as soon as the text
+    // turns into one. Tab and
     // Shift+Tab then stay in the edit with the value it had, saying it
     // again; any other way out takes that value back as well. A value set
     // by code is not checked: the code that sets it decides.
     void refuseBelow(db::Currency lowest, const QString& why);
+    // The same for typed values above `highest`, with their own `why`.
+    void refuseAbove(db::Currency highest, const QString& why);
     // The text shown is a typed value that was refused (still to be put
     // right).
     bool holdsRefusedText() const { return refused_; }
 
   signals:
     void valueChanged(db::Currency value);
-    // A typed value was refused; `why` as given to refuseBelow.
+    // A typed value was refused; `why` as given to refuseBelow or
+    // refuseAbove.
     void entryRefused(const QString& why);
 
   protected:
@@ -82,7 +87,9 @@ class MoneyEdit : public QLineEdit {
     QString plainText() const;
     void showValue();
     void typed(const QString& text);
-    bool refuses(const QString& text) const;
+    // Whether typed text is a value the edit refuses; `why` gets the
+    // reason given for the bound it passes.
+    bool refuses(const QString& text, QString* why) const;
     void tellRefusal();
     // Puts back the text of the value held, when the typed one was refused.
     bool takeBackRefused();
@@ -92,7 +99,15 @@ class MoneyEdit : public QLineEdit {
     QLocale locale_;
     bool locked_ = false;
     std::optional<db::Currency> lowest_;
+    QString belowWhy_;
+    std::optional<db::Currency> highest_;
+    QString aboveWhy_;
+    // Why the text shown was refused.
     QString refusal_;
+    // The value when the user came to the edit, which a refused entry
+    // goes back to.
+    db::Currency entered_;
+    bool takingBack_ = false;
     // The text shown is a typed value that was refused.
     bool refused_ = false;
 };

@@ -293,6 +293,9 @@ std::optional<Refusal> checkTotals(const StockDocumentKindInfo& kind, const Stoc
         } catch (const db::CurrencyRangeError&) {
             return Refusal{TotalBeyondRangeText(QStringLiteral("net total")), StockField::Lines};
         }
+        if (auto text = DiscountBeyondGrossRefusal(h.DiscountAmount, gross)) {
+            return Refusal{*text, StockField::Discount};
+        }
     }
     return std::nullopt;
 }

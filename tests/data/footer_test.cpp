@@ -1,5 +1,6 @@
-// The footer's arithmetic at the edges of the range of money, and the sign
-// of its discount amount.
+// The footer's arithmetic at the edges of the range of money, the sign of
+// its discount amount, and the discount from 0 to 100 % wherever it comes
+// from.
 
 #include "data/footer.h"
 
@@ -92,6 +93,96 @@ TEST(Footer, TheDiscountAmountIsNeverAboveZero) {
     EXPECT_EQ(HeaderDiscountRefusal(money("0.0001")),
               QStringLiteral("The discount of 0.0001 would add to the total instead of taking "
                              "from it. Please change the Discount % or the Discount."));
+}
+
+// A discount amount of more than the gross (typed into Discount, which
+// sets the percentage from it) would turn the sale into a payment: the
+// saves refuse it. Up to the whole gross it is a discount.
+TEST(Footer, TheDiscountAmountIsNeverBeyondTheGross) {
+    const struct {
+        const char* discount;
+        const char* gross;
+        const char* refusal;  // empty: saved
+    } cases[] = {
+        {"-8", "8", ""},
+        {"0", "0", ""},
+        {"2", "8", ""},  // above zero: the refusal of the sign
+        {"-8.0001", "8",
+         "The discount of 8.0001 is more than the gross total of 8.00: it would turn the sale "
+         "into a payment. Please change the Discount % or the Discount."},
+        {"-20", "8",
+         "The discount of 20.00 is more than the gross total of 8.00: it would turn the sale "
+         "into a payment. Please change the Discount % or the Discount."},
+        {"-2", "0",
+         "The discount of 2.00 is more than the gross total of 0.00: it would turn the sale "
+         "into a payment. Please change the Discount % or the Discount."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.discount) + " of " + c.gross);
+        EXPECT_EQ(DiscountBeyondGrossRefusal(money(c.discount), money(c.gross)).value_or(QString()),
+                  QString::fromUtf8(c.refusal));
+    }
+    EXPECT_FALSE(DiscountBeyondGrossRefusal(-Currency::max(), Currency::max()).has_value());
+}
+
+// A Discount % runs from 0 to 100, typed or stored: each side of it has its
+// own word, and a contact's or an item's stored one is told about where a
+// document would take it.
+TEST(Footer, ADiscountPercentRunsFromZeroToAHundred) {
+    const QString below = QStringLiteral(
+        "The Discount % cannot be below 0: a negative discount would add to the total instead of "
+        "taking from it. Please enter 0 or more.");
+    const QString above = QStringLiteral(
+        "The Discount % cannot be above 100: a discount of more than the whole would turn the "
+        "sale into a payment. Please enter 100 or less.");
+    const struct {
+        const char* percent;
+        const QString* refusal;  // nullptr: taken
+        const char* contact;     // what choosing a customer C2 holding it says
+        const char* item;        // what pricing a line from item B2's sales side says
+    } cases[] = {
+        {"0", nullptr, "", ""},
+        {"100", nullptr, "", ""},
+        {"12.5", nullptr, "", ""},
+        {"-0.0001", &below,
+         "The Discount % of customer C2 is -0.0001, which would add to the total instead of "
+         "taking from it, so it is not taken on this document. Please put it right on the "
+         "customer's card.",
+         "The Sales Discount % of item B2 is -0.0001, which would add to the total instead of "
+         "taking from it, so it is not taken on this line. Please put it right on the item's "
+         "card."},
+        {"100.0001", &above,
+         "The Discount % of customer C2 is 100.0001, which would turn the sale into a payment, so "
+         "it is not taken on this document. Please put it right on the customer's card.",
+         "The Sales Discount % of item B2 is 100.0001, which would turn the sale into a payment, "
+         "so it is not taken on this line. Please put it right on the item's card."},
+        {"150", &above,
+         "The Discount % of customer C2 is 150.00, which would turn the sale into a payment, so "
+         "it is not taken on this document. Please put it right on the customer's card.",
+         "The Sales Discount % of item B2 is 150.00, which would turn the sale into a payment, so "
+         "it is not taken on this line. Please put it right on the item's card."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        const Currency percent = money(c.percent);
+        EXPECT_EQ(DiscountPercentRefusal(percent).value_or(QString()),
+                  c.refusal ? *c.refusal : QString());
+        EXPECT_EQ(ContactDiscountRefusal(QStringLiteral("C"), QStringLiteral("C2"), percent)
+                      .value_or(QString()),
+                  QString::fromUtf8(c.contact));
+        EXPECT_EQ(ItemDiscountRefusal(QStringLiteral("B2"), false, percent).value_or(QString()),
+                  QString::fromUtf8(c.item));
+    }
+    EXPECT_EQ(DiscountPercentRefusal(money("101"), QStringLiteral("Purchase Discount %")),
+              QStringLiteral("The Purchase Discount % cannot be above 100: a discount of more "
+                             "than the whole would turn the sale into a payment. Please enter "
+                             "100 or less."));
+    EXPECT_EQ(ScheduleDiscountRefusal(QStringLiteral("V"), QStringLiteral("V1"),
+                                      QStringLiteral("A1"), QStringLiteral("L1"), 2, money("-5")),
+              QStringLiteral("The Discount 2 of the price schedule of vendor V1 for item A1 at "
+                             "location L1 is -5.00, which would add to the total instead of "
+                             "taking from it, so it is not taken on this line. Please put it "
+                             "right in the Price Schedule."));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ class LineEngine : public ::testing::Test {
             .contact(QStringLiteral("C"), QStringLiteral("JOE"), 2)
             .contact(QStringLiteral("V"), QStringLiteral("ACME"), 0);
         engine.setConnection(&c);
-        engine.setHost({[this] { return module; }, [this] { return &footer; }});
+        engine.setHost({[this] { return module; }, [this] { return &footer; },
+                        [this](const QString& text) { told << text; }});
         engine.NextLineNo = 1;
         engine.clear();
     }
@@ -70,7 +71,8 @@ class LineEngine : public ::testing::Test {
     db::Connection c;
     TLineEngine engine;
     FakeFooter footer;
-    int module = 9;  // an invoice
+    int module = 9;    // an invoice
+    QStringList told;  // what the engine told the user
 };
 
 TEST(LineFormulas, RoundOnceHalfToEven) {
@@ -177,6 +179,54 @@ TEST_F(LineEngine, PriceLevelsUseTheScheduleRowOfTheLinesLocation) {
     engine.tblDocDetails.setValue(QStringLiteral("UPrice"), QVariant::fromValue(money("3")));
     engine.tblDocDetails.setValue(QStringLiteral("LocID"), QStringLiteral("SHOP"));
     EXPECT_EQ(m("UPrice"), money("3"));
+}
+
+// A discount stored outside 0 to 100 (before the cards refused one, or by
+// another program) is not taken on a line, from the item or from the price
+// schedule: the line is priced without it and the user is told once. 100
+// is a discount like any other.
+TEST_F(LineEngine, AStoredDiscountOutsideZeroToAHundredIsNotTakenAndTold) {
+    const struct {
+        const char* what;
+        int module;
+        int level;  // JOE's price level
+        const char* sql;
+        const char* discount;  // the line's
+        const char* told;      // empty: nothing
+    } cases[] = {
+        {"sales side", 9, 0, "UPDATE Item SET SlsDiscount = 150", "0",
+         "The Sales Discount % of item NUT is 150.00, which would turn the sale into a payment, so "
+         "it is not taken on this line. Please put it right on the item's card."},
+        {"cost side", 6, 0, "UPDATE Item SET PurDiscount = -5", "0",
+         "The Purchase Discount % of item NUT is -5.00, which would add to the total instead of "
+         "taking from it, so it is not taken on this line. Please put it right on the item's "
+         "card."},
+        {"price schedule", 9, 2, "UPDATE PriceSchedule SET Price2 = 8, Discount2 = 100.5", "0",
+         "The Discount 2 of the price schedule of customer JOE for item NUT at location MAIN is "
+         "100.50, which would turn the sale into a payment, so it is not taken on this line. "
+         "Please put it right in the Price Schedule."},
+        {"the whole", 9, 0, "UPDATE Item SET SlsDiscount = 100", "100", ""},
+        {"the whole on the schedule", 9, 2, "UPDATE PriceSchedule SET Price2 = 8, Discount2 = 100",
+         "100", ""},
+    };
+    engine.PriceContactType = QStringLiteral("C");
+    engine.PriceContactID = QStringLiteral("JOE");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.exec(QStringLiteral("UPDATE Item SET SlsDiscount = 10, PurDiscount = 2"));
+        c.exec(QStringLiteral("UPDATE PriceSchedule SET Price2 = 0, Discount2 = 0"));
+        c.exec(QString::fromUtf8(k.sql));
+        module = k.module;
+        engine.PriceLevel = k.level;
+        told.clear();
+        engine.clear();
+        newLine(QStringLiteral("NUT"));
+        EXPECT_EQ(m("Discount"), money(k.discount));
+        EXPECT_EQ(m("ExtPrice"),
+                  TLineEngine::extPrice(m("UPrice"), 1, money(k.discount), m("Tax")));
+        EXPECT_EQ(told, *k.told ? QStringList{QString::fromUtf8(k.told)} : QStringList());
+        engine.tblDocDetails.cancel();
+    }
 }
 
 TEST_F(LineEngine, DeletingLinesUpdatesTheFooterByModule) {

@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                   TCardField::Discount, "-0.0001"},
         CheckCase{"vendor", "V9", "", "Please enter a proper vendor name.", TCardField::Name, "-5"},
         CheckCase{"vendor", "V9", "Bolt", "", TCardField::None, "0"},
+        // Nor one above 100 (stored by another program); 100 is the whole.
+        CheckCase{"vendor", "V9", "Bolt",
+                  "The Discount % cannot be above 100: a discount of more than the whole would "
+                  "turn the sale into a payment. Please enter 100 or less.",
+                  TCardField::Discount, "100.0001"},
+        CheckCase{"customer", "C9", "Ann", "", TCardField::None, "100"},
         CheckCase{"location", "", "Back", "Please enter a unique location ID.", TCardField::ID},
         CheckCase{"location", "L\"1", "Back",
                   "This is not a valid location ID. Please enter a valid location ID.",

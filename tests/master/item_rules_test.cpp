@@ -67,6 +67,8 @@ struct CheckCase {
     const char* barcode;
     const char* message;  // empty: passes
     TItemField field;
+    const char* purDiscount = "0";
+    const char* slsDiscount = "0";
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -83,6 +85,8 @@ TEST_P(ItemChecks, TellTheFirstFailureInTheCardsOrder) {
     c.UOM = S(p.unit);
     c.BarcodeType = p.barcodeType;
     c.BarcodeNo = S(p.barcode);
+    c.PurDiscount = money(p.purDiscount);
+    c.SlsDiscount = money(p.slsDiscount);
     const TItemCheck check = CheckItemCard(c);
     EXPECT_EQ(check.Message, S(p.message));
     EXPECT_EQ(check.Field, p.field);
@@ -109,7 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "Please enter 26 numbers only for PostNet", TItemField::BarcodeNo},
         CheckCase{"N1", "Nut", "PCS", 7, "12345678901234567890123456", "", TItemField::None},
         CheckCase{"N1", "Nut", "PCS", 2, "AB-12 X", "", TItemField::None},
-        CheckCase{"N1", "Nut", "PCS", 3, "   ", "", TItemField::None}));
+        CheckCase{"N1", "Nut", "PCS", 3, "   ", "", TItemField::None},
+        // The discounts, stored outside 0 to 100 by another program, after
+        // the rest; each named as the card names it.
+        CheckCase{"N1", "Nut", "PCS", 0, "",
+                  "The Purchase Discount % cannot be below 0: a negative discount would add to "
+                  "the total instead of taking from it. Please enter 0 or more.",
+                  TItemField::PurDiscount, "-0.0001", "150"},
+        CheckCase{"N1", "Nut", "PCS", 0, "",
+                  "The Sales Discount % cannot be above 100: a discount of more than the whole "
+                  "would turn the sale into a payment. Please enter 100 or less.",
+                  TItemField::SlsDiscount, "100", "100.0001"},
+        CheckCase{"N1", " ", "PCS", 0, "", "Please enter a proper item description.",
+                  TItemField::ItemDesc, "150", "150"},
+        CheckCase{"N1", "Nut", "PCS", 0, "", "", TItemField::None, "100", "0"}));
 
 // ----- price rules
 

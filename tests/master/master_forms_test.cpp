@@ -170,6 +170,16 @@ TEST_F(MasterFormsTest, TheCardsChecksStopTheSaveWithTheirMessageAndFocus) {
          "EAN-13 (European Article Numbering) can only consist of integer numbers.",
          [](TfrmItemMtn* c) -> QWidget* { return c->edBarcodeNo; },
          [](TfrmItemMtn* c) -> QWidget* { return c->tsProduct; }},
+        // A discount the card shows as stored, outside 0 to 100.
+        {"a sales discount above the whole",
+         [](TfrmItemMtn* c) {
+             c->pcDetails->setCurrentWidget(c->tsProduct);
+             c->ceSlsDiscount->setValue(money("150"));
+         },
+         "The Sales Discount % cannot be above 100: a discount of more than the whole would turn "
+         "the sale into a payment. Please enter 100 or less.",
+         [](TfrmItemMtn* c) -> QWidget* { return c->ceSlsDiscount; },
+         [](TfrmItemMtn* c) -> QWidget* { return c->tsGeneral; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

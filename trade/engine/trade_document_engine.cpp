@@ -611,6 +611,9 @@ TradeDocumentResult SaveDocument(const TradeDocumentContext& ctx, TradeDocumentK
         } catch (const db::CurrencyRangeError&) {
             return refuse(Refusal{TotalBeyondRangeText(S("net total")), TradeField::Lines});
         }
+        if (auto text = DiscountBeyondGrossRefusal(f.discount, v.gross); text && kind.money) {
+            return refuse(Refusal{*text, TradeField::Header, -1, S("Discount$")});
+        }
         v.net = kind.money ? footerNet : v.gross;
         v.user = ctx.UserID;
         v.stamp = db::dateTimeToSql(ctx.stock().Stamp());
@@ -905,6 +908,7 @@ ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company
             break;
         }
         Currency price, discount, tax;
+        std::optional<QString> refusal;
         {
             db::Statement& st =
                 company.cached(QStringLiteral("SELECT %1 FROM Item WHERE ItemID = ?").arg(side));
@@ -913,6 +917,7 @@ ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company
                 price = st.value(0).value<Currency>();
                 discount = st.value(1).value<Currency>();
                 tax = st.value(2).value<Currency>();
+                refusal = ItemDiscountRefusal(pick.ItemID, pricing.VendorSide, discount);
             }
             st.reset();
         }
@@ -925,8 +930,18 @@ ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company
             if (st.next()) {
                 price = st.value(0).value<Currency>();
                 discount = st.value(1).value<Currency>();
+                refusal = ScheduleDiscountRefusal(pricing.ContactType, pricing.ContactID,
+                                                  pick.ItemID, pick.LocID, level, discount);
             }
             st.reset();
+        }
+        // Stored before the cards refused it, or by another program: the
+        // line is priced without it, as a typed line is.
+        if (refusal) {
+            discount = Currency();
+            if (!confirmed.told.contains(*refusal)) {
+                confirmed.told << *refusal;
+            }
         }
         const TradeLinePrice p = PriceLotLine(price, discount, tax, pick.Qty, pick.Factor);
         TradeDocumentLine l;

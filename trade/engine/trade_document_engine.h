@@ -50,6 +50,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -287,6 +288,9 @@ TradeLinePrice PriceLotLine(db::Currency basePrice, db::Currency discount, db::C
 struct ConfirmedTradePicks {
     std::vector<TradeDocumentLine> lines;
     QString refusal;  // empty when every lot with a proposal made its line
+    // Why a stored discount below 0 or above 100 was not taken on a line
+    // (priced without it), each said once, for the user to be told.
+    QStringList told;
 };
 ConfirmedTradePicks ConfirmTradePicks(db::DataSet& page, db::Connection& company,
                                       const TradePricing& pricing,

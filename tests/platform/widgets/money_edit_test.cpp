@@ -206,6 +206,72 @@ TEST(MoneyEdit, RefusesTypedValuesBelowItsLowest) {
     EXPECT_EQ(refusals.size(), 2);
 }
 
+// An edit kept from 0 to 100 (a discount percentage): each text typed is
+// taken, or refused with the word of the bound it passes, said as the text
+// turns into a refused value and again when it passes the other bound;
+// Tab stays with the value the edit had.
+TEST(MoneyEdit, RefusesTypedValuesOutsideItsBounds) {
+    QWidget window;
+    auto* edit = new MoneyEdit(&window);
+    auto* after = new QLineEdit(&window);
+    QWidget::setTabOrder(edit, after);
+    edit->setNumberLocale(QLocale(QStringLiteral("en_US")));
+    const QString below = QStringLiteral("Not below 0.");
+    const QString above = QStringLiteral("Not above 100.");
+    edit->refuseBelow(Currency(), below);
+    edit->refuseAbove(money("100"), above);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy refusals(edit, &MoneyEdit::entryRefused);
+
+    struct Case {
+        const char* typed;  // typed over the whole text, key by key
+        const char* value;  // the value after Tab
+        std::vector<QString> told;
+    };
+    const Case cases[] = {
+        {"100", "100", {}},
+        {"0", "0", {}},
+        {"99.9999", "99.9999", {}},
+        {"125", "99.9999", {above, above}},
+        {"100.0001", "99.9999", {above, above}},
+        {"1000", "99.9999", {above, above}},
+        {"-1", "99.9999", {below, below}},
+        {"12.5", "12.5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        refusals.clear();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(edit->value(), money(c.value));
+        std::vector<QString> told;
+        for (const QList<QVariant>& r : refusals) {
+            told.push_back(r.at(0).toString());
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.told.empty() ? after : static_cast<QWidget*>(edit));
+    }
+
+    // From one bound past the other: 150 refused, a minus before it is
+    // refused for the other reason, and said so.
+    refusals.clear();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("150"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_EQ(edit->text(), QStringLiteral("-150"));
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals.at(0).at(0).toString(), above);
+    EXPECT_EQ(refusals.at(1).at(0).toString(), below);
+    EXPECT_EQ(edit->value(), money("12.5"));
+}
+
 // Text boxes and editable combo boxes stop at their column's width; 0
 // (a column of open width) lifts the limit.
 TEST(TextLimit, StopsTypingAtTheColumnsWidth) {

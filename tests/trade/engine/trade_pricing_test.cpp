@@ -116,6 +116,58 @@ TEST_F(TradePicks, PriceRuleFollowsSideLevelAndLocation) {
     }
 }
 
+// A discount stored outside 0 to 100 (on the item's side or on the
+// customer's price schedule) prices a lot's line without it, said once
+// however many lines it would have priced; 100, the whole, is taken.
+TEST_F(TradePicks, AStoredDiscountOutsideZeroToAHundredIsNotTakenOnALotsLine) {
+    const struct {
+        const char* what;
+        K kind;
+        int level;
+        const char* sql;
+        const char* discount;
+        const char* told;  // empty: nothing
+    } cases[] = {
+        {"sales side", K::Invoice, 0, "UPDATE Item SET SlsDiscount = 150", "0",
+         "The Sales Discount % of item NUT is 150.00, which would turn the sale into a payment, so "
+         "it is not taken on this line. Please put it right on the item's card."},
+        {"vendor side", K::PurchaseOrder, 0, "UPDATE Item SET PurDiscount = -3", "0",
+         "The Purchase Discount % of item NUT is -3.00, which would add to the total instead of "
+         "taking from it, so it is not taken on this line. Please put it right on the item's "
+         "card."},
+        {"price schedule", K::Invoice, 2, "UPDATE PriceSchedule SET Discount2 = 101", "0",
+         "The Discount 2 of the price schedule of customer JOE for item NUT at location MAIN is "
+         "101.00, which would turn the sale into a payment, so it is not taken on this line. "
+         "Please put it right in the Price Schedule."},
+        {"the whole", K::Invoice, 2, "UPDATE PriceSchedule SET Discount2 = 100", "100", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.exec(QStringLiteral("UPDATE Item SET SlsDiscount = 1, PurDiscount = 3"));
+        c.exec(QStringLiteral("UPDATE PriceSchedule SET Discount2 = 5 WHERE LocID = 'MAIN'"));
+        c.exec(QString::fromUtf8(k.sql));
+        const bool vendor = k.kind == K::PurchaseOrder;
+        const trade::TradePricing pricing =
+            trade::TradePricing::For(TradeKind(k.kind), k.level, QLatin1String(vendor ? "V" : "C"),
+                                     QLatin1String(vendor ? "ACME" : "JOE"));
+        OffsetPage offset(c);
+        std::vector<TradeDocumentLine> wanted(2);
+        for (auto [i, qty] : {std::pair{0, 1}, {1, 2}}) {
+            wanted[i].StockInKey = mainLot;
+            wanted[i].Qty = qty;
+            wanted[i].UOM = QStringLiteral("BOX");
+        }
+        wanted[1].StockInKey = shopLot;
+        trade::ReapplyTradePicks(offset.page, wanted);
+        const auto confirmed = trade::ConfirmTradePicks(offset.page, c, pricing, {});
+        ASSERT_EQ(confirmed.lines.size(), 2u);
+        EXPECT_EQ(confirmed.lines[0].Discount, money(k.discount));
+        EXPECT_EQ(confirmed.lines[0].DiscountAmount.isZero(), money(k.discount).isZero());
+        EXPECT_EQ(confirmed.told, *k.told ? QStringList{QString::fromUtf8(k.told)} : QStringList());
+        EXPECT_TRUE(confirmed.refusal.isEmpty());
+    }
+}
+
 // An item the form's look-ups hide stops the confirmation at its lot: the
 // lots before it make their lines, its own makes none.
 TEST_F(TradePicks, AHiddenItemStopsTheConfirmationAtItsLot) {
