@@ -1,10 +1,13 @@
 #include "platform/format/typed_number.h"
 
 #include "tests/support/test_support.h"
+#include "tests/support/typed_number_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
+
+#include <span>
 
 namespace {
 
@@ -16,37 +19,10 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// What a typed text is read as, in the locales that write the decimal mark
-// as a point (C, en_US, en_GB, ja_JP) and as a comma with a point grouping
-// (de_DE, da_DK). Empty: no number, refused and kept where it was typed.
-//
-// The decisions:
-// - Written as the locale writes numbers, a text is read so, whatever
-//   else it could mean: "1.500" is 1500 in de_DE, "1,500" 1500 in en_US.
-// - Otherwise a point or a comma is a group separator only between groups
-//   of three digits before the decimal mark; a mark followed by other
-//   than three digits ("12.50", "0.0001" in de_DE; "12,50" in en_US), or
-//   standing after a group separator ("1,234.50" in de_DE), can only be
-//   the decimal mark, and the text has one reading, which is taken.
-// - Anything else is no number: a sign inside ("555-0300"), two decimal
-//   marks, groups of other than three digits, letters, exponents.
-struct ReadCase {
-    const char* typed;
-    const char* point;  // read in C, en_US, en_GB, ja_JP
-    const char* comma;  // read in de_DE, da_DK
-};
-
-const ReadCase kReadCases[] = {
-    {"12.50", "12.5", "12.5"},
-    {"12,50", "12.5", "12.5"},
-    {"1.234,50", "1234.5", "1234.5"},
-    {"1,234.50", "1234.5", "1234.5"},
-    {"1.5", "1.5", "1.5"},
-    {"1,5", "1.5", "1.5"},
-    {"1.500", "1.5", "1500"},
+// More texts than every place is tried with, read by the same rules
+// (tests/support/typed_number_cases.h).
+const testsupport::TypedNumberCase kMoreTexts[] = {
     {"1,500", "1500", "1.5"},
-    {"0.0001", "0.0001", "0.0001"},
-    {"-0.5", "-0.5", "-0.5"},
     {"-0,5", "-0.5", "-0.5"},
     {"1.234.567", "1234567", "1234567"},
     {"1,234,567", "1234567", "1234567"},
@@ -82,10 +58,12 @@ const ReadCase kReadCases[] = {
 TEST(TypedNumber, IsReadAsTheLocaleWritesItOrByItsOnlyReading) {
     for (const char* name : {"C", "en_US", "en_GB", "ja_JP", "de_DE", "da_DK"}) {
         const QLocale locale(S(name));
-        const bool comma = locale.decimalPoint() == QLatin1String(",");
-        for (const ReadCase& c : kReadCases) {
-            EXPECT_EQ(ReadTypedNumber(S(c.typed), locale), S(comma ? c.comma : c.point))
-                << c.typed << " in " << name;
+        using Cases = std::span<const testsupport::TypedNumberCase>;
+        for (const Cases cases : {Cases(testsupport::kTypedNumbers), Cases(kMoreTexts)}) {
+            for (const testsupport::TypedNumberCase& c : cases) {
+                EXPECT_EQ(ReadTypedNumber(S(c.typed), locale), testsupport::ReadAs(c, locale))
+                    << c.typed << " in " << name;
+            }
         }
     }
 }
