@@ -13,6 +13,7 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 
@@ -123,7 +124,7 @@ QWidget* TfrmInterfacePerformance::BuildCriteriaPage() {
     cbBy = new QComboBox(g);
     cbBy->setObjectName(S("cbBy"));
     cbBy->addItems({S("Transaction"), S("Amount")});
-    seTop = new QSpinBox(g);
+    seTop = new widgets::WholeSpinBox(g);
     seTop->setObjectName(S("seTop"));
     // Wider than the limits, so that a value beyond them is refused with
     // its reason at the query rather than silently held at the edge.

@@ -9,6 +9,7 @@
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
 #include "platform/os/folders.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/read_only_look.h"
 #include "platform/widgets/wait_cursor.h"
 #include "platform/widgets/window_frame.h"
@@ -280,7 +281,7 @@ void TfrmWelcome::buildWizardPage() {
         const auto tax = [&](int n, QCheckBox*& check, QDoubleSpinBox*& rate, QLineEdit*& text) {
             check = new QCheckBox(QStringLiteral("Tax %1 :").arg(n), page);
             check->setObjectName(QStringLiteral("cbTax%1").arg(n));
-            rate = new QDoubleSpinBox(page);
+            rate = new widgets::NumberSpinBox(page);
             rate->setObjectName(QStringLiteral("seTax%1").arg(n));
             rate->setRange(0, 100);
             rate->setDecimals(2);
@@ -337,7 +338,7 @@ void TfrmWelcome::buildWizardPage() {
         edPrefix[i] = new QLineEdit(page);
         edPrefix[i]->setObjectName(QStringLiteral("ed") + info.Name + QStringLiteral("Pre"));
         edPrefix[i]->setMaxLength(8);
-        seNextNo[i] = new QSpinBox(page);
+        seNextNo[i] = new widgets::WholeSpinBox(page);
         seNextNo[i]->setObjectName(QStringLiteral("se") + info.Name + QStringLiteral("No"));
         seNextNo[i]->setRange(0, std::numeric_limits<int>::max());
         seNextNo[i]->setGroupSeparatorShown(false);

@@ -12,6 +12,7 @@
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ TfrmBarcodeSetup::TfrmBarcodeSetup(TModuleSwitcher& switcher) : switcher_(switch
     gbSettings->setObjectName(S("gbSettings"));
     ccbPort = list(gbSettings, "ccbPort", {});
     ccbBaud = list(gbSettings, "ccbBaud", ScannerBaudRates());
-    rxseCustomRate = new QSpinBox(gbSettings);
+    rxseCustomRate = new widgets::WholeSpinBox(gbSettings);
     rxseCustomRate->setObjectName(S("rxseCustomRate"));
     // Below 2 is let through to be turned into 9600 when the box is left.
     rxseCustomRate->setRange(0, 999999999);

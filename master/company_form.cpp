@@ -21,6 +21,7 @@
 #include "platform/widgets/input_values.h"
 #include "platform/widgets/keyboard.h"
 #include "platform/widgets/money_edit.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/wait_cursor.h"
 
 #include <QCheckBox>
@@ -252,7 +253,7 @@ QWidget* TfrmCompanyInfo::buildDocumentNo(QWidget* panel) {
         int& row = kinds[k].Transaction ? transactionRow : documentRow;
         auto* prefix = NewEdit(box, "", 8);
         prefix->setObjectName(S("ed") + S(kinds[k].PrefixColumn));
-        auto* number = new QSpinBox(box);
+        auto* number = new widgets::WholeSpinBox(box);
         number->setObjectName(S("se") + S(kinds[k].NumberColumn));
         number->setRange(int(MinDocumentNumber), int(MaxDocumentNumber));
         number->setButtonSymbols(QAbstractSpinBox::NoButtons);

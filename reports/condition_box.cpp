@@ -5,6 +5,7 @@
 #include "data/messages.h"
 #include "platform/os/folders.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/number_spin_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -155,7 +156,7 @@ TConditionValueEdit::TConditionValueEdit(QWidget* parent) : QWidget(parent) {
     edText = new QLineEdit(pages);
     edText->setMaxLength(kMaxConditionText);
     cbPick = new QComboBox(pages);
-    edNumber = new QDoubleSpinBox(pages);
+    edNumber = new widgets::NumberSpinBox(pages);
     edNumber->setRange(-1e12, 1e12);
     edNumber->setDecimals(4);
     edNumber->setGroupSeparatorShown(true);

@@ -20,6 +20,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/keyboard.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/condition_box.h"
 #include "reports/engine/printout_criteria.h"
@@ -65,7 +66,7 @@ QCheckBox* NewCheck(const char* name, const char* caption, bool checked, QWidget
 // "Copies :" with its spin edit, 1 to 9999.
 QSpinBox* NewCopies(QWidget* parent, QHBoxLayout* row, const char* caption) {
     auto* label = new QLabel(N(caption), parent);
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new widgets::WholeSpinBox(parent);
     spin->setObjectName(QStringLiteral("rxseTotal"));
     spin->setRange(1, 9999);
     spin->setValue(1);

@@ -15,6 +15,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/number_spin_box.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/lines/item_display_filter.h"
 #include "stock/lines/item_search.h"
@@ -331,7 +332,7 @@ TfrmReferenceTab::TfrmReferenceTab(QWidget* parent) : QWidget(parent), form_(nul
         cbDocType->addItem(S(kind.Caption));
     }
     lblDocType = NewLabel(pnlDocHeader, "lblDocType", S("Do&cument :"), cbDocType);
-    ceDocNo = new QSpinBox(pnlDocHeader);
+    ceDocNo = new widgets::WholeSpinBox(pnlDocHeader);
     ceDocNo->setObjectName(S("ceDocNo"));
     ceDocNo->setRange(0, 2147483647);
     ceDocNo->setButtonSymbols(QAbstractSpinBox::NoButtons);

@@ -2,6 +2,9 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/sql_value.h"
+#include "platform/format/typed_number.h"
+
+#include <cmath>
 
 namespace ranking {
 
@@ -91,10 +94,13 @@ std::vector<const TRankKind*> KindsOffered(TRankSubject Subject, TRankBy By) {
     return offered;
 }
 
-TTopCheck CheckTop(const QString& Text, TTopType Type) {
-    bool ok = false;
-    const qlonglong n = Text.trimmed().toLongLong(&ok);
-    if (!ok || n < 1) {
+TTopCheck CheckTop(const QString& Text, TTopType Type, const QLocale& locale) {
+    // Read as every typed number is: "1.000" is a thousand in de_DE.
+    double typed = 0;
+    const bool whole = display::ReadTypedDouble(Text, locale, &typed) &&
+                       typed == std::floor(typed) && std::abs(typed) < 1e15;
+    const qlonglong n = whole ? qlonglong(typed) : 0;
+    if (n < 1) {
         return {false, 0, QStringLiteral("Please enter a value that is larger than zero."), 1};
     }
     if (Type == TTopType::Record && n > 1000) {

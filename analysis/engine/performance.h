@@ -6,6 +6,7 @@
 // the top N per cent. Rows tied with the last one kept are kept too.
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -44,7 +45,7 @@ struct TTopCheck {
     QString Message;
     int Reset = 0;
 };
-TTopCheck CheckTop(const QString& Text, TTopType Type);
+TTopCheck CheckTop(const QString& Text, TTopType Type, const QLocale& locale = QLocale());
 
 struct TRankCriteria {
     const TRankKind* Kind = nullptr;

@@ -5,6 +5,7 @@
 #include "data/utilities.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/format/typed_number.h"
 
 #include <QDateTime>
 
@@ -66,10 +67,9 @@ TConversionCheck CheckConversion(const TConversionEntry& entry, const QLocale& l
     if (text.isEmpty()) {
         return {S("Please enter a factor for this conversion."), TConversionField::Factor};
     }
-    bool ok = false;
-    const double factor = locale.toDouble(text, &ok);
+    double factor = 0;
     const TConversionCheck invalid{S("Please enter a valid figure."), TConversionField::Factor};
-    if (!ok || !std::isfinite(factor)) {
+    if (!display::ReadTypedDouble(text, locale, &factor)) {
         return invalid;
     }
     if (!(factor > 0)) {
@@ -130,15 +130,16 @@ bool ShortestFactorText(const QString& text, const QLocale& locale, QString* res
         *result = text;
         return true;
     }
-    bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value)) {
+    double value = 0;
+    if (!display::ReadTypedDouble(trimmed, locale, &value)) {
         *result = text;
         *message = S("'%1' is not a valid floating point value.").arg(trimmed);
         return false;
     }
+    // Written out in full, never with an exponent, so that it reads back
+    // as typed.
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    *result = plain.toString(value, 'g', QLocale::FloatingPointShortest);
+    *result = plain.toString(value, 'f', QLocale::FloatingPointShortest);
     return true;
 }

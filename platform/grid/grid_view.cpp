@@ -1,6 +1,7 @@
 #include "platform/db/currency.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/sql_value.h"
+#include "platform/format/typed_number.h"
 #include "platform/grid/grid_internal.h"
 #include "platform/grid/lookup_edit.h"
 #include "platform/grid/lookup_index.h"
@@ -882,26 +883,11 @@ QString moneyText(const db::Currency& c, const QLocale& locale) {
     return text;
 }
 
-bool parseMoney(QString text, const QLocale& locale, db::Currency* out) {
-    text = text.trimmed();
-    text.remove(locale.groupSeparator());
-    text.replace(locale.decimalPoint(), QStringLiteral("."));
-    return db::Currency::parse(text, out);
-}
-
-// A number as the user types it: the locale's, or with a point.
-bool parseNumber(const QString& text, const QLocale& locale, double* out) {
-    QString plain = text.trimmed();
-    plain.remove(locale.groupSeparator());
-    bool ok = false;
-    double v = locale.toDouble(plain, &ok);
-    if (!ok) {
-        v = QLocale::c().toDouble(plain, &ok);
-    }
-    if (ok) {
-        *out = v;
-    }
-    return ok;
+// A quantity as the user types it, ungrouped: every digit it holds, so
+// that the text read back is the very number shown.
+QString numberText(double value, QLocale locale) {
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // What an editor is for: the grid column it edits and the kind of editor
@@ -1118,7 +1104,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         if (value.metaType() == QMetaType::fromType<db::Currency>()) {
             e->setText(moneyText(value.value<db::Currency>(), locale));
         } else if (value.typeId() == QMetaType::Double) {
-            e->setText(locale.toString(value.toDouble(), 'g', 15).remove(locale.groupSeparator()));
+            e->setText(numberText(value.toDouble(), locale));
         } else {
             e->setText(value.toString());
         }
@@ -1179,15 +1165,21 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         const QString text = e->text();
         const QVariant old = storedValue(index);
+        const bool number = kind == EditorKind::Money || kind == EditorKind::Number;
+        if (number && !e->isModified()) {
+            // Opened and left as it showed, a figure writes nothing: the
+            // text shown is not necessarily every digit held.
+            return;
+        }
         if (kind == EditorKind::Money) {
             db::Currency amount;
             if (!text.trimmed().isEmpty()) {
-                parseMoney(text, locale, &amount);
+                display::ReadTypedMoney(text, locale, &amount);
             }
             write(index, QVariant::fromValue(amount));
         } else if (kind == EditorKind::Number) {
             double v = 0;
-            if (text.trimmed().isEmpty() || !parseNumber(text, locale, &v)) {
+            if (text.trimmed().isEmpty() || !display::ReadTypedDouble(text, locale, &v)) {
                 write(index, QVariant());
                 return;
             }
@@ -1242,21 +1234,23 @@ QString GridDelegate::refusal(QWidget* editor) const {
     if (e == nullptr || (kind != EditorKind::Money && kind != EditorKind::Number)) {
         return QString();
     }
-    const QString text = e->text().trimmed();
-    if (text.isEmpty()) {
+    const QString text = e->text();
+    if (!e->isModified() || text.trimmed().isEmpty()) {
         return QString();
     }
     const QLocale locale;
     db::Currency amount;
     double number = 0;
-    const bool ok = kind == EditorKind::Money ? parseMoney(text, locale, &amount)
-                                              : parseNumber(text, locale, &number);
-    if (ok && (kind == EditorKind::Money || std::isfinite(number))) {
-        return def.check ? def.check(kind == EditorKind::Money ? QVariant::fromValue(amount)
-                                                               : QVariant(number))
-                         : QString();
+    QString why;
+    const bool ok = kind == EditorKind::Money
+                        ? display::ReadTypedMoney(text, locale, &amount, &why)
+                        : display::ReadTypedDouble(text, locale, &number, &why);
+    if (!ok) {
+        return why;
     }
-    return QStringLiteral("\"%1\" is not a number.").arg(text);
+    return def.check ? def.check(kind == EditorKind::Money ? QVariant::fromValue(amount)
+                                                           : QVariant(number))
+                     : QString();
 }
 
 void GridDelegate::tell(QWidget* editor, const QString& text) const {

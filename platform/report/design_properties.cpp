@@ -1,6 +1,7 @@
 #include "platform/report/design_properties.h"
 
 #include "platform/os/folders.h"
+#include "platform/widgets/number_spin_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -801,7 +802,7 @@ QWidget* DesignProperties::editorFor(int row, const DesignProperty& p) {
             break;
         }
         case T::Length: {
-            auto* e = new QDoubleSpinBox;
+            auto* e = new widgets::NumberSpinBox;
             const double factor = unitFactor(doc_.layout());
             e->setDecimals(factor > 1 ? 3 : 2);
             e->setRange(-1000, 5000 / factor);
@@ -817,7 +818,7 @@ QWidget* DesignProperties::editorFor(int row, const DesignProperty& p) {
             break;
         }
         case T::Integer: {
-            auto* e = new QSpinBox;
+            auto* e = new widgets::WholeSpinBox;
             e->setRange(p.minimum, p.maximum);
             e->setValue(v.toInt());
             connect(e, &QSpinBox::editingFinished, e, [e, v, commit] {
@@ -829,7 +830,7 @@ QWidget* DesignProperties::editorFor(int row, const DesignProperty& p) {
             break;
         }
         case T::Number: {
-            auto* e = new QDoubleSpinBox;
+            auto* e = new widgets::NumberSpinBox;
             e->setRange(0, 1000);
             e->setValue(v.toDouble());
             connect(e, &QDoubleSpinBox::editingFinished, e, [e, commit] { commit(e->value()); });

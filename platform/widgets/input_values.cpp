@@ -22,7 +22,9 @@ InputTexts InputValues(const std::vector<QWidget*>& panels) {
         }
         for (QWidget* w : panel->findChildren<QWidget*>()) {
             if (auto* money = qobject_cast<MoneyEdit*>(w)) {
-                values.insert(w, money->value().toString());
+                // A text it does not take is a change that is not its value.
+                values.insert(
+                    w, money->holdsRefusedText() ? money->text() : money->value().toString());
             } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 // A combo box's or a spin box's own edit is read through them.
                 if (qobject_cast<QComboBox*>(w->parentWidget()) == nullptr &&
@@ -58,6 +60,11 @@ bool TakeShownText(QWidget* w, QString* why) {
         }
         *why = date->refusalText();
         return false;
+    }
+    if (auto* money = qobject_cast<MoneyEdit*>(w)) {
+        // A figure is taken as it is typed; one that is no number stays.
+        *why = money->refusalText();
+        return why->isEmpty();
     }
     return true;
 }

@@ -26,9 +26,9 @@ InputTexts InputValues(const std::vector<QWidget*>& panels);
 // left (a look-up box's key, a date box's date) take what they show, as a
 // window's command does before it reads them: a box still holding the
 // caret, reached by a key or a button that took no focus, holds what the
-// user typed. A text a box refuses stays there, told, with the focus on
-// it; this is then false, with the refusal in `why`. Null panels are
-// passed over.
+// user typed. A text a box refuses (a money edit's too) stays there, told,
+// with the focus on it; this is then false, with the refusal in `why`.
+// Null panels are passed over.
 bool SettleInputs(const std::vector<QWidget*>& panels, QString* why = nullptr);
 
 // Turns the tabs and stacked pages that hold `w` to the front, up to

@@ -1,58 +1,17 @@
 #include "platform/widgets/money_edit.h"
 
 #include "platform/format/display_format.h"
+#include "platform/format/typed_number.h"
 #include "platform/widgets/read_only_look.h"
 #include "platform/widgets/refusal_word.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
-#include <QValidator>
 
 namespace widgets {
-
-namespace {
-
-// Lets through what is a number or can still become one: a leading minus,
-// digits, one decimal separator and at most four decimals.
-class MoneyValidator : public QValidator {
-  public:
-    MoneyValidator(const QLocale& locale, QObject* parent) : QValidator(parent), locale_(locale) {}
-
-    State validate(QString& input, int& pos) const override {
-        (void)pos;
-        const QString decimal = locale_.decimalPoint();
-        qsizetype at = 0;
-        if (input.startsWith(QLatin1Char('-'))) {
-            at = 1;
-        }
-        int whole = 0;
-        int fraction = -1;  // -1: no separator yet
-        for (; at < input.size(); ++at) {
-            const QChar c = input.at(at);
-            if (c.isDigit() && c.unicode() < 128) {
-                if (fraction >= 0) {
-                    if (++fraction > 4) {
-                        return Invalid;
-                    }
-                } else if (++whole > 14) {
-                    return Invalid;
-                }
-            } else if (QString(c) == decimal && fraction < 0) {
-                fraction = 0;
-            } else {
-                return Invalid;
-            }
-        }
-        return (whole > 0 || fraction > 0) ? Acceptable : Intermediate;
-    }
-
-  private:
-    QLocale locale_;
-};
-
-}  // namespace
 
 MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -70,19 +29,22 @@ MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {
 void MoneyEdit::setNumberLocale(const QLocale& locale) {
     locale_ = locale;
     locale_.setNumberOptions(QLocale::OmitGroupSeparator);
-    setValidator(new MoneyValidator(locale_, this));
     showValue();
 }
 
 void MoneyEdit::setValue(db::Currency value) {
-    if (takingBack_ && value == value_) {
-        // The code that follows the edit shows the value a refused entry
-        // went back to: the refused text stays for the user to put right.
-        return;
-    }
     const bool changed = value != value_;
     value_ = value;
-    showValue();
+    // The value being typed, given back by a window that shows all its
+    // figures again whenever one changes, leaves the text as typed: "12,5"
+    // is not turned into "12.5", nor "1,2" of "1,234.50" into "1.2", under
+    // the caret; nor is a text that is no number yet, for which the value
+    // went back, put away while it is typed. Set at another time, the
+    // value replaces a text that is no number.
+    const bool typedShown = hasFocus() && isModified() && (givingBack_ || !holdsRefusedText());
+    if (changed || !typedShown) {
+        showValue();
+    }
     if (changed) {
         emit valueChanged(value_);
     }
@@ -117,6 +79,8 @@ void MoneyEdit::showValue() {
     // Setting the text programmatically sends no textEdited, so the value
     // stays as given.
     refused_ = false;
+    unread_ = false;
+    held_ = value_;
     setText(hasFocus() && !isReadOnly() ? plainText() : displayText());
 }
 
@@ -138,16 +102,30 @@ void MoneyEdit::setLocked(bool locked) {
 }
 
 bool MoneyEdit::parseTyped(const QString& text, db::Currency* out) const {
-    QString plain = text.trimmed();
-    if (plain.isEmpty() || plain == QLatin1String("-")) {
+    const QString plain = text.trimmed();
+    if (plain.isEmpty() || plain == QLatin1String("-") || plain == locale_.negativeSign()) {
         *out = db::Currency();
         return true;
     }
-    plain.replace(locale_.decimalPoint(), QStringLiteral("."));
-    if (plain.endsWith(QLatin1Char('.'))) {
-        plain.chop(1);
+    return display::ReadTypedMoney(plain, locale_, out);
+}
+
+QString MoneyEdit::refusalText() const {
+    if (refused_) {
+        return refusal_;
     }
-    return db::Currency::parse(plain, out);
+    QString why;
+    db::Currency typedValue;
+    if (unread_ && !display::ReadTypedMoney(text(), locale_, &typedValue, &why)) {
+        return why;
+    }
+    return {};
+}
+
+void MoneyEdit::tellUnread() {
+    const QString why = refusalText();
+    TellRefusal(this, why);
+    emit entryRefused(why);
 }
 
 void MoneyEdit::refuseBelow(db::Currency lowest, const QString& why) {
@@ -161,7 +139,9 @@ void MoneyEdit::refuseAbove(db::Currency highest, const QString& why) {
 }
 
 bool MoneyEdit::refuses(const QString& text, QString* why) const {
-    if (lowest_ && text.trimmed() == QLatin1String("-") && *lowest_ >= db::Currency()) {
+    const QString plain = text.trimmed();
+    if (lowest_ && *lowest_ >= db::Currency() &&
+        (plain == QLatin1String("-") || plain == locale_.negativeSign())) {
         // The start of a negative number, where none is taken.
         *why = belowWhy_;
         return true;
@@ -199,32 +179,45 @@ void MoneyEdit::typed(const QString& text) {
     // when it is refused for the other bound.
     const QString told = refused_ ? refusal_ : QString();
     refused_ = refuses(text, &refusal_);
+    db::Currency typedValue;
     if (refused_) {
+        unread_ = false;
         if (refusal_ != told) {
             tellRefusal();
         }
         // The entry is refused as a whole: the figures taken on the way
         // (12 of 125) go too, and the edit holds the value it had when the
         // user came to it.
-        if (value_ != entered_) {
-            value_ = entered_;
-            takingBack_ = true;
-            emit valueChanged(value_);
-            takingBack_ = false;
+        typedValue = held_;
+    } else {
+        // A value the edit can take, or a text that is no number yet: the
+        // word about the refused one goes.
+        WithdrawRefusal(this);
+        unread_ = !parseTyped(text, &typedValue);
+        if (unread_) {
+            // Until the text is a number again the edit holds the value it
+            // had before the typing, never one read from a part of the text
+            // ("555" of "555-0300").
+            typedValue = held_;
         }
-        return;
     }
-    // A value the edit can take: the word about the refused one goes.
-    WithdrawRefusal(this);
-    db::Currency typedValue;
-    if (!parseTyped(text, &typedValue) || typedValue == value_) {
+    if (typedValue == value_) {
         return;
     }
     value_ = typedValue;
+    const QScopedValueRollback<bool> givingBack(givingBack_, true);
     emit valueChanged(value_);
 }
 
 void MoneyEdit::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && unread_) {
+        // Enter acts on no text that is no number: it stays, selected to be
+        // put right, told, and the window's default command waits.
+        selectAll();
+        tellUnread();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && takeBackRefused()) {
         // Enter acts on the value the edit holds, never on one it refused:
         // the value goes back, selected for typing over, and nothing else
@@ -239,11 +232,13 @@ void MoneyEdit::keyPressEvent(QKeyEvent* event) {
 
 void MoneyEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (!refused_) {
-        entered_ = value_;
-    }
     if (!isReadOnly()) {
-        setText(plainText());
+        if (!unread_) {
+            if (!refused_) {
+                held_ = value_;
+            }
+            setText(plainText());
+        }
         // After the mouse press that gave the focus has placed the caret.
         QTimer::singleShot(0, this, [this] {
             if (hasFocus()) {
@@ -255,6 +250,16 @@ void MoneyEdit::focusInEvent(QFocusEvent* event) {
 
 void MoneyEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (unread_) {
+        // A text that is no number stays to be put right, as a mistyped ID
+        // does, and the edit keeps the value it had; a window's command
+        // that reads the box stops at it.
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason) {
+            tellUnread();
+        }
+        return;
+    }
     // A refused value is not kept for later, even when the focus only
     // went to a menu or another window for a moment.
     const bool refused = refused_;
@@ -267,6 +272,12 @@ void MoneyEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 bool MoneyEdit::focusNextPrevChild(bool next) {
+    if (unread_) {
+        // The focus stays on the text, selected to be put right.
+        selectAll();
+        tellUnread();
+        return true;
+    }
     if (takeBackRefused()) {
         // The focus stays, on the value the edit had, selected for typing
         // over.

@@ -11,13 +11,21 @@ namespace widgets {
 
 // An edit for money and percentages held with four decimals: its value is
 // a db::Currency. While it has the focus it shows the plain number in the
-// locale's notation ("1234.5") and takes only what can become one (digits,
-// one decimal separator, a leading minus, at most four decimals); without
-// the focus it shows the value in its display format (",0.00;(,0.00)",
-// the program's currency format).
+// locale's notation ("1234.5"); without the focus it shows the value in
+// its display format (",0.00;(,0.00)", the program's currency format).
+//
+// What is typed is read by display::ReadTypedMoney as it is typed, and no
+// key is ever dropped. A text that is no number (yet), "555-0300" or
+// "12.34567", leaves the edit with the value it had before the typing; it
+// stays as typed, and leaving the edit (Tab, Shift+Tab, Enter, a click
+// elsewhere) says why (status bar, tool tip beside the edit, beep,
+// entryRefused) with the text kept: Tab, Shift+Tab and Enter keep the
+// focus there too, and a window's command that settles its inputs
+// (SettleInputs) stops at it.
 //
 // A value set by code is shown as it is (it already holds four decimals);
-// typed text can hold no more than four, so nothing typed is rounded.
+// typed text with more than four is no number, so nothing typed is
+// rounded.
 //
 // valueChanged is sent whenever the value changes, by typing or by
 // setValue. Code that sets one edit from another's change (a price from a
@@ -65,14 +73,18 @@ class MoneyEdit : public QLineEdit {
     void refuseBelow(db::Currency lowest, const QString& why);
     // The same for typed values above `highest`, with their own `why`.
     void refuseAbove(db::Currency highest, const QString& why);
-    // The text shown is a typed value that was refused (still to be put
-    // right).
-    bool holdsRefusedText() const { return refused_; }
+    // The text shown is a typed value that was refused, or no number
+    // (still to be put right).
+    bool holdsRefusedText() const { return refused_ || unread_; }
+    // What the user is told about the text shown; empty when the edit takes
+    // it.
+    QString refusalText() const;
 
   signals:
     void valueChanged(db::Currency value);
     // A typed value was refused; `why` as given to refuseBelow or
-    // refuseAbove.
+    // refuseAbove, or what
+    // refusalText() says of a text that is no number.
     void entryRefused(const QString& why);
 
   protected:
@@ -91,6 +103,8 @@ class MoneyEdit : public QLineEdit {
     // reason given for the bound it passes.
     bool refuses(const QString& text, QString* why) const;
     void tellRefusal();
+    // Says why the text shown, which is no number, is not taken.
+    void tellUnread();
     // Puts back the text of the value held, when the typed one was refused.
     bool takeBackRefused();
 
@@ -104,12 +118,14 @@ class MoneyEdit : public QLineEdit {
     QString aboveWhy_;
     // Why the text shown was refused.
     QString refusal_;
-    // The value when the user came to the edit, which a refused entry
-    // goes back to.
-    db::Currency entered_;
-    bool takingBack_ = false;
     // The text shown is a typed value that was refused.
     bool refused_ = false;
+    // The text shown is no number; the edit holds `held_`, the value it
+    // had when the user came to it, which a refused entry goes back to too.
+    bool unread_ = false;
+    db::Currency held_;
+    // valueChanged of a typed value is being sent.
+    bool givingBack_ = false;
 };
 
 }  // namespace widgets

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -144,6 +146,46 @@ TEST_F(InventoryInfoForm, OnHandCellsShowTheirStateButTheSelectedCellKeepsItsCol
         QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
     EXPECT_NE(analysistest::CellColour(grid, rowOf("BOLT"), onHand), QColor(Qt::red));
+}
+
+// Limits holding more digits than a cell shows (a third; a lot's balance
+// of 37.916666666666664), each opened with F2 and left with Enter, then
+// saved with the button: the file holds the very same REALs.
+TEST_F(InventoryInfoForm, ALimitOpenedAndLeftIsSavedAsItWas) {
+    const double third = 1.0 / 3.0;
+    const double balance = 37.916666666666664;
+    other.exec(S("UPDATE Inventory SET ReorderQty = ?, MinQty = ? WHERE ItemID = 'BOLT'"),
+               {third, balance});
+    frm->resize(1200, 900);
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    TfrmInventoryInfo* form = Enter();
+    ASSERT_NE(form, nullptr);
+    grid::DataGrid& grid = *form->dxdbgInventoryInfo;
+    int bolt = -1;
+    for (int row = 0; row < grid.recordCount(); ++row) {
+        bolt = grid.cellText(row, S("ItemID")) == S("BOLT") ? row : bolt;
+    }
+    ASSERT_GE(bolt, 0);
+    for (const char* column : {"ReorderQty", "MinQty"}) {
+        SCOPED_TRACE(column);
+        grid.setCurrentSourceRow(bolt);
+        grid.setCurrentColumn(S(column));
+        grid.view()->setFocus();
+        QTest::keyClick(grid.view(), Qt::Key_F2);
+        ASSERT_TRUE(grid.isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(grid.isEditing());
+    }
+    QTest::mouseClick(form->tbSave, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+    db::Statement st(other, S("SELECT ReorderQty, MinQty FROM Inventory WHERE ItemID = 'BOLT'"));
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.value(0).toDouble(), third);
+    EXPECT_EQ(st.value(1).toDouble(), balance);
+    EXPECT_FALSE(dm().dmMtn.queInventory.hasPendingUpdates());
 }
 
 }  // namespace

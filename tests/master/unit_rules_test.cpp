@@ -83,8 +83,15 @@ TEST(ConversionChecks, FollowTheBoxOrder) {
         EXPECT_EQ(check.Message, c.message) << c.entry.Factor.toStdString();
         EXPECT_EQ(check.Field, c.field) << c.entry.Factor.toStdString();
     }
-    EXPECT_EQ(CheckConversion({S("BOX"), S("2,5"), S("PCS"), true}, QLocale(S("de_DE"))).Factor,
-              2.5);
+    // Read as typed numbers are read everywhere: the locale's writing, or
+    // the one reading a point or a comma allows.
+    for (const char* typed : {"2,5", "2.5"}) {
+        EXPECT_EQ(CheckConversion({S("BOX"), S(typed), S("PCS"), true}, QLocale(S("de_DE"))).Factor,
+                  2.5)
+            << typed;
+    }
+    EXPECT_EQ(CheckConversion({S("BOX"), S("1.500"), S("PCS"), true}, QLocale(S("de_DE"))).Factor,
+              1500);
 }
 
 TEST(FactorText, IsRewrittenShortestOrLeftWithTheParsersComplaint) {
@@ -95,6 +102,9 @@ TEST(FactorText, IsRewrittenShortestOrLeftWithTheParsersComplaint) {
     EXPECT_EQ(text, S("2.5"));
     EXPECT_TRUE(ShortestFactorText(S("0.0833333333333333"), en, &text, &message));
     EXPECT_EQ(text, S("0.0833333333333333"));
+    // Never with an exponent, which would not read back.
+    EXPECT_TRUE(ShortestFactorText(S("0.00001"), en, &text, &message));
+    EXPECT_EQ(text, S("0.00001"));
     EXPECT_FALSE(ShortestFactorText(S("."), en, &text, &message));
     EXPECT_EQ(text, S("."));
     EXPECT_EQ(message, S("'.' is not a valid floating point value."));

@@ -48,6 +48,10 @@ TEST(RankingTop, AcceptsWholeNumbersWithinTheTypesLimit) {
         EXPECT_EQ(got.Ok ? got.N : got.Reset, c.n) << c.text;
         EXPECT_EQ(got.Message, c.message) << c.text;
     }
+    // Read as the locale writes numbers.
+    EXPECT_EQ(CheckTop(S("1.000"), TTopType::Record, QLocale(S("de_DE"))).N, 1000);
+    EXPECT_EQ(CheckTop(S("1,000"), TTopType::Record, QLocale(S("en_US"))).N, 1000);
+    EXPECT_FALSE(CheckTop(S("1,5"), TTopType::Record, QLocale(S("de_DE"))).Ok);
 }
 
 QString Captions(TRankSubject subject, TRankBy by) {

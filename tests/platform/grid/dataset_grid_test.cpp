@@ -152,7 +152,8 @@ TEST_F(DataSetGrid, EditsReachTheDataSetAndTheTotalsFollow) {
     grid.view()->edit(cost);
     auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    editor->setText("1,234.5");
+    editor->selectAll();
+    QTest::keyClicks(editor, "1,234.5");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // the editor commits after the key
     ds.moveTo(2);
@@ -163,7 +164,8 @@ TEST_F(DataSetGrid, EditsReachTheDataSetAndTheTotalsFollow) {
     grid.view()->edit(cost);
     editor = grid.view()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    editor->setText("12,3.4.5");
+    editor->selectAll();
+    QTest::keyClicks(editor, "12,3.4.5");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(ds.asCurrency("Cost"), Currency::fromRaw(12345000));
@@ -406,7 +408,8 @@ CREATE TABLE Lot (
   Qty REAL NOT NULL DEFAULT 0,
   Notes TEXT(200),
   ExpDate DATE,
-  Counted DATETIME);
+  Counted DATETIME,
+  Cost CURRENCY REAL NOT NULL DEFAULT 0);
 )");
         for (const QDate d : testsupport::centuryDates()) {
             script += S("INSERT INTO Lot (ItemID, UOM, Qty, ExpDate, Counted) "
@@ -419,7 +422,7 @@ CREATE TABLE Lot (
         for (const char* id : {"A1", "GLOVEZ"}) {
             items.appendRow(new QStandardItem(S(id)));
         }
-        std::vector<GridColumn> cols(6);
+        std::vector<GridColumn> cols(7);
         cols[0].field = "ItemID";
         cols[0].lookup.model = &items;
         cols[0].lookup.keyField = "ItemID";
@@ -429,6 +432,7 @@ CREATE TABLE Lot (
         cols[3].field = "Notes";
         cols[4].field = "ExpDate";
         cols[5].field = "Counted";
+        cols[6].field = "Cost";
         grid.setColumns(cols);
         grid.setModel(&model);
         grid.setEditable(true);
@@ -611,6 +615,58 @@ TEST_F(GridCells, DatesKeepTheirCenturyInEveryLocale) {
             press(Qt::Key_Return);
         }
     }
+}
+
+// A figure opened and left as it showed (F2 then Enter or Tab, a double
+// click then Escape) writes nothing, however many digits it holds; typed
+// over with the very text it showed, it is the number it held.
+TEST_F(GridCells, AFigureOpenedAndLeftWritesNothing) {
+    conn.exec("UPDATE Lot SET Qty = ?, Cost = 1.2345 WHERE AutoKey = 1", {1.0 / 3.0});
+    conn.exec("UPDATE Lot SET Qty = ?, Cost = -0.0001 WHERE AutoKey = 2", {37.916666666666664});
+    ds.requery();
+    QSignalSpy written(&model, &QAbstractItemModel::dataChanged);
+    for (int row = 0; row < 2; ++row) {
+        for (const char* column : {"Qty", "Cost"}) {
+            SCOPED_TRACE(std::string(column) + " " + std::to_string(row));
+            const QVariant held = grid.cellValue(row, S(column));
+            const struct {
+                const char* how;
+                bool typedAgain;
+                Qt::Key leave;
+            } ways[] = {{"F2, Enter", false, Qt::Key_Return},
+                        {"F2, Tab", false, Qt::Key_Tab},
+                        {"F2, the text typed again, Enter", true, Qt::Key_Return},
+                        {"double click, Escape", false, Qt::Key_Escape}};
+            for (const auto& way : ways) {
+                SCOPED_TRACE(way.how);
+                goTo(row, column);
+                if (way.leave == Qt::Key_Escape) {
+                    const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
+                    doubleClick(grid.view()->viewport(), cell.center());
+                } else {
+                    press(Qt::Key_F2);
+                }
+                QLineEdit* e = editor();
+                ASSERT_NE(e, nullptr);
+                if (way.typedAgain) {
+                    const QString shown = e->text();
+                    e->selectAll();
+                    type(shown);
+                    ASSERT_TRUE(e->isModified());
+                }
+                press(way.leave);
+                if (grid.isEditing()) {
+                    // Tab went on into the next cell.
+                    press(Qt::Key_Escape);
+                }
+                EXPECT_EQ(grid.cellValue(row, S(column)), held);
+            }
+        }
+    }
+    EXPECT_EQ(written.count(), 0);
+    EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(conn.scalar("SELECT Qty FROM Lot WHERE AutoKey = 1").toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(conn.scalar("SELECT Qty FROM Lot WHERE AutoKey = 2").toDouble(), 37.916666666666664);
 }
 
 }  // namespace

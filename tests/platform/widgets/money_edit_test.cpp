@@ -38,7 +38,7 @@ void PrintTo(const TypingCase& c, std::ostream* os) {
 
 class MoneyEditTyping : public ::testing::TestWithParam<TypingCase> {};
 
-TEST_P(MoneyEditTyping, TakesOnlyWhatCanBecomeANumber) {
+TEST_P(MoneyEditTyping, KeepsEveryKeyAndTakesOnlyANumber) {
     const TypingCase& c = GetParam();
     QWidget window;
     auto* edit = new MoneyEdit(&window);
@@ -47,20 +47,34 @@ TEST_P(MoneyEditTyping, TakesOnlyWhatCanBecomeANumber) {
     QApplication::setActiveWindow(&window);
     edit->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // As a window does that shows all its figures again when one changes.
+    QObject::connect(edit, &MoneyEdit::valueChanged, edit, [edit](Currency value) {
+        const QSignalBlocker quiet(edit);
+        edit->setValue(value);
+    });
     edit->clear();
     QTest::keyClicks(edit, QString::fromLatin1(c.keys));
     EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
     EXPECT_EQ(edit->value(), money(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MoneyEditTyping,
-    ::testing::Values(TypingCase{"12.5", "en_US", "12.5", "12.5"},
-                      TypingCase{"12,5", "de_DE", "12,5", "12.5"},
-                      // Letters, a second separator and a fifth decimal are dropped.
-                      TypingCase{"1a2.3.4567", "en_US", "12.3456", "12.3456"},
-                      TypingCase{"-8", "en_US", "-8", "-8"}, TypingCase{"7-", "en_US", "7", "7"},
-                      TypingCase{"123456789012345", "en_US", "12345678901234", "12345678901234"}));
+INSTANTIATE_TEST_SUITE_P(Table, MoneyEditTyping,
+                         ::testing::Values(TypingCase{"12.5", "en_US", "12.5", "12.5"},
+                                           TypingCase{"12,5", "de_DE", "12,5", "12.5"},
+                                           // A point followed by other than three digits is no
+                                           // group separator: it can only be the decimal mark.
+                                           TypingCase{"12.5", "de_DE", "12.5", "12.5"},
+                                           TypingCase{"1.234,5", "de_DE", "1.234,5", "1234.5"},
+                                           TypingCase{"1,234.5", "de_DE", "1,234.5", "1234.5"},
+                                           TypingCase{"12,5", "en_US", "12,5", "12.5"},
+                                           TypingCase{"-8", "en_US", "-8", "-8"},
+                                           // No key is dropped to make another number of the
+                                           // text: what is no number keeps the value it had.
+                                           TypingCase{"1a2.3.4567", "en_US", "1a2.3.4567", "0"},
+                                           TypingCase{"7-", "en_US", "7-", "0"},
+                                           TypingCase{"12.34567", "en_US", "12.34567", "0"},
+                                           TypingCase{"123456789012345", "en_US", "123456789012345",
+                                                      "0"}));
 
 TEST(MoneyEdit, ShowsItsFormatWithoutTheFocusAndThePlainNumberWithIt) {
     QWidget window;
@@ -204,6 +218,82 @@ TEST(MoneyEdit, RefusesTypedValuesBelowItsLowest) {
     edit->setValue(money("-2"));
     EXPECT_EQ(edit->value(), money("-2"));
     EXPECT_EQ(refusals.size(), 2);
+}
+
+// A text that is no number ("555-0300", a phone number typed into the
+// wrong box) is kept as typed and never read in part: the edit keeps the
+// value it had, and leaving it says why, the text still there. Tab,
+// Shift+Tab and Enter stay in the edit; a click elsewhere goes, the text
+// left to be put right. Put right, it is taken.
+TEST(MoneyEdit, KeepsATextThatIsNoNumberAndSaysWhy) {
+    QWidget window;
+    auto* edit = new MoneyEdit(&window);
+    auto* after = new QLineEdit(&window);
+    QWidget::setTabOrder(edit, after);
+    edit->setNumberLocale(QLocale(QStringLiteral("en_US")));
+    edit->setDisplayFormat(QStringLiteral(",0.00;(,0.00)"));
+    edit->setValue(money("3"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy refusals(edit, &MoneyEdit::entryRefused);
+    const QString why = QStringLiteral("\"555-0300\" is not a number.");
+
+    // Left by a key (Tab, Shift+Tab, Enter), or by a click elsewhere (no
+    // key), it says why, keeping the text.
+    const struct {
+        const char* how;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Tab", Qt::Key_Tab, {}},
+                {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+                {"Enter", Qt::Key_Return, {}},
+                {"a click elsewhere", Qt::Key_unknown, {}}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        refusals.clear();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("555"));
+        EXPECT_EQ(edit->value(), money("555"));
+        // The value read from the first keys goes back when the text stops
+        // being a number: nothing is left of "555".
+        QTest::keyClicks(edit, QStringLiteral("-0300"));
+        EXPECT_TRUE(refusals.isEmpty());
+        EXPECT_EQ(edit->value(), money("3"));
+        EXPECT_TRUE(edit->holdsRefusedText());
+        const bool byKey = way.key != Qt::Key_unknown;
+        if (byKey) {
+            QTest::keyClick(edit, way.key, way.modifiers);
+        } else {
+            QTest::mouseClick(after, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_EQ(refusals.at(0).at(0).toString(), why);
+        EXPECT_EQ(edit->refusalText(), why);
+        EXPECT_EQ(QApplication::focusWidget(), byKey ? static_cast<QWidget*>(edit) : after);
+        EXPECT_EQ(edit->text(), QStringLiteral("555-0300"));
+        EXPECT_EQ(edit->value(), money("3"));
+    }
+    // Come back to, it still shows the text to be put right.
+    edit->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("555-0300"));
+
+    // Put right, the edit takes it and Tab goes on.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("5.5"));
+    EXPECT_FALSE(edit->holdsRefusedText());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(edit->value(), money("5.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("5.50"));
+    // A value set by code replaces a text left unread.
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_TRUE(edit->holdsRefusedText());
+    edit->setValue(money("2"));
+    EXPECT_FALSE(edit->holdsRefusedText());
+    EXPECT_EQ(edit->text(), QStringLiteral("2"));
 }
 
 // An edit kept from 0 to 100 (a discount percentage): each text typed is
