@@ -64,6 +64,14 @@ QStringList tabChainProblems(QWidget* window, const QStringList& names);
 // but that Tab, pressed from the first of them, never reaches.
 QStringList unreachableByTab(QWidget* root);
 
+// Ctrl+Tab and Ctrl+Shift+Tab, then Ctrl+Page Down and Ctrl+Page Up,
+// pressed with the focus on each control under `root` that Tab stops at:
+// each key turns the pages of a tab widget under root by one (that of the
+// pages the control lies on, when it lies on some), the second of a pair
+// turns them back, and no key changes a value the window shows. Under a
+// root without pages to turn the keys change nothing.
+QStringList pageKeyProblems(QWidget* root);
+
 // Enter, pressed in the widget named `entry`, must press the button or
 // link named `target` exactly once.
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);

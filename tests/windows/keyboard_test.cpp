@@ -638,30 +638,49 @@ std::vector<WindowCase> tradeWindows() {
     return rows;
 }
 
-TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
+// Every row of the table: the windows above and the trade documents'.
+std::vector<WindowCase> allWindows() {
     std::vector<WindowCase> all = windows();
     for (WindowCase& row : tradeWindows()) {
         all.push_back(std::move(row));
     }
-    for (const WindowCase& row : all) {
+    return all;
+}
+
+// The window of `row` shown in the state the row looks at: a module in the
+// main window, or a window made into `made`, shown and active. Returns
+// the part looked at (the module's panel, or the window made); nullptr
+// when the module could not be entered.
+QWidget* showRow(TfrmMain& main, const WindowCase& row, std::unique_ptr<QWidget>& made) {
+    QWidget* scope = nullptr;
+    if (row.module != 0) {
+        main.ShowModule(row.module);
+        if (main.GetActiveModule() != row.module) {
+            return nullptr;
+        }
+        scope = main.pnlDisplay;
+    } else {
+        made = row.make(main);
+        made->show();
+        QApplication::setActiveWindow(made.get());
+        if (!QTest::qWaitForWindowActive(made.get())) {
+            return nullptr;
+        }
+        scope = made.get();
+    }
+    if (row.prepare) {
+        row.prepare(*scope);
+    }
+    return scope;
+}
+
+TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
+    for (const WindowCase& row : allWindows()) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> made;
-        QWidget* window = nullptr;
-        QWidget* scope = nullptr;
-        if (row.module != 0) {
-            frm->ShowModule(row.module);
-            ASSERT_EQ(frm->GetActiveModule(), row.module);
-            window = frm.get();
-            scope = frm->pnlDisplay;
-        } else {
-            made = row.make(*frm);
-            made->show();
-            activate(made.get());
-            window = scope = made.get();
-        }
-        if (row.prepare) {
-            row.prepare(*scope);
-        }
+        QWidget* scope = showRow(*frm, row, made);
+        ASSERT_NE(scope, nullptr);
+        QWidget* window = made ? made.get() : frm.get();
         // A window shows none of its menu bar's letters (a module those of
         // the main window); a dialog, which has none, may show the main
         // window's, but never on a command that takes data away.
@@ -713,6 +732,28 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         if (again) {
             again->close();
             again.reset();
+            activate(frm.get());
+        }
+        EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
+    }
+}
+
+// Every window of the table, in the state its row shows (a document's
+// Reference or Search page, a lots page, a dialog's tabs): Ctrl+Tab and
+// Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up turn its pages from each
+// control Tab stops at (a date box, a combo box, the lines among them),
+// and change no value it shows.
+TEST_F(KeyboardTest, PageKeysTurnEveryWindowsPagesAndChangeNoValue) {
+    for (const WindowCase& row : allWindows()) {
+        SCOPED_TRACE(row.name);
+        // A module made anew, its pages as it shows them first.
+        frm->ShowModule(13);
+        std::unique_ptr<QWidget> made;
+        QWidget* scope = showRow(*frm, row, made);
+        ASSERT_NE(scope, nullptr);
+        const QStringList problems = keyboard::pageKeyProblems(scope);
+        if (made) {
+            made->close();
             activate(frm.get());
         }
         EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();

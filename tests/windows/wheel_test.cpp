@@ -342,7 +342,7 @@ TEST_P(FocusedBoxWheelCaseTest, GoneIntoItTakesTheWheel) {
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(QApplication::focusWidget(), box);
         if (std::string(how) == "click") {
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            testsupport::clickInside(box, QPoint(6, box->height() / 2));
             // A plain combo box opens its list: closed again, as it was.
             if (QWidget* list = QApplication::activePopupWidget()) {
                 QTest::keyClick(list, Qt::Key_Escape);

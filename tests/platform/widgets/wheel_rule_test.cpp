@@ -182,7 +182,7 @@ TEST_P(WheelRuleTest, ABoxTheProgramFocusedTakesTheWheelOnceTheUserGoesIn) {
     } ways[] = {
         {"a click",
          [this] {
-             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+             testsupport::clickInside(box, QPoint(6, box->height() / 2));
              // A plain combo box opens its list: closed again.
              if (QWidget* list = QApplication::activePopupWidget()) {
                  QTest::keyClick(list, Qt::Key_Escape);
