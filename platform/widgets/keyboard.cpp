@@ -139,6 +139,10 @@ class KeyboardRules : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            keepToolBarButtonOutOfTabOrder(watched);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
             return false;
         }
@@ -178,6 +182,18 @@ class KeyboardRules : public QObject {
             turnPage(tabs, step);
         }
         return true;
+    }
+
+    // A toolbar's button is a command, reached by its letter or the mouse:
+    // as a Tab stop it took keys typed into the field before it (Shift+Tab
+    // from a document's first field landed on List), and Space or Enter
+    // would have pressed it.
+    static void keepToolBarButtonOutOfTabOrder(QObject* watched) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button != nullptr && qobject_cast<QToolBar*>(button->parentWidget()) != nullptr &&
+            button->focusPolicy() != Qt::NoFocus) {
+            button->setFocusPolicy(Qt::NoFocus);
+        }
     }
 
     static void leaveDateEdit(QObject* watched, const QKeyEvent* key) {

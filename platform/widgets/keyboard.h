@@ -51,6 +51,8 @@ int PageKeyStep(const QKeyEvent* key);
 //   the focus is in it: those of the tab widget the focus lies in, else
 //   the first shown beside it. They never change a value: a box the focus
 //   is in takes none of them, whether or not there are pages to turn.
+// - A toolbar's buttons take no Tab stop: they are reached by their letter
+//   and the mouse, and Tab goes from field to field.
 void installKeyboardRules(QCoreApplication* application);
 
 // The Alt letters shown inside `scope` win over every other shortcut of its

@@ -644,6 +644,45 @@ QStringList pageKeyProblems(QWidget* root) {
     return problems;
 }
 
+QStringList toolBarTabStops(QWidget* root) {
+    QWidget* first = nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            w->focusProxy() == nullptr && qobject_cast<QToolButton*>(w) == nullptr) {
+            first = w;
+            break;
+        }
+    }
+    if (first == nullptr) {
+        return {};
+    }
+    QStringList problems;
+    for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        first->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 400; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr) {
+                break;
+            }
+            QTest::keyClick(focus, key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            focus = QApplication::focusWidget();
+            if (focus == first || focus == nullptr) {
+                break;
+            }
+            if (qobject_cast<QToolButton*>(focus) != nullptr &&
+                qobject_cast<QToolBar*>(focus->parentWidget()) != nullptr) {
+                problems << QStringLiteral("%1 from %2 lands on the toolbar's %3")
+                                .arg(key == Qt::Key_Tab ? QStringLiteral("Tab")
+                                                        : QStringLiteral("Shift+Tab"),
+                                     nameOf(first), nameOf(focus));
+            }
+        }
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target) {
     QWidget* from = find(window, entry);
     QWidget* pressed = find(window, target);

@@ -72,6 +72,12 @@ QStringList unreachableByTab(QWidget* root);
 // root without pages to turn the keys change nothing.
 QStringList pageKeyProblems(QWidget* root);
 
+// Shift+Tab and Tab, pressed round the controls under `root` from the
+// first that Tab stops at: a toolbar's button the focus lands on. A
+// toolbar's commands are reached by their letters and the mouse; as Tab
+// stops they took the keys typed for the field beside them.
+QStringList toolBarTabStops(QWidget* root);
+
 // Enter, pressed in the widget named `entry`, must press the button or
 // link named `target` exactly once.
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);

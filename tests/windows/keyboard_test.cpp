@@ -203,6 +203,34 @@ TEST_F(KeyboardTest, TabReachesEveryControlOfEveryModule) {
     }
 }
 
+// Every module, on entry and on a new record: Tab and Shift+Tab go round
+// its fields without landing on a toolbar's button (Shift+Tab from a
+// document's Type went to List, Next and Previous, and what was typed there
+// was lost).
+TEST_F(KeyboardTest, ToolbarsTakeNoTab) {
+    for (int n : dockedModules()) {
+        QStringList problems;
+        for (const bool record : {false, true}) {
+            frm->ShowModule(13);
+            frm->ShowModule(n);
+            ASSERT_EQ(frm->GetActiveModule(), n);
+            if (record) {
+                auto* add = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
+                if (add == nullptr || !add->isEnabled()) {
+                    continue;
+                }
+                add->trigger();
+            }
+            for (const QString& p : keyboard::toolBarTabStops(frm->pnlDisplay)) {
+                problems << (record ? S("a new record: ") : QString()) + p;
+            }
+        }
+        frm->ShowModule(13);
+        EXPECT_TRUE(problems.isEmpty()) << "module " << n << ":\n"
+                                        << report(problems).toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the table
 
 struct WindowCase {
@@ -318,7 +346,7 @@ const std::vector<WindowCase>& windows() {
         {.name = "Cross-tab criteria, page Advanced",
          .module = 127,
          .prepare = page(1, "pcFind"),
-         .tabs = {S("qt_tabwidget_tabbar"), S("mmAdv"), S("tbClear")}},
+         .tabs = {S("qt_tabwidget_tabbar"), S("mmAdv")}},
         {.name = "Lookup Database",
          .module = 10,
          .tabs = {S("cbGroup"), S("edDesc"), S("btnAdd"), S("btnDelete")},
@@ -351,36 +379,31 @@ const std::vector<WindowCase>& windows() {
          .defaultButton = S("btnAdd")},
         {.name = "Stock Ledger Card",
          .module = 30,
-         .tabs = {S("cbValuationMethod"), S("chkByDate"), S("tbReport"), S("lvItem"),
-                  S("chkLocationID")},
+         .tabs = {S("cbValuationMethod"), S("chkByDate"), S("lvItem"), S("chkLocationID")},
          .enter = {{S("cbValuationMethod"), S("tbReport")}, {S("chkLocationID"), S("tbReport")}}},
         {.name = "Stock Valuation",
          .module = 51,
          .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation"),
-                  S("cbValuationMethod"), S("chkByDate"), S("tbQuery"), S("tbReport")},
+                  S("cbValuationMethod"), S("chkByDate")},
          .enter = {{S("cbCategory"), S("tbQuery")},
                    {S("cbLocation"), S("tbQuery")},
                    {S("cbValuationMethod"), S("tbQuery")}}},
         {.name = "Inventory Info",
          .module = 50,
-         .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation"), S("tbQuery"),
-                  S("tbReport")},
+         .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation")},
          .enter = {{S("cbCategory"), S("tbQuery")}, {S("cbLocation"), S("tbQuery")}}},
-        {.name = "Stock Take", .module = 56, .tabs = {S("tbReport"), S("lvLocation")}},
-        {.name = "Inventory Info, the limits",
-         .module = 14,
-         .tabs = {S("tbSave"), S("tbExpandAll"), S("tbCollapseAll")}},
+        {.name = "Stock Take", .module = 56, .tabs = {S("lvLocation")}},
+        {.name = "Inventory Info, the limits", .module = 14},
         {.name = "Multi Dimensional Stock Movement, the documents",
          .module = 49,
-         .tabs = {S("tbQuery"), S("tbReport"), S("lvDoc"), S("dxfcbtnDoc")}},
+         .tabs = {S("lvDoc"), S("dxfcbtnDoc")}},
         {.name = "Reorder Schedule",
          .module = 55,
-         .tabs = {S("rbAll"), S("tbReport")},
+         .tabs = {S("rbAll"), S("grid::GridView")},
          .enter = {{S("rbAll"), S("tbReport")}}},
         {.name = "Product Performance",
          .module = 113,
-         .tabs = {S("tbQuery"), S("lvTran"), S("cbBy"), S("seTop"), S("cbType"), S("chkFrom"),
-                  S("chkTo")},
+         .tabs = {S("lvTran"), S("cbBy"), S("seTop"), S("cbType"), S("chkFrom"), S("chkTo")},
          .enter = {{S("seTop"), S("tbQuery")}}},
         {.name = "Business Performance",
          .module = 114,
