@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -133,6 +134,22 @@ bool isBox(const QObject* o) {
            qobject_cast<const QAbstractSpinBox*>(o) != nullptr;
 }
 
+// ---------------------------------------------------------------- buttons
+
+// A button that Enter presses while it has the focus, as Space does: a
+// push or tool button of a window that is no dialog. A dialog's Enter is
+// the dialog's: its focused push button takes it as its auto-default
+// setting says, else its default button does.
+QAbstractButton* pressedByEnter(QObject* o) {
+    auto* button = qobject_cast<QAbstractButton*>(o);
+    if (button == nullptr || qobject_cast<QDialog*>(button->window()) != nullptr ||
+        (qobject_cast<QPushButton*>(button) == nullptr &&
+         qobject_cast<QToolButton*>(button) == nullptr)) {
+        return nullptr;
+    }
+    return button;
+}
+
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
@@ -157,6 +174,9 @@ class KeyboardRules : public QObject {
             leaveDateEdit(watched, key);
             return false;
         }
+        if (enterOnButton(watched, key)) {
+            return true;
+        }
         return altLetterIntoText(watched, key);
     }
 
@@ -180,6 +200,25 @@ class KeyboardRules : public QObject {
         key->accept();
         if (key->type() == QEvent::KeyPress && tabs != nullptr) {
             turnPage(tabs, step);
+        }
+        return true;
+    }
+
+    // Enter presses a focused button as Space does. Qt's push button takes
+    // Enter only in a dialog, so on a module's panel Enter on a focused
+    // "Query" did nothing, and a tool button never takes it.
+    static bool enterOnButton(QObject* watched, const QKeyEvent* key) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            mods != Qt::NoModifier) {
+            return false;
+        }
+        QAbstractButton* button = pressedByEnter(watched);
+        if (button == nullptr || !button->hasFocus() || !button->isEnabled()) {
+            return false;
+        }
+        if (!key->isAutoRepeat()) {
+            button->click();
         }
         return true;
     }

@@ -51,6 +51,9 @@ int PageKeyStep(const QKeyEvent* key);
 //   the focus is in it: those of the tab widget the focus lies in, else
 //   the first shown beside it. They never change a value: a box the focus
 //   is in takes none of them, whether or not there are pages to turn.
+// - Return and Enter press a focused push or tool button as Space does,
+//   outside dialogs (a dialog has Enter press its buttons as Qt's dialogs
+//   do).
 // - A toolbar's buttons take no Tab stop: they are reached by their letter
 //   and the mouse, and Tab goes from field to field.
 void installKeyboardRules(QCoreApplication* application);

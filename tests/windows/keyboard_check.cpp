@@ -683,6 +683,49 @@ QStringList toolBarTabStops(QWidget* root) {
     return problems;
 }
 
+// Turns the pages of the tab widgets under `root` that hold `w` to it.
+void showPagesOf(QWidget* w, const QWidget* root) {
+    for (; w != root && w->parentWidget() != nullptr; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+            tabs != nullptr && tabs->indexOf(w) >= 0) {
+            tabs->setCurrentWidget(w);
+        }
+    }
+}
+
+QStringList enterOnButtonProblems(QWidget* root) {
+    // Every button, on whichever page of the window it lies.
+    std::vector<std::pair<QAbstractButton*, std::unique_ptr<QSignalSpy>>> buttons;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if ((qobject_cast<QPushButton*>(b) == nullptr &&
+             qobject_cast<QToolButton*>(b) == nullptr) ||
+            !b->isEnabled() || (b->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) {
+            continue;
+        }
+        showPagesOf(b, root);
+        if (b->isVisible()) {
+            b->disconnect();
+            buttons.emplace_back(b, std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+        }
+    }
+    QStringList problems;
+    for (auto& [button, clicked] : buttons) {
+        showPagesOf(button, root);
+        button->setFocus(Qt::TabFocusReason);
+        if (!button->hasFocus()) {
+            problems << QStringLiteral("%1 takes no focus").arg(nameOf(button));
+            continue;
+        }
+        QTest::keyClick(button, Qt::Key_Return);
+        if (clicked->count() != 1) {
+            problems << QStringLiteral("Enter on %1 (%2) pressed it %3 times")
+                            .arg(nameOf(button), button->text())
+                            .arg(clicked->count());
+        }
+    }
+    return problems;
+}
+
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target) {
     QWidget* from = find(window, entry);
     QWidget* pressed = find(window, target);

@@ -78,6 +78,12 @@ QStringList pageKeyProblems(QWidget* root);
 // stops they took the keys typed for the field beside them.
 QStringList toolBarTabStops(QWidget* root);
 
+// Return, pressed on each push or tool button under `root` that Tab stops
+// at, with the focus on it, must press it once, as Space does. The
+// buttons' work is cut off first (their signals go to the check alone),
+// so that nothing is done or stored; make the window anew afterwards.
+QStringList enterOnButtonProblems(QWidget* root);
+
 // Enter, pressed in the widget named `entry`, must press the button or
 // link named `target` exactly once.
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);

@@ -206,8 +206,9 @@ TEST_F(KeyboardTest, TabReachesEveryControlOfEveryModule) {
 // Every module, on entry and on a new record: Tab and Shift+Tab go round
 // its fields without landing on a toolbar's button (Shift+Tab from a
 // document's Type went to List, Next and Previous, and what was typed there
-// was lost).
-TEST_F(KeyboardTest, ToolbarsTakeNoTab) {
+// was lost), and Enter on a button the focus is on presses it, as Space
+// does (the Multi-Dimensional Analysis Query's buttons did nothing).
+TEST_F(KeyboardTest, ToolbarsTakeNoTabAndEnterPressesTheFocusedButton) {
     for (int n : dockedModules()) {
         QStringList problems;
         for (const bool record : {false, true}) {
@@ -221,7 +222,8 @@ TEST_F(KeyboardTest, ToolbarsTakeNoTab) {
                 }
                 add->trigger();
             }
-            for (const QString& p : keyboard::toolBarTabStops(frm->pnlDisplay)) {
+            for (const QString& p : keyboard::toolBarTabStops(frm->pnlDisplay) +
+                                        keyboard::enterOnButtonProblems(frm->pnlDisplay)) {
                 problems << (record ? S("a new record: ") : QString()) + p;
             }
         }
