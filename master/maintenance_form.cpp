@@ -102,7 +102,6 @@ QAction* AddFrameButton(QToolBar* bar, QWidget* page, const char* name, const QS
     }
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
         button->setObjectName(S(name) + S("Button"));
-        button->setFocusPolicy(Qt::TabFocus);
     }
     return action;
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/date_edit.h"
 
 #include "platform/db/date_text.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/refusal_word.h"
 
 #include <QAction>
@@ -579,6 +580,13 @@ bool DateEdit::event(QEvent* event) {
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {
+    if (PageKeyStep(event) != 0) {
+        // The window's to turn its pages (a tab widget holding the box
+        // takes them as it passes up): Qt's edit stepped its parts by
+        // Ctrl+Tab and ten years by Ctrl+Page Down.
+        event->ignore();
+        return;
+    }
     if (opensCalendar(event) && calendarPopup()) {
         if (!isReadOnly()) {
             openCalendar();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -70,24 +72,169 @@ bool takesEnter(const QWidget* w) {
            qobject_cast<const QRadioButton*>(w) != nullptr;
 }
 
+// ---------------------------------------------------------------- pages
+
+bool openPage(const QTabWidget* tabs, int index) {
+    return tabs->isTabVisible(index) && tabs->isTabEnabled(index);
+}
+
+// Shown, with another page the user could turn to.
+bool turnsPages(const QTabWidget* tabs) {
+    if (!tabs->isVisible()) {
+        return false;
+    }
+    int open = 0;
+    for (int i = 0; i < tabs->count() && open < 2; ++i) {
+        open += openPage(tabs, i) ? 1 : 0;
+    }
+    return open > 1;
+}
+
+// The pages the keys turn from `from`: those it lies on, the innermost
+// first; from beside any (a document's header above its pages, a toolbar,
+// the side bar beside a module) the first pages shown in the nearest part
+// of the window that holds both.
+QTabWidget* pagesFor(QWidget* from) {
+    for (QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs != nullptr && turnsPages(tabs)) {
+            return tabs;
+        }
+        if (w->isWindow()) {
+            break;
+        }
+    }
+    for (QWidget* w = from->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        // Outer pages come before the pages on them.
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            if (turnsPages(tabs)) {
+                return tabs;
+            }
+        }
+        if (w->isWindow()) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+void turnPage(QTabWidget* tabs, int step) {
+    const int count = tabs->count();
+    for (int i = 1; i < count; ++i) {
+        const int at = ((tabs->currentIndex() + step * i) % count + count) % count;
+        if (openPage(tabs, at)) {
+            // The focus on the page turned away goes to the page shown.
+            tabs->setCurrentIndex(at);
+            return;
+        }
+    }
+}
+
+bool isBox(const QObject* o) {
+    return qobject_cast<const QComboBox*>(o) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(o) != nullptr;
+}
+
+// ---------------------------------------------------------------- buttons
+
+// A button that Enter presses while it has the focus, as Space does: a
+// push or tool button of a window that is no dialog. A dialog's Enter is
+// the dialog's: its focused push button takes it as its auto-default
+// setting says, else its default button does.
+QAbstractButton* pressedByEnter(QObject* o) {
+    auto* button = qobject_cast<QAbstractButton*>(o);
+    if (button == nullptr || qobject_cast<QDialog*>(button->window()) != nullptr ||
+        (qobject_cast<QPushButton*>(button) == nullptr &&
+         qobject_cast<QToolButton*>(button) == nullptr)) {
+        return nullptr;
+    }
+    return button;
+}
+
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            keepToolBarButtonOutOfTabOrder(watched);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const int step = PageKeyStep(key); step != 0) {
+            return pageKey(watched, key, step);
+        }
         if (event->type() != QEvent::KeyPress) {
             return false;
         }
-        const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             leaveDateEdit(watched, key);
             return false;
+        }
+        if (enterOnButton(watched, key)) {
+            return true;
         }
         return altLetterIntoText(watched, key);
     }
 
   private:
+    // The page keys turn the pages of the window from wherever the focus
+    // is in it, before any control takes them: Qt's date box stepped its
+    // parts by Ctrl+Tab and its years by Ctrl+Page Down, a combo box took
+    // them as its own keys, and the lines left for the footer. Where there
+    // are no pages to turn, a box still takes none of them, so the keys
+    // never change a value; other controls keep them (the lines are left
+    // by Ctrl+Tab).
+    static bool pageKey(QObject* watched, QKeyEvent* key, int step) {
+        auto* from = qobject_cast<QWidget*>(watched);
+        if (from == nullptr) {
+            return false;
+        }
+        QTabWidget* tabs = pagesFor(from);
+        if (tabs == nullptr && !isBox(from)) {
+            return false;
+        }
+        key->accept();
+        if (key->type() == QEvent::KeyPress && tabs != nullptr) {
+            turnPage(tabs, step);
+        }
+        return true;
+    }
+
+    // Enter presses a focused button as Space does. Qt's push button takes
+    // Enter only in a dialog, so on a module's panel Enter on a focused
+    // "Query" did nothing, and a tool button never takes it.
+    static bool enterOnButton(QObject* watched, const QKeyEvent* key) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            mods != Qt::NoModifier) {
+            return false;
+        }
+        QAbstractButton* button = pressedByEnter(watched);
+        if (button == nullptr || !button->hasFocus() || !button->isEnabled()) {
+            return false;
+        }
+        if (!key->isAutoRepeat()) {
+            button->click();
+        }
+        return true;
+    }
+
+    // A toolbar's button is a command, reached by its letter or the mouse:
+    // as a Tab stop it took keys typed into the field before it (Shift+Tab
+    // from a document's first field landed on List), and Space or Enter
+    // would have pressed it.
+    static void keepToolBarButtonOutOfTabOrder(QObject* watched) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button != nullptr && qobject_cast<QToolBar*>(button->parentWidget()) != nullptr &&
+            button->focusPolicy() != Qt::NoFocus) {
+            button->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+
     static void leaveDateEdit(QObject* watched, const QKeyEvent* key) {
         auto* edit = qobject_cast<QDateTimeEdit*>(watched);
         if (edit == nullptr || edit->sectionCount() == 0) {
@@ -432,6 +579,23 @@ void showToolBarLetters(QWidget* root) {
                 a->setIconText(a->text());
             }
         }
+    }
+}
+
+int PageKeyStep(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers back = Qt::ControlModifier | Qt::ShiftModifier;
+    switch (key->key()) {
+        case Qt::Key_Tab:
+            return mods == Qt::ControlModifier ? 1 : mods == back ? -1 : 0;
+        case Qt::Key_Backtab:
+            return mods == Qt::ControlModifier || mods == back ? -1 : 0;
+        case Qt::Key_PageDown:
+            return mods == Qt::ControlModifier ? 1 : 0;
+        case Qt::Key_PageUp:
+            return mods == Qt::ControlModifier ? -1 : 0;
+        default:
+            return 0;
     }
 }
 

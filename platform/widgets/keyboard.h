@@ -5,6 +5,7 @@
 
 class QAbstractButton;
 class QCoreApplication;
+class QKeyEvent;
 class QWidget;
 
 namespace widgets {
@@ -32,6 +33,11 @@ QWidget* firstField(QWidget* root);
 // of the layout, as the user reads it).
 void chainTabs(std::initializer_list<QWidget*> widgets);
 
+// The keys that turn a window's pages: 1 for Ctrl+Tab and Ctrl+Page Down
+// (the next page), -1 for Ctrl+Shift+Tab and Ctrl+Page Up (the page
+// before), 0 for any other key.
+int PageKeyStep(const QKeyEvent* key);
+
 // The program's keyboard rules, installed once on the application:
 // - Tab and Shift+Tab leave a date (or time) edit for the next or the
 //   previous control, as they leave every other entry. Qt's own edits step
@@ -41,6 +47,15 @@ void chainTabs(std::initializer_list<QWidget*> widgets);
 // - Alt with a letter that is no shortcut of the window types nothing: Qt
 //   let it into a text box, so a toolbar letter missed (Alt+O where there is
 //   no Offset) changed the ID being typed.
+// - The page keys (PageKeyStep) turn the pages of a window from wherever
+//   the focus is in it: those of the tab widget the focus lies in, else
+//   the first shown beside it. They never change a value: a box the focus
+//   is in takes none of them, whether or not there are pages to turn.
+// - Return and Enter press a focused push or tool button as Space does,
+//   outside dialogs (a dialog has Enter press its buttons as Qt's dialogs
+//   do).
+// - A toolbar's buttons take no Tab stop: they are reached by their letter
+//   and the mouse, and Tab goes from field to field.
 void installKeyboardRules(QCoreApplication* application);
 
 // The Alt letters shown inside `scope` win over every other shortcut of its

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wheel_rule.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    // The wheel turns only the box the user is in, as in the program.
+    // The keyboard's rules, and the wheel that turns only the box the user
+    // is in, as in the program.
+    widgets::installKeyboardRules(&app);
     widgets::installWheelRule(&app);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QPoint>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -37,6 +38,19 @@ inline bool turnWheel(QWidget* widget, int notches, QPoint pos = QPoint(-1, -1))
     qApp->notify(under, &wheel);
     QCoreApplication::processEvents();
     return wheel.isAccepted();
+}
+
+// A click as the window system sends it, with the pointer on `widget` at
+// `pos`: to the innermost widget there (the text of a spin, date or combo
+// box), not to `widget` itself, which reads a click on its own as one on
+// its parts (a date box with a calendar stepped its date down).
+inline void clickInside(QWidget* widget, QPoint pos) {
+    QWidget* under = widget->childAt(pos);
+    if (under == nullptr) {
+        under = widget;
+    }
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(widget, pos));
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testsupport

@@ -109,8 +109,8 @@ TEST_P(DocumentKindTest, TypedLinesSurviveMovingAboutAndBlankLinesGo) {
 
 // Tab and Shift+Tab go through every editable cell of a line in the order
 // shown, on to the next line, and leave the lines only from the last cell
-// of the last line (or with Ctrl+Tab); nothing typed in the lines reaches
-// the footer.
+// of the last line (Ctrl+Tab turns the document's page); nothing typed in
+// the lines reaches the footer.
 TEST_P(TypedKindTest, TabVisitsEveryEditableCellAndLeavesOnlyAtTheEnd) {
     const DocumentKind& kind = GetParam();
     view()->setFocus();
@@ -179,11 +179,12 @@ TEST_P(TypedKindTest, TabVisitsEveryEditableCellAndLeavesOnlyAtTheEnd) {
     }
     EXPECT_FALSE(inGrid());
     EXPECT_TRUE(form->pgDetails->isAncestorOf(QApplication::focusWidget()));
-    // Ctrl+Tab leaves from any cell.
+    // Ctrl+Tab turns to the document's next page from any cell.
     form->dxdbgDetail->setCurrentColumn(S("ProductID"));
     view()->setFocus();
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(inGrid());
+    EXPECT_FALSE(view()->isVisible());
     // The lines typed are as they were; a blank one holds nothing.
     ASSERT_GE(buffer().recordCount(), 2);
     EXPECT_EQ(bufferValue(0, "ItemID").toString(), S("A1"));
@@ -601,7 +602,8 @@ TEST_F(DocumentWindowTest, ADiscountTypedWithoutItsSignLowersTheNet) {
         typeLine("A1", k.qty);
         ASSERT_EQ(gross()->value(), money("13"));
 
-        press(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::mouseClick(percent, Qt::LeftButton, {}, QPoint(6, percent->height() / 2));
+        QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), percent);
         type("-10");
         press(Qt::Key_Tab);

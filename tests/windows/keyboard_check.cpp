@@ -1,6 +1,7 @@
 #include "tests/windows/keyboard_check.h"
 
 #include "app/command_link.h"
+#include "platform/widgets/input_values.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -519,6 +520,207 @@ QStringList unreachableByTab(QWidget* root) {
         }
         if (!reached.contains(w) && !inside && !inGroup) {
             problems << QStringLiteral("Tab never reaches %1").arg(nameOf(w));
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// A tab widget shown with more than one page a user can turn to.
+bool hasPagesToTurn(const QTabWidget* tabs) {
+    int open = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        open += tabs->isTabVisible(i) && tabs->isTabEnabled(i) ? 1 : 0;
+    }
+    return tabs->isVisible() && open > 1;
+}
+
+// The tab widgets under `root` that have pages to turn, with the page each
+// shows.
+std::map<QTabWidget*, int> turnablePages(QWidget* root) {
+    std::map<QTabWidget*, int> pages;
+    for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+        if (hasPagesToTurn(tabs)) {
+            pages.emplace(tabs, tabs->currentIndex());
+        }
+    }
+    return pages;
+}
+
+// The page after (or before) `index` that a user can turn to, round the
+// end.
+int nextPage(const QTabWidget* tabs, int index, int step) {
+    for (int i = 1; i <= tabs->count(); ++i) {
+        const int at = (index + step * i + tabs->count() * 2) % tabs->count();
+        if (tabs->isTabVisible(at) && tabs->isTabEnabled(at)) {
+            return at;
+        }
+    }
+    return index;
+}
+
+QString valueChanges(const widgets::InputTexts& before, const widgets::InputTexts& after) {
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (after.value(it.key()) != it.value()) {
+            changed << QStringLiteral("%1 from \"%2\" to \"%3\"")
+                           .arg(nameOf(it.key()), it.value(), after.value(it.key()));
+        }
+    }
+    return changed.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QStringList pageKeyProblems(QWidget* root) {
+    QList<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            w->focusProxy() == nullptr) {
+            controls << w;
+        }
+    }
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, -1},
+    };
+    QStringList problems;
+    for (QWidget* control : controls) {
+        if (!control->isVisible()) {
+            continue;  // its page was left turned, as told
+        }
+        control->setFocus(Qt::TabFocusReason);
+        for (const auto& key : keys) {
+            const std::map<QTabWidget*, int> before = turnablePages(root);
+            const widgets::InputTexts values = widgets::InputValues({root});
+            QWidget* from = QApplication::focusWidget();
+            if (from == nullptr) {
+                problems << QStringLiteral("%1 on %2: nothing has the focus")
+                                .arg(QString::fromLatin1(key.name), nameOf(control));
+                break;
+            }
+            // The pages the focus lies on, the innermost.
+            QTabWidget* own = nullptr;
+            for (QWidget* w = from->parentWidget(); w != nullptr && w != root && own == nullptr;
+                 w = w->parentWidget()) {
+                auto* tabs = qobject_cast<QTabWidget*>(w);
+                if (tabs != nullptr && hasPagesToTurn(tabs)) {
+                    own = tabs;
+                }
+            }
+            QTest::keyClick(from, key.key, key.modifiers);
+            const QString what =
+                QStringLiteral("%1 on %2").arg(QString::fromLatin1(key.name), nameOf(from));
+            if (const QString changed = valueChanges(values, widgets::InputValues({root}));
+                !changed.isEmpty()) {
+                problems << what + QStringLiteral(" changes ") + changed;
+            }
+            QStringList turned;
+            bool wanted = before.empty();
+            for (const auto& [tabs, was] : before) {
+                if (tabs->currentIndex() == was) {
+                    continue;
+                }
+                turned << nameOf(tabs);
+                wanted = tabs->currentIndex() == nextPage(tabs, was, key.step) &&
+                         (own == nullptr || tabs == own);
+            }
+            if (turned.size() > 1 || !wanted) {
+                problems << what + (turned.isEmpty() ? QStringLiteral(" turns no page")
+                                                     : QStringLiteral(" turns %1 wrongly")
+                                                           .arg(turned.join(QStringLiteral(", "))));
+            }
+        }
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
+QStringList toolBarTabStops(QWidget* root) {
+    QWidget* first = nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            w->focusProxy() == nullptr && qobject_cast<QToolButton*>(w) == nullptr) {
+            first = w;
+            break;
+        }
+    }
+    if (first == nullptr) {
+        return {};
+    }
+    QStringList problems;
+    for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        first->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 400; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr) {
+                break;
+            }
+            QTest::keyClick(focus, key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            focus = QApplication::focusWidget();
+            if (focus == first || focus == nullptr) {
+                break;
+            }
+            if (qobject_cast<QToolButton*>(focus) != nullptr &&
+                qobject_cast<QToolBar*>(focus->parentWidget()) != nullptr) {
+                problems << QStringLiteral("%1 from %2 lands on the toolbar's %3")
+                                .arg(key == Qt::Key_Tab ? QStringLiteral("Tab")
+                                                        : QStringLiteral("Shift+Tab"),
+                                     nameOf(first), nameOf(focus));
+            }
+        }
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
+// Turns the pages of the tab widgets under `root` that hold `w` to it.
+void showPagesOf(QWidget* w, const QWidget* root) {
+    for (; w != root && w->parentWidget() != nullptr; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+            tabs != nullptr && tabs->indexOf(w) >= 0) {
+            tabs->setCurrentWidget(w);
+        }
+    }
+}
+
+QStringList enterOnButtonProblems(QWidget* root) {
+    // Every button, on whichever page of the window it lies.
+    std::vector<std::pair<QAbstractButton*, std::unique_ptr<QSignalSpy>>> buttons;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if ((qobject_cast<QPushButton*>(b) == nullptr &&
+             qobject_cast<QToolButton*>(b) == nullptr) ||
+            !b->isEnabled() || (b->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) {
+            continue;
+        }
+        showPagesOf(b, root);
+        if (b->isVisible()) {
+            b->disconnect();
+            buttons.emplace_back(b, std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+        }
+    }
+    QStringList problems;
+    for (auto& [button, clicked] : buttons) {
+        showPagesOf(button, root);
+        button->setFocus(Qt::TabFocusReason);
+        if (!button->hasFocus()) {
+            problems << QStringLiteral("%1 takes no focus").arg(nameOf(button));
+            continue;
+        }
+        QTest::keyClick(button, Qt::Key_Return);
+        if (clicked->count() != 1) {
+            problems << QStringLiteral("Enter on %1 (%2) pressed it %3 times")
+                            .arg(nameOf(button), button->text())
+                            .arg(clicked->count());
         }
     }
     return problems;

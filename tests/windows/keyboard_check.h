@@ -64,6 +64,26 @@ QStringList tabChainProblems(QWidget* window, const QStringList& names);
 // but that Tab, pressed from the first of them, never reaches.
 QStringList unreachableByTab(QWidget* root);
 
+// Ctrl+Tab and Ctrl+Shift+Tab, then Ctrl+Page Down and Ctrl+Page Up,
+// pressed with the focus on each control under `root` that Tab stops at:
+// each key turns the pages of a tab widget under root by one (that of the
+// pages the control lies on, when it lies on some), the second of a pair
+// turns them back, and no key changes a value the window shows. Under a
+// root without pages to turn the keys change nothing.
+QStringList pageKeyProblems(QWidget* root);
+
+// Shift+Tab and Tab, pressed round the controls under `root` from the
+// first that Tab stops at: a toolbar's button the focus lands on. A
+// toolbar's commands are reached by their letters and the mouse; as Tab
+// stops they took the keys typed for the field beside them.
+QStringList toolBarTabStops(QWidget* root);
+
+// Return, pressed on each push or tool button under `root` that Tab stops
+// at, with the focus on it, must press it once, as Space does. The
+// buttons' work is cut off first (their signals go to the check alone),
+// so that nothing is done or stored; make the window anew afterwards.
+QStringList enterOnButtonProblems(QWidget* root);
+
 // Enter, pressed in the widget named `entry`, must press the button or
 // link named `target` exactly once.
 QStringList enterProblems(QWidget* window, const QString& entry, const QString& target);

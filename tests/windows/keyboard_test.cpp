@@ -203,6 +203,36 @@ TEST_F(KeyboardTest, TabReachesEveryControlOfEveryModule) {
     }
 }
 
+// Every module, on entry and on a new record: Tab and Shift+Tab go round
+// its fields without landing on a toolbar's button (Shift+Tab from a
+// document's Type went to List, Next and Previous, and what was typed there
+// was lost), and Enter on a button the focus is on presses it, as Space
+// does (the Multi-Dimensional Analysis Query's buttons did nothing).
+TEST_F(KeyboardTest, ToolbarsTakeNoTabAndEnterPressesTheFocusedButton) {
+    for (int n : dockedModules()) {
+        QStringList problems;
+        for (const bool record : {false, true}) {
+            frm->ShowModule(13);
+            frm->ShowModule(n);
+            ASSERT_EQ(frm->GetActiveModule(), n);
+            if (record) {
+                auto* add = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
+                if (add == nullptr || !add->isEnabled()) {
+                    continue;
+                }
+                add->trigger();
+            }
+            for (const QString& p : keyboard::toolBarTabStops(frm->pnlDisplay) +
+                                        keyboard::enterOnButtonProblems(frm->pnlDisplay)) {
+                problems << (record ? S("a new record: ") : QString()) + p;
+            }
+        }
+        frm->ShowModule(13);
+        EXPECT_TRUE(problems.isEmpty()) << "module " << n << ":\n"
+                                        << report(problems).toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the table
 
 struct WindowCase {
@@ -318,7 +348,7 @@ const std::vector<WindowCase>& windows() {
         {.name = "Cross-tab criteria, page Advanced",
          .module = 127,
          .prepare = page(1, "pcFind"),
-         .tabs = {S("qt_tabwidget_tabbar"), S("mmAdv"), S("tbClear")}},
+         .tabs = {S("qt_tabwidget_tabbar"), S("mmAdv")}},
         {.name = "Lookup Database",
          .module = 10,
          .tabs = {S("cbGroup"), S("edDesc"), S("btnAdd"), S("btnDelete")},
@@ -351,36 +381,31 @@ const std::vector<WindowCase>& windows() {
          .defaultButton = S("btnAdd")},
         {.name = "Stock Ledger Card",
          .module = 30,
-         .tabs = {S("cbValuationMethod"), S("chkByDate"), S("tbReport"), S("lvItem"),
-                  S("chkLocationID")},
+         .tabs = {S("cbValuationMethod"), S("chkByDate"), S("lvItem"), S("chkLocationID")},
          .enter = {{S("cbValuationMethod"), S("tbReport")}, {S("chkLocationID"), S("tbReport")}}},
         {.name = "Stock Valuation",
          .module = 51,
          .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation"),
-                  S("cbValuationMethod"), S("chkByDate"), S("tbQuery"), S("tbReport")},
+                  S("cbValuationMethod"), S("chkByDate")},
          .enter = {{S("cbCategory"), S("tbQuery")},
                    {S("cbLocation"), S("tbQuery")},
                    {S("cbValuationMethod"), S("tbQuery")}}},
         {.name = "Inventory Info",
          .module = 50,
-         .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation"), S("tbQuery"),
-                  S("tbReport")},
+         .tabs = {S("cbCategory"), S("cbClass"), S("cbGroup"), S("cbLocation")},
          .enter = {{S("cbCategory"), S("tbQuery")}, {S("cbLocation"), S("tbQuery")}}},
-        {.name = "Stock Take", .module = 56, .tabs = {S("tbReport"), S("lvLocation")}},
-        {.name = "Inventory Info, the limits",
-         .module = 14,
-         .tabs = {S("tbSave"), S("tbExpandAll"), S("tbCollapseAll")}},
+        {.name = "Stock Take", .module = 56, .tabs = {S("lvLocation")}},
+        {.name = "Inventory Info, the limits", .module = 14},
         {.name = "Multi Dimensional Stock Movement, the documents",
          .module = 49,
-         .tabs = {S("tbQuery"), S("tbReport"), S("lvDoc"), S("dxfcbtnDoc")}},
+         .tabs = {S("lvDoc"), S("dxfcbtnDoc")}},
         {.name = "Reorder Schedule",
          .module = 55,
-         .tabs = {S("rbAll"), S("tbReport")},
+         .tabs = {S("rbAll"), S("grid::GridView")},
          .enter = {{S("rbAll"), S("tbReport")}}},
         {.name = "Product Performance",
          .module = 113,
-         .tabs = {S("tbQuery"), S("lvTran"), S("cbBy"), S("seTop"), S("cbType"), S("chkFrom"),
-                  S("chkTo")},
+         .tabs = {S("lvTran"), S("cbBy"), S("seTop"), S("cbType"), S("chkFrom"), S("chkTo")},
          .enter = {{S("seTop"), S("tbQuery")}}},
         {.name = "Business Performance",
          .module = 114,
@@ -638,30 +663,49 @@ std::vector<WindowCase> tradeWindows() {
     return rows;
 }
 
-TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
+// Every row of the table: the windows above and the trade documents'.
+std::vector<WindowCase> allWindows() {
     std::vector<WindowCase> all = windows();
     for (WindowCase& row : tradeWindows()) {
         all.push_back(std::move(row));
     }
-    for (const WindowCase& row : all) {
+    return all;
+}
+
+// The window of `row` shown in the state the row looks at: a module in the
+// main window, or a window made into `made`, shown and active. Returns
+// the part looked at (the module's panel, or the window made); nullptr
+// when the module could not be entered.
+QWidget* showRow(TfrmMain& main, const WindowCase& row, std::unique_ptr<QWidget>& made) {
+    QWidget* scope = nullptr;
+    if (row.module != 0) {
+        main.ShowModule(row.module);
+        if (main.GetActiveModule() != row.module) {
+            return nullptr;
+        }
+        scope = main.pnlDisplay;
+    } else {
+        made = row.make(main);
+        made->show();
+        QApplication::setActiveWindow(made.get());
+        if (!QTest::qWaitForWindowActive(made.get())) {
+            return nullptr;
+        }
+        scope = made.get();
+    }
+    if (row.prepare) {
+        row.prepare(*scope);
+    }
+    return scope;
+}
+
+TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
+    for (const WindowCase& row : allWindows()) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> made;
-        QWidget* window = nullptr;
-        QWidget* scope = nullptr;
-        if (row.module != 0) {
-            frm->ShowModule(row.module);
-            ASSERT_EQ(frm->GetActiveModule(), row.module);
-            window = frm.get();
-            scope = frm->pnlDisplay;
-        } else {
-            made = row.make(*frm);
-            made->show();
-            activate(made.get());
-            window = scope = made.get();
-        }
-        if (row.prepare) {
-            row.prepare(*scope);
-        }
+        QWidget* scope = showRow(*frm, row, made);
+        ASSERT_NE(scope, nullptr);
+        QWidget* window = made ? made.get() : frm.get();
         // A window shows none of its menu bar's letters (a module those of
         // the main window); a dialog, which has none, may show the main
         // window's, but never on a command that takes data away.
@@ -713,6 +757,28 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         if (again) {
             again->close();
             again.reset();
+            activate(frm.get());
+        }
+        EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();
+    }
+}
+
+// Every window of the table, in the state its row shows (a document's
+// Reference or Search page, a lots page, a dialog's tabs): Ctrl+Tab and
+// Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up turn its pages from each
+// control Tab stops at (a date box, a combo box, the lines among them),
+// and change no value it shows.
+TEST_F(KeyboardTest, PageKeysTurnEveryWindowsPagesAndChangeNoValue) {
+    for (const WindowCase& row : allWindows()) {
+        SCOPED_TRACE(row.name);
+        // A module made anew, its pages as it shows them first.
+        frm->ShowModule(13);
+        std::unique_ptr<QWidget> made;
+        QWidget* scope = showRow(*frm, row, made);
+        ASSERT_NE(scope, nullptr);
+        const QStringList problems = keyboard::pageKeyProblems(scope);
+        if (made) {
+            made->close();
             activate(frm.get());
         }
         EXPECT_TRUE(problems.isEmpty()) << row.name << ":\n" << report(problems).toStdString();

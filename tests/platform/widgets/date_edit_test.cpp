@@ -434,6 +434,30 @@ TEST_F(DateEditWindow, StepsAndTheCalendarStartFromTheTypedDate) {
     }
 }
 
+// The page keys are the window's: in a window without pages to turn they
+// do nothing, and they step no part of the date (Qt's edit took Ctrl+Tab
+// to its next part and Ctrl+Page Down ten years back).
+TEST_F(DateEditWindow, ThePageKeysStepNoPartOfTheDate) {
+    date->setDisplayFormat(S("dd/MM/yyyy"));
+    date->setDate(QDate(2026, 12, 18));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Tab, Qt::ControlModifier},
+                {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                {Qt::Key_PageDown, Qt::ControlModifier},
+                {Qt::Key_PageUp, Qt::ControlModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        tabIn();
+        QTest::keyClick(date, Qt::Key_End);  // the caret in the year
+        QTest::keyClick(date, k.key, k.modifiers);
+        EXPECT_EQ(date->date(), QDate(2026, 12, 18));
+        EXPECT_EQ(date->text(), S("18/12/2026"));
+        EXPECT_EQ(QApplication::focusWidget(), date);
+    }
+}
+
 // A text that is no date, followed by the calendar's key, is refused as
 // every other way of leaving the text refuses it: the user is told, the
 // text stays to be put right, the date held is kept.

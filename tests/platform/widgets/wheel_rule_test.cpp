@@ -171,6 +171,67 @@ TEST_P(WheelRuleTest, ABoxTakesTheWheelOnlyWithTheFocus) {
     EXPECT_TRUE(box->hasFocus());
 }
 
+// The program puts the focus in the box (a window's first field): the box
+// is not the user's yet, and a stray wheel scrolls the page. Once the user
+// goes into it, by a click, by Tab or by a key pressed in it, the wheel is
+// the box's.
+TEST_P(WheelRuleTest, ABoxTheProgramFocusedTakesTheWheelOnceTheUserGoesIn) {
+    const struct {
+        const char* name;
+        std::function<void()> goIn;
+    } ways[] = {
+        {"a click",
+         [this] {
+             testsupport::clickInside(box, QPoint(6, box->height() / 2));
+             // A plain combo box opens its list: closed again.
+             if (QWidget* list = QApplication::activePopupWidget()) {
+                 QTest::keyClick(list, Qt::Key_Escape);
+                 QTest::qWait(50);
+                 QApplication::setActiveWindow(&window);
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+             }
+         }},
+        {"Tab",
+         [this] {
+             elsewhere->setFocus();
+             for (int i = 0; i < 5 && !box->hasFocus(); ++i) {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             }
+         }},
+        {"a key", [this] { QTest::keyClick(box, Qt::Key_End); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        elsewhere->setFocus();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        const std::string before = value();
+        testsupport::turnWheel(box, 1);
+        EXPECT_EQ(value(), before);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_GT(scrolled(), 0);
+        testsupport::turnWheel(box, -1);
+        EXPECT_EQ(value(), before);
+        EXPECT_EQ(scrolled(), 0);
+
+        way.goIn();
+        ASSERT_TRUE(box->hasFocus());
+        const std::string in = value();
+        testsupport::turnWheel(box, 1);
+        if (value() == in) {
+            testsupport::turnWheel(box, -1);  // at the end of its range
+        }
+        if (GetParam().turnsWithFocus) {
+            EXPECT_NE(value(), in);
+            EXPECT_EQ(scrolled(), 0);
+        } else {
+            EXPECT_EQ(value(), in);
+        }
+        EXPECT_TRUE(box->hasFocus());
+        area->verticalScrollBar()->setValue(0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boxes, WheelRuleTest, ::testing::ValuesIn(kBoxes),
                          [](const ::testing::TestParamInfo<BoxKind>& info) {
                              return std::string(info.param.name);
