@@ -1000,8 +1000,7 @@ std::optional<StoredPlace> findNotANumber(Connection& connection, const QString&
     const int first = int(read.size() - columns.size());
     while (st.next()) {
         for (int c = first; c < st.columnCount(); ++c) {
-            if (sqlite3_column_type(st.handle(), c) != SQLITE_NULL &&
-                !storedFiniteNumber(sqlite3_column_value(st.handle(), c))) {
+            if (!storedNumber(sqlite3_column_value(st.handle(), c))) {
                 return storedPlace(st.handle(), c);
             }
         }

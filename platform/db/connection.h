@@ -278,8 +278,9 @@ class Connection : public QObject {
 
 // The place of the first row of `table` that `where` (with `params`; all
 // rows without one) selects whose value in one of `columns` is no number
-// (storedFiniteNumber); none when each is one. Names the place after a
-// statement over many rows failed on one with ErrorKind::NotANumber.
+// at all (storedNumber: a text that is none, a blob); none when each is
+// one. Names the place after a statement over many rows failed on one
+// with ErrorKind::NotANumber, as StoredMoney fails it.
 std::optional<StoredPlace> findNotANumber(Connection& connection, const QString& table,
                                           const QStringList& columns,
                                           const QString& where = QString(),

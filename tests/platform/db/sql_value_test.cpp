@@ -452,10 +452,17 @@ CREATE TABLE Lots (AutoKey INTEGER PRIMARY KEY, Balance DOUBLE BLOB);
             EXPECT_FALSE(
                 db::findNotANumber(conn, QStringLiteral("Lots"), {QStringLiteral("Balance")}));
         } else {
+            // Found where it is no number at all; an infinity is a number
+            // there, beyond what a quantity can be.
             const auto place =
                 db::findNotANumber(conn, QStringLiteral("Lots"), {QStringLiteral("Balance")});
-            ASSERT_TRUE(place.has_value());
-            EXPECT_EQ(place->text(), "Lots (AutoKey 7): Balance");
+            const bool text = k.stored.typeId() == QMetaType::QString ||
+                              k.stored.typeId() == QMetaType::QByteArray;
+            const bool infinite = k.stored == QVariant(QStringLiteral("1e999"));
+            ASSERT_EQ(place.has_value(), text && !infinite);
+            if (place) {
+                EXPECT_EQ(place->text(), "Lots (AutoKey 7): Balance");
+            }
         }
     }
 }
