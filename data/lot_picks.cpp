@@ -2,9 +2,11 @@
 
 #include "data/utilities.h"
 #include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 #include "platform/format/display_format.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -12,8 +14,46 @@ const QString kAll = QStringLiteral("All");
 const QString kProposed = QStringLiteral("Proposed");
 const QString kProposedUOM = QStringLiteral("ProposedUOM");
 const QString kProposedCost = QStringLiteral("ProposedCost");
+const QString kAutoKey = QStringLiteral("AutoKey");
+
+// A number of the page's current lot, or nothing when the file holds no
+// number there; `refusal` then says where it lies.
+std::optional<double> lotNumber(const db::DataSet& q, const QString& field, QString* refusal) {
+    try {
+        return LotNumber(q, field);
+    } catch (const db::StoredNotANumber& e) {
+        *refusal = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
 
 }  // namespace
+
+db::StoredPlace LotPlace(qint64 autoKey, const QString& field) {
+    db::StoredPlace place;
+    place.table = QStringLiteral("StockIn");
+    place.row = QStringLiteral("AutoKey %1").arg(autoKey);
+    place.column = field;
+    return place;
+}
+
+double LotNumber(const db::DataSet& page, const db::RowRef& row, int column, bool original) {
+    const std::optional<double> number =
+        db::numberOf(original ? row.originalValue(column) : row.value(column));
+    if (!number) {
+        throw db::StoredNotANumber(
+            LotPlace(row.value(kAutoKey).toLongLong(), page.field(column).name));
+    }
+    return *number;
+}
+
+double LotNumber(const db::DataSet& page, const QString& field) {
+    const std::optional<double> number = db::numberOf(page.value(field));
+    if (!number) {
+        throw db::StoredNotANumber(LotPlace(page.value(kAutoKey).toLongLong(), field));
+    }
+    return *number;
+}
 
 bool takesWholeBalance(double balance, double taken) {
     // Balances and quantities are doubles that went through divisions by
@@ -118,8 +158,19 @@ QString TLotPicks::baseUnitOf(const QString& itemId) const {
 }
 
 void TLotPicks::clampProposed(db::DataSet& q) {
-    const double balance = q.asDouble(QStringLiteral("Balance"));
-    const double converted = q.asDouble(QStringLiteral("ConvertedFactor"));
+    QString refusal;
+    const std::optional<double> held = lotNumber(q, QStringLiteral("Balance"), &refusal);
+    const std::optional<double> factor =
+        held ? lotNumber(q, QStringLiteral("ConvertedFactor"), &refusal) : std::nullopt;
+    if (!held || !factor) {
+        // Nothing can be measured against a lot the file holds no number
+        // for: the pick stays as typed, said where it lies, and Confirm
+        // refuses it there rather than taking nothing.
+        emit proposedClamped(refusal);
+        return;
+    }
+    const double balance = *held;
+    const double converted = *factor;
     double proposed = q.asDouble(kProposed);
     if (converted * proposed > balance) {
         proposed = balance / converted;
@@ -141,8 +192,17 @@ void TLotPicks::queStockInAllChange(db::DataSet& q) {
     {
         Detached detached(*this, q, {kProposed});
         if (q.asBool(kAll)) {
-            q.setValue(kProposed, q.asDouble(QStringLiteral("Balance")) /
-                                      q.asDouble(QStringLiteral("ConvertedFactor")));
+            QString refusal;
+            const std::optional<double> balance = lotNumber(q, QStringLiteral("Balance"), &refusal);
+            const std::optional<double> converted =
+                balance ? lotNumber(q, QStringLiteral("ConvertedFactor"), &refusal) : std::nullopt;
+            if (balance && converted) {
+                q.setValue(kProposed, *balance / *converted);
+            } else {
+                // Ticked, it stays so: Confirm names where the file holds
+                // no number rather than taking nothing.
+                emit proposedClamped(refusal);
+            }
         } else {
             q.setValue(kProposed, 0.0);
         }
@@ -168,10 +228,20 @@ void TLotPicks::queStockInProposedUOMChange(db::DataSet& q) {
             QStringLiteral("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"));
         st.bindAll({base, uom});
         if (st.next()) {
-            const double factor = st.value(0).toDouble();
-            q.setValue(QStringLiteral("ConvertedFactor"),
-                       ConvertedFactor(q.asDouble(QStringLiteral("Factor")), factor));
-            q.setValue(QStringLiteral("ProposedFactor"), factor);
+            const std::optional<double> factor = db::numberOf(st.value(0));
+            QString refusal;
+            const std::optional<double> lotFactor =
+                lotNumber(q, QStringLiteral("Factor"), &refusal);
+            if (!factor) {
+                refusal =
+                    QString::fromUtf8(db::StoredNotANumber(db::storedPlace(st.handle(), 0)).what());
+            }
+            if (factor && lotFactor) {
+                q.setValue(QStringLiteral("ConvertedFactor"), ConvertedFactor(*lotFactor, *factor));
+                q.setValue(QStringLiteral("ProposedFactor"), *factor);
+            } else {
+                emit proposedClamped(refusal);
+            }
         }
         st.reset();
     } else {
@@ -268,10 +338,10 @@ std::vector<PickedLot> PickedLots(db::DataSet& page) {
     page.forEachChangedRow([&](const db::RowRef& row) {
         PickedLot p;
         p.StockInKey = row.originalValue(cKey).toLongLong();
-        p.Balance = row.originalValue(cBalance).toDouble();
+        p.Balance = LotNumber(page, row, cBalance, true);
         p.New_Cost = row.originalValue(cNewCost).value<db::Currency>();
-        p.ConvertedFactor = row.value(cConverted).toDouble();
-        p.Proposed = row.value(cProposed).toDouble();
+        p.ConvertedFactor = LotNumber(page, row, cConverted, false);
+        p.Proposed = LotNumber(page, row, cProposed, false);
         p.ProposedCost = row.value(cProposedCost).value<db::Currency>();
         picked.push_back(p);
     });
@@ -292,12 +362,13 @@ QString pickWriteText(LotTake take) {
             break;
         case LotTake::Transfer:
             sql = QStringLiteral(
-                "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Original_Qty = Original_Qty - ?, "
-                "%1, ProposedCost = New_Cost");
+                "UPDATE StockIn SET Balance = ?, Qty = StoredNumber(Qty, 'Qty') - ?, Original_Qty "
+                "= StoredNumber(Original_Qty, 'Original_Qty') - ?, %1, ProposedCost = New_Cost");
             break;
         case LotTake::Adjustment:
             sql = QStringLiteral(
-                "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, %1, ProposedCost = New_Cost");
+                "UPDATE StockIn SET Balance = ?, Qty = StoredNumber(Qty, 'Qty') - ?, %1, "
+                "ProposedCost = New_Cost");
             break;
         case LotTake::WriteOff:
             sql = QStringLiteral("UPDATE StockIn SET New_Cost = ?, %1, ProposedCost = ?");
@@ -334,9 +405,17 @@ int WritePickedLots(db::Connection& connection, const std::vector<PickedLot>& pi
     db::Statement& st = connection.prepared(pickWriteSql(take));
     int written = 0;
     for (const PickedLot& lot : picks) {
-        // The new values, then the lot as it was read.
+        // The new values, then the lot as it was read. A quantity of the
+        // lot that is no number is refused where it lies, not taken for 0.
         const auto run = [&st, &lot](const auto&... changes) {
-            return st.bindValues(changes..., lot.StockInKey, lot.Balance, lot.New_Cost).exec();
+            try {
+                return st.bindValues(changes..., lot.StockInKey, lot.Balance, lot.New_Cost).exec();
+            } catch (const db::DbError& e) {
+                if (e.kind() != db::ErrorKind::NotANumber) {
+                    throw;
+                }
+                throw db::StoredNotANumber(LotPlace(lot.StockInKey, e.field()));
+            }
         };
         int changed = 0;
         if (take == LotTake::WriteOff) {

@@ -75,6 +75,15 @@ class TLotPicks : public QObject {
     std::vector<UnitChoice> units_;
 };
 
+// Where a field of the lot `autoKey` lies: "StockIn (AutoKey 7): Balance".
+db::StoredPlace LotPlace(qint64 autoKey, const QString& field);
+// A number field of a lot on an offset page: of `row` (as read from the
+// file when `original`), or of the page's current row. A value the file
+// holds there that is no number raises db::StoredNotANumber naming the
+// lot's field: a pick is never measured against it as 0.
+double LotNumber(const db::DataSet& page, const db::RowRef& row, int column, bool original);
+double LotNumber(const db::DataSet& page, const QString& field);
+
 // How a document's save changes the lots it picked from.
 enum class LotTake {
     Issue,       // Balance lowered (issues, trade documents, assembly materials)

@@ -29,6 +29,12 @@ QString RunningTotalBeyondRangeText(const QString& total) {
         .arg(total, largest());
 }
 
+QString RunningTotalNotANumberText(const QString& total) {
+    return QStringLiteral(
+               "The running total %1 is not a number and cannot be used. Please correct it.")
+        .arg(total);
+}
+
 QString InventoryTotalName(const QString& column, const QString& itemId, const QString& locId) {
     return QStringLiteral("Inventory.%1 of item %2 at location %3").arg(column, itemId, locId);
 }

@@ -27,6 +27,10 @@ QString TotalBeyondRangeText(const QString& total);
 // go beyond the largest amount there can be, 922,337,203,685,477.5807."
 QString RunningTotalBeyondRangeText(const QString& total);
 
+// "The running total Inventory.OnHand of item NUT at location MAIN is not a
+// number and cannot be used. Please correct it."
+QString RunningTotalNotANumberText(const QString& total);
+
 // The running totals the postings add to, as that text names them.
 // "Inventory.PtdRecV of item NUT at location MAIN"
 QString InventoryTotalName(const QString& column, const QString& itemId, const QString& locId);

@@ -73,24 +73,43 @@ void PostReceiptTotals(db::Connection& connection, const QString& ItemID, const 
 
 // Raises EAmountBeyondRange with RunningTotalBeyondRangeText(total).
 [[noreturn]] void RefuseRunningTotal(const QString& total);
+// Raises EInvException with RunningTotalNotANumberText(total).
+[[noreturn]] void RefuseRunningTotalNotANumber(const QString& total);
 
 // Runs a relative update of running totals and returns the rows it
 // changed. Every posting and its reversal adds its money this way, as
-// `col = RoundMoney(col + ?)`: a sum beyond the range of money fails the
-// statement before its row is written, and leaves here as
-// EAmountBeyondRange naming the total (`total()`, one of the names of
-// data/money_range.h), so that the save is refused whole.
+// `col = RoundMoney(StoredMoney(col) + ?)`, and its quantities as
+// `col = StoredNumber(col, 'col') + ?`: a sum beyond the range of money,
+// or a total the file holds that is no number, fails the statement before
+// its row is written, and leaves here as EAmountBeyondRange or
+// EInvException naming the total (`total(column)`, one of the names of
+// data/money_range.h: `money` for the money column, else the column the
+// statement named), so that the save is refused whole.
 template <typename Total>
-int UpdateRunningTotals(db::Statement& update, const Total& total) {
+int UpdateRunningTotals(db::Statement& update, const QString& money, const Total& total) {
     try {
         return update.exec();
     } catch (const db::DbError& e) {
-        if (e.kind() != db::ErrorKind::BeyondRange) {
-            throw;
+        if (e.kind() == db::ErrorKind::BeyondRange) {
+            RefuseRunningTotal(total(money));
         }
-        RefuseRunningTotal(total());
+        if (e.kind() == db::ErrorKind::NotANumber) {
+            RefuseRunningTotalNotANumber(total(e.field().isEmpty() ? money : e.field()));
+        }
+        throw;
     }
 }
+
+// A line's quantity in base units, Qty / Factor. A quotient that is no
+// finite number (a factor of 0 among them) would leave every running
+// total it goes into infinite: it is refused instead.
+double BaseQuantity(double Qty, double Factor);
+
+// A line's unit factor in column `col` of `st`, as the file holds it: a
+// number above 0 (units of the line per base unit). A value that is no
+// number, or one no quantity can be divided by, is refused naming the
+// table, row and field it was read from.
+double StoredFactor(const db::Statement& st, int col);
 
 // Several event handlers have nothing to do; they call this.
 inline void NoOp() {}

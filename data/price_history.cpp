@@ -156,7 +156,9 @@ void RecomputePriceHistory(db::Connection& c, const PriceHistoryPreferences& pre
         }
         db::Statement& st = c.prepared(sql().lines[i]).bindValues(ItemID, LocID, Type, ID);
         while (st.next()) {
-            const Currency cost = st.value(0).value<Currency>().times(st.value(1).toDouble());
+            // A factor the file holds that is no number is refused where
+            // it lies: taken for 0, it would make the price 0.
+            const Currency cost = st.value(0).value<Currency>().times(st.number(1));
             if (!max || *max < cost) {
                 max = cost;
             }

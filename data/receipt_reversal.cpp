@@ -21,32 +21,33 @@ struct Statements {
         "DELETE FROM StockIn WHERE ItemID = ? AND Type = 'T' AND DocNo = ? AND Num = ? AND "
         "TransferType = ?")};
     const PreparedSql kDeleteLot{QStringLiteral("DELETE FROM StockIn WHERE AutoKey = ?")};
-    const PreparedSql kReceiptInventory{
-        QStringLiteral("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = "
-                       "RoundMoney(StoredMoney(PtdRecV) - ?), OnHand = "
-                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kReceiptItem{
-        QStringLiteral("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?")};
+    const PreparedSql kReceiptInventory{QStringLiteral(
+        "UPDATE Inventory SET PtdRecQ = StoredNumber(PtdRecQ, 'PtdRecQ') - ?, PtdRecV = "
+        "RoundMoney(StoredMoney(PtdRecV) - ?), OnHand = StoredNumber(OnHand, 'OnHand') - ? WHERE "
+        "LocID = ? AND ItemID = ?")};
+    const PreparedSql kReceiptItem{QStringLiteral(
+        "UPDATE Item SET BalQty = StoredNumber(BalQty, 'BalQty') - ? WHERE ItemID = ?")};
     const PreparedSql kReceiptContact{
         QStringLiteral("UPDATE Contact SET PtdRecV = RoundMoney(StoredMoney(PtdRecV) - ?) WHERE "
                        "Type = ? AND ID = ?")};
-    const PreparedSql kOpeningInventory{
-        QStringLiteral("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = "
-                       "RoundMoney(StoredMoney(OpenCost) - ?), OnHand = "
-                       "OnHand - ? WHERE LocID = ? AND ItemID = ?")};
-    const PreparedSql kOpeningItem{
-        QStringLiteral("UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = "
-                       "RoundMoney(StoredMoney(OpenCost) - ?), BalQty = "
-                       "BalQty - ? WHERE ItemID = ?")};
+    const PreparedSql kOpeningInventory{QStringLiteral(
+        "UPDATE Inventory SET OpenBal = StoredNumber(OpenBal, 'OpenBal') - ?, OpenCost = "
+        "RoundMoney(StoredMoney(OpenCost) - ?), OnHand = StoredNumber(OnHand, 'OnHand') - ? WHERE "
+        "LocID = ? AND ItemID = ?")};
+    const PreparedSql kOpeningItem{QStringLiteral(
+        "UPDATE Item SET OpenBal = StoredNumber(OpenBal, 'OpenBal') - ?, OpenCost = "
+        "RoundMoney(StoredMoney(OpenCost) - ?), BalQty = StoredNumber(BalQty, 'BalQty') - ? WHERE "
+        "ItemID = ?")};
 };
 
 // A reversal that finds no row to change would leave the totals wrong
-// without a word; it fails the void instead. `total` names the money it
-// takes from.
-template <typename... Values>
-void updateOne(db::Connection& c, const PreparedSql& sql, const QString& missing,
-               const QString& total, const Values&... values) {
-    if (UpdateRunningTotals(c.prepared(sql).bindValues(values...), [&] { return total; }) != 1) {
+// without a word; it fails the void instead. `total` names the row's
+// totals, `money` the money column it takes from (UpdateRunningTotals).
+template <typename Total, typename... Values>
+void updateOne(db::Connection& c, const PreparedSql& sql, const QString& missing, const char* money,
+               const Total& total, const Values&... values) {
+    if (UpdateRunningTotals(c.prepared(sql).bindValues(values...), QLatin1String(money), total) !=
+        1) {
         throw EInvException(missing);
     }
 }
@@ -71,9 +72,11 @@ void ReverseReceiptLine(db::Connection& c, const QString& lotType, int transferr
         throw EInvException(QStringLiteral("An entry in stock-in database is missing."));
     }
     const qint64 key = read.value(0).toLongLong();
-    const double qty = read.value(1).toDouble();
-    const double originalQty = read.value(2).toDouble();
-    const double balance = read.value(3).toDouble();
+    // A quantity the file holds that is no number is refused where it
+    // lies: taken for 0, it would blame transfers or issues that are not.
+    const double qty = read.number(1);
+    const double originalQty = read.number(2);
+    const double balance = read.number(3);
     const Currency originalCost = read.value(4).value<Currency>();
     const Currency newCost = read.value(5).value<Currency>();
     read.reset();
@@ -116,27 +119,29 @@ void ReverseReceiptLine(db::Connection& c, const QString& lotType, int transferr
 void ReverseStockInTotals(db::Connection& c, int action, const QString& ItemID,
                           const QString& LocID, const QString& Type, const QString& ID, double Qty,
                           double Factor, Currency Value) {
-    const double q = Qty / Factor;
+    const double q = BaseQuantity(Qty, Factor);
     const QString noInventory =
         QStringLiteral("There is no inventory record for Item ID : %1 at Location : %2.")
             .arg(ItemID, LocID);
     const QString noItem = QStringLiteral("There is no item record for Item ID : %1.").arg(ItemID);
+    const auto inventory = [&](const QString& column) {
+        return InventoryTotalName(column, ItemID, LocID);
+    };
+    const auto item = [&](const QString& column) { return ItemTotalName(column, ItemID); };
     if (action == lot::kOpening) {
-        updateOne(c, sql().kOpeningInventory, noInventory,
-                  InventoryTotalName(QStringLiteral("OpenCost"), ItemID, LocID), q, Value, q, LocID,
-                  ItemID);
-        updateOne(c, sql().kOpeningItem, noItem, ItemTotalName(QStringLiteral("OpenCost"), ItemID),
-                  q, Value, q, ItemID);
+        updateOne(c, sql().kOpeningInventory, noInventory, "OpenCost", inventory, q, Value, q,
+                  LocID, ItemID);
+        updateOne(c, sql().kOpeningItem, noItem, "OpenCost", item, q, Value, q, ItemID);
         return;
     }
-    updateOne(c, sql().kReceiptInventory, noInventory,
-              InventoryTotalName(QStringLiteral("PtdRecV"), ItemID, LocID), q, Value, q, LocID,
+    updateOne(c, sql().kReceiptInventory, noInventory, "PtdRecV", inventory, q, Value, q, LocID,
               ItemID);
-    updateOne(c, sql().kReceiptItem, noItem, ItemTotalName(QStringLiteral("BalQty"), ItemID), q,
-              ItemID);
+    updateOne(c, sql().kReceiptItem, noItem, "", item, q, ItemID);
     if (!ID.trimmed().isEmpty()) {
-        updateOne(c, sql().kReceiptContact,
-                  QStringLiteral("There is no contact record for %1 %2.").arg(Type, ID),
-                  ContactTotalName(QStringLiteral("PtdRecV"), Type, ID), Value, Type, ID);
+        updateOne(
+            c, sql().kReceiptContact,
+            QStringLiteral("There is no contact record for %1 %2.").arg(Type, ID), "PtdRecV",
+            [&](const QString& column) { return ContactTotalName(column, Type, ID); }, Value, Type,
+            ID);
     }
 }

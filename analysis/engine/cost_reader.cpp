@@ -1,5 +1,6 @@
 #include "analysis/engine/cost_reader.h"
 
+#include "data/posting.h"
 #include "platform/db/connection.h"
 
 namespace costing {
@@ -56,12 +57,14 @@ QString TableOf(TRowKind kind) {
 
 void ReadRow(const db::Statement& st, int first, TRowKind kind, bool card, TStockRow* row) {
     int c = first;
+    // Quantities and factors as the file holds them: one that is no number
+    // is refused where it lies, never costed as 0.
     row->TranDate = st.value(c++).toDate();
-    row->Qty = st.value(c++).toDouble();
-    row->Factor = st.value(c++).toDouble();
+    row->Qty = st.number(c++);
+    row->Factor = StoredFactor(st, c++);
     row->Original_Cost = st.value(c++).value<db::Currency>();
     row->New_Cost = st.value(c++).value<db::Currency>();
-    row->Balance = st.value(c++).toDouble();
+    row->Balance = st.number(c++);
     row->Action = st.value(c++).toInt();
     if (card) {
         row->Type = st.value(c++).toString();
@@ -71,7 +74,7 @@ void ReadRow(const db::Statement& st, int first, TRowKind kind, bool card, TStoc
         row->UOM = st.value(c++).toString();
     }
     if (kind == TRowKind::Lot) {
-        row->Original_Qty = st.value(c++).toDouble();
+        row->Original_Qty = st.number(c++);
     }
 }
 

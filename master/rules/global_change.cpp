@@ -63,6 +63,25 @@ QString joined(const QStringList& terms) {
     return S("(") + terms.join(S(" AND ")) + S(")");
 }
 
+// Runs `change`, whose statements read `columns` of the rows of `table`
+// that `where` selects. One of them holding a value that is no number
+// fails it (StoredMoney); the change then says which, by its place.
+template <typename Change>
+void refuseByPlace(db::Connection& c, const QString& table, const QStringList& columns,
+                   const QString& where, const QVariantList& values, Change change) {
+    try {
+        change();
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::ErrorKind::NotANumber) {
+            throw;
+        }
+        if (const auto place = db::findNotANumber(c, table, columns, where, values)) {
+            throw db::StoredNotANumber(*place);
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 const std::vector<QString>& ChangeOperationTexts() {
@@ -114,18 +133,22 @@ std::vector<std::pair<QString, QVariantList>> ItemChangeStatements(const TItemCh
     // the NOT NULL column refuses for every item at once.
     QString recompute;
     switch (change.Dependent) {
+        // Every stored amount is read through StoredMoney, the divisors'
+        // tests too: a text that is no number fails the change by its
+        // place rather than counting as 0.
         case TCostField::ProfitMargin:
             recompute =
-                S("ProfitMargin = CASE WHEN UCost = 0 THEN ProfitMargin ELSE "
+                S("ProfitMargin = CASE WHEN StoredMoney(UCost) = 0 THEN ProfitMargin ELSE "
                   "RoundMoney(100 * (StoredMoney(UPrice) / StoredMoney(UCost) - 1)) END");
             break;
         case TCostField::UPrice:
-            recompute = S("UPrice = RoundMoney(StoredMoney(UCost) * (1 + ProfitMargin / 100))");
+            recompute = S(
+                "UPrice = RoundMoney(StoredMoney(UCost) * (1 + StoredMoney(ProfitMargin) / 100))");
             break;
         case TCostField::UCost:
             recompute =
-                S("UCost = CASE WHEN 1 + ProfitMargin / 100 = 0 THEN UCost ELSE "
-                  "RoundMoney(StoredMoney(UPrice) / (1 + ProfitMargin / 100)) END");
+                S("UCost = CASE WHEN 1 + StoredMoney(ProfitMargin) / 100 = 0 THEN UCost ELSE "
+                  "RoundMoney(StoredMoney(UPrice) / (1 + StoredMoney(ProfitMargin) / 100)) END");
             break;
     }
     return {
@@ -140,9 +163,15 @@ int ApplyItemChange(db::Connection& c, const TItemChange& change) {
     const auto statements = ItemChangeStatements(change);
     db::TransactionGuard transaction(c);
     int changed = 0;
-    for (const auto& [sql, values] : statements) {
-        changed = c.exec(sql, values);
-    }
+    const auto [where, selected] = ItemSelectionSql(change.Selection);
+    refuseByPlace(c, QStringLiteral("Item"),
+                  {costColumn(TCostField::UCost), costColumn(TCostField::ProfitMargin),
+                   costColumn(TCostField::UPrice)},
+                  where, selected, [&] {
+                      for (const auto& [sql, values] : statements) {
+                          changed = c.exec(sql, values);
+                      }
+                  });
     transaction.commit();
     return changed;
 }
@@ -235,16 +264,24 @@ qint64 ApplyPriceScheduleChange(db::Connection& c, const TPriceScheduleChange& c
     // and the condition tested on each row, as the whole table would be.
     db::Statement update(c, S("UPDATE PriceSchedule SET %1 WHERE AutoKey BETWEEN ? AND ?%2")
                                 .arg(sets, where.isEmpty() ? QString() : S(" AND ") + where));
-    qint64 changed = 0;
-    for (qint64 run = 0; run < runs; ++run) {
-        const qint64 from = first + run * PriceScheduleRun;
-        QVariantList values = setValues;
-        values << from << from + PriceScheduleRun - 1;
-        values += whereValues;
-        update.bindAll(values);
-        changed += update.exec();
-        scope.StepIt();
+    QStringList read;
+    for (int i = 0; i < PriceScheduleColumnCount; ++i) {
+        if (change.Ticked[std::size_t(i)]) {
+            read << PriceScheduleColumns()[std::size_t(i)];
+        }
     }
+    qint64 changed = 0;
+    refuseByPlace(c, QStringLiteral("PriceSchedule"), read, where, whereValues, [&] {
+        for (qint64 run = 0; run < runs; ++run) {
+            const qint64 from = first + run * PriceScheduleRun;
+            QVariantList values = setValues;
+            values << from << from + PriceScheduleRun - 1;
+            values += whereValues;
+            update.bindAll(values);
+            changed += update.exec();
+            scope.StepIt();
+        }
+    });
     transaction.commit();
     return changed;
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <tuple>
 
 #include <cerrno>
 #include <cmath>
@@ -291,6 +292,10 @@ QString Statement::columnOrigin(int col) const {
 
 QVariant Statement::value(int col) const {
     return columnValue(stmt_, col, types_.at(col).type);
+}
+
+double Statement::number(int col) const {
+    return storedDouble(stmt_, col);
 }
 
 QVariant Statement::value(const QString& name) const {
@@ -679,7 +684,18 @@ void refuseBeyondRange(sqlite3_context* context, const char* text) {
     sqlite3_result_error_code(context, SQLITE_RANGE);
 }
 
-constexpr const char* kNoNumberText = "The amount is not a number.";
+// A stored value that is no number fails the statement with a code of
+// its own, naming the field the SQL gave (`field`, may be null), so that
+// the caller can say where it lies (errorFromSqlite).
+void refuseNoNumber(sqlite3_context* context, sqlite3_value* field) {
+    QByteArray text(kNotANumberPrefix);
+    if (field != nullptr && sqlite3_value_type(field) == SQLITE_TEXT) {
+        text.append(reinterpret_cast<const char*>(sqlite3_value_text(field)),
+                    sqlite3_value_bytes(field));
+    }
+    sqlite3_result_error(context, text.constData(), int(text.size()));
+    sqlite3_result_error_code(context, SQLITE_MISMATCH);
+}
 
 void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
     switch (sqlite3_value_numeric_type(argv[0])) {
@@ -689,7 +705,7 @@ void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
         // A text that is no number (storedNumber), or a blob: never 0.
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            refuseBeyondRange(context, kNoNumberText);
+            refuseNoNumber(context, nullptr);
             return;
         case SQLITE_INTEGER: {
             // A whole amount is exact, but the range holds for it too.
@@ -724,7 +740,8 @@ void roundMoney(sqlite3_context* context, int, sqlite3_value** argv) {
 // (storedNumber), for SQL that computes with it, such as a running total's
 // `RoundMoney(StoredMoney(col) + ?)`: SQL's own arithmetic takes a text
 // that is no number for 0, and would write over it. Such a value, or a
-// blob, fails the statement as RoundMoney fails an amount beyond the range.
+// blob, fails the statement as not a number (refuseNoNumber); an infinity
+// is left to RoundMoney, which refuses it as beyond the range.
 void storedMoney(sqlite3_context* context, int, sqlite3_value** argv) {
     switch (sqlite3_value_type(argv[0])) {
         case SQLITE_NULL:
@@ -736,9 +753,37 @@ void storedMoney(sqlite3_context* context, int, sqlite3_value** argv) {
             if (const std::optional<double> number = storedNumber(argv[0])) {
                 sqlite3_result_double(context, *number);
             } else {
-                refuseBeyondRange(context, kNoNumberText);
+                refuseNoNumber(context, nullptr);
             }
     }
+}
+
+// StoredNumber(column) and StoredNumber(column, 'field'): the number a
+// floating-point column (a quantity, a factor, a balance) holds, read as
+// money reads its numbers (storedFiniteNumber), for SQL that computes with
+// it, such as `OnHand = StoredNumber(OnHand, 'OnHand') + ?`: SQL's own
+// arithmetic takes a text that is no number for 0 and would write over
+// it. Such a value, a blob or an infinity fails the statement as not a
+// number of the field named; NULL stays NULL.
+void storedNumberOf(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+            sqlite3_result_value(context, argv[0]);
+            return;
+        case SQLITE_FLOAT:
+            if (std::isfinite(sqlite3_value_double(argv[0]))) [[likely]] {
+                sqlite3_result_value(context, argv[0]);
+                return;
+            }
+            break;
+        default:
+            if (const std::optional<double> number = storedFiniteNumber(argv[0])) {
+                sqlite3_result_double(context, *number);
+                return;
+            }
+    }
+    refuseNoNumber(context, argc > 1 ? argv[1] : nullptr);
 }
 
 // MoneyBeyondRange(column): 1 where money reads the value as beyond the
@@ -769,15 +814,18 @@ void shownMoney(sqlite3_context* context, int, sqlite3_value** argv) {
 
 void Connection::registerMoneyRounding() {
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-    const std::pair<const char*, Function> functions[] = {
-        {"RoundMoney", &roundMoney},
-        {"StoredMoney", &storedMoney},
-        {"MoneyBeyondRange", &moneyBeyondRange},
-        {"ShownMoney", &shownMoney},
+    const std::tuple<const char*, int, Function> functions[] = {
+        {"RoundMoney", 1, &roundMoney},
+        {"StoredMoney", 1, &storedMoney},
+        {"MoneyBeyondRange", 1, &moneyBeyondRange},
+        {"ShownMoney", 1, &shownMoney},
+        {"StoredNumber", 1, &storedNumberOf},
+        {"StoredNumber", 2, &storedNumberOf},
     };
-    for (const auto& [name, function] : functions) {
-        const int rc = sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                  nullptr, function, nullptr, nullptr, nullptr);
+    for (const auto& [name, argCount, function] : functions) {
+        const int rc =
+            sqlite3_create_function_v2(db_, name, argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, function, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             throw errorFromSqlite(db_, rc);
         }
@@ -932,6 +980,32 @@ void Connection::releaseQueryControl() {
     if (control_ != nullptr) {
         control_->detach();
     }
+}
+
+// ------------------------------------------------ finding a stored value
+
+std::optional<StoredPlace> findNotANumber(Connection& connection, const QString& table,
+                                          const QStringList& columns, const QString& where,
+                                          const QVariantList& params) {
+    // The key comes first, so that the place names the row by it.
+    QStringList read;
+    for (const QString& column : connection.primaryKey(table) + columns) {
+        read << quoteIdentifier(column);
+    }
+    Statement st(connection,
+                 QStringLiteral("SELECT %1 FROM %2%3")
+                     .arg(read.join(QStringLiteral(", ")), quoteIdentifier(table),
+                          where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    st.bindAll(params);
+    const int first = int(read.size() - columns.size());
+    while (st.next()) {
+        for (int c = first; c < st.columnCount(); ++c) {
+            if (!storedNumber(sqlite3_column_value(st.handle(), c))) {
+                return storedPlace(st.handle(), c);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // --------------------------------------------------------- TransactionGuard

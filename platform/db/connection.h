@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +94,9 @@ class Statement {
     QString columnOrigin(int col) const;
     QVariant value(int col) const;
     QVariant value(const QString& name) const;
+    // A floating-point column's number (storedDouble): one that is no
+    // number raises StoredNotANumber naming the table, row and field.
+    double number(int col) const;
 
     const QString& sql() const { return sql_; }
     sqlite3_stmt* handle() const { return stmt_; }
@@ -202,10 +206,11 @@ class Connection : public QObject {
 
     // Registered on this connection now and again on every later open.
     // Every open connection also has RoundMoney(x): x rounded to four
-    // decimals, ties to even, as money is stored (NULL stays NULL), and
+    // decimals, ties to even, as money is stored (NULL stays NULL),
     // StoredMoney(col), MoneyBeyondRange(col) and ShownMoney(col), which
-    // read a money column as storedAmount() does (connection.cpp says
-    // how).
+    // read a money column as storedAmount() does, and StoredNumber(col)
+    // and StoredNumber(col, 'field'), which read a floating-point column as
+    // storedDouble() does (connection.cpp says how).
     void createFunction(const QString& name, int argCount, SqlFunction function);
 
     // From now on (and again on every later open) statements may only read
@@ -270,6 +275,16 @@ class Connection : public QObject {
     std::vector<MoneyBeyondRange> beyondRange_;  // since the file was opened
     std::size_t beyondRangeTaken_ = 0;
 };
+
+// The place of the first row of `table` that `where` (with `params`; all
+// rows without one) selects whose value in one of `columns` is no number
+// at all (storedNumber: a text that is none, a blob); none when each is
+// one. Names the place after a statement over many rows failed on one
+// with ErrorKind::NotANumber, as StoredMoney fails it.
+std::optional<StoredPlace> findNotANumber(Connection& connection, const QString& table,
+                                          const QStringList& columns,
+                                          const QString& where = QString(),
+                                          const QVariantList& params = {});
 
 // "Begin one if none is open, commit at the end, roll back on failure":
 // a guard that began the transaction rolls it back when it goes out of

@@ -19,6 +19,11 @@ QString rangeText() {
 }
 
 QString storedBeyondRangeText(const StoredPlace& place) {
+    if (place.noNumber) {
+        return QStringLiteral(
+                   "The amount in %1 is not a number and cannot be used. Please correct it.")
+            .arg(place.text());
+    }
     return QStringLiteral(
                "The amount in %1 is beyond the largest amount there can be, %2 either way, and "
                "cannot be used. Please correct it.")
@@ -37,7 +42,8 @@ class StoredPlaces {
         return places;
     }
     std::uint32_t add(const StoredPlace& place) {
-        const QString key = place.table + QChar(0) + place.row + QChar(0) + place.column;
+        const QString key = place.table + QChar(0) + place.row + QChar(0) + place.column +
+                            QChar(place.noNumber ? u'n' : u'b');
         std::lock_guard lock(mutex_);
         auto it = index_.constFind(key);
         if (it != index_.cend()) {
@@ -74,8 +80,17 @@ QString StoredPlace::text() const {
     return text + QStringLiteral(": ") + column;
 }
 
+StoredValueRefused::StoredValueRefused(const QString& text, const StoredPlace& place)
+    : std::range_error(text.toStdString()), place_(place) {}
+
 StoredAmountBeyondRange::StoredAmountBeyondRange(const StoredPlace& place)
-    : std::range_error(storedBeyondRangeText(place).toStdString()), place_(place) {}
+    : StoredValueRefused(storedBeyondRangeText(place), place) {}
+
+StoredNotANumber::StoredNotANumber(const StoredPlace& place)
+    : StoredValueRefused(
+          QStringLiteral("The value in %1 is not a number and cannot be used. Please correct it.")
+              .arg(place.text()),
+          place) {}
 
 Currency Currency::beyondRange(const StoredPlace& place, bool negative) {
     Currency c = negative ? -max() : max();

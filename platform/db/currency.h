@@ -29,22 +29,42 @@ struct StoredPlace {
     QString table;
     QString row;
     QString column;
+    // What lies there is no number at all (a text that is none, a blob),
+    // rather than a number beyond the range.
+    bool noNumber = false;
     // "StockIn (AutoKey 7): New_Cost"
     QString text() const;
 };
 
-// A calculation met an amount that the database holds beyond the range of
-// money (an infinity included): says where it lies, so that the user can
-// correct it. Not a CurrencyRangeError: those are caught to name the line
-// or the total a result would take beyond the range, and this one must
-// keep naming the place.
-class StoredAmountBeyondRange : public std::range_error {
+// A calculation met a value the database holds that it cannot use: says
+// where it lies, so that the user can correct it.
+class StoredValueRefused : public std::range_error {
   public:
-    explicit StoredAmountBeyondRange(const StoredPlace& place);
     const StoredPlace& place() const { return place_; }
+
+  protected:
+    StoredValueRefused(const QString& text, const StoredPlace& place);
 
   private:
     StoredPlace place_;
+};
+
+// An amount that the database holds beyond the range of money (an
+// infinity included), or that is no number at all. Not a
+// CurrencyRangeError: those are caught to name the line or the total a
+// result would take beyond the range, and this one must keep naming the
+// place.
+class StoredAmountBeyondRange : public StoredValueRefused {
+  public:
+    explicit StoredAmountBeyondRange(const StoredPlace& place);
+};
+
+// A value that the database holds in a number column (a quantity, a
+// factor, a balance) and that is no number: a text that is none, a blob,
+// or an infinity. Such a value is never taken for 0.
+class StoredNotANumber : public StoredValueRefused {
+  public:
+    explicit StoredNotANumber(const StoredPlace& place);
 };
 
 // Rounds x to the nearest whole number, ties to even. A value within a

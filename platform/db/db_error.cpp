@@ -6,8 +6,12 @@
 
 namespace db {
 
-DbError::DbError(ErrorKind kind, const QString& text, int sqliteCode)
-    : std::runtime_error(text.toStdString()), kind_(kind), text_(text), code_(sqliteCode) {}
+DbError::DbError(ErrorKind kind, const QString& text, int sqliteCode, QString field)
+    : std::runtime_error(text.toStdString()),
+      kind_(kind),
+      text_(text),
+      code_(sqliteCode),
+      field_(std::move(field)) {}
 
 QString relatedRecordsText(const QString& table) {
     if (table.isEmpty()) {
@@ -50,6 +54,11 @@ QString tooManyRowsText(qint64 limit) {
                "The query returns more than %1 records, more than can be loaded at once. Please "
                "narrow the conditions.")
         .arg(QLocale().toString(limit));
+}
+
+QString notANumberText(const QString& field) {
+    return field.isEmpty() ? QStringLiteral("The value is not a number.")
+                           : QStringLiteral("The value of %1 is not a number.").arg(field);
 }
 
 static QString firstWord(const QString& sql) {
@@ -118,6 +127,14 @@ DbError errorFromSqlite(sqlite3* db, int code, const QString& sql) {
             // Raised by RoundMoney only: statements bind their parameters
             // through calls that never end here.
             return DbError(ErrorKind::BeyondRange, message, extended);
+        case SQLITE_MISMATCH:
+            // SQLite's own mismatch (a rowid that is no integer) stays as
+            // SQLite says it.
+            if (message.startsWith(QLatin1String(kNotANumberPrefix))) {
+                const QString field = message.mid(qsizetype(qstrlen(kNotANumberPrefix)));
+                return DbError(ErrorKind::NotANumber, notANumberText(field), extended, field);
+            }
+            return DbError(ErrorKind::Other, message, extended);
         default:
             return DbError(ErrorKind::Other, message, extended);
     }

@@ -361,8 +361,14 @@ bool RowValues::readOne(int column, sqlite3_stmt* stmt, int col, FieldType type,
             v = std::uint64_t(sqlite3_column_int64(stmt, col));
             return false;
         case FieldType::Double:
-            k = Double;
-            v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
+            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) [[likely]] {
+                k = Double;
+                v = std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, col));
+                return false;
+            }
+            // A text or blob another program stored: its number, or, when
+            // it is none, the value as it stands, never 0.
+            set(column, columnValue(stmt, col, type), pool);
             return false;
         case FieldType::Date: {
             const char* p = text();

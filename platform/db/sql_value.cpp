@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -362,6 +363,13 @@ Currency storedAmount(sqlite3_stmt* stmt, int col) {
     if (!beyond) [[likely]] {
         return shown;
     }
+    StoredPlace place = storedPlace(stmt, col);
+    place.noNumber = sqlite3_column_type(stmt, col) != SQLITE_FLOAT &&
+                     !storedNumber(sqlite3_column_value(stmt, col));
+    return Currency::beyondRange(place, shown < Currency());
+}
+
+StoredPlace storedPlace(sqlite3_stmt* stmt, int col) {
     StoredPlace place;
     const char* table = sqlite3_column_table_name(stmt, col);
     const char* origin = sqlite3_column_origin_name(stmt, col);
@@ -371,8 +379,80 @@ Currency storedAmount(sqlite3_stmt* stmt, int col) {
         place.row = storedRow(stmt, QString::fromUtf8(sqlite3_column_database_name(stmt, col)),
                               place.table);
     }
-    return Currency::beyondRange(place, shown < Currency());
+    return place;
 }
+
+std::optional<double> storedFiniteNumber(sqlite3_value* value) {
+    const std::optional<double> number = storedNumber(value);
+    if (number && std::isfinite(*number)) [[likely]] {
+        return number;
+    }
+    return std::nullopt;
+}
+
+double storedDouble(sqlite3_stmt* stmt, int col) {
+    if (sqlite3_column_type(stmt, col) == SQLITE_FLOAT) [[likely]] {
+        const double number = sqlite3_column_double(stmt, col);
+        if (std::isfinite(number)) [[likely]] {
+            return number;
+        }
+    } else if (const std::optional<double> number =
+                   storedFiniteNumber(sqlite3_column_value(stmt, col))) {
+        return *number;
+    }
+    throw StoredNotANumber(storedPlace(stmt, col));
+}
+
+std::optional<double> numberOf(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return 0.0;
+    }
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        const Currency amount = value.value<Currency>();
+        return amount.isBeyondRange() ? std::nullopt : std::optional<double>(amount.toDouble());
+    }
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double number = value.toDouble();
+            return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            return value.toDouble();
+        default:
+            // A number field holds a text or a blob only where the file
+            // held one that is no number (columnValue).
+            return std::nullopt;
+    }
+}
+
+namespace {
+
+// A floating-point column's value: its number, read as storedNumber()
+// reads it, or a stored value that is none as it stands.
+QVariant doubleColumnValue(sqlite3_stmt* stmt, int col, int storage) {
+    if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) [[likely]] {
+        return QVariant(sqlite3_column_double(stmt, col));
+    }
+    if (const std::optional<double> number = storedNumber(sqlite3_column_value(stmt, col))) {
+        return QVariant(*number);
+    }
+    if (storage == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, col)));
+    }
+    return QVariant(columnText(stmt, col));
+}
+
+}  // namespace
 
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
     const int storage = sqlite3_column_type(stmt, col);
@@ -387,7 +467,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
         case FieldType::Integer:
             return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
         case FieldType::Double:
-            return QVariant(sqlite3_column_double(stmt, col));
+            return doubleColumnValue(stmt, col, storage);
         case FieldType::Date:
             return QVariant(dateFromSql(columnText(stmt, col)));
         case FieldType::DateTime:

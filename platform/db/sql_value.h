@@ -13,6 +13,7 @@ struct sqlite3_value;
 namespace db {
 
 class Currency;
+struct StoredPlace;
 
 // The one conversion each way between Qt's dates and the ISO text the
 // database holds: date-only columns 'YYYY-MM-DD', date-and-time columns
@@ -50,7 +51,9 @@ DeclaredType parseDeclaredType(const QString& declared);
 // their ISO text.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Reads column `col` of the current row; `type` says how to present it.
-// Money as storedAmount() reads it.
+// Money as storedAmount() reads it; a floating-point column's number as
+// storedNumber() reads it, and a stored value that is no number as it
+// stands (a text as its text, never 0).
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
 
 // The number a stored value stands for where money is read: a REAL or an
@@ -73,6 +76,26 @@ Currency shownStoredAmount(sqlite3_value* value, bool* beyond);
 // calculation in words that say where it lies. Such a value is rare; only
 // then is the row looked up by its key.
 Currency storedAmount(sqlite3_stmt* stmt, int col);
+
+// Where column `col` of the statement's current row was read from: the
+// table, the row by its key (found as for money, storedAmount) and the
+// field; a column the query computed has no table.
+StoredPlace storedPlace(sqlite3_stmt* stmt, int col);
+
+// The number a floating-point column (a quantity, a factor, a balance)
+// holds, read as money reads its numbers (storedNumber), NULL as 0;
+// nothing when it is no number or not finite (an infinity, a text such as
+// '1e999' that makes one).
+std::optional<double> storedFiniteNumber(sqlite3_value* value);
+// The number in column `col` of the statement's current row, as
+// storedFiniteNumber reads it. One that is none raises StoredNotANumber
+// with the table, row and field it was read from: it is never taken for 0.
+double storedDouble(sqlite3_stmt* stmt, int col);
+// A number field's value as columnValue and the data sets present it (a
+// stored value that is no number kept as it was stored, a text as its
+// text): the number, no value as 0; nothing for one that is no finite
+// number, so that the caller can name where it lies.
+std::optional<double> numberOf(const QVariant& value);
 
 // A value as money: a Currency as it is (one beyond the range stays so),
 // no value as 0, a number or its text as the nearest amount. A value that

@@ -51,10 +51,13 @@ std::optional<AssembledItem> readItem(db::Connection& c, const QString& itemId) 
 // The factor of the chosen unit from the item's base unit, as the unit
 // list offers it; 0 when the unit is not convertible from it.
 double unitFactor(db::Connection& c, const QString& base, const QString& uom) {
-    const QVariant f = c.scalar(
-        QStringLiteral("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"),
-        {base, uom});
-    return f.isValid() && !f.isNull() ? f.toDouble() : 0;
+    db::Statement& st = c.cached(
+        QStringLiteral("SELECT Factor FROM Conversion WHERE UOMID = ? AND ConvertedUOM = ?"));
+    st.bindValues(base, uom);
+    // A factor the file holds that is no number is refused where it lies.
+    const double factor = st.next() ? st.number(0) : 0.0;
+    st.reset();
+    return factor;
 }
 
 bool exists(db::Connection& c, const QString& sql, const QVariantList& values) {
@@ -238,8 +241,7 @@ void reverseReceipt(db::Connection& c, qint64 docNo, const QString& type, const 
     st.bindValues(docNo);
     while (st.next()) {
         lines.push_back({st.value(0).toInt(), st.value(1).toString(), st.value(2).toString(),
-                         st.value(3).toDouble(), st.value(4).toDouble(),
-                         st.value(5).value<Currency>()});
+                         st.number(3), StoredFactor(st, 4), st.value(5).value<Currency>()});
     }
     st.reset();
     const StockDocumentKindInfo& receive = StockKind(StockDocumentKind::Receive);

@@ -776,9 +776,11 @@ StockDocumentResult VoidStockDocument(const StockDocumentContext& ctx, StockDocu
             db::Statement& st = c.prepared(s.readLines);
             st.bindValues(docNo);
             while (st.next()) {
+                // Read as the file holds them: a quantity or factor that is
+                // no number is refused where it lies, never taken for 0.
                 voided.push_back({st.value(0).toInt(), st.value(1).toString(),
-                                  st.value(2).toString(), st.value(3).toDouble(),
-                                  st.value(4).toDouble(), st.value(5).value<Currency>()});
+                                  st.value(2).toString(), st.number(3), StoredFactor(st, 4),
+                                  st.value(5).value<Currency>()});
             }
             st.reset();
         }

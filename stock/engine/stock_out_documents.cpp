@@ -110,10 +110,12 @@ Lot lotOf(db::Statement& st) {
     l.DocNo = st.value(4).toLongLong();
     l.Num = st.value(5).toInt();
     l.TransferType = st.value(6).toInt();
-    l.Qty = st.value(7).toDouble();
-    l.Original_Qty = st.value(8).toDouble();
-    l.Balance = st.value(9).toDouble();
-    l.Factor = st.value(10).toDouble();
+    // A quantity or factor the file holds that is no number is refused
+    // where it lies: taken for 0, a void would write over it.
+    l.Qty = st.number(7);
+    l.Original_Qty = st.number(8);
+    l.Balance = st.number(9);
+    l.Factor = StoredFactor(st, 10);
     return l;
 }
 
@@ -185,11 +187,12 @@ double originLineQty(db::Connection& c, const Lot& lot) {
     const StockDocumentKindInfo& kind = StockKind(QLatin1String(origin.type) == QLatin1String("O")
                                                       ? StockDocumentKind::OpeningBalance
                                                       : StockDocumentKind::Receive);
-    return c
-        .scalar(QStringLiteral("SELECT Qty FROM %1 WHERE DocNo = ? AND Num = ?")
-                    .arg(db::quoteIdentifier(QLatin1String(kind.detailTable))),
-                {lot.DocNo, lot.Num})
-        .toDouble();
+    db::Statement& st = c.cached(QStringLiteral("SELECT Qty FROM %1 WHERE DocNo = ? AND Num = ?")
+                                     .arg(db::quoteIdentifier(QLatin1String(kind.detailTable))));
+    st.bindValues(lot.DocNo, lot.Num);
+    const double qty = st.next() ? st.number(0) : 0.0;
+    st.reset();
+    return qty;
 }
 
 // Which of a lot's quantities a document changed: an issue the balance,
@@ -286,8 +289,8 @@ void writePicks(db::Connection& c, const std::vector<StockDocumentLine>& lines, 
             const bool found = st.next();
             const QString item = found ? st.value(0).toString() : QString();
             const QString loc = found ? st.value(1).toString() : QString();
-            const bool same = found && st.value(2).toDouble() == p.Balance &&
-                              st.value(3).value<Currency>() == p.New_Cost;
+            const bool same =
+                found && st.number(2) == p.Balance && st.value(3).value<Currency>() == p.New_Cost;
             st.reset();
             if (!same) {
                 QString itemId = item;
@@ -370,11 +373,13 @@ std::vector<StockDocumentLine> ConfirmRows(
     std::vector<StockDocumentLine> lines;
     page.forEachRow([&](const db::RowRef& row) {
         StockDocumentLine l;
-        l.Balance = row.originalValue(cBalance).toDouble();
         l.New_Cost = row.originalValue(cNewCost).value<Currency>();
         if (!fill(row, l)) {
             return;
         }
+        // Read for the lots taken only: one the file holds no number for
+        // is refused where it lies, and stops no other pick.
+        l.Balance = LotNumber(page, row, cBalance, true);
         l.ItemID = row.value(QStringLiteral("ItemID")).toString();
         l.ItemDesc = row.value(QStringLiteral("ItemDesc")).toString();
         l.LocID = row.value(QStringLiteral("LocID")).toString();
@@ -396,17 +401,27 @@ std::vector<StockDocumentLine> ConfirmRows(
 std::vector<StockDocumentLine> ConfirmPicks(db::DataSet& page) {
     // Found once, not per row: the page may list every open lot on file.
     const int cProposed = page.fieldIndex(QStringLiteral("Proposed"));
-    return ConfirmRows(page, [cProposed](const db::RowRef& row, StockDocumentLine& l) {
+    const int cAll = page.fieldIndex(QStringLiteral("All"));
+    const int cBalance = page.fieldIndex(QStringLiteral("Balance"));
+    const int cFactor = page.fieldIndex(QStringLiteral("ProposedFactor"));
+    const int cConverted = page.fieldIndex(QStringLiteral("ConvertedFactor"));
+    return ConfirmRows(page, [&](const db::RowRef& row, StockDocumentLine& l) {
         const double proposed =
             (cProposed < 0 ? row.value(QStringLiteral("Proposed")) : row.value(cProposed))
                 .toDouble();
         if (!(proposed > 0)) {
+            // A lot ticked whole takes nothing only where its balance or
+            // factor is no number: said where it lies, not dropped.
+            if (cAll >= 0 && row.value(cAll).toBool()) {
+                LotNumber(page, row, cBalance, true);
+                LotNumber(page, row, cConverted, false);
+            }
             return false;
         }
         l.Qty = proposed;
-        l.Factor = row.value(QStringLiteral("ProposedFactor")).toDouble();
+        l.Factor = LotNumber(page, row, cFactor, false);
         l.UOM = row.value(QStringLiteral("ProposedUOM")).toString();
-        l.ConvertedFactor = row.value(QStringLiteral("ConvertedFactor")).toDouble();
+        l.ConvertedFactor = LotNumber(page, row, cConverted, false);
         // The lot's current cost per chosen unit.
         l.UCost = l.New_Cost.times(l.ConvertedFactor);
         l.Original_Cost = row.value(QStringLiteral("Original_Cost")).value<Currency>();
@@ -657,8 +672,8 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
         st.bindValues(docNo);
         while (st.next()) {
             voided.push_back({st.value(0).toInt(), st.value(1).toString(), st.value(2).toString(),
-                              st.value(3).toDouble(), st.value(4).toDouble(),
-                              st.value(5).value<Currency>(), st.value(6).toLongLong()});
+                              st.number(3), StoredFactor(st, 4), st.value(5).value<Currency>(),
+                              st.value(6).toLongLong()});
         }
         st.reset();
     }
@@ -666,7 +681,7 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
         QStringLiteral("UPDATE %1 SET Voided = 1 WHERE %2 = ? AND Num = ?").arg(detail, key));
     for (const Line& l : voided) {
         if (k.take == LotTake::Issue) {
-            const double q = l.Qty / l.Factor;
+            const double q = BaseQuantity(l.Qty, l.Factor);
             if (c.cached(QStringLiteral("DELETE FROM StockOut WHERE ItemID = ? AND Type = 'I' AND "
                                         "DocNo = ? AND Num = ?"))
                     .bindValues(l.ItemID, docNo, l.Num)
@@ -679,18 +694,22 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
             giveBack(c, lot, LotUnits(l.Qty, l.Factor, lot.Factor), Changed::Balance);
             // The issue's totals, taken back.
             if (UpdateRunningTotals(
-                    c
-                        .cached(QStringLiteral(
-                            "UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV "
-                            "= RoundMoney(StoredMoney(PtdIssV) - ?), OnHand = OnHand + ? WHERE "
-                            "LocID = ? AND ItemID = ?"))
+                    c.cached(QStringLiteral(
+                                 "UPDATE Inventory SET PtdIssQ = StoredNumber(PtdIssQ, 'PtdIssQ') "
+                                 "- ?, PtdIssV = RoundMoney(StoredMoney(PtdIssV) - ?), OnHand = "
+                                 "StoredNumber(OnHand, 'OnHand') + ? WHERE LocID = ? AND ItemID = "
+                                 "?"))
                         .bindValues(q, l.ExtCost, q, l.LocID, l.ItemID),
-                    [&] {
-                        return InventoryTotalName(QStringLiteral("PtdIssV"), l.ItemID, l.LocID);
+                    QStringLiteral("PtdIssV"),
+                    [&](const QString& column) {
+                        return InventoryTotalName(column, l.ItemID, l.LocID);
                     }) != 1 ||
-                c.cached(QStringLiteral("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?"))
-                        .bindValues(q, l.ItemID)
-                        .exec() != 1) {
+                UpdateRunningTotals(
+                    c.cached(QStringLiteral("UPDATE Item SET BalQty = StoredNumber(BalQty, "
+                                            "'BalQty') + ? WHERE ItemID = ?"))
+                        .bindValues(q, l.ItemID),
+                    QString(),
+                    [&](const QString& column) { return ItemTotalName(column, l.ItemID); }) != 1) {
                 throw EInvException(
                     QStringLiteral("There is no inventory record for Item ID : %1 at Location : "
                                    "%2.")
@@ -703,8 +722,8 @@ void ReverseStockOutDocument(const StockDocumentContext& ctx, const StockDocumen
                             "UPDATE Contact SET PtdIssV = RoundMoney(StoredMoney(PtdIssV) - ?) "
                             "WHERE Type = ? AND ID = ?"))
                         .bindValues(l.ExtCost, headerType, headerID),
-                    [&] {
-                        return ContactTotalName(QStringLiteral("PtdIssV"), headerType, headerID);
+                    QStringLiteral("PtdIssV"), [&](const QString& column) {
+                        return ContactTotalName(column, headerType, headerID);
                     });
             }
         } else if (k.take == LotTake::Adjustment) {

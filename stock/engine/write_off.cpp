@@ -29,7 +29,7 @@ std::optional<WriteOffLot> readLot(db::Connection& c, qint64 key) {
     st.bindValues(key);
     std::optional<WriteOffLot> lot;
     if (st.next()) {
-        lot = WriteOffLot{st.value(0).toString(), st.value(1).toString(), st.value(2).toDouble(),
+        lot = WriteOffLot{st.value(0).toString(), st.value(1).toString(), st.number(2),
                           st.value(3).value<Currency>()};
     }
     st.reset();
@@ -39,14 +39,17 @@ std::optional<WriteOffLot> readLot(db::Connection& c, qint64 key) {
 }  // namespace
 
 std::vector<StockDocumentLine> ConfirmWriteOffPicks(db::DataSet& page) {
-    return ConfirmRows(page, [](const db::RowRef& row, StockDocumentLine& l) {
+    const int cBalance = page.fieldIndex(QStringLiteral("Balance"));
+    const int cFactor = page.fieldIndex(QStringLiteral("Factor"));
+    return ConfirmRows(page, [&](const db::RowRef& row, StockDocumentLine& l) {
         const Currency proposed = row.value(QStringLiteral("ProposedCost")).value<Currency>();
         const Currency current = row.value(QStringLiteral("New_Cost")).value<Currency>();
         if (proposed == current) {
             return false;
         }
-        l.Qty = row.value(QStringLiteral("Balance")).toDouble();
-        l.Factor = row.value(QStringLiteral("Factor")).toDouble();
+        // The whole balance is written down, counted as the file holds it.
+        l.Qty = LotNumber(page, row, cBalance, false);
+        l.Factor = LotNumber(page, row, cFactor, false);
         l.UOM = row.value(QStringLiteral("UOM")).toString();
         l.UCost = proposed;
         l.Original_Cost = current;
@@ -188,7 +191,9 @@ void ReverseWriteOffDocument(const StockDocumentContext& ctx, const StockDocumen
         st.reset();
     }
     for (const Line& l : lines) {
-        if (!readLot(c, l.StockInKey)) {
+        // Only the lot's cost comes back: its quantities are not read.
+        if (!c.scalar(QStringLiteral("SELECT 1 FROM StockIn WHERE AutoKey = ?"), {l.StockInKey})
+                 .isValid()) {
             throw EInvException(kLotMissing);
         }
         // The lot's next live write-off after this one, in the order saved;

@@ -1,10 +1,13 @@
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 #include "tests/support/company_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using db::Currency;
 using testsupport::money;
@@ -211,6 +214,64 @@ TEST_F(LotPicks, AListBuiltFromLinesIsCheckedAgainstTheLotAsRead) {
     }
     EXPECT_DOUBLE_EQ(number(c, QStringLiteral("SELECT Balance FROM StockIn WHERE AutoKey = 2")),
                      24);
+}
+
+// A lot whose balance another program stored as a text that is no number
+// (or a blob, or an infinity) is listed as it stands, never as 0: a pick
+// on it is kept as typed and said to be refused where the file holds no
+// number, instead of being brought down to nothing, and the pick list
+// refuses it by that place; the lot is never written.
+TEST_F(LotPicks, ALotWhoseBalanceIsNoNumberIsShownAsItIsAndItsPickRefusedWhereItLies) {
+    QStringList told;
+    QObject::connect(&picks, &TLotPicks::proposedClamped,
+                     [&told](const QString& text) { told << text; });
+    const QString refusal = QStringLiteral(
+        "The value in StockIn (AutoKey 1): Balance is not a number and cannot be used. Please "
+        "correct it.");
+    const struct {
+        QVariant stored;
+        const char* shown;  // the text it is listed as, where it is one
+    } stored[] = {{QStringLiteral("abc"), "abc"},
+                  {QStringLiteral("NaN"), "NaN"},
+                  {QByteArray("10"), nullptr},
+                  {std::numeric_limits<double>::infinity(), nullptr}};
+    for (const auto& k : stored) {
+        SCOPED_TRACE(k.stored.toString().toStdString() + " " + k.stored.typeName());
+        c.exec(QStringLiteral("UPDATE StockIn SET Balance = ? WHERE AutoKey = 1"), {k.stored});
+        query.close();
+        query.open();
+        ASSERT_TRUE(query.locate(QStringLiteral("ItemID"), {QStringLiteral("BOLT")}));
+        EXPECT_FALSE(db::numberOf(query.value(QStringLiteral("Balance"))).has_value());
+        if (k.shown) {
+            EXPECT_EQ(query.value(QStringLiteral("Balance")), QVariant(QLatin1String(k.shown)));
+        }
+        for (const auto& [field, value] :
+             {std::pair{"Proposed", QVariant(4.0)}, std::pair{"All", QVariant(true)}}) {
+            SCOPED_TRACE(field);
+            told.clear();
+            query.cancelBatch();
+            pick("BOLT", field, value);
+            EXPECT_EQ(told, QStringList{refusal});
+            // Kept as the user left it.
+            if (QLatin1String(field) == QLatin1String("All")) {
+                EXPECT_TRUE(all());
+            } else {
+                EXPECT_DOUBLE_EQ(v("Proposed"), 4);
+            }
+            try {
+                PickedLots(query);
+                ADD_FAILURE() << "picked";
+            } catch (const db::StoredNotANumber& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+            }
+        }
+        query.cancelBatch();
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM StockIn WHERE AutoKey = 1 AND "
+                                          "Balance IS ? AND Proposed = 0"),
+                           {k.stored})
+                      .toInt(),
+                  1);
+    }
 }
 
 TEST_F(LotPicks, PicksStayInMemoryAndClearingWritesNothing) {

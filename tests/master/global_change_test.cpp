@@ -174,6 +174,55 @@ TEST_F(GlobalChangeTest, AFailureOfTheRecomputeLeavesTheFileUnchanged) {
     EXPECT_EQ(mastertest::fileBytes(path), before);
 }
 
+// An amount another program stored as a text that is no number or a blob
+// (ProfitMargin 'abc', 'NaN', empty) is never computed with as 0: each
+// change that reads it is refused in words naming the item and the field,
+// and the file is left as it was.
+TEST_F(GlobalChangeTest, AnAmountThatIsNoNumberIsRefusedByItsPlace) {
+    item("A", {"10", "20", "12"});
+    item("B", {"5", "100", "10"});
+    const QVariant noNumbers[] = {S("abc"), S("NaN"), S(""), QByteArray("20")};
+    const struct {
+        TCostField changed, dependent;
+        const char* spoiled;
+    } cases[] = {
+        {TCostField::UCost, TCostField::UPrice, "ProfitMargin"},
+        {TCostField::UPrice, TCostField::UCost, "ProfitMargin"},
+        {TCostField::ProfitMargin, TCostField::UPrice, "ProfitMargin"},
+        {TCostField::UPrice, TCostField::ProfitMargin, "UCost"},
+        {TCostField::UCost, TCostField::UPrice, "UCost"},
+    };
+    for (const auto& k : cases) {
+        for (const QVariant& stored : noNumbers) {
+            SCOPED_TRACE(std::string(k.spoiled) + " " + stored.toString().toStdString() + " " +
+                         stored.typeName());
+            c.exec(S("UPDATE Item SET %1 = ? WHERE ItemID = 'B'").arg(QLatin1String(k.spoiled)),
+                   {stored});
+            c.close();
+            const QByteArray before = mastertest::fileBytes(path);
+            c.open(path);
+            TItemChange change;
+            change.Changed = k.changed;
+            change.Dependent = k.dependent;
+            change.Change = {TChangeOperation::Plus, money("1")};
+            try {
+                ApplyItemChange(c, change);
+                ADD_FAILURE() << "changed";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          S("The value in Item (ItemID B): %1 is not a number and cannot be used. "
+                            "Please correct it.")
+                              .arg(QLatin1String(k.spoiled)));
+            }
+            EXPECT_FALSE(c.inTransaction());
+            c.close();
+            EXPECT_EQ(mastertest::fileBytes(path), before);
+            c.open(path);
+            c.exec(S("UPDATE Item SET UCost = 5, ProfitMargin = 100 WHERE ItemID = 'B'"));
+        }
+    }
+}
+
 TEST_F(GlobalChangeTest, TheItemSelectionsChooseTheirItems) {
     item("A1", {"1", "0", "1"}, "TOOLS", "HAND", "G1");
     item("A2", {"1", "0", "1"}, "TOOLS", "POWER", "G1");
@@ -399,6 +448,35 @@ TEST_F(PriceScheduleChangeTest, ChangesSeveralColumnsInOneGoAndRoundsTiesToEven)
     EXPECT_DOUBLE_EQ(testsupport::number(c, S("SELECT max(Price2) FROM PriceSchedule")), 0.6172);
     EXPECT_DOUBLE_EQ(testsupport::number(c, S("SELECT min(Price2) FROM PriceSchedule")), 0.6172);
     EXPECT_DOUBLE_EQ(testsupport::number(c, S("SELECT max(Price3) FROM PriceSchedule")), 0.6174);
+}
+
+// A price another program stored as a text that is no number is refused
+// by its row when the change takes it in, the file left as it was; a
+// change that leaves that row out goes ahead.
+TEST_F(PriceScheduleChangeTest, APriceThatIsNoNumberIsRefusedByItsPlace) {
+    const qint64 key = c.scalar(S("SELECT AutoKey FROM PriceSchedule WHERE ID = 'V2' AND LocID = "
+                                  "'L02'"))
+                           .toLongLong();
+    c.exec(S("UPDATE PriceSchedule SET Price1 = 'abc' WHERE AutoKey = ?"), {key});
+    c.close();
+    const QByteArray before = mastertest::fileBytes(path);
+    c.open(path);
+    try {
+        ApplyPriceScheduleChange(c, price1Times("2"), nullptr);
+        ADD_FAILURE() << "changed";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  S("The value in PriceSchedule (AutoKey %1): Price1 is not a number and cannot "
+                    "be used. Please correct it.")
+                      .arg(key));
+    }
+    EXPECT_FALSE(c.inTransaction());
+    c.close();
+    EXPECT_EQ(mastertest::fileBytes(path), before);
+    c.open(path);
+    TPriceScheduleChange customers = price1Times("2");
+    customers.Customers = {true, S("C001"), true, S("C010")};
+    EXPECT_EQ(ApplyPriceScheduleChange(c, customers, nullptr), 6);
 }
 
 TEST_F(PriceScheduleChangeTest, RunsOfKeysCoverEveryRowAndAFailureMidwayChangesNone) {

@@ -915,6 +915,44 @@ TEST_F(DocumentWindowTest, APickAboveTheBalanceIsToldWhenBroughtDown) {
     }
 }
 
+// A lot whose balance another program stored as a text that is no number:
+// its pick page shows that text, not 0; a quantity typed on it stays as
+// typed, the status bar saying where the file holds no number, and
+// Confirm refuses the pick by that place instead of confirming nothing
+// (which left the save to say there were no lines). Nothing is written.
+TEST_F(DocumentWindowTest, ALotWhoseBalanceIsNoNumberIsShownAsItIsAndItsPickRefusedWhereItLies) {
+    const qint64 l1 = lotAt("L1");
+    dm().InvDatabase.exec(S("UPDATE StockIn SET Balance = 'abc' WHERE AutoKey = ?"), {l1});
+    const QString refusal = S("The value in StockIn (AutoKey %1): Balance is not a number and "
+                              "cannot be used. Please correct it.")
+                                .arg(l1);
+    TfrmIssue* issue = issueOnItsLots();
+    ASSERT_NE(issue, nullptr);
+    db::DataSet& query = issue->pgOffset->Query();
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    EXPECT_EQ(issue->pgOffset->dxdbgOffset->cellText(query.recNo(), S("Balance")), S("abc"));
+
+    ASSERT_NO_FATAL_FAILURE(stocktest::goToQuantity(*issue->pgOffset, l1));
+    QStatusTipEvent clear{QString()};
+    QCoreApplication::sendEvent(frm.get(), &clear);
+    type("4");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(query.locate(S("AutoKey"), {l1}));
+    EXPECT_DOUBLE_EQ(query.asDouble(S("Proposed")), 4);
+    EXPECT_EQ(statusHint(), refusal);
+
+    boxes.clear();
+    issue->pgOffset->tbConfirm->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.last().text, refusal);
+    EXPECT_TRUE(issue->OffsetShown());
+    EXPECT_TRUE(buffer().isEmpty());
+    EXPECT_EQ(dm().InvDatabase.scalar(S("SELECT Balance FROM StockIn WHERE AutoKey = ?"), {l1})
+                  .toString(),
+              S("abc"));
+    EXPECT_EQ(scalar(S("SELECT count(*) FROM Issue")), 0);
+}
+
 // Another module, and the end of the program, ask about a changed
 // document too; Cancel keeps it on screen.
 TEST_F(DocumentWindowTest, LeavingTheModuleOrTheProgramAsksFirst) {

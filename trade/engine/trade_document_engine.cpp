@@ -142,10 +142,12 @@ std::unique_ptr<KindSql> makeKindSql(const TradeDocumentKindInfo& kind) {
                            "Discount, \"Discount$\", Tax, ExtPrice, Voided) VALUES (?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
                 .arg(d)),
-        db::PreparedSql(
-            QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(StoredMoney(%2) + ?) "
-                           "WHERE LocID = ? AND ItemID = ?")
-                .arg(q, v)),
+        // The totals the file holds are read as numbers: a text that is no
+        // number fails the posting by its field instead of counting as 0.
+        db::PreparedSql(QStringLiteral("UPDATE Inventory SET %1 = StoredNumber(%1, %3) + ?, %2 = "
+                                       "RoundMoney(StoredMoney(%2) + ?) WHERE LocID = ? AND "
+                                       "ItemID = ?")
+                            .arg(q, v, db::quoteLiteral(QLatin1String(kind.periodQtyColumn)))),
         db::PreparedSql(
             QStringLiteral(
                 "UPDATE Contact SET %1 = RoundMoney(StoredMoney(%1) + ?) WHERE Type = ? AND ID = ?")
@@ -181,14 +183,16 @@ int postInventory(db::Connection& c, const TradeDocumentKindInfo& kind, double q
                   const QString& locId, const QString& itemId) {
     return UpdateRunningTotals(
         c.prepared(sqlOf(kind).inventory).bindValues(q, value, locId, itemId),
-        [&] { return InventoryTotalName(QLatin1String(kind.periodValueColumn), itemId, locId); });
+        QLatin1String(kind.periodValueColumn),
+        [&](const QString& column) { return InventoryTotalName(column, itemId, locId); });
 }
 
 int postContact(db::Connection& c, const TradeDocumentKindInfo& kind, Currency value,
                 const QString& type, const QString& id) {
-    return UpdateRunningTotals(c.prepared(sqlOf(kind).contact).bindValues(value, type, id), [&] {
-        return ContactTotalName(QLatin1String(kind.periodValueColumn), type, id);
-    });
+    return UpdateRunningTotals(c.prepared(sqlOf(kind).contact).bindValues(value, type, id),
+                               QLatin1String(kind.periodValueColumn), [&](const QString& column) {
+                                   return ContactTotalName(column, type, id);
+                               });
 }
 
 // ---- refusals
@@ -496,7 +500,7 @@ void PostTradeLine(db::Connection& c, const TradeDocumentKindInfo& kind, const Q
                    const QString& ID, const TradeDocumentLine& l, const QDate& tranDate,
                    bool keepsHistory, const QDate& latest) {
     try {
-        const double q = l.Qty / l.Factor;
+        const double q = BaseQuantity(l.Qty, l.Factor);
         if (postInventory(c, kind, q, l.ExtPrice, l.LocID, l.ItemID) != 1) {
             throw EInvException(
                 QStringLiteral("There is no inventory record for Item ID : %1 at Location : %2.")
@@ -782,14 +786,16 @@ TradeDocumentResult VoidDocument(const TradeDocumentContext& ctx, TradeDocumentK
         {
             db::Statement& st = c.prepared(s.liveLines).bindValues(docNo);
             while (st.next()) {
-                live.push_back({st.value(0).toString(), st.value(1).toString(),
-                                st.value(2).toDouble(), st.value(3).toDouble(),
-                                st.value(4).value<Currency>()});
+                // As the file holds them: a quantity or factor that is no
+                // number is refused where it lies, never taken for 0.
+                live.push_back({st.value(0).toString(), st.value(1).toString(), st.number(2),
+                                StoredFactor(st, 3), st.value(4).value<Currency>()});
             }
             st.reset();
         }
         for (const Line& l : live) {
-            if (postInventory(c, kind, -(l.Qty / l.Factor), -l.ExtPrice, l.LocID, l.ItemID) != 1) {
+            if (postInventory(c, kind, -BaseQuantity(l.Qty, l.Factor), -l.ExtPrice, l.LocID,
+                              l.ItemID) != 1) {
                 throw EInvException(
                     QStringLiteral(
                         "There is no inventory record for Item ID : %1 at Location : %2.")

@@ -188,16 +188,24 @@ TEST_F(StoredValues, NullsStayNullWhateverTheType) {
               1);
 }
 
+// A new file holding the tables of `script`, as another program may have
+// written them.
+struct ScratchFile {
+    explicit ScratchFile(const char* script) {
+        conn.open(dir.file("scratch.zqv"), db::Connection::OpenMode::CreateNew);
+        conn.execScript(QString::fromLatin1(script));
+    }
+    testsupport::TempDir dir;
+    db::Connection conn;
+};
+
 // Money another program stored beyond the range of money (an infinity
 // included) is read as such, with the table, row and field it came from:
 // shown as the end of the range, refused by every calculation and every
 // write in words that name that place. The row is named by its key, taken
 // from the row read or looked up by what it read.
 TEST(StoredMoney, AnAmountBeyondTheRangeIsReadWithItsPlace) {
-    testsupport::TempDir dir;
-    db::Connection conn;
-    conn.open(dir.file("places.zqv"), db::Connection::OpenMode::CreateNew);
-    conn.execScript(R"(
+    ScratchFile file(R"(
 CREATE TABLE Lots (AutoKey INTEGER PRIMARY KEY, Cost CURRENCY REAL);
 CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, Item TEXT, Amount CURRENCY REAL,
                     PRIMARY KEY (DocNo, Num));
@@ -206,6 +214,7 @@ INSERT INTO Lots VALUES (7, 1e999), (8, -1e999), (9, 1e16);
 INSERT INTO Lines VALUES (3, 1, 'BOLT', 2), (3, 2, 'NUT', -1e999), (4, 2, 'WASHER', -1e999);
 INSERT INTO Loose VALUES (1), (1e999);
 )");
+    db::Connection& conn = file.conn;
     const struct {
         const char* sql;
         bool negative;
@@ -256,18 +265,16 @@ INSERT INTO Loose VALUES (1), (1e999);
 // Money another program stored as text or as a blob. A text is read as
 // the number it is only where SQLite itself would have stored that number
 // in the column (blanks around it allowed, as SQLite allows them); any
-// other text and every blob lies beyond the range at its place, as an
-// infinity does: never 0, never the number its first digits make. The
-// functions the posting SQL computes with see the same.
+// other text and every blob is refused at its place as no number, as an
+// infinity is as beyond the range: never 0, never the number its first
+// digits make. The functions the posting SQL computes with see the same.
 TEST(StoredMoney, ATextThatIsNoExactNumberOrABlobIsBeyondTheRangeAtItsPlace) {
-    testsupport::TempDir dir;
-    db::Connection conn;
-    conn.open(dir.file("texts.zqv"), db::Connection::OpenMode::CreateNew);
     // Declared as money SQLite keeps as written (a file of another program
     // may be): a text stays a text, numbers too.
-    conn.execScript(R"(
+    ScratchFile file(R"(
 CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, ExtCost CURRENCY BLOB, PRIMARY KEY (DocNo, Num));
 )");
+    db::Connection& conn = file.conn;
     const struct {
         QVariant stored;
         bool beyond;
@@ -292,9 +299,14 @@ CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, ExtCost CURRENCY BLOB, PRIMARY K
         {QByteArray("\x40\x08", 2), true, false, 0},
         {QByteArray("191.2058"), true, false, 0},
     };
-    const QString refusal = QStringLiteral(
+    // A text that makes an infinity ('1e999') is a number beyond the
+    // range; any other is no number at all, and said so.
+    const QString beyondRange = QStringLiteral(
         "The amount in Lines (DocNo 2, Num 1): ExtCost is beyond the largest amount there can "
         "be, 922,337,203,685,477.5807 either way, and cannot be used. Please correct it.");
+    const QString noNumber = QStringLiteral(
+        "The amount in Lines (DocNo 2, Num 1): ExtCost is not a number and cannot be used. "
+        "Please correct it.");
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored.toString().toStdString() + " " + k.stored.typeName());
         conn.exec("DELETE FROM Lines");
@@ -321,22 +333,137 @@ CREATE TABLE Lines (DocNo INTEGER, Num INTEGER, ExtCost CURRENCY BLOB, PRIMARY K
         }
         EXPECT_EQ(amount, k.negative ? -Currency::max() : Currency::max());
         EXPECT_EQ(amount.storedPlace().text(), "Lines (DocNo 2, Num 1): ExtCost");
+        const bool infinite = k.stored == QVariant(QStringLiteral("1e999"));
         try {
             (void)(amount - Currency::fromRaw(1));
             ADD_FAILURE() << "computed";
         } catch (const db::StoredAmountBeyondRange& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+            EXPECT_EQ(QString::fromUtf8(e.what()), infinite ? beyondRange : noNumber);
         }
         try {
             posted();
             ADD_FAILURE() << "posted";
         } catch (const db::DbError& e) {
-            EXPECT_EQ(e.kind(), db::ErrorKind::BeyondRange);
+            EXPECT_EQ(e.kind(), infinite ? db::ErrorKind::BeyondRange : db::ErrorKind::NotANumber);
         }
         EXPECT_THROW(conn.scalar("SELECT RoundMoney(ExtCost) FROM Lines"), db::DbError);
         // The file keeps what it held.
         EXPECT_EQ(conn.scalar("SELECT count(*) FROM Lines WHERE ExtCost IS ?", {k.stored}).toInt(),
                   1);
+    }
+}
+
+// A floating-point column (a quantity, a factor, a balance) that another
+// program filled with a text that is no number, a blob or an infinity. It
+// shows as it is stored, never as 0; every reading for use refuses it in
+// words that name its table, row and field; and the SQL that computes
+// with it fails by the field it names, leaving the file as it was.
+TEST(StoredNumber, AValueThatIsNoNumberIsRefusedByItsPlace) {
+    // Kept as written, as in a file of another program: the declared type
+    // is read as DOUBLE, but SQLite converts nothing.
+    ScratchFile file(R"(
+CREATE TABLE Lots (AutoKey INTEGER PRIMARY KEY, Balance DOUBLE BLOB);
+)");
+    db::Connection& conn = file.conn;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        QVariant stored;
+        bool number;
+        double read;        // where it is a number
+        const char* shown;  // as a number field presents it, where it is none
+    } cases[] = {
+        {QVariant(2.5), true, 2.5, nullptr},
+        {QVariant(qint64(7)), true, 7, nullptr},
+        {QVariant(), true, 0, nullptr},
+        {QStringLiteral(" 12.5 "), true, 12.5, nullptr},
+        {QStringLiteral("-3e2"), true, -300, nullptr},
+        {QStringLiteral("abc"), false, 0, "abc"},
+        {QStringLiteral("NaN"), false, 0, "NaN"},
+        {QStringLiteral("inf"), false, 0, "inf"},
+        {QStringLiteral(""), false, 0, ""},
+        {QStringLiteral("1,5"), false, 0, "1,5"},
+        {QStringLiteral("1e999"), false, 0, nullptr},
+        {QVariant(inf), false, 0, nullptr},
+        {QVariant(-inf), false, 0, nullptr},
+        {QByteArray("2.5"), false, 0, nullptr},
+    };
+    const QString refusal = QStringLiteral(
+        "The value in Lots (AutoKey 7): Balance is not a number and cannot be used. Please "
+        "correct it.");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored.toString().toStdString() + " " +
+                     (k.stored.isValid() ? k.stored.typeName() : "NULL"));
+        conn.exec("DELETE FROM Lots");
+        conn.exec("INSERT INTO Lots VALUES (7, ?)", {k.stored});
+        db::Statement st(conn, QStringLiteral("SELECT Balance FROM Lots"));
+        ASSERT_TRUE(st.next());
+        ASSERT_EQ(st.columnType(0).type, FieldType::Double);
+        const QVariant shown = st.value(0);
+        if (k.number) {
+            EXPECT_EQ(st.number(0), k.read);
+            EXPECT_EQ(db::numberOf(shown), k.read);
+        } else {
+            try {
+                (void)st.number(0);
+                ADD_FAILURE() << "read as a number";
+            } catch (const db::StoredNotANumber& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+                EXPECT_EQ(e.place().text(), "Lots (AutoKey 7): Balance");
+            }
+            EXPECT_FALSE(db::numberOf(shown).has_value());
+            if (k.shown) {
+                EXPECT_EQ(shown, QVariant(QString::fromUtf8(k.shown)));
+            }
+        }
+        st.reset();
+        // A running quantity computed in SQL: refused by the field named,
+        // or by none, and nothing of the row written.
+        for (const char* field : {"'Balance'", "NULL"}) {
+            const auto changed = [&] {
+                return conn.exec(QStringLiteral("UPDATE Lots SET Balance = StoredNumber(Balance, "
+                                                "%1) + 1")
+                                     .arg(QLatin1String(field)));
+            };
+            if (k.number) {
+                continue;
+            }
+            try {
+                changed();
+                ADD_FAILURE() << "written";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.kind(), db::ErrorKind::NotANumber);
+                EXPECT_EQ(e.field(), QString::fromLatin1(field) == "NULL"
+                                         ? QString()
+                                         : QStringLiteral("Balance"));
+                EXPECT_EQ(e.text(), e.field().isEmpty()
+                                        ? QStringLiteral("The value is not a number.")
+                                        : QStringLiteral("The value of Balance is not a number."));
+            }
+            EXPECT_EQ(
+                conn.scalar("SELECT count(*) FROM Lots WHERE Balance IS ?", {k.stored}).toInt(),
+                k.stored.isNull() ? 0 : 1);
+        }
+        if (k.number) {
+            EXPECT_EQ(conn.exec("UPDATE Lots SET Balance = StoredNumber(Balance) + 1"), 1);
+            EXPECT_EQ(conn.scalar("SELECT Balance FROM Lots").isNull(), k.stored.isNull());
+            if (!k.stored.isNull()) {
+                EXPECT_EQ(conn.scalar("SELECT Balance FROM Lots").toDouble(), k.read + 1);
+            }
+            EXPECT_FALSE(
+                db::findNotANumber(conn, QStringLiteral("Lots"), {QStringLiteral("Balance")}));
+        } else {
+            // Found where it is no number at all; an infinity is a number
+            // there, beyond what a quantity can be.
+            const auto place =
+                db::findNotANumber(conn, QStringLiteral("Lots"), {QStringLiteral("Balance")});
+            const bool text = k.stored.typeId() == QMetaType::QString ||
+                              k.stored.typeId() == QMetaType::QByteArray;
+            const bool infinite = k.stored == QVariant(QStringLiteral("1e999"));
+            ASSERT_EQ(place.has_value(), text && !infinite);
+            if (place) {
+                EXPECT_EQ(place->text(), "Lots (AutoKey 7): Balance");
+            }
+        }
     }
 }
 
