@@ -5,7 +5,9 @@
 // the C API; saving 1,000 edited reorder quantities beside 1,000 plain
 // prepared updates that check, as the save does, the value read; and the
 // keys and paints of a user working in the module (its footer painted,
-// Page Down, a reorder quantity typed), each timed alone.
+// Page Down, a reorder quantity typed), each timed alone; and the first
+// entry after the company opened, with a refresh of the company's tables
+// in the module, as a user meets them.
 
 #include "analysis/inventory_info_form.h"
 #include "bench/bench_program.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QTest>
@@ -100,6 +103,62 @@ void BM_InventoryInfoEnter(benchmark::State& state) {
     bench::report(state, "engine", engine);
     bench::report(state, "floor", floor);
     bench::reportRatio(state, "ratio", engine, floor);
+}
+
+// The first entry into the module after the company opened, in a main
+// window made afresh for every turn, and then a refresh of the company's
+// tables (File > Refresh Database, which reads every open table again, the
+// module's rows among them), each from the command to its rows drawn. The
+// first turn, untimed, reads the file's pages into the cache. Beside the
+// entry, its floor: the module's statement read bare on a connection just
+// opened; the two take turns going first. The goal is for 500,000 rows:
+// BENCH_ITEMS=100000 BENCH_CONTACTS=2.
+void BM_InventoryInfoFirstEntry(benchmark::State& state) {
+    bench::Samples entry, floor, refresh;
+    int rows = 0;
+    for (auto _ : state) {
+        const int turns = bench::repetitions(5);
+        for (int turn = 0; turn <= turns; ++turn) {
+            InventoryInfoProgram p;
+            if (!p.opened) {
+                state.SkipWithError("the company did not open");
+                return;
+            }
+            db::Connection c;
+            c.open(inventoryFile());
+            // The first turn's figures are left out.
+            bench::Samples untimed;
+            const bool timed = turn > 0;
+            TfrmInventoryInfo* form = nullptr;
+            bench::timeInTurns(
+                turn, timed ? entry : untimed, [&] { form = p.Enter(); }, timed ? floor : untimed,
+                [&] { benchmark::DoNotOptimize(readFloor(c)); });
+            if (form == nullptr) {
+                state.SkipWithError("the inventory information module did not open");
+                return;
+            }
+            rows = form->dxdbgInventoryInfo->recordCount();
+            QAction* refreshCommand = p.program.frm->Action(QStringLiteral("miRefreshDatabase"));
+            if (!refreshCommand->isEnabled()) {
+                state.SkipWithError("Refresh Database is not offered");
+                return;
+            }
+            const double start = bench::now();
+            refreshCommand->trigger();
+            QApplication::processEvents();
+            (timed ? refresh : untimed).add(bench::now() - start);
+            if (form->dxdbgInventoryInfo->recordCount() != rows ||
+                !p.program.boxes.shown().empty()) {
+                state.SkipWithError("the refresh lost the module's rows");
+                return;
+            }
+        }
+    }
+    state.counters["rows"] = rows;
+    bench::report(state, "first_entry", entry);
+    bench::report(state, "floor", floor);
+    bench::reportRatio(state, "ratio", entry, floor);
+    bench::report(state, "refresh", refresh);
 }
 
 void BM_InventoryLimitsSave(benchmark::State& state) {
@@ -272,3 +331,4 @@ void BM_InventoryInfoKeys(benchmark::State& state) {
 BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryInfoKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventoryInfoFirstEntry)->Unit(benchmark::kMillisecond)->Iterations(1);
