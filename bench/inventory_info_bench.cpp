@@ -50,7 +50,8 @@ std::size_t readFloor(db::Connection& c) {
         c.handle(), querytext::maintenanceInventory().toUtf8(), {}, &bytes));
 }
 
-// The main window shown, the company open, module 14 known.
+// The main window shown, the company open, module 14 known; beside it a
+// connection of its own to the file for the floors.
 struct InventoryInfoProgram {
     InventoryInfoProgram() {
         program.frm->Registry().Register<TfrmInventoryInfo>(14);
@@ -58,6 +59,7 @@ struct InventoryInfoProgram {
         program.frm->resize(1280, 900);
         program.frm->show();
         QApplication::processEvents();
+        bare.open(inventoryFile());
     }
 
     TfrmInventoryInfo* Enter() {
@@ -68,6 +70,7 @@ struct InventoryInfoProgram {
 
     bench::Program program;
     bool opened = false;
+    db::Connection bare;
 };
 
 void BM_InventoryInfoEnter(benchmark::State& state) {
@@ -76,8 +79,7 @@ void BM_InventoryInfoEnter(benchmark::State& state) {
         state.SkipWithError("the company did not open");
         return;
     }
-    db::Connection c;
-    c.open(inventoryFile());
+    db::Connection& c = p.bare;
     // Each once untimed, as the first entry of a run also builds what later
     // ones reuse.
     p.Enter();
@@ -124,15 +126,13 @@ void BM_InventoryInfoFirstEntry(benchmark::State& state) {
                 state.SkipWithError("the company did not open");
                 return;
             }
-            db::Connection c;
-            c.open(inventoryFile());
             // The first turn's figures are left out.
             bench::Samples untimed;
             const bool timed = turn > 0;
             TfrmInventoryInfo* form = nullptr;
             bench::timeInTurns(
                 turn, timed ? entry : untimed, [&] { form = p.Enter(); }, timed ? floor : untimed,
-                [&] { benchmark::DoNotOptimize(readFloor(c)); });
+                [&] { benchmark::DoNotOptimize(readFloor(p.bare)); });
             if (form == nullptr) {
                 state.SkipWithError("the inventory information module did not open");
                 return;
@@ -182,8 +182,7 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
         keys.push_back(inventory.valueAt(r * step, autoKey).toLongLong());
         minima.push_back(inventory.valueAt(r * step, minQty).toDouble());
     }
-    db::Connection c;
-    c.open(inventoryFile());
+    db::Connection& c = p.bare;
     bench::Sql update(c.handle(),
                       "UPDATE Inventory SET MinQty = ? WHERE AutoKey = ? AND MinQty = ?");
     bench::Samples engine, floor;
