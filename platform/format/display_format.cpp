@@ -4,6 +4,7 @@
 #include "platform/db/date_text.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ struct Number {
     bool negative = false;
     bool finite = true;
     Decimal magnitude;
+    // Money rounds to the places shown as money shows everywhere.
+    std::optional<db::Currency> money;
     bool isExactZero() const { return magnitude.digits.empty(); }
 };
 
@@ -118,7 +121,8 @@ bool toNumber(const QVariant& value, Number* out) {
     }
     const int type = value.typeId();
     if (type == qMetaTypeId<db::Currency>()) {
-        const qint64 raw = value.value<db::Currency>().shownRaw();
+        out->money = value.value<db::Currency>();
+        const qint64 raw = out->money->shownRaw();
         out->negative = raw < 0;
         const quint64 mag = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
         out->magnitude = fromUnsigned(mag, 4);
@@ -379,6 +383,10 @@ QString formatSection(const Section& s, const Number& n, const QLocale& locale, 
         }
         *rounded = r;
         return render(s, r, *exponent, locale);
+    }
+    if (n.money && s.decimals < 4) {
+        const qint64 units = n.money->shownUnits(s.decimals);
+        d = fromUnsigned(units < 0 ? quint64(0) - quint64(units) : quint64(units), s.decimals);
     }
     *rounded = roundTo(d, s.decimals);
     return render(s, *rounded, 0, locale);

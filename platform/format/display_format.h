@@ -20,7 +20,8 @@ namespace display {
 // minus. A value that rounds to zero prints with the zero section when
 // there is one, else with the positive section. Rounding is half away from
 // zero on the decimal value (doubles are read to 15 significant digits;
-// money exactly). The decimal point and the thousands separator are the
+// money exactly, by Currency::shownUnits, as every other text that shows
+// money rounds it). The decimal point and the thousands separator are the
 // locale's.
 //
 // Date and time formats use d dd ddd dddd ddddd (short date) dddddd (long
