@@ -149,12 +149,9 @@ printout::TPrintLook CurrentPrintLook() {
         look.LetterHead = RegSettings().LetterHead;
     }
     look.Mascot = ApplicationIcon().pixmap(128).toImage();
-    // A locale without a currency of its own (the plain C locale) prints
-    // the dollar the totals print.
-    const QString symbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
-    if (!symbol.isEmpty()) {
-        look.CurrencySymbol = symbol;
-    }
+    // The symbol the amounts print with (the screens' currency format); a
+    // locale without a currency of its own (the plain C locale) has none.
+    look.CurrencySymbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
     return look;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/currency.h"
 #include "platform/db/date_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -696,10 +697,52 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
     return formatValue(value, format, options);
 }
 
-QString formatValue(const QVariant& value, const QString& format, const FormatOptions& options) {
+int currencyDecimals(const QLocale& locale) {
+    const QString sample = locale.toCurrencyString(0.0);
+    const QString point = locale.decimalPoint();
+    const qsizetype at = sample.indexOf(point);
+    if (at < 0) {
+        return 0;
+    }
+    const QString zero = locale.zeroDigit();
+    int decimals = 0;
+    for (qsizetype i = at + point.size(); sample.mid(i, zero.size()) == zero; i += zero.size()) {
+        ++decimals;
+    }
+    return decimals;
+}
+
+QString currencyFormat(const QLocale& locale) {
+    // The symbol is a literal, quoted where one of its characters would be
+    // read as a digit, grouping, point or section ("kr." would move the
+    // decimals). The format's "," and "." show as the locale's own
+    // characters; writing the locale's characters into the format instead
+    // would make a German "." the decimal point.
+    QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    const bool plain = std::none_of(symbol.begin(), symbol.end(), [](QChar c) {
+        return c == u'0' || c == u'#' || c == u'.' || c == u',' || c == u';' || c == u'E' ||
+               c == u'e' || c == u'\'' || c == u'"';
+    });
+    if (!plain) {
+        symbol = u'"' + symbol.remove(u'"') + u'"';
+    }
+    const QString amount = symbol + QStringLiteral(",0.") + QString(currencyDecimals(locale), u'0');
+    return amount + QStringLiteral(";(") + amount + u')';
+}
+
+QString resolvedFormat(const QString& format, const QLocale& locale) {
+    if (format.compare(QLatin1String(kCurrencyFormatName), Qt::CaseInsensitive) == 0) {
+        return currencyFormat(locale);
+    }
+    return format;
+}
+
+QString formatValue(const QVariant& value, const QString& givenFormat,
+                    const FormatOptions& options) {
     if (!value.isValid() || value.isNull()) {
         return QString();
     }
+    const QString format = resolvedFormat(givenFormat, options.locale);
     Number n;
     if (toNumber(value, &n)) {
         if (options.blankWhenZero && n.finite && n.isExactZero()) {
@@ -733,10 +776,11 @@ QString formatValue(const QVariant& value, const QString& format, const FormatOp
     }
 }
 
-QString spreadsheetFormat(const QString& displayFormat) {
-    if (displayFormat.isEmpty()) {
+QString spreadsheetFormat(const QString& givenFormat, const QLocale& locale) {
+    if (givenFormat.isEmpty()) {
         return QString();
     }
+    const QString displayFormat = resolvedFormat(givenFormat, locale);
     QString out;
     QChar quote;
     for (int i = 0; i < displayFormat.size(); ++i) {

@@ -231,4 +231,40 @@ TEST(ReportFormat, MoneyRoundsAlikeInEveryDisplay) {
     }
 }
 
+// The currency format by its name prints money as the locale's money format
+// does: its symbol and separators, its decimals, negatives in parentheses;
+// in a spreadsheet too. A format written out stays as it is.
+TEST(ReportFormat, TheCurrencyFormatIsTheLocalesMoney) {
+    const db::Currency amount = db::Currency::fromRaw(-12345000);
+    const struct {
+        QLocale locale;
+        const char* shown;
+        const char* sheet;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "($1,234.50)", "$#,##0.00;($#,##0.00)"},
+        {QLocale(QLocale::German, QLocale::Germany), "(\u20ac1.234,50)",
+         "\\\u20ac#,##0.00;(\\\u20ac#,##0.00)"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "(\u00a31,234.50)",
+         "\\\u00a3#,##0.00;(\\\u00a3#,##0.00)"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "(\uffe51,235)",
+         "\\\uffe5#,##0.;(\\\uffe5#,##0.)"},
+        {QLocale::c(), "(1,234.50)", "#,##0.00;(#,##0.00)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(display::resolvedFormat(QStringLiteral("currency"), c.locale),
+                  display::currencyFormat(c.locale));
+        EXPECT_EQ(formatValue(QVariant::fromValue(amount),
+                              QString::fromLatin1(display::kCurrencyFormatName), c.locale),
+                  QString::fromUtf8(c.shown));
+        EXPECT_EQ(
+            display::spreadsheetFormat(QString::fromLatin1(display::kCurrencyFormatName), c.locale),
+            QString::fromUtf8(c.sheet));
+    }
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(formatValue(QVariant::fromValue(amount), QStringLiteral("$#,0.00;($#,0.00)"), german),
+              QStringLiteral("($1.234,50)"));
+    EXPECT_EQ(display::resolvedFormat(QStringLiteral("#,0.00"), german), QStringLiteral("#,0.00"));
+}
+
 }  // namespace
