@@ -16,8 +16,7 @@
 #include "platform/format/display_format.h"
 #include "platform/report/report.h"
 #include "platform/report/text_metrics.h"
-
-#include <QLocale>
+#include "reports/printout_forms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,13 +45,9 @@ void ApplyReportOptions(report::PrintContext& ctx) {
     if (report::ImageComponent* image = ctx.image(Name(L::kMascot))) {
         image->image = ApplicationIcon().pixmap(128).toImage();
     }
-    // A locale without a currency of its own (the plain C locale) gets the
-    // dollar the summaries print.
-    QString symbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
-    if (symbol.isEmpty()) {
-        symbol = QStringLiteral("$");
-    }
-    const QString currency = QStringLiteral("(") + symbol + u')';
+    // The symbol the summaries print with; none in a locale without a
+    // currency of its own (the plain C locale).
+    const QString currency = CurrentPrintLook().CurrencyCaption();
     for (int i = 1; ctx.setText(Name(L::kCurrency) + QString::number(i), currency); ++i) {
     }
 }

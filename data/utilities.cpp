@@ -3,6 +3,7 @@
 #include "data/app_context.h"
 #include "data/app_paths.h"
 #include "data/exceptions.h"
+#include "platform/format/display_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,51 +176,13 @@ void CopySystemFiles(const TPaths& paths, const QString& Pattern) {
     }
 }
 
-int CurrencyDecimals(const QLocale& locale) {
-    const QString sample = locale.toCurrencyString(0.0);
-    const QString point = locale.decimalPoint();
-    const qsizetype at = sample.indexOf(point);
-    if (at < 0) {
-        return 0;
-    }
-    const QString zero = locale.zeroDigit();
-    int decimals = 0;
-    for (qsizetype i = at + point.size(); sample.mid(i, zero.size()) == zero; i += zero.size()) {
-        ++decimals;
-    }
-    return decimals;
-}
-
-namespace {
-
-// The currency symbol as a literal of the format: quoted where one of its
-// characters would otherwise be read as a digit, grouping, point or
-// section of the format ("kr." would move the decimals).
-QString FormatLiteral(const QString& text) {
-    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'0' || c == u'#' || c == u'.' || c == u',' || c == u';' || c == u'E' ||
-               c == u'e' || c == u'\'' || c == u'"';
-    });
-    if (plain) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.remove(u'"');
-    return u'"' + quoted + u'"';
-}
-
-}  // namespace
-
 TDisplayFormats TDisplayFormats::FromLocale(const QLocale& locale) {
     // The format's "," and "." ask for grouping and mark the decimals; they
-    // show as the locale's own characters ("1.234,50" in German). Writing
-    // the locale's characters into the format instead would make a German
-    // "." the decimal point and its "," a grouping after it.
-    const QString currency = FormatLiteral(locale.currencySymbol(QLocale::CurrencySymbol)) +
-                             QStringLiteral(",0.") + RepeatChar(u'0', CurrencyDecimals(locale));
+    // show as the locale's own characters ("1.234,50" in German). The money
+    // format is the one the print-outs' currency format stands for.
     const QString amount = QStringLiteral(",0.00");
     TDisplayFormats f;
-    f.CurrencyDisplayFormat = currency + QStringLiteral(";(") + currency + u')';
+    f.CurrencyDisplayFormat = display::currencyFormat(locale);
     f.AmountDisplayFormat = amount + QStringLiteral(";(") + amount + u')';
     return f;
 }

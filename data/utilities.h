@@ -84,6 +84,3 @@ struct TDisplayFormats {
 // decimals a quantity has up to four (35/3 shows as 11.6667, 12 as 12),
 // whatever the regional settings.
 inline const QString QuantityDisplayFormat = QStringLiteral(",0.####");
-
-// The number of decimals the locale gives its currency.
-int CurrencyDecimals(const QLocale& locale);

@@ -96,8 +96,10 @@ TfrmInterface::TfrmInterface(TModuleSwitcher& switcher, const TCriteriaKind& kin
                     QStringLiteral("List the sample records with selected search conditions"),
                     TFormIcon::List);
     tbarFind->addSeparator();
+    // Shows the report with a letter of its own: R and P are the main
+    // menu's, E the condition editor's Field.
     tbReport =
-        button("tbReport", QString(), QStringLiteral("Report"),
+        button("tbReport", QStringLiteral("Rep&ort"), QStringLiteral("Report"),
                QStringLiteral("Click here to generate the selected report"), TFormIcon::Report);
 
     pcFind = new QTabWidget(pnlInterface);

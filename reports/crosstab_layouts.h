@@ -16,7 +16,7 @@ inline constexpr const char* kCrossTab = "ppCrossTab1";
 // The pipelines the layouts read.
 inline constexpr const char* kXTab = "XTab";
 inline constexpr const char* kCompany = "Company";
-// Sums print as dollars, negatives in parentheses; counts plain.
+// Sums print as money in the currency the screens show; counts plain.
 inline constexpr const char* kMoneyFormat = kCrossTabMoneyFormat;
 
 // The report's name as its before-print hook knows it: "rptXTQuo".

@@ -2,6 +2,7 @@
 
 #include "data/footer.h"
 #include "platform/db/sql_value.h"
+#include "platform/format/display_format.h"
 #include "platform/report/report.h"
 
 #include <array>
@@ -184,7 +185,8 @@ const std::array<TDocumentPrint, 15>& Members() {
 constexpr double kWidth = 7.66;  // A4 less the margins, in inches
 constexpr double kRow = 0.18;
 constexpr const char* kMoney = "#,0.00;(#,0.00)";
-constexpr const char* kTotalMoney = "$#,0.00;($#,0.00)";
+// Totals print as money in the currency the screens show.
+constexpr const char* kTotalMoney = display::kCurrencyFormatName;
 constexpr const char* kQty = "#,0.####;-#,0.####";
 constexpr double kNotesHeight = 0.02;
 

@@ -119,6 +119,13 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const QString& caption,
     return b;
 }
 
+// tbReport, with the letter the document criteria give it (R and P are
+// the main menu's).
+QToolButton* ReportButton(QToolBar* bar) {
+    return ToolButton(bar, "tbReport", QStringLiteral("Rep&ort"), QStringLiteral("Report"),
+                      QStringLiteral("Click here to generate current report"), TFormIcon::Report);
+}
+
 QToolBar* NewToolBar(const char* name, QWidget* parent) {
     auto* bar = new QToolBar(parent);
     bar->setObjectName(N(name));
@@ -150,12 +157,9 @@ printout::TPrintLook CurrentPrintLook() {
         look.LetterHead = RegSettings().LetterHead;
     }
     look.Mascot = ApplicationIcon().pixmap(128).toImage();
-    // A locale without a currency of its own (the plain C locale) prints
-    // the dollar the totals print.
-    const QString symbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
-    if (!symbol.isEmpty()) {
-        look.CurrencySymbol = symbol;
-    }
+    // The symbol the amounts print with (the screens' currency format); a
+    // locale without a currency of its own (the plain C locale) has none.
+    look.CurrencySymbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
     return look;
 }
 
@@ -436,9 +440,7 @@ TfrmInterfaceStockTake::TfrmInterfaceStockTake(TModuleSwitcher& switcher) : swit
     (new QVBoxLayout(pnlHeader))->addWidget(gbDescription);
 
     tbarStockTake = NewToolBar("tbarStockTake", pnlInterfaceStockTake);
-    tbReport =
-        ToolButton(tbarStockTake, "tbReport", QString(), QStringLiteral("Report"),
-                   QStringLiteral("Click here to generate current report"), TFormIcon::Report);
+    tbReport = ReportButton(tbarStockTake);
 
     lblLocation = new QLabel(QStringLiteral("Location"), pnlInterfaceStockTake);
     lblLocation->setObjectName(QStringLiteral("lblLocation"));
@@ -595,9 +597,7 @@ TfrmInterfaceInventoryInfo::TfrmInterfaceInventoryInfo(TModuleSwitcher& switcher
                          QStringLiteral("List the sample records with selected search conditions"),
                          TFormIcon::List);
     tbarQuery->addSeparator();
-    tbReport =
-        ToolButton(tbarQuery, "tbReport", QString(), QStringLiteral("Report"),
-                   QStringLiteral("Click here to generate current report"), TFormIcon::Report);
+    tbReport = ReportButton(tbarQuery);
 
     dxdbgInventoryInfo = new grid::DataGrid(pnlInterfaceInventoryInfo);
     dxdbgInventoryInfo->setObjectName(QStringLiteral("dxdbgInventoryInfo"));

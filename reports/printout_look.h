@@ -42,11 +42,14 @@ struct TPrintLook {
     bool ShowMascot = false;
     bool ReportHighLight = false;
     bool LetterHead = false;
-    QImage Mascot;                                 // drawn where the layout keeps no picture
-    QString CurrencySymbol = QStringLiteral("$");  // the system's
+    QImage Mascot;           // drawn where the layout keeps no picture
+    QString CurrencySymbol;  // the system's; none in a locale without a currency
 
-    // "(" + the currency symbol + ")".
-    QString CurrencyCaption() const { return QStringLiteral("(") + CurrencySymbol + u')'; }
+    // "(" + the currency symbol + ")"; nothing without a symbol, as the
+    // amounts under it then show none.
+    QString CurrencyCaption() const {
+        return CurrencySymbol.isEmpty() ? QString() : QStringLiteral("(") + CurrencySymbol + u')';
+    }
 };
 
 // ---- building layouts (lengths in inches unless said otherwise)

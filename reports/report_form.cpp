@@ -8,6 +8,7 @@
 #include "data/messages.h"
 #include "platform/report/report_printer.h"
 #include "platform/report/report_viewer.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/attachment_formats.h"
 #include "reports/report_catalogue.h"
@@ -21,6 +22,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -113,6 +115,8 @@ void TfrmReport::CreateToolBar() {
     tbarReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbarReport->setMovable(false);
     tbarReport->setFloatable(false);
+    // The bar holds the preview's commands and no field: Tab goes round them.
+    widgets::keepToolBarInTabOrder(tbarReport);
 
     QStyle* s = style();
     const auto button = [this](const char* name, const QString& caption, const QString& hint,
@@ -125,6 +129,8 @@ void TfrmReport::CreateToolBar() {
         b->setIcon(icon);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
+        // Reached by Tab like every other command of the window.
+        b->setFocusPolicy(Qt::TabFocus);
         // As wide as caption and picture need: at a fixed 134 pixels the
         // bar overflowed a 1280-pixel screen and hid Zoom and Back.
         return b;
@@ -138,9 +144,18 @@ void TfrmReport::CreateToolBar() {
                      FormIcon(TFormIcon::Next));
     btnLast = button("btnLast", QStringLiteral("Last Page"), QStringLiteral("Last Page"), {},
                      FormIcon(TFormIcon::Last));
-    btnPrint = button("btnPrint", QStringLiteral("Print"), QStringLiteral("Print"), {},
-                      FormIcon(TFormIcon::Print));
-    tbMail = button("tbMail", QStringLiteral("Email"), QStringLiteral("Email"),
+    // The page arrows speak for themselves, their names shown as hints:
+    // the room goes to the commands with letters, so that the bar fits a
+    // 1024-pixel screen beside the side bar. Captioned, it hid Print, Email
+    // and the format behind its arrow, out of reach of Tab and their keys.
+    for (QToolButton* arrow : {btnFirst, btnPrevious, btnNext, btnLast}) {
+        arrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    // The letters are none of the main menu's (F M T D V R P H): Print
+    // takes its I and the usual Ctrl+P besides.
+    btnPrint = button("btnPrint", QStringLiteral("Pr&int"), QStringLiteral("Print (Ctrl+P)"),
+                      QStringLiteral("Print"), FormIcon(TFormIcon::Print));
+    tbMail = button("tbMail", QStringLiteral("&Email"), QStringLiteral("Email"),
                     QStringLiteral("Attach this report with email"), FormIcon(TFormIcon::Mail));
     tbReportOption = button("tbReportOption", QString(), QStringLiteral("Email Attachment Format"),
                             QStringLiteral("Set the default email attachment format"), QIcon());
@@ -198,6 +213,14 @@ void TfrmReport::CreateToolBar() {
     connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });
     connect(btnLast, &QToolButton::clicked, this, [this] { btnLastClick(); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { btnPrintClick(); });
+    // Ctrl+P prints wherever the focus is in the window the report is
+    // shown in; parked with the panel, it waits there for the next report.
+    actPrint = new QAction(pnlReport);
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    actPrint->setShortcut(QKeySequence::Print);
+    actPrint->setShortcutContext(Qt::WindowShortcut);
+    pnlReport->addAction(actPrint);
+    connect(actPrint, &QAction::triggered, this, [this] { btnPrintClick(); });
     connect(tbMail, &QToolButton::clicked, this, [this] { tbMailClick(); });
     connect(tbClose, &QToolButton::clicked, this, [this] { tbCloseClick(); });
 }
@@ -358,9 +381,10 @@ void TfrmReport::ChooseFormat(QAction* Item) {
 }
 
 void TfrmReport::ShowFormatOnButton(QAction* Item) {
-    // The letter is the item's, in its menu: on the button it would claim
-    // Alt+R or Alt+F from the main menu whenever RTF or text is chosen.
-    tbReportOption->setText(PlainCaption(Item->text()));
+    // The button keeps one letter whatever the format: the items' own
+    // letters belong to the menu, and on the button they would claim Alt+R
+    // or Alt+F from the main menu whenever RTF or text is chosen.
+    tbReportOption->setText(QStringLiteral("&As ") + PlainCaption(Item->text()));
     tbReportOption->setIcon(Item->icon());
 }
 

@@ -110,6 +110,8 @@ class TfrmReport : public QWidget, public IReportHost {
     QAction* miWQ1 = nullptr;
     QAction* miTXT = nullptr;
     QAction* miTXT1 = nullptr;
+    // Ctrl+P: Print.
+    QAction* actPrint = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "data/exceptions.h"
 #include "data/tdm.h"
 #include "platform/db/connection.h"
+#include "platform/format/display_format.h"
 #include "platform/report/layout_json.h"
 #include "platform/report/report.h"
 #include "reports/crosstab_layouts.h"
@@ -16,6 +17,8 @@
 
 #include <QDateTime>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,10 +134,62 @@ QByteArray ReadStoredLayout(db::Connection& Company, const QString& TemplateName
     }
 }
 
+namespace {
+
+// The money format every factory layout gave its totals and sums before
+// they printed money in the currency the screens show. The layouts stored
+// in a company file made then still hold it.
+constexpr const char* kFormerFactoryMoney = "$#,0.00;($#,0.00)";
+
+// Money of a stored layout that still has the format the factory gave it
+// then takes the currency format the factory gives it now, so that an
+// older company file prints its currency too. A format the user chose in
+// the designer (any other), and one on a component the factory layout does
+// not give the currency format, stays as it is.
+void AdoptCurrencyFormat(report::Layout& Stored, const report::Layout& BuiltIn) {
+    const QString former = QString::fromLatin1(kFormerFactoryMoney);
+    const QString currency = QString::fromLatin1(display::kCurrencyFormatName);
+    report::forEachComponent(Stored.body, [&](const report::Section&, const report::Band&,
+                                              report::Component& component) {
+        const report::Component* factory = BuiltIn.component(component.name);
+        if (factory == nullptr || factory->kind() != component.kind()) {
+            return;
+        }
+        if (component.isText()) {
+            auto& text = static_cast<report::TextComponent&>(component);
+            if (text.displayFormat == former &&
+                static_cast<const report::TextComponent*>(factory)->displayFormat == currency) {
+                text.displayFormat = currency;
+            }
+        } else if (component.kind() == report::ComponentKind::CrossTab) {
+            const auto& own = static_cast<const report::CrossTabComponent*>(factory)->values;
+            for (report::CrossTabValue& value :
+                 static_cast<report::CrossTabComponent&>(component).values) {
+                const bool factoryMoney =
+                    std::any_of(own.begin(), own.end(), [&](const report::CrossTabValue& v) {
+                        return v.field.compare(value.field, Qt::CaseInsensitive) == 0 &&
+                               v.aggregate == value.aggregate && v.displayFormat == currency;
+                    });
+                if (factoryMoney && value.displayFormat == former) {
+                    value.displayFormat = currency;
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
 bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName,
                       report::Report& Report) {
     const QByteArray stored = ReadStoredLayout(Company, TemplateName);
-    return !stored.isEmpty() && Report.loadLayout(stored);
+    report::Layout layout;
+    if (stored.isEmpty() || !report::layoutFromJson(stored, &layout)) {
+        return false;
+    }
+    AdoptCurrencyFormat(layout, Report.layout());
+    Report.setLayout(std::move(layout));
+    return true;
 }
 
 bool LoadStoredLayout(const QString& TemplateName, report::Report& Report) {

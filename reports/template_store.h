@@ -67,7 +67,9 @@ QByteArray ReadStoredLayout(db::Connection& Company, const QString& TemplateName
 // Replaces the report's layout by the stored one of TemplateName. False,
 // with the report's layout untouched, when there is none or it cannot be
 // read: the report then prints the layout built into its form. Never
-// raises.
+// raises. The report holds its form's own layout when this is called: money
+// a stored layout formats as that layout's factory did before the factory
+// printed the screens' currency takes the currency format too.
 bool LoadStoredLayout(db::Connection& Company, const QString& TemplateName, report::Report& Report);
 
 // The open company file's connection (dm().InvDatabase); nullptr when no

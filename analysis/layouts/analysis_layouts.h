@@ -6,6 +6,7 @@
 // below are those the forms' hooks reach; a layout the user redesigned
 // keeps them or goes without what they drive.
 
+#include "platform/format/display_format.h"
 #include "platform/report/report_layout.h"
 
 namespace analysis_layout {
@@ -61,7 +62,8 @@ inline constexpr const char* kHighlightTexts[] = {"pplblItemID", "pplblUOM", "pp
 inline constexpr const char* kQtyFormat = "#,0.####;(#,0.####)";
 inline constexpr const char* kUnitCostFormat = "#,0.0000;(#,0.0000)";
 inline constexpr const char* kLineTotalFormat = "#,0.00;(#,0.00)";
-inline constexpr const char* kSummaryMoneyFormat = "$#,0.00;($#,0.00)";
+// The card's and the valuation's money, as the screens show it.
+inline constexpr const char* kSummaryMoneyFormat = display::kCurrencyFormatName;
 inline constexpr const char* kValuationQtyFormat = "#,0.############;(#,0.############)";
 
 report::Layout StockLedgerLayout();            // FIFO and LIFO: "Stock Ledger LIFO-FIFO"

@@ -232,14 +232,23 @@ QString Currency::toString() const {
         .arg(a % kScale, 4, 10, QLatin1Char('0'));
 }
 
-QString Currency::format(const QLocale& locale, int decimals) const {
-    decimals = std::clamp(decimals, 0, 4);
+std::int64_t Currency::shownUnits(int decimals) const {
     std::int64_t divisor = 1;
-    for (int i = decimals; i < 4; ++i) {
+    for (int i = std::clamp(decimals, 0, 4); i < 4; ++i) {
         divisor *= 10;
     }
-    const std::int64_t scaled =
-        roundHalfEven(static_cast<long double>(raw_) / static_cast<long double>(divisor));
+    // Whole units toward zero and what is left over, of the amount's sign.
+    const std::int64_t whole = raw_ / divisor;
+    const std::int64_t rest = raw_ % divisor;
+    if (2 * (rest < 0 ? -rest : rest) >= divisor) {
+        return raw_ < 0 ? whole - 1 : whole + 1;
+    }
+    return whole;
+}
+
+QString Currency::format(const QLocale& locale, int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    const std::int64_t scaled = shownUnits(decimals);
     const std::int64_t a = scaled < 0 ? -scaled : scaled;
     std::int64_t unit = 1;
     for (int i = 0; i < decimals; ++i) {

@@ -168,8 +168,14 @@ class Currency {
 
     // Plain text with a point and exactly four decimals: "-12.3400".
     QString toString() const;
-    // Text for display with the given number of decimals (rounded half to
-    // even), the locale's separators and group separators.
+    // The amount as shown with `decimals` places (0 to 4), in whole units of
+    // the last place: a half rounds away from zero, 15.105 shows as 15.11.
+    // Storing rounds a half to even, but showing stores nothing, and every
+    // text that shows money (grids, edits, print-outs) rounds through here,
+    // so that one amount never shows as two.
+    std::int64_t shownUnits(int decimals) const;
+    // Text for display with the given number of decimals (shownUnits), the
+    // locale's separators and group separators.
     QString format(const QLocale& locale, int decimals = 2) const;
 
   private:

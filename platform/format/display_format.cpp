@@ -3,7 +3,9 @@
 #include "platform/db/currency.h"
 #include "platform/db/date_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,8 @@ struct Number {
     bool negative = false;
     bool finite = true;
     Decimal magnitude;
+    // Money rounds to the places shown as money shows everywhere.
+    std::optional<db::Currency> money;
     bool isExactZero() const { return magnitude.digits.empty(); }
 };
 
@@ -118,7 +122,8 @@ bool toNumber(const QVariant& value, Number* out) {
     }
     const int type = value.typeId();
     if (type == qMetaTypeId<db::Currency>()) {
-        const qint64 raw = value.value<db::Currency>().shownRaw();
+        out->money = value.value<db::Currency>();
+        const qint64 raw = out->money->shownRaw();
         out->negative = raw < 0;
         const quint64 mag = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
         out->magnitude = fromUnsigned(mag, 4);
@@ -379,6 +384,10 @@ QString formatSection(const Section& s, const Number& n, const QLocale& locale, 
         }
         *rounded = r;
         return render(s, r, *exponent, locale);
+    }
+    if (n.money && s.decimals < 4) {
+        const qint64 units = n.money->shownUnits(s.decimals);
+        d = fromUnsigned(units < 0 ? quint64(0) - quint64(units) : quint64(units), s.decimals);
     }
     *rounded = roundTo(d, s.decimals);
     return render(s, *rounded, 0, locale);
@@ -688,10 +697,52 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
     return formatValue(value, format, options);
 }
 
-QString formatValue(const QVariant& value, const QString& format, const FormatOptions& options) {
+int currencyDecimals(const QLocale& locale) {
+    const QString sample = locale.toCurrencyString(0.0);
+    const QString point = locale.decimalPoint();
+    const qsizetype at = sample.indexOf(point);
+    if (at < 0) {
+        return 0;
+    }
+    const QString zero = locale.zeroDigit();
+    int decimals = 0;
+    for (qsizetype i = at + point.size(); sample.mid(i, zero.size()) == zero; i += zero.size()) {
+        ++decimals;
+    }
+    return decimals;
+}
+
+QString currencyFormat(const QLocale& locale) {
+    // The symbol is a literal, quoted where one of its characters would be
+    // read as a digit, grouping, point or section ("kr." would move the
+    // decimals). The format's "," and "." show as the locale's own
+    // characters; writing the locale's characters into the format instead
+    // would make a German "." the decimal point.
+    QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    const bool plain = std::none_of(symbol.begin(), symbol.end(), [](QChar c) {
+        return c == u'0' || c == u'#' || c == u'.' || c == u',' || c == u';' || c == u'E' ||
+               c == u'e' || c == u'\'' || c == u'"';
+    });
+    if (!plain) {
+        symbol = u'"' + symbol.remove(u'"') + u'"';
+    }
+    const QString amount = symbol + QStringLiteral(",0.") + QString(currencyDecimals(locale), u'0');
+    return amount + QStringLiteral(";(") + amount + u')';
+}
+
+QString resolvedFormat(const QString& format, const QLocale& locale) {
+    if (format.compare(QLatin1String(kCurrencyFormatName), Qt::CaseInsensitive) == 0) {
+        return currencyFormat(locale);
+    }
+    return format;
+}
+
+QString formatValue(const QVariant& value, const QString& givenFormat,
+                    const FormatOptions& options) {
     if (!value.isValid() || value.isNull()) {
         return QString();
     }
+    const QString format = resolvedFormat(givenFormat, options.locale);
     Number n;
     if (toNumber(value, &n)) {
         if (options.blankWhenZero && n.finite && n.isExactZero()) {
@@ -725,10 +776,11 @@ QString formatValue(const QVariant& value, const QString& format, const FormatOp
     }
 }
 
-QString spreadsheetFormat(const QString& displayFormat) {
-    if (displayFormat.isEmpty()) {
+QString spreadsheetFormat(const QString& givenFormat, const QLocale& locale) {
+    if (givenFormat.isEmpty()) {
         return QString();
     }
+    const QString displayFormat = resolvedFormat(givenFormat, locale);
     QString out;
     QChar quote;
     for (int i = 0; i < displayFormat.size(); ++i) {

@@ -20,7 +20,8 @@ namespace display {
 // minus. A value that rounds to zero prints with the zero section when
 // there is one, else with the positive section. Rounding is half away from
 // zero on the decimal value (doubles are read to 15 significant digits;
-// money exactly). The decimal point and the thousands separator are the
+// money exactly, by Currency::shownUnits, as every other text that shows
+// money rounds it). The decimal point and the thousands separator are the
 // locale's.
 //
 // Date and time formats use d dd ddd dddd ddddd (short date) dddddd (long
@@ -33,6 +34,23 @@ struct FormatOptions {
     QLocale locale = QLocale();
     bool blankWhenZero = false;
 };
+
+// The name of a display format that stands for the money format of the
+// locale a value is shown in (currencyFormat), whatever that locale is: a
+// layout that writes it prints money as the program's screens show it, in
+// the currency and with the separators of the regional settings.
+inline constexpr char kCurrencyFormatName[] = "Currency";
+
+// The number of decimals the locale gives its currency.
+int currencyDecimals(const QLocale& locale);
+// The locale's money format in this notation: its currency symbol, then
+// the amount grouped with the currency's decimals; negatives the same in
+// parentheses ("$,0.00;($,0.00)" in the United States). The grouping and
+// the point show as the locale's characters (German: 1.234,50 euros).
+QString currencyFormat(const QLocale& locale);
+// The format a display format stands for under `locale`: currencyFormat
+// for kCurrencyFormatName (letter case ignored), any other as it stands.
+QString resolvedFormat(const QString& format, const QLocale& locale);
 
 QString formatValue(const QVariant& value, const QString& format, const FormatOptions& options);
 QString formatValue(const QVariant& value, const QString& format = QString(),
@@ -50,7 +68,8 @@ bool isNumeric(const QVariant& value);
 double numericValue(const QVariant& value);
 
 // The closest spreadsheet number format code for a display format ("#,0.00"
-// becomes "#,##0.00"); empty for none.
-QString spreadsheetFormat(const QString& displayFormat);
+// becomes "#,##0.00"; the currency format as `locale` writes it); empty for
+// none.
+QString spreadsheetFormat(const QString& displayFormat, const QLocale& locale = QLocale());
 
 }  // namespace display

@@ -2,7 +2,9 @@
 
 #include "platform/grid/data_grid.h"
 
+#include <QAction>
 #include <QFontInfo>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -340,6 +342,13 @@ int GridPrintLink::preview(QWidget* parent, const QString& caption, QSettings* s
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { print(target); });
+    // Its Print takes the usual Ctrl+P: the dialog's tool bar is out of
+    // reach of Tab.
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (action->text() == QLatin1String("Print") && action->shortcut().isEmpty()) {
+            action->setShortcut(QKeySequence::Print);
+        }
+    }
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     if (keep && widget) {
         settings->beginGroup(group);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/format/display_format.h"
 #include "reports/engine/criteria_kinds.h"
 
 #include <QString>
@@ -52,9 +53,10 @@ struct TCrossTabMember {
     TCriteriaKind CriteriaKind() const;
 };
 
-// Sums of money print as dollars, negatives in parentheses: in the
-// cross-tab reports and in the pivot tables of the spreadsheet export.
-inline constexpr const char* kCrossTabMoneyFormat = "$#,0.00;($#,0.00)";
+// Sums of money print in the currency the screens show, negatives in
+// parentheses: in the cross-tab reports and in the pivot tables of the
+// spreadsheet export.
+inline constexpr const char* kCrossTabMoneyFormat = display::kCurrencyFormatName;
 
 // The fifteen members in order, Quotation (0) to Write-Off (14).
 std::span<const TCrossTabMember> CrossTabMembers();

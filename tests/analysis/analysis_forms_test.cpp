@@ -7,6 +7,8 @@
 #include "analysis/stock_valuation_form.h"
 #include "analysis/stock_valuation_report.h"
 #include "data/reg_settings.h"
+#include "data/utilities.h"
+#include "platform/format/display_format.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/document.h"
 #include "tests/analysis/engine/stock_history.h"
@@ -46,6 +48,12 @@ std::vector<Printed> PrintedTexts(const report::Document& doc) {
     }
     return texts;
 }
+// An amount as the screens show money, which the cards print too.
+QString M(const char* amount) {
+    return display::formatValue(QVariant::fromValue(money(amount)),
+                                DisplayFormats().CurrencyDisplayFormat);
+}
+
 QStringList Texts(const report::Document& doc) {
     QStringList all;
     for (const Printed& p : PrintedTexts(doc)) {
@@ -164,11 +172,11 @@ TEST_F(AnalysisForms, EachMethodShowsItsCardWithTheCriteria) {
     };
     for (const Case& c : {
              // FIFO: openings, then the oldest receipt; the 4 no layer serves at 3.00.
-             Case{0, 52, "Stock Ledger Card - FIFO Method", {"($63.00)", "($12.00)"}},
+             Case{0, 52, "Stock Ledger Card - FIFO Method", {M("-63"), M("-12")}},
              // LIFO: the newest receipt first; the rest at the opening's 1.00.
-             Case{1, 53, "Stock Ledger Card - LIFO Method", {"($55.00)", "($4.00)"}},
+             Case{1, 53, "Stock Ledger Card - LIFO Method", {M("-55"), M("-4")}},
              // The average: 51.00 for 21 after both receipts.
-             Case{2, 54, "Stock Ledger Card - Weighted Average Method", {"2.4286", "($60.72)"}},
+             Case{2, 54, "Stock Ledger Card - Weighted Average Method", {S("2.4286"), M("-60.72")}},
          }) {
         SCOPED_TRACE(c.heading);
         const report::Document doc = Card(c.method);
@@ -293,8 +301,8 @@ TEST_F(AnalysisForms, ALocationAndDateNarrowTheCardAndTheCaptionSaysSo) {
     const QStringList texts = Texts(doc);
     EXPECT_TRUE(texts.contains(S("Item ID : Item'1 and Loc ID : SHOP as at ") +
                                QLocale().toString(QDate(2024, 6, 30), QLocale::ShortFormat)));
-    EXPECT_TRUE(texts.contains(S("$10.00")));  // purchases and closing stock: 4 at 2.50
-    EXPECT_FALSE(texts.contains(S("$63.00")));
+    EXPECT_TRUE(texts.contains(M("10")));  // purchases and closing stock: 4 at 2.50
+    EXPECT_FALSE(texts.contains(M("63")));
 }
 
 TEST_F(AnalysisForms, TheValuationListsValuesStoresAndKeepsItsRun) {

@@ -233,10 +233,10 @@ TEST_F(PivotExport, LibreOfficeOpensTheWorkbooksAsPivotTables) {
     EXPECT_DOUBLE_EQ(figure.toDouble(), total) << last.join(u'|').toStdString();
 }
 
-// The sums of a pivot table show as money, as the cross-tab reports print
-// them (a net total of 22.2176 as $22.22), also where LibreOffice computes
-// the table afresh from the records; a table that counts gets no format of
-// money.
+// The sums of a pivot table show as money in the program's currency, as the
+// cross-tab reports print them (a net total of 22.2176 as $22.22 in the
+// United States), also where LibreOffice computes the table afresh from the
+// records; a table that counts gets no format of money.
 TEST_F(PivotExport, TheSumsShowAsMoney) {
     if (!testsupport::libreOfficeAvailable()) {
         GTEST_SKIP() << "LibreOffice is not installed";
@@ -264,10 +264,13 @@ TEST_F(PivotExport, TheSumsShowAsMoney) {
         return QString();
     };
     // C01: 22.2176 in January, 250.50 in February; C02: 1,234.50 and -20.00.
-    EXPECT_EQ(row("Invoice-Sheet1", "C01"), S("C01|$22.22|$250.50||$272.72"))
+    const QString c = QLocale().currencySymbol(QLocale::CurrencySymbol);
+    EXPECT_EQ(row("Invoice-Sheet1", "C01"),
+              S("C01|") + c + S("22.22|") + c + S("250.50||") + c + S("272.72"))
         << error.toStdString();
-    EXPECT_EQ(row("Invoice-Sheet1", "C02"), S("C02|$1,234.50||($20.00)|$1,214.50"));
-    EXPECT_TRUE(row("Invoice-Data", "1").endsWith(S("|$22.22")))
+    EXPECT_EQ(row("Invoice-Sheet1", "C02"),
+              S("C02|") + c + S("1,234.50||(") + c + S("20.00)|") + c + S("1,214.50"));
+    EXPECT_TRUE(row("Invoice-Data", "1").endsWith(S("|") + c + S("22.22")))
         << row("Invoice-Data", "1").toStdString();
     // The delivery orders' table counts: no number format of money or
     // decimals for its figures.

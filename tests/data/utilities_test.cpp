@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"kr.1.234,50", "(kr.1.234,50)", "kr.0,00", "1.234,50", "0,00"}}));
 
 TEST(CurrencyDecimals, CountsTheCurrencysDecimalsInAnyDigits) {
-    EXPECT_EQ(CurrencyDecimals(QLocale(QLocale::English, QLocale::UnitedStates)), 2);
-    EXPECT_EQ(CurrencyDecimals(QLocale(QLocale::Japanese, QLocale::Japan)), 0);
-    EXPECT_EQ(CurrencyDecimals(QLocale(QLocale::Arabic, QLocale::Kuwait)),
+    EXPECT_EQ(display::currencyDecimals(QLocale(QLocale::English, QLocale::UnitedStates)), 2);
+    EXPECT_EQ(display::currencyDecimals(QLocale(QLocale::Japanese, QLocale::Japan)), 0);
+    EXPECT_EQ(display::currencyDecimals(QLocale(QLocale::Arabic, QLocale::Kuwait)),
               3);  // Arabic-Indic zeros
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -202,6 +203,20 @@ TEST_F(CriteriaFrame, TheReportOptionsAreKeptAtOnceAndShownOnEveryEntry) {
     again.LoadSettings();
     EXPECT_TRUE(again.ReportBatch(TReportKind::Invoice));
     EXPECT_FALSE(again.ReportBatch(TReportKind::CO));
+}
+
+// The report is a key away: Alt+O, from where the module leaves the
+// keyboard, shows it as the button does.
+TEST_F(CriteriaFrame, AltOShowsTheReport) {
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->ShowModule(13);
+    frm->ShowModule(33);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(frm->GetActiveModule(), 59);
 }
 
 TEST_F(CriteriaFrame, LeavingEndsARightLentForTheKind) {

@@ -2,7 +2,8 @@
 
 #include "app/module_switcher.h"
 #include "data/reg_settings.h"
-#include "platform/report/report_export.h"
+#include "data/utilities.h"
+#include "platform/format/display_format.h"
 #include "platform/report/report_viewer.h"
 #include "reports/criteria_form.h"
 #include "reports/crosstab_layouts.h"
@@ -12,6 +13,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/platform/report/report_test_util.h"
 #include "tests/reports/crosstab_fixture.h"
+#include "tests/reports/printout_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -70,6 +71,12 @@ class CrossTab : public apptest::ShellTest {
 
     TfrmReport* host = nullptr;
 };
+
+// An amount as the screens show money.
+QString M(const char* amount) {
+    return display::formatValue(QVariant::fromValue(testsupport::money(amount)),
+                                DisplayFormats().CurrencyDisplayFormat);
+}
 
 // The rows of a page: the texts of each line, left to right.
 std::vector<QStringList> Rows(const report::Page& page) {
@@ -149,8 +156,8 @@ TEST_F(CrossTab, TheOpeningBalanceSpreadsByYear) {
     ASSERT_TRUE(doc);
     const std::vector<QStringList> rows = Rows(doc->pages.front());
     EXPECT_EQ(rows[2], (QStringList{S("Year"), S("2001"), S("2002"), S("Grand Total")}));
-    EXPECT_EQ(rows.back(), (QStringList{S("Grand Total"), S("$500.00"), S("1"), S("$70.00"), S("1"),
-                                        S("$570.00"), S("2")}));
+    EXPECT_EQ(rows.back(),
+              (QStringList{S("Grand Total"), M("500"), S("1"), M("70"), S("1"), M("570"), S("2")}));
 }
 
 // The sales orders' summary as a reader meets it: every caption row named
@@ -182,7 +189,7 @@ TEST_F(CrossTab, TheSalesOrderSummaryNamesItsRowsItsTotalsAndTheYearOfEachMonth)
             c01 = row.mid(2);
         }
     }
-    EXPECT_EQ(c01, (QStringList{S("$7.00"), S("1"), S("$10.00"), S("1"), S("$17.00"), S("2")}));
+    EXPECT_EQ(c01, (QStringList{M("7"), S("1"), M("10"), S("1"), M("17"), S("2")}));
 }
 
 TEST_F(CrossTab, TheTitleAndMascotPrintOnlyWithTheMascotPreference) {
@@ -208,14 +215,8 @@ TEST_F(CrossTab, TheInvoiceSummaryPrintsItsCellsAndTotals) {
     }
     const auto doc = Report(CrossTabMembers()[4]);
     ASSERT_TRUE(doc);
-    const QString pdf = dir.file(S("invoice.pdf"));
-    QString error;
-    ASSERT_TRUE(report::exportDocument(*doc, report::ExportFormat::Pdf, pdf, &error))
-        << error.toStdString();
-    QProcess p;
-    p.start(S("pdftotext"), {S("-layout"), pdf, S("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    const QStringList pages =
+        printtest::PdfText(*doc, dir.file(S("invoice.pdf"))).split(QChar('\f'));
     ASSERT_GE(pages.size(), 2);
     const auto line = [](const QString& page, const char* start) {
         for (const QString& l : page.split(QChar('\n'))) {
@@ -226,13 +227,16 @@ TEST_F(CrossTab, TheInvoiceSummaryPrintsItsCellsAndTotals) {
         return QString();
     };
     // Page 1: ANN's January and February, and her total; BOB starts.
-    EXPECT_EQ(line(pages[0], "North C01"), S("North C01 $100.00 1 $250.50 1 $350.50 2"));
-    EXPECT_EQ(line(pages[0], "North Total"), S("North Total $100.00 1 $250.50 1 $350.50 2"));
-    EXPECT_EQ(line(pages[0], "South C02"), S("South C02 0 0 0 $1,234.50"));
+    EXPECT_EQ(line(pages[0], "North C01"),
+              S("North C01 %1 1 %2 1 %3 2").arg(M("100"), M("250.50"), M("350.50")));
+    EXPECT_EQ(line(pages[0], "North Total"),
+              S("North Total %1 1 %2 1 %3 2").arg(M("100"), M("250.50"), M("350.50")));
+    EXPECT_EQ(line(pages[0], "South C02"), S("South C02 0 0 0 ") + M("1234.50"));
     // Page 2, across: BOB's March in parentheses, his total, the grand totals.
-    EXPECT_EQ(line(pages[1], "South Total"), S("South Total 1 ($20.00) 1 $1,214.50 2 $1,214.50 2"));
+    EXPECT_EQ(line(pages[1], "South Total"),
+              S("South Total 1 %1 1 %2 2 %2 2").arg(M("-20"), M("1214.50")));
     EXPECT_EQ(line(pages[1], "Grand Total 1"),
-              S("Grand Total 1 ($20.00) 1 $1,214.50 2 $1,565.00 4"));
+              S("Grand Total 1 %1 1 %2 2 %3 4").arg(M("-20"), M("1214.50"), M("1565")));
     EXPECT_TRUE(pages[0].contains(S("Cross-Tab Analysis - Invoice")));
 }
 

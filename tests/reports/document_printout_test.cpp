@@ -1,12 +1,12 @@
 #include "reports/document_printouts.h"
 
-#include "platform/report/report_export.h"
+#include "data/utilities.h"
+#include "platform/format/display_format.h"
 #include "stock/receive_form.h"
 #include "tests/reports/printout_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -14,6 +14,12 @@ namespace {
 using printtest::S;
 using reporttest::findText;
 using reporttest::textItems;
+
+// An amount as the screens show money.
+QString M(const char* amount) {
+    return display::formatValue(QVariant::fromValue(testsupport::money(amount)),
+                                DisplayFormats().CurrencyDisplayFormat);
+}
 
 // Two invoices: the first with a 10 % discount the user chose as a
 // percentage, taxes of 5 % and 2 %, a delivery address and both memos; the
@@ -103,14 +109,14 @@ TEST_F(DocumentPrintOut, EveryDocumentPrintsItsOwnTotalsShipToAndMemos) {
     EXPECT_TRUE(pages[0].contains(S("INV-1")));
     EXPECT_TRUE(pages[1].contains(S("INV-2")));
     // 10 % of 1,000.00, and 5 % + 2 % of the 900.00 left.
-    EXPECT_TRUE(pages[0].contains(S("($100.00)")));
-    EXPECT_TRUE(pages[0].contains(S("$63.00")));
-    EXPECT_TRUE(pages[0].contains(S("$963.00")));
+    EXPECT_TRUE(pages[0].contains(M("-100")));
+    EXPECT_TRUE(pages[0].contains(M("63")));
+    EXPECT_TRUE(pages[0].contains(M("963")));
     // The typed amount prints as typed, not as the rounded percentage
     // would make it (333,333.00).
-    EXPECT_TRUE(pages[1].contains(S("($333,333.33)")));
-    EXPECT_FALSE(pages[1].contains(S("($333,333.00)")));
-    EXPECT_TRUE(pages[1].contains(S("$666,666.67")));
+    EXPECT_TRUE(pages[1].contains(M("-333333.33")));
+    EXPECT_FALSE(pages[1].contains(M("-333333")));
+    EXPECT_TRUE(pages[1].contains(M("666666.67")));
     // Ship-to box only where the document asks for it.
     EXPECT_TRUE(pages[0].contains(S("Ship To :")));
     EXPECT_TRUE(pages[0].contains(S("1 Dock Road")));
@@ -236,16 +242,6 @@ INSERT INTO OpeningBalanceDetail (DocNo, Num, ItemID, ItemDesc, Qty, UOM) VALUES
 
 namespace {
 
-QString PdfText(const report::Document& doc, const QString& file) {
-    QString error;
-    EXPECT_TRUE(report::exportDocument(doc, report::ExportFormat::Pdf, file, &error))
-        << error.toStdString();
-    QProcess p;
-    p.start(S("pdftotext"), {S("-layout"), file, S("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A receipt printed from its document form and the same receipt chosen in
 // its criteria read the same, page for page.
 TEST_F(DocumentPrintOut, QuickReportPrintsWhatTheCriteriaPrint) {
@@ -271,15 +267,15 @@ INSERT INTO ReceiveDetail (DocNo, Num, ItemID, ItemDesc, Qty, UOM, UCost, ExtCos
     form->miLastClick();
     ASSERT_TRUE(frm->Switcher().QuickReport());
     ASSERT_EQ(frm->GetActiveModule(), 68);
-    const QString quick = PdfText(*Shown(), dir.file(S("quick.pdf")));
+    const QString quick = printtest::PdfText(*Shown(), dir.file(S("quick.pdf")));
     const auto chosen = Criteria(42, S("[Receive].[DocNo] = 2"));
     ASSERT_TRUE(chosen);
-    const QString criteria = PdfText(*chosen, dir.file(S("criteria.pdf")));
+    const QString criteria = printtest::PdfText(*chosen, dir.file(S("criteria.pdf")));
     EXPECT_EQ(quick, criteria);
     EXPECT_TRUE(quick.contains(S("GRN/2")));
     EXPECT_TRUE(quick.contains(S("Washer")));
     EXPECT_FALSE(quick.contains(S("Bolt")));
-    EXPECT_TRUE(quick.contains(S("($8.00)")));
+    EXPECT_TRUE(quick.contains(M("-8")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/reg_settings.h"
 #include "data/tdm.h"
 #include "platform/report/document.h"
+#include "platform/report/report_export.h"
 #include "platform/report/report_viewer.h"
 #include "reports/criteria_form.h"
 #include "reports/printout_forms.h"
@@ -14,6 +15,7 @@
 #include "tests/platform/report/report_test_util.h"
 
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStringList>
 
 namespace printtest {
@@ -73,6 +75,18 @@ inline std::vector<QStringList> PageTexts(const report::Document& doc) {
         pages.push_back(reporttest::texts(page));
     }
     return pages;
+}
+
+// The text of the pages as another program reads it from their PDF,
+// written to `file` (pdftotext, with the page's layout kept).
+inline QString PdfText(const report::Document& doc, const QString& file) {
+    QString error;
+    EXPECT_TRUE(report::exportDocument(doc, report::ExportFormat::Pdf, file, &error))
+        << error.toStdString();
+    QProcess p;
+    p.start(S("pdftotext"), {S("-layout"), file, S("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace printtest

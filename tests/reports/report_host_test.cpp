@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLayout>
@@ -29,6 +30,7 @@ using os::MessageKind;
 using os::ShownMessage;
 using reportstest::InvoiceLayout;
 using reportstest::TfrmSampleView;
+using reportstest::WhileShown;
 using Zoom = report::ReportViewer::Zoom;
 using ZoomMode = report::ReportViewer::ZoomMode;
 
@@ -286,7 +288,7 @@ TEST_F(Host, TheChosenFormatOutlivesARestart) {
     host->miTXT1->trigger();
     EXPECT_TRUE(host->miTXT1->isChecked());
     EXPECT_FALSE(host->miPDF->isChecked());
-    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Text File (TXT)"));
+    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&As Text File (TXT)"));
     EXPECT_EQ(host->GetAttachmentDeviceType(), QStringLiteral("TextFile"));
     EXPECT_EQ(host->GetAttachmentExtension(), QStringLiteral(".txt"));
     EXPECT_EQ(RegSettings().AttachmentFormat, 6);
@@ -298,7 +300,7 @@ TEST_F(Host, TheChosenFormatOutlivesARestart) {
     RegSettings().LoadSettings();
     Start();
     EXPECT_TRUE(host->miTXT1->isChecked());
-    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Text File (TXT)"));
+    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&As Text File (TXT)"));
     EXPECT_EQ(host->GetAttachmentDeviceType(), QStringLiteral("TextFile"));
 }
 
@@ -334,7 +336,7 @@ TEST_P(StoredFormats, ChooseTheirItemOrNothingAtAll) {
     if (!*GetParam().deviceType) {
         EXPECT_FALSE(host->GetAttachmentFormat().has_value());
         // The button shows its first item, but that is no choice.
-        EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("Adobe Acrobat (PDF)"));
+        EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&As Adobe Acrobat (PDF)"));
     }
 }
 
@@ -482,6 +484,67 @@ TEST_F(Mail, WithoutXdgEmailNothingIsExported) {
     EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral(
                                  "No MAPI-compliant mail client is available on your system.")});
     EXPECT_TRUE(QDir(AppPaths().MailFolder).entryList(QDir::Files).isEmpty());
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// Print, Email and the attachment format are at the keyboard: Ctrl+P and
+// Alt+I print, Alt+E mails, Alt+A opens the format menu, whose own letters
+// choose; and Tab reaches every command of the tool bar.
+TEST_F(Mail, PrintMailAndTheFormatAnswerTheKeyboard) {
+    // The large screen the tool bar is made for: every command shown.
+    display.resize(1280, 1024);
+    display.show();
+    // Where the host leaves the keyboard when the report is shown (and
+    // where a closed dialog gives it back).
+    const auto keyboard = [this]() -> QWidget* {
+        display.activateWindow();
+        QApplication::setActiveWindow(&display);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &display; }));
+        host->ActivateModule();
+        EXPECT_EQ(QApplication::focusWidget(), host->edKeyboard);
+        return host->edKeyboard;
+    };
+    os::ScriptedMessages boxes;
+
+    for (const auto& [key, modifier] :
+         {std::pair{Qt::Key_P, Qt::ControlModifier}, std::pair{Qt::Key_I, Qt::AltModifier}}) {
+        SCOPED_TRACE(QKeySequence(modifier | key).toString().toStdString());
+        QWidget* owner = nullptr;
+        const QString shown = WhileShown(
+            [&] {
+                QTest::keyClick(keyboard(), key, modifier);
+                // A letter presses its button a moment later, as it is seen down.
+                QTest::qWait(400);
+            },
+            [&](QWidget* dialog) {
+                EXPECT_TRUE(dialog->inherits("QPrintDialog"));
+                owner = dialog->parentWidget();
+            });
+        EXPECT_FALSE(shown.isEmpty()) << "no print dialog";
+        EXPECT_EQ(owner, &display);
+    }
+
+    const QString menu =
+        WhileShown([&] { QTest::keyClick(keyboard(), Qt::Key_A, Qt::AltModifier); },
+                   [&](QWidget* popup) {
+                       EXPECT_EQ(popup, host->pmenuReportOpt);
+                       QTest::keyClick(popup, Qt::Key_R);  // "&Rich Text File (RTF)"
+                   });
+    EXPECT_EQ(menu, QStringLiteral("QMenu"));
+    EXPECT_EQ(host->GetAttachmentExtension(), QStringLiteral(".rtf"));
+    EXPECT_EQ(host->tbReportOption->text(), QStringLiteral("&As Rich Text File (RTF)"));
+
+    QTest::keyClick(keyboard(), Qt::Key_E, Qt::AltModifier);
+    QTest::qWait(400);
+    EXPECT_EQ(Recorded().value(4), MailFile(QStringLiteral("Invoice.rtf")));
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+
+    EXPECT_EQ(
+        reportstest::UnreachedByTab(
+            keyboard(),
+            {host->btnPrint, host->tbMail, host->tbReportOption, host->cbZoom, host->tbClose}, 20),
+        QStringList());
 }
 
 TEST_F(Mail, TheDefaultMailProgramIsTheMailtoHandler) {

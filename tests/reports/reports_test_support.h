@@ -17,9 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace reportstest {
@@ -120,5 +127,51 @@ class ProgramFixture : public ::testing::Test {
     testsupport::TempDir dir;
     AppContext context;
 };
+
+// Runs `act`; the first dialog or menu that comes up meanwhile is handed to
+// `meet`, and closed when `meet` left it open. Returns its class name;
+// empty when none came up.
+inline QString WhileShown(const std::function<void()>& act,
+                          const std::function<void(QWidget*)>& meet) {
+    QString shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activePopupWidget();
+        if (w == nullptr) {
+            w = QApplication::activeModalWidget();
+        }
+        if (w == nullptr || !shown.isEmpty()) {
+            return;
+        }
+        shown = QString::fromLatin1(w->metaObject()->className());
+        meet(w);
+        if (w->isVisible()) {
+            w->close();
+        }
+    });
+    watch.start();
+    act();
+    watch.stop();
+    return shown;
+}
+
+// The names of those of `commands` that Tab, pressed `presses` times from
+// `from` as the focus moves on, never reaches.
+inline QStringList UnreachedByTab(QWidget* from, const QList<QWidget*>& commands, int presses) {
+    QSet<QWidget*> reached;
+    for (QWidget* at = from; presses-- > 0 && at != nullptr;) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        reached.insert(at);
+    }
+    QStringList missed;
+    for (QWidget* command : commands) {
+        if (!reached.contains(command)) {
+            missed << command->objectName();
+        }
+    }
+    return missed;
+}
 
 }  // namespace reportstest

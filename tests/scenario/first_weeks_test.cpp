@@ -21,6 +21,7 @@
 #include "app/user_management_form.h"
 #include "app/welcome_form.h"
 #include "data/reg_settings.h"
+#include "data/utilities.h"
 #include "master/address_form.h"
 #include "master/address_info_form.h"
 #include "master/contact_form.h"
@@ -32,6 +33,7 @@
 #include "master/unit_form.h"
 #include "module_forms.h"
 #include "platform/db/dataset.h"
+#include "platform/format/display_format.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/report_export.h"
 #include "platform/report/report_viewer.h"
@@ -88,6 +90,12 @@ using apptest::S;
 using os::MessageResult;
 using testsupport::money;
 using testsupport::number;
+
+// An amount as the screens show money, as the print-outs' totals print it.
+QString Shown(const char* amount) {
+    return display::formatValue(QVariant::fromValue(money(amount)),
+                                DisplayFormats().CurrencyDisplayFormat);
+}
 
 struct ItemRow {
     const char* id;
@@ -697,9 +705,10 @@ class FirstWeeksTest : public apptest::ShellTest {
         const auto printed = shownReport();
         ASSERT_TRUE(printed);
         const QString text = pdfText(*printed, "invoice.pdf");
-        for (const char* expected :
-             {"C2", "Builders Yard", "HINGE", "Door hinge", "$10.00", "$10.70"}) {
-            EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
+        for (const QString& expected : {S("C2"), S("Builders Yard"), S("HINGE"), S("Door hinge"),
+                                        Shown("10"), Shown("10.70")}) {
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.toStdString();
         }
         frm->ShowModule(13);
     }
@@ -823,8 +832,10 @@ class FirstWeeksTest : public apptest::ShellTest {
         const auto receipt = shownReport();
         ASSERT_TRUE(receipt);
         const QString text = pdfText(*receipt, "receipt.pdf");
-        for (const char* expected : {"V1", "BOLT", "Hex bolt", "BOX", "$24.00", "$25.68"}) {
-            EXPECT_TRUE(text.contains(S(expected))) << expected << "\n" << text.toStdString();
+        for (const QString& expected :
+             {S("V1"), S("BOLT"), S("Hex bolt"), S("BOX"), Shown("24"), Shown("25.68")}) {
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.toStdString();
         }
 
         frm->ShowModule(32);

@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A value that is no amount is never read as 0: it is refused as one
 // beyond the range is.
 TEST(Currency, FromDoubleOfNonFiniteRaises) {
-    for (const double v : {std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()}) {
+    for (const double v :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(v);
         EXPECT_THROW(Currency::fromDouble(v), db::CurrencyRangeError);
         EXPECT_THROW(Currency::fromLongDouble(v), db::CurrencyRangeError);
@@ -226,7 +226,9 @@ TEST(Currency, ParseRefusesAnythingElseAndLeavesTheTargetAlone) {
     }
 }
 
-TEST(Currency, FormatRoundsHalfToEvenWithTheLocalesSeparators) {
+// Shown money rounds a half away from zero, as the display formats do (and
+// as a reader rounds by hand): one amount never shows as two.
+TEST(Currency, FormatRoundsAHalfAwayFromZeroWithTheLocalesSeparators) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
     struct Case {
@@ -239,14 +241,15 @@ TEST(Currency, FormatRoundsHalfToEvenWithTheLocalesSeparators) {
         {english, 12345678900LL, 2, "1,234,567.89"},
         {german, 12345678900LL, 2, "1.234.567,89"},
         {QLocale::c(), 12345678900LL, 2, "1234567.89"},
-        {english, 1250, 2, "0.12"},  // 0.125 -> even
-        {english, 1350, 2, "0.14"},  // 0.135 -> even
-        {english, -1250, 2, "-0.12"},
+        {english, 1250, 2, "0.13"},  // 0.125 -> up
+        {english, 1350, 2, "0.14"},  // 0.135 -> up
+        {english, -1250, 2, "-0.13"},
+        {english, 1249, 2, "0.12"},
         {english, 1251, 2, "0.13"},
         {english, -49, 2, "0.00"},  // rounds to zero: no minus sign
         {english, 15000, 0, "2"},
-        {english, 25000, 0, "2"},
-        {english, -25000, 0, "-2"},
+        {english, 25000, 0, "3"},
+        {english, -25000, 0, "-3"},
         {english, 12345, 4, "1.2345"},
         {english, 12345, 9, "1.2345"},  // at most four decimals exist
         {english, 99995, 2, "10.00"},   // carries into the whole part

@@ -1,6 +1,7 @@
 #include "platform/format/display_format.h"
 
 #include "platform/db/currency.h"
+#include "platform/db/dataset_model.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,79 @@ TEST(ReportFormat, GridColumnFormats) {
     EXPECT_EQ(formatValue(-1234.5, QStringLiteral(",0.00;(,0.00)"),
                           QLocale(QLocale::German, QLocale::Germany)),
               QStringLiteral("(1.234,50)"));
+}
+
+// One stored amount shows as one text wherever it shows: the grids' columns
+// and the print-outs (the formatter), a grid's money field without a format
+// of its own and its totals (Currency::format) round a half cent alike,
+// away from zero.
+TEST(ReportFormat, MoneyRoundsAlikeInEveryDisplay) {
+    const struct {
+        qint64 raw;  // ten-thousandths
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {151050, 2, "15.11"},   {151150, 2, "15.12"},
+        {-151050, 2, "-15.11"}, {50, 2, "0.01"},
+        {-50, 2, "-0.01"},      {49, 2, "0.00"},
+        {125000, 0, "13"},      {115000, 0, "12"},
+        {151049, 2, "15.10"},   {151051, 3, "15.105"},
+        {151055, 3, "15.106"},  {1234567890, 2, "123,456.79"},
+        {151050, 4, "15.1050"}, {INT64_MAX, 2, "922,337,203,685,477.58"},
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    db::FieldInfo field;
+    field.currency = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const db::Currency amount = db::Currency::fromRaw(c.raw);
+        const QString shown = QString::fromLatin1(c.shown);
+        const QString format = c.decimals == 0 ? QStringLiteral(",0")
+                                               : QStringLiteral(",0.") + QString(c.decimals, u'0');
+        EXPECT_EQ(amount.format(english, c.decimals), shown);
+        EXPECT_EQ(formatValue(QVariant::fromValue(amount), format, english), shown);
+        if (c.decimals == 2) {
+            const QString sign = c.raw < 0 ? QStringLiteral("-") : QString();
+            EXPECT_EQ(db::DataSetModel::displayText(QVariant::fromValue(amount), field, english),
+                      sign + u'$' + QString(shown).remove(u'-'));
+        }
+    }
+}
+
+// The currency format by its name prints money as the locale's money format
+// does: its symbol and separators, its decimals, negatives in parentheses;
+// in a spreadsheet too. A format written out stays as it is.
+TEST(ReportFormat, TheCurrencyFormatIsTheLocalesMoney) {
+    const db::Currency amount = db::Currency::fromRaw(-12345000);
+    const struct {
+        QLocale locale;
+        const char* shown;
+        const char* sheet;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "($1,234.50)", "$#,##0.00;($#,##0.00)"},
+        {QLocale(QLocale::German, QLocale::Germany), "(\u20ac1.234,50)",
+         "\\\u20ac#,##0.00;(\\\u20ac#,##0.00)"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "(\u00a31,234.50)",
+         "\\\u00a3#,##0.00;(\\\u00a3#,##0.00)"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "(\uffe51,235)",
+         "\\\uffe5#,##0.;(\\\uffe5#,##0.)"},
+        {QLocale::c(), "(1,234.50)", "#,##0.00;(#,##0.00)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(display::resolvedFormat(QStringLiteral("currency"), c.locale),
+                  display::currencyFormat(c.locale));
+        EXPECT_EQ(formatValue(QVariant::fromValue(amount),
+                              QString::fromLatin1(display::kCurrencyFormatName), c.locale),
+                  QString::fromUtf8(c.shown));
+        EXPECT_EQ(
+            display::spreadsheetFormat(QString::fromLatin1(display::kCurrencyFormatName), c.locale),
+            QString::fromUtf8(c.sheet));
+    }
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(formatValue(QVariant::fromValue(amount), QStringLiteral("$#,0.00;($#,0.00)"), german),
+              QStringLiteral("($1.234,50)"));
+    EXPECT_EQ(display::resolvedFormat(QStringLiteral("#,0.00"), german), QStringLiteral("#,0.00"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -179,6 +180,29 @@ TEST_F(GridPrint, PreviewKeepsItsSettings) {
     EXPECT_EQ(view, QPrintPreviewWidget::FacingPagesView);
     EXPECT_NEAR(zoom, 1.5, 0.01);
     EXPECT_EQ(orientation, QPageLayout::Landscape);
+}
+
+// Ctrl+P in the preview prints, as it does everywhere: the dialog of the
+// printer (or of the PDF file, where there is no printer) comes up over it.
+TEST_F(GridPrint, CtrlPInThePreviewPrints) {
+    QString printing;
+    QTimer::singleShot(0, [&printing] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        QApplication::setActiveWindow(preview);
+        // Runs in the print's own dialog, or at once when none came up.
+        QTimer::singleShot(0, [&printing, preview] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (shown != nullptr && shown != preview) {
+                printing = QString::fromLatin1(shown->metaObject()->className());
+                shown->close();
+            }
+            preview->reject();
+        });
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+    });
+    link.preview(nullptr, "Preview", nullptr, QString());
+    EXPECT_TRUE(printing == "QPrintDialog" || printing == "QFileDialog") << printing.toStdString();
 }
 
 }  // namespace
