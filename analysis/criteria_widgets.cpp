@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/grid_types.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,8 @@ void EnableDatePicker(QCheckBox* box, QDateEdit* picker) {
 }
 
 QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& caption,
-                           const QString& hint, const QString& longHint, TFormIcon icon) {
+                           const QString& hint, const QString& longHint, TFormIcon icon,
+                           const QKeySequence& key) {
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(22, 22));
     auto* b = new QToolButton(bar);
@@ -65,12 +67,14 @@ QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& capti
     b->setIcon(FormIcon(icon));
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    widgets::giveKey(b, key);
     bar->addWidget(b);
     return b;
 }
 
 QToolButton* AddReportButton(QToolBar* bar) {
-    return AddToolButton(bar, "tbReport", QStringLiteral("Report"), QStringLiteral("Report"),
+    // R and P are the main menu's letters, O the valuation's Options.
+    return AddToolButton(bar, "tbReport", QStringLiteral("R&eport"), QStringLiteral("Report"),
                          QStringLiteral("Click here to generate current report"),
                          TFormIcon::Report);
 }

@@ -6,6 +6,7 @@
 
 #include "app/icon_table.h"
 
+#include <QKeySequence>
 #include <QString>
 
 class QCheckBox;
@@ -38,9 +39,11 @@ TMethodAndDate MakeMethodAndDate(QWidget* parent);
 // The picker follows its box; ticking it puts the cursor in the picker.
 void EnableDatePicker(QCheckBox* box, QDateEdit* picker);
 
-// A toolbar button with the program's icon, its hint and its status text.
+// A toolbar button with the program's icon, its hint and its status text,
+// and `key` (one of widgets::CommandKeys) where its caption has no letter.
 QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& caption,
-                           const QString& hint, const QString& longHint, TFormIcon icon);
+                           const QString& hint, const QString& longHint, TFormIcon icon,
+                           const QKeySequence& key = {});
 // tbReport: "Report|Click here to generate current report".
 QToolButton* AddReportButton(QToolBar* bar);
 

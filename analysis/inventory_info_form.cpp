@@ -102,8 +102,8 @@ TfrmInventoryInfo::TfrmInventoryInfo(TModuleSwitcher& switcher) : switcher_(swit
                            TFormIcon::Save);
     tbExpandAll = AddToolButton(tbarModule, "tbExpandAll", S("E&xpand All"), S("Expand All"),
                                 S("Open every group"), TFormIcon::MoveDown);
-    tbCollapseAll = AddToolButton(tbarModule, "tbCollapseAll", S("Collapse All"), S("Collapse All"),
-                                  S("Close every group"), TFormIcon::MoveUp);
+    tbCollapseAll = AddToolButton(tbarModule, "tbCollapseAll", S("C&ollapse All"),
+                                  S("Collapse All"), S("Close every group"), TFormIcon::MoveUp);
     connect(tbSave, &QToolButton::clicked, this, &TfrmInventoryInfo::tbSaveClick);
     connect(tbExpandAll, &QToolButton::clicked, this, &TfrmInventoryInfo::tbExpandAllClick);
     connect(tbCollapseAll, &QToolButton::clicked, this, &TfrmInventoryInfo::tbCollapseAllClick);

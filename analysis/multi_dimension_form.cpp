@@ -22,6 +22,7 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/fill_panel.h"
 #include "platform/widgets/input_values.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/query_progress.h"
 
@@ -180,9 +181,11 @@ TfrmInterfaceMultiDimension::TfrmInterfaceMultiDimension(TModuleSwitcher& switch
 
     tbarQuery = new QToolBar(this);
     tbarQuery->setObjectName(S("tbarQuery"));
+    // The pages' own buttons show "&Query"; on the results, where none is,
+    // F5 queries again.
     tbQuery = AddToolButton(tbarQuery, "tbQuery", S("Query"), S("Query"),
                             S("List the sample records with selected search conditions"),
-                            TFormIcon::List);
+                            TFormIcon::List, widgets::CommandKeys::Refresh);
     tbarQuery->addSeparator();
     tbReport = AddReportButton(tbarQuery);
 

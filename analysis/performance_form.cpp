@@ -64,7 +64,7 @@ TfrmInterfacePerformance::TfrmInterfacePerformance(TModuleSwitcher& switcher, TR
     tbarFind = new QToolBar(pnlInterface);
     tbarFind->setObjectName(S("tbarFind"));
     tbarFind->setMovable(false);
-    tbQuery = AddToolButton(tbarFind, "tbQuery", S("Query"), S("Query"),
+    tbQuery = AddToolButton(tbarFind, "tbQuery", S("&Query"), S("Query"),
                             S("List the sample records with selected search conditions"),
                             TFormIcon::List);
 

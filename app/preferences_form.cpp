@@ -13,6 +13,7 @@
 #include "data/users.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -90,9 +91,11 @@ TfrmPreferences::TfrmPreferences(TModuleSwitcher& switcher) : switcher_(switcher
     tbSave->setObjectName(QStringLiteral("tbSave"));
     tbSave->setToolTip(QStringLiteral("Save"));
     tbSave->setStatusTip(QStringLiteral("Save all changes made"));
-    // Alt+S as the button shows it, and the desktop's Save keys (Ctrl+S),
-    // while the keyboard is anywhere in the preferences.
-    tbSave->setShortcuts({QKeySequence(QStringLiteral("Alt+S")), QKeySequence::Save});
+    // Alt+S as the button shows it, and the desktop's Save keys (Ctrl+S,
+    // named in the hint), while the keyboard is anywhere in the
+    // preferences.
+    tbSave->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
+    widgets::giveKey(tbSave, QKeySequence(QKeySequence::Save));
     tbSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     pnlPreferences->addAction(tbSave);
     connect(tbSave, &QAction::triggered, this, &TfrmPreferences::tbSaveClick);

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,6 +128,11 @@ TfrmUserManagement::TfrmUserManagement(TModuleSwitcher& switcher) : switcher_(sw
     tbSave->setObjectName(QStringLiteral("tbSave"));
     tbSave->setToolTip(QStringLiteral("Save"));
     tbSave->setStatusTip(QStringLiteral("Save all changes made"));
+    // Alt+S as the button shows it, while the keyboard is anywhere on the
+    // pages: the toolbar's button takes no Tab stop.
+    tbSave->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
+    tbSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    pnlUserManagement->addAction(tbSave);
     tbSave->setEnabled(false);
     connect(tbSave, &QAction::triggered, this, &TfrmUserManagement::tbSaveClick);
 

@@ -87,16 +87,18 @@ QToolBar* NewFrameToolBar(QWidget* parent, const char* name) {
 }
 
 QAction* AddFrameButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
-                        const QString& hint, const QIcon& icon) {
+                        const QString& hint, const QIcon& icon, const QKeySequence& key) {
     auto* action = new QAction(icon, caption, bar);
     action->setObjectName(S(name));
     SetHint(action, hint);
     bar->addAction(action);
-    // The toolbar's mnemonic keys act while the focus is on its page only,
-    // so that both pages can offer "&New".
-    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-    if (amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&')) {
-        action->setShortcut(QKeySequence(S("Alt+") + caption.at(amp + 1).toUpper()));
+    // The toolbar's keys act while the focus is on its page only, so that
+    // both pages can offer "&New".
+    if (const QKeySequence letter = QKeySequence::mnemonic(caption); !letter.isEmpty()) {
+        action->setShortcut(letter);
+    }
+    widgets::giveKey(action, key);
+    if (!action->shortcuts().isEmpty()) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         page->addAction(action);
     }
@@ -207,9 +209,9 @@ TMaintenanceForm::~TMaintenanceForm() {
 }
 
 QAction* TMaintenanceForm::addButton(QToolBar* bar, QWidget* page, const char* name,
-                                     const QString& caption, const QString& hint,
-                                     const QIcon& icon) {
-    return AddFrameButton(bar, page, name, caption, hint, icon);
+                                     const QString& caption, const QString& hint, const QIcon& icon,
+                                     const QKeySequence& key) {
+    return AddFrameButton(bar, page, name, caption, hint, icon, key);
 }
 
 void TMaintenanceForm::buildDisplayPage() {
@@ -219,11 +221,13 @@ void TMaintenanceForm::buildDisplayPage() {
     tbEdit = addButton(tbarDisplay, pgDisplay, "tbEdit", S("Detai&ls"),
                        S("Details|View record details"), FormIcon(TFormIcon::Edit));
     tbDelete = addButton(tbarDisplay, pgDisplay, "tbDelete", S("Delete"),
-                         S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp = addButton(tbarDisplay, pgDisplay, "tbUp", S("Previous"),
-                     S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+                         S("Delete|Delete current record"), FormIcon(TFormIcon::Delete),
+                         widgets::CommandKeys::Delete);
+    tbUp =
+        addButton(tbarDisplay, pgDisplay, "tbUp", S("Previous"), S("Previous|Goto previous record"),
+                  FormIcon(TFormIcon::Prior), widgets::CommandKeys::Previous);
     tbDown = addButton(tbarDisplay, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
-                       FormIcon(TFormIcon::Next));
+                       FormIcon(TFormIcon::Next), widgets::CommandKeys::Next);
 
     dxdbgList = newGrid(pgDisplay, spec_.GridName);
     auto* column = new QVBoxLayout(pgDisplay);
@@ -309,16 +313,20 @@ void TMaintenanceForm::buildDetailsPage() {
                             S("Save|Save current record"), FormIcon(TFormIcon::Save));
     tbSaveNew = addButton(tbarDetails, pgDetails, "tbSaveNew", S("Save && New"),
                           S("Save & New|Save current record and create a new record"),
-                          FormIcon(TFormIcon::SaveNew));
+                          FormIcon(TFormIcon::SaveNew), widgets::CommandKeys::SaveNew);
     tbDetailsDelete = addButton(tbarDetails, pgDetails, "tbDetailsDelete", S("Delete"),
-                                S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+                                S("Delete|Delete current record"), FormIcon(TFormIcon::Delete),
+                                widgets::CommandKeys::Delete);
     tbDetailsUp = addButton(tbarDetails, pgDetails, "tbDetailsUp", S("Previous"),
-                            S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
-    tbDetailsDown = addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"),
-                              S("Next|Goto next record"), FormIcon(TFormIcon::Next));
-    // Alt+L goes back to the list, as "Detai&ls" came from it.
+                            S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior),
+                            widgets::CommandKeys::Previous);
+    tbDetailsDown =
+        addButton(tbarDetails, pgDetails, "tbDetailsDown", S("Next"), S("Next|Goto next record"),
+                  FormIcon(TFormIcon::Next), widgets::CommandKeys::Next);
+    // Alt+L goes back to the list, as "Detai&ls" came from it; Ctrl+L too,
+    // as in the documents, whose fields keep L.
     tbCloseFile = addButton(tbarDetails, pgDetails, "tbCloseFile", S("&List"), spec_.ListHint,
-                            FormIcon(TFormIcon::List));
+                            FormIcon(TFormIcon::List), widgets::CommandKeys::List);
     AttachNavigationMenus(tbarDetails, tbDetailsUp, tbDetailsDown, navigation_);
 
     pnlHeader = new widgets::FillPanel(pgDetails);

@@ -17,6 +17,7 @@
 #include "master/rules/maintenance_frame.h"
 #include "platform/widgets/input_values.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <QVariantList>
 
@@ -56,9 +57,11 @@ class FillPanel;
 // font ...
 QToolBar* NewFrameToolBar(QWidget* parent, const char* name);
 // ... their buttons, whose letter acts only while the focus is on `page`
-// (both pages offer "&New") ...
+// (both pages offer "&New"), as does `key` (one of widgets::CommandKeys),
+// which the tooltip names, since no letter on the button shows it ...
 QAction* AddFrameButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
-                        const QString& hint, const QIcon& icon);
+                        const QString& hint, const QIcon& icon, const QKeySequence& key = {});
+
 // ... their two pages "Display" and "Details" in nbMain, on the content
 // panel the switcher docks, which the form's own layout holds ...
 struct TFramePages {
@@ -251,7 +254,7 @@ class TMaintenanceForm : public TzqvForm {
     bool searchHasRows() const;
     void moveTo(void (db::DataSet::*move)());
     QAction* addButton(QToolBar* bar, QWidget* page, const char* name, const QString& caption,
-                       const QString& hint, const QIcon& icon);
+                       const QString& hint, const QIcon& icon, const QKeySequence& key = {});
     void listDoubleClicked();
     // Save: stores the card and shows the record saved; false when refused.
     bool saveAndShow();

@@ -86,24 +86,22 @@ TfrmPriceSchedule::TfrmPriceSchedule(TModuleSwitcher& switcher) : switcher_(swit
         font.setFamily(DisplayFormats().UIFontName);
         tbPriceSchedule->setFont(font);
     }
+    // Each command answers the letter of its caption.
     const auto button = [this](const char* name, const QString& caption, const QString& hint,
-                               TFormIcon icon, const char* key) {
+                               TFormIcon icon) {
         QAction* a = tbPriceSchedule->addAction(FormIcon(icon), caption);
         a->setObjectName(S(name));
         SetHint(a, hint);
-        if (key != nullptr) {
-            a->setShortcut(QKeySequence(S(key)));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            pnlPriceSchedule->addAction(a);
-        }
+        a->setShortcut(QKeySequence::mnemonic(caption));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        pnlPriceSchedule->addAction(a);
         return a;
     };
-    tbSave =
-        button("tbSave", S("&Save"), S("Save|Save all changes made"), TFormIcon::Save, "Alt+S");
+    tbSave = button("tbSave", S("&Save"), S("Save|Save all changes made"), TFormIcon::Save);
     tbExpandAll = button("tbExpandAll", S("E&xpand All"), S("Expand All|Open every group"),
-                         TFormIcon::MoveDown, "Alt+X");
-    tbCollapseAll = button("tbCollapseAll", S("Collapse All"), S("Collapse All|Close every group"),
-                           TFormIcon::MoveUp, nullptr);
+                         TFormIcon::MoveDown);
+    tbCollapseAll = button("tbCollapseAll", S("C&ollapse All"), S("Collapse All|Close every group"),
+                           TFormIcon::MoveUp);
     connect(tbSave, &QAction::triggered, this, &TfrmPriceSchedule::tbSaveClick);
     connect(tbExpandAll, &QAction::triggered, this, &TfrmPriceSchedule::tbExpandAllClick);
     connect(tbCollapseAll, &QAction::triggered, this, &TfrmPriceSchedule::tbCollapseAllClick);

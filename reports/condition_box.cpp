@@ -5,9 +5,11 @@
 #include "data/messages.h"
 #include "platform/os/folders.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/number_spin_box.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace criteria;
@@ -270,9 +273,9 @@ TConditionBox::TConditionBox(QWidget* parent) : QWidget(parent) {
     tbarConditions->setObjectName(QStringLiteral("tbarConditions"));
     tbarConditions->setIconSize(QSize(22, 22));
     btnAdd = toolButton(tbarConditions, "btnAdd", TFormIcon::Add,
-                        QStringLiteral("Add a condition below the selected one (Insert)"));
+                        QStringLiteral("Add a condition below the selected one"));
     btnDelete = toolButton(tbarConditions, "btnDelete", TFormIcon::Remove,
-                           QStringLiteral("Delete the selected condition (Delete)"));
+                           QStringLiteral("Delete the selected condition"));
     btnIndent = toolButton(tbarConditions, "btnIndent", TFormIcon::Indent,
                            QStringLiteral("Indent the selected condition: it joins the one above "
                                           "in parentheses"));
@@ -366,27 +369,44 @@ TConditionBox::TConditionBox(QWidget* parent) : QWidget(parent) {
     setTabOrder(cbOperation, edValue1);
     setTabOrder(edValue1, edValue2);
 
-    connect(btnAdd, &QToolButton::clicked, this, &TConditionBox::AddCondition);
-    connect(btnDelete, &QToolButton::clicked, this, &TConditionBox::DeleteCondition);
-    connect(btnIndent, &QToolButton::clicked, this, &TConditionBox::IndentCondition);
-    connect(btnOutdent, &QToolButton::clicked, this, &TConditionBox::OutdentCondition);
-    connect(btnOpen, &QToolButton::clicked, this, &TConditionBox::AskOpen);
-    connect(btnSave, &QToolButton::clicked, this, &TConditionBox::AskSave);
     connect(lstConditions, &QListWidget::currentRowChanged, this, [this] { ShowCurrent(); });
     connect(cbField, &QComboBox::activated, this, &TConditionBox::FieldChosen);
     connect(cbCondition, &QComboBox::activated, this, &TConditionBox::TemplateChosen);
     connect(cbOperation, &QComboBox::activated, this, &TConditionBox::OperationChosen);
     connect(edValue1, &TConditionValueEdit::valueChanged, this, &TConditionBox::ValuesEdited);
     connect(edValue2, &TConditionValueEdit::valueChanged, this, &TConditionBox::ValuesEdited);
-    for (const auto& [key, command] :
-         {std::pair{Qt::Key_Insert, &TConditionBox::AddCondition},
-          std::pair{Qt::Key_Delete, &TConditionBox::DeleteCondition}}) {
-        auto* shortcut = new QAction(lstConditions);
-        shortcut->setShortcut(key);
-        shortcut->setShortcutContext(Qt::WidgetShortcut);
-        lstConditions->addAction(shortcut);
-        connect(shortcut, &QAction::triggered, this, command);
-    }
+    // Each command of the toolbar, whose buttons take no Tab stop, runs by
+    // its key too: those on the selected condition while the list has the
+    // focus (Insert, Delete, Ctrl with the arrows to indent and outdent),
+    // the file and memory ones anywhere in the box. The button runs the
+    // same action.
+    const auto command = [this](QToolButton* button, QKeyCombination key, QWidget* scope,
+                                Qt::ShortcutContext context, std::function<void()> run) {
+        auto* action = new QAction(button->icon(), QString(), scope);
+        action->setObjectName(button->objectName() + QStringLiteral("Action"));
+        action->setToolTip(button->toolTip());
+        widgets::giveKey(action, key);
+        action->setShortcutContext(context);
+        scope->addAction(action);
+        connect(action, &QAction::triggered, this, std::move(run));
+        button->setDefaultAction(action);
+    };
+    command(btnAdd, QKeyCombination(Qt::Key_Insert), lstConditions, Qt::WidgetShortcut,
+            [this] { AddCondition(); });
+    command(btnDelete, QKeyCombination(Qt::Key_Delete), lstConditions, Qt::WidgetShortcut,
+            [this] { DeleteCondition(); });
+    command(btnIndent, QKeyCombination(Qt::ControlModifier, Qt::Key_Right), lstConditions,
+            Qt::WidgetShortcut, [this] { IndentCondition(); });
+    command(btnOutdent, QKeyCombination(Qt::ControlModifier, Qt::Key_Left), lstConditions,
+            Qt::WidgetShortcut, [this] { OutdentCondition(); });
+    // Ctrl+O is the main window's Open Company.
+    command(btnOpen, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O), this,
+            Qt::WidgetWithChildrenShortcut, [this] { AskOpen(); });
+    command(btnSave, QKeyCombination(Qt::ControlModifier, Qt::Key_S), this,
+            Qt::WidgetWithChildrenShortcut, [this] { AskSave(); });
+    // A click opens the slots at once; the key does the same.
+    command(btnMemory, QKeyCombination(Qt::ControlModifier, Qt::Key_M), this,
+            Qt::WidgetWithChildrenShortcut, [this] { btnMemory->showMenu(); });
     ShowCurrent();
 }
 
@@ -632,11 +652,12 @@ void TConditionBox::Refill() {
 void TConditionBox::UpdateButtons() {
     const int at = CurrentIndex();
     const bool any = at >= 0;
-    btnAdd->setEnabled(!fields_.fields.empty());
-    btnDelete->setEnabled(any);
-    btnIndent->setEnabled(at > 0 && conditions_[at].indent <= conditions_[at - 1].indent);
-    btnOutdent->setEnabled(any && conditions_[at].indent > 0);
-    btnSave->setEnabled(!conditions_.empty());
+    btnAdd->defaultAction()->setEnabled(!fields_.fields.empty());
+    btnDelete->defaultAction()->setEnabled(any);
+    btnIndent->defaultAction()->setEnabled(at > 0 &&
+                                           conditions_[at].indent <= conditions_[at - 1].indent);
+    btnOutdent->defaultAction()->setEnabled(any && conditions_[at].indent > 0);
+    btnSave->defaultAction()->setEnabled(!conditions_.empty());
     for (QWidget* w : std::initializer_list<QWidget*>{lblField, cbField, lblCondition, cbCondition,
                                                       lblJoin, cbOperation}) {
         w->setEnabled(any);

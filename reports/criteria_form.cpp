@@ -12,6 +12,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/fill_panel.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/query_progress.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/condition_box.h"
@@ -73,7 +74,8 @@ TfrmInterface::TfrmInterface(TModuleSwitcher& switcher, const TCriteriaKind& kin
     tbarFind->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbarFind->setIconSize(QSize(22, 22));
     const auto button = [this](const char* objectName, const QString& caption, const QString& hint,
-                               const QString& longHint, TFormIcon icon) {
+                               const QString& longHint, TFormIcon icon,
+                               const QKeySequence& key = {}) {
         auto* b = new QToolButton(tbarFind);
         b->setObjectName(QString::fromLatin1(objectName));
         b->setText(caption);
@@ -83,16 +85,21 @@ TfrmInterface::TfrmInterface(TModuleSwitcher& switcher, const TCriteriaKind& kin
         b->setAutoRaise(true);
         b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly
                                                 : Qt::ToolButtonTextBesideIcon);
+        widgets::giveKey(b, key);
         tbarFind->addWidget(b);
         return b;
     };
+    // Clear takes the conditions away: no letter, which a menu may want,
+    // but the key of the frames' Delete. Refresh is the desktop's F5.
     tbClear = button("tbClear", QStringLiteral("Clear"), QStringLiteral("Clear"),
-                     QStringLiteral("Clear search conditions"), TFormIcon::Clear);
+                     QStringLiteral("Clear search conditions"), TFormIcon::Clear,
+                     widgets::CommandKeys::Delete);
     tbarFind->addSeparator();
     tbRefresh = button("tbRefresh", QString(), QStringLiteral("Refresh"),
-                       QStringLiteral("Reset search conditions"), TFormIcon::Refresh);
+                       QStringLiteral("Reset search conditions"), TFormIcon::Refresh,
+                       widgets::CommandKeys::Refresh);
     tbarFind->addSeparator();
-    tbList = button("tbList", QStringLiteral("List"), QStringLiteral("List"),
+    tbList = button("tbList", QStringLiteral("&List"), QStringLiteral("List"),
                     QStringLiteral("List the sample records with selected search conditions"),
                     TFormIcon::List);
     tbarFind->addSeparator();

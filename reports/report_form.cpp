@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The error display of the program for what a handler could not do.
@@ -148,8 +150,17 @@ void TfrmReport::CreateToolBar() {
     // the room goes to the commands with letters, so that the bar fits a
     // 1024-pixel screen beside the side bar. Captioned, it hid Print, Email
     // and the format behind its arrow, out of reach of Tab and their keys.
-    for (QToolButton* arrow : {btnFirst, btnPrevious, btnNext, btnLast}) {
+    // They turn the pages with Alt and the arrow, Home or End, as the
+    // documents' Previous and Next turn their records: the toolbar's
+    // buttons take no Tab stop.
+    const std::pair<QToolButton*, QKeyCombination> arrows[] = {
+        {btnFirst, widgets::CommandKeys::First},
+        {btnPrevious, widgets::CommandKeys::Previous},
+        {btnNext, widgets::CommandKeys::Next},
+        {btnLast, widgets::CommandKeys::Last}};
+    for (const auto& [arrow, key] : arrows) {
         arrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        widgets::giveKey(arrow, key);
     }
     // The letters are none of the main menu's (F M T D V R P H): Print
     // takes its I and the usual Ctrl+P besides.

@@ -12,6 +12,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/input_values.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/read_only_look.h"
 #include "platform/widgets/tab_cycle.h"
 #include "platform/widgets/wait_cursor.h"
@@ -133,11 +134,13 @@ void TDocumentFrame::buildDisplayPage() {
     tbEdit = AddFrameButton(tbarModule, pgDisplay, "tbEdit", S("Detai&ls"),
                             S("Details|View record details"), FormIcon(TFormIcon::Edit));
     tbDelete = AddFrameButton(tbarModule, pgDisplay, "tbDelete", S("Delete"),
-                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
+                              S("Delete|Delete current record"), FormIcon(TFormIcon::Delete),
+                              widgets::CommandKeys::Delete);
     tbUp = AddFrameButton(tbarModule, pgDisplay, "tbUp", S("Previous"),
-                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+                          S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior),
+                          widgets::CommandKeys::Previous);
     tbDown = AddFrameButton(tbarModule, pgDisplay, "tbDown", S("Next"), S("Next|Goto next record"),
-                            FormIcon(TFormIcon::Next));
+                            FormIcon(TFormIcon::Next), widgets::CommandKeys::Next);
 
     dxdbgList = new grid::DataGrid(pgDisplay);
     dxdbgList->setObjectName(frameSpec_.ListGridName);
@@ -209,18 +212,22 @@ void TDocumentFrame::buildDetailsToolBar() {
                                  FormIcon(TFormIcon::Save));
     tbSaveNew = AddFrameButton(tbarMain, host, "tbSaveNew", S("Save && New"),
                                S("Save & New|Save current record and create a new record"),
-                               FormIcon(TFormIcon::SaveNew));
+                               FormIcon(TFormIcon::SaveNew), widgets::CommandKeys::SaveNew);
     if (frameSpec_.OffsetPage && !frameSpec_.OffsetAfterNew) {
         addOffset();
     }
-    tbDelete1 = AddFrameButton(tbarMain, host, "tbDelete1", S("Delete"),
-                               S("Delete|Delete current record"), FormIcon(TFormIcon::Delete));
-    tbUp1 = AddFrameButton(tbarMain, host, "tbUp1", S("Previous"),
-                           S("Previous|Goto previous record"), FormIcon(TFormIcon::Prior));
+    tbDelete1 =
+        AddFrameButton(tbarMain, host, "tbDelete1", S("Delete"), S("Delete|Delete current record"),
+                       FormIcon(TFormIcon::Delete), widgets::CommandKeys::Delete);
+    tbUp1 =
+        AddFrameButton(tbarMain, host, "tbUp1", S("Previous"), S("Previous|Goto previous record"),
+                       FormIcon(TFormIcon::Prior), widgets::CommandKeys::Previous);
     tbDown1 = AddFrameButton(tbarMain, host, "tbDown1", S("Next"), S("Next|Goto next record"),
-                             FormIcon(TFormIcon::Next));
+                             FormIcon(TFormIcon::Next), widgets::CommandKeys::Next);
+    // The fields keep L ("From &Location", "De&livery Address"): the list
+    // is Ctrl+L.
     tbCloseFile = AddFrameButton(tbarMain, host, "tbCloseFile", S("List"), frameSpec_.ListHint,
-                                 FormIcon(TFormIcon::List));
+                                 FormIcon(TFormIcon::List), widgets::CommandKeys::List);
 
     DetailsLayout = new QVBoxLayout(host);
     DetailsLayout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "master/maintenance_form.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wait_cursor.h"
 #include "stock/document_frame_parts.h"
 #include "stock/item_search_tabs.h"
@@ -179,14 +180,14 @@ TOffsetPage::TOffsetPage(db::DataSet& query, TOffsetPageSpec spec, QWidget* pare
                        S("Auto Preview|Enable auto preview to display notes for each item, if any"),
                        FormIcon(TFormIcon::AutoPreview));
     tbAutoPrev->setCheckable(true);
-    tbClear =
-        AddFrameButton(tbarOffset, this, "tbClear", S("Clear"),
-                       S("Clear|Close and clear all selected content"), FormIcon(TFormIcon::Clear));
+    tbClear = AddFrameButton(tbarOffset, this, "tbClear", S("Clear"),
+                             S("Clear|Close and clear all selected content"),
+                             FormIcon(TFormIcon::Clear), widgets::CommandKeys::Delete);
     tbExpandAll = AddFrameButton(tbarOffset, this, "tbExpandAll", S("E&xpand All"),
                                  S("Expand All|Show the lots of every group"),
                                  FormIcon(TFormIcon::ExpandAll));
     tbCollapseAll =
-        AddFrameButton(tbarOffset, this, "tbCollapseAll", S("Collapse All"),
+        AddFrameButton(tbarOffset, this, "tbCollapseAll", S("C&ollapse All"),
                        S("Collapse All|Show the groups only"), FormIcon(TFormIcon::CollapseAll));
 
     pcOffset = new QTabWidget(this);

@@ -5,6 +5,8 @@
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
 
+#include "platform/widgets/keyboard.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -147,13 +149,17 @@ ReportDesigner::ReportDesigner(QWidget* parent)
                                                  : QString());
     };
     connect(viewer, &ReportViewer::pageChanged, this, showPage);
-    for (const auto& [name, text, step] :
-         {std::tuple{"actFirstPage", "First Page", 0},
-          std::tuple{"actPriorPage", "Previous Page", 1}, std::tuple{"actNextPage", "Next Page", 2},
-          std::tuple{"actLastPage", "Last Page", 3}}) {
+    // The pages turn by the keys the program's other pages of a report
+    // turn by, named in the hints.
+    for (const auto& [name, text, step, key] :
+         {std::tuple{"actFirstPage", "First Page", 0, widgets::CommandKeys::First},
+          std::tuple{"actPriorPage", "Previous Page", 1, widgets::CommandKeys::Previous},
+          std::tuple{"actNextPage", "Next Page", 2, widgets::CommandKeys::Next},
+          std::tuple{"actLastPage", "Last Page", 3, widgets::CommandKeys::Last}}) {
         auto* a = tbarPreview->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(a->text());
+        widgets::giveKey(a, key);
         actions_[a->objectName()] = a;
         connect(a, &QAction::triggered, this, [this, step = step, showPage] {
             switch (step) {
@@ -399,6 +405,11 @@ void ReportDesigner::createMenus() {
             report->addAction(action(QString::fromLatin1(name)));
         }
     }
+
+    // The components to place, chosen from the keyboard as from the
+    // palette.
+    QMenu* components = menuBar()->addMenu(QStringLiteral("&Components"));
+    components->addActions(paletteGroup->actions());
 
     tbarDesign = addToolBar(QStringLiteral("Standard"));
     tbarDesign->setObjectName(QStringLiteral("tbarDesign"));

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace widgets {
 
@@ -351,6 +353,29 @@ struct LetterOwner {
     bool found() const { return !widget.isNull() || !action.isNull(); }
 };
 
+// The pages, outermost first, to turn to so that `w` shows: each of its
+// hidden parts under `scope` must be a page of a tab widget, whose tab the
+// user could click; empty when anything else hides it or it shows already.
+std::vector<std::pair<QTabWidget*, QWidget*>> pagesHolding(QWidget* w, const QWidget* scope) {
+    std::vector<std::pair<QTabWidget*, QWidget*>> pages;
+    for (; w != nullptr && w != scope; w = w->parentWidget()) {
+        if (!w->isHidden()) {
+            continue;
+        }
+        QWidget* stack = w->parentWidget();
+        auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        const int index = tabs != nullptr ? tabs->indexOf(w) : -1;
+        if (index < 0 || !tabs->isTabVisible(index) || !tabs->isTabEnabled(index)) {
+            return {};
+        }
+        pages.insert(pages.begin(), {tabs, w});
+    }
+    if (w != scope || pages.empty() || !pages.front().first->isVisible()) {
+        return {};
+    }
+    return pages;
+}
+
 LetterOwner findOwner(QWidget* scope, int key, const QWidget* focus) {
     QList<QWidget*> widgets = scope->findChildren<QWidget*>();
     // The controls that show their letter come before actions, whose
@@ -395,6 +420,18 @@ LetterOwner findOwner(QWidget* scope, int key, const QWidget* focus) {
             }
         }
     }
+    // A field's label on a page behind the one in front (the header of an
+    // assembly, once Confirm has brought its materials forward) still
+    // answers its letter when nothing shown does: the page comes to the
+    // front and the field takes the focus. The letter was learnt there.
+    for (QWidget* w : widgets) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label != nullptr && !label->isVisible() && plainText(label) &&
+            mnemonicKey(label->text()) == key && label->buddy() != nullptr &&
+            label->buddy()->isEnabled() && !pagesHolding(label, scope).empty()) {
+            return {w, -1, {}};
+        }
+    }
     return {};
 }
 
@@ -428,6 +465,9 @@ void activate(const LetterOwner& owner) {
     if (auto* bar = qobject_cast<QTabBar*>(w)) {
         bar->setCurrentIndex(owner.tab);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        for (const auto& [tabs, page] : pagesHolding(label, label->window())) {
+            tabs->setCurrentWidget(page);
+        }
         QWidget* buddy = label->buddy();
         buddy->setFocus(Qt::ShortcutFocusReason);
         if (auto* button = qobject_cast<QAbstractButton*>(buddy)) {
@@ -573,6 +613,32 @@ void serveLettersFirst(QWidget* scope) {
         qApp->installEventFilter(scopes);
     }
     scopes->add(scope);
+}
+
+namespace {
+
+QString tipWithKey(const QString& tip, const QKeySequence& key) {
+    return QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText));
+}
+
+}  // namespace
+
+void giveKey(QAction* command, const QKeySequence& key) {
+    if (command == nullptr || key.isEmpty()) {
+        return;
+    }
+    QList<QKeySequence> keys = command->shortcuts();
+    keys.removeAll(QKeySequence());
+    command->setShortcuts(keys << key);
+    command->setToolTip(tipWithKey(command->toolTip(), key));
+}
+
+void giveKey(QAbstractButton* command, const QKeySequence& key) {
+    if (command == nullptr || key.isEmpty()) {
+        return;
+    }
+    command->setShortcut(key);
+    command->setToolTip(tipWithKey(command->toolTip(), key));
 }
 
 void showToolBarLetters(QWidget* root) {

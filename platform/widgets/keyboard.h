@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QKeyCombination>
+
 #include <functional>
 #include <initializer_list>
 
 class QAbstractButton;
+class QAction;
 class QCoreApplication;
 class QKeyEvent;
+class QKeySequence;
 class QToolBar;
 class QWidget;
 
@@ -76,6 +80,37 @@ void keepToolBarInTabOrder(QToolBar* bar);
 // The toolbars of what comes into `scope` show the letters that work on
 // them underlined ("&New" on the button of an action with Alt+N).
 void serveLettersFirst(QWidget* scope);
+
+// The keys of the toolbars' commands that a letter cannot serve: one that
+// takes data away gets none a menu may want, and a record's pages show
+// letters enough of their own to leave none for moving about. None is a
+// key the fields use (Alt with Up or Down opens a look-up's list, the page
+// keys turn the pages, Enter presses, the arrows move between lines) or one
+// of the main window's (Ctrl+N, Ctrl+O, Ctrl+B, Ctrl+R, Ctrl+P, F1).
+struct CommandKeys {
+    // Delete a record; clear what was picked or asked for.
+    static constexpr QKeyCombination Delete{Qt::ControlModifier, Qt::Key_Delete};
+    // The record (or page of a report) before and after, the first and
+    // the last.
+    static constexpr QKeyCombination Previous{Qt::AltModifier, Qt::Key_Left};
+    static constexpr QKeyCombination Next{Qt::AltModifier, Qt::Key_Right};
+    static constexpr QKeyCombination First{Qt::AltModifier, Qt::Key_Home};
+    static constexpr QKeyCombination Last{Qt::AltModifier, Qt::Key_End};
+    // Back from a record to the list.
+    static constexpr QKeyCombination List{Qt::ControlModifier, Qt::Key_L};
+    // Enter saves a record; Ctrl+Enter saves it and starts a new one.
+    static constexpr QKeyCombination SaveNew{Qt::ControlModifier, Qt::Key_Return};
+    static constexpr QKeyCombination Refresh{Qt::NoModifier, Qt::Key_F5};
+};
+
+// A toolbar's command that no letter of its caption can serve (its
+// buttons take no Tab stop) answers `key` besides, named in its tooltip
+// ("Delete (Ctrl+Del)") since no underlined letter shows it. The action's
+// shortcut context and scope are the caller's; the button's key acts in
+// its window while the button is shown. Give the button its caption
+// first: a caption set later takes the key back.
+void giveKey(QAction* command, const QKeySequence& key);
+void giveKey(QAbstractButton* command, const QKeySequence& key);
 
 // Underlines, on every toolbar under `root`, the letter of each action
 // whose shortcut is Alt and a letter its caption marks with "&".

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -855,13 +856,138 @@ QStringList hiddenToolBarLetters(QWidget* root) {
             }
             for (const QKeySequence& key : a->shortcuts()) {
                 const QKeyCombination k = key[0];
-                if (key.count() != 1 || k.keyboardModifiers() != Qt::AltModifier) {
+                // Alt with an arrow is no letter to show.
+                if (key.count() != 1 || k.keyboardModifiers() != Qt::AltModifier ||
+                    k.key() >= Qt::Key_Escape) {
                     continue;
                 }
                 if (letterOf(button->text()) != QChar(k.key())) {
                     problems << QStringLiteral("%1 answers %2 but its button shows \"%3\"")
                                     .arg(nameOf(a), key.toString(QKeySequence::PortableText),
                                          button->text());
+                }
+            }
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// Shown under `root` once the pages that hold it are turned to: only the
+// pages of stacked (and tab) widgets may hide it.
+bool onSomePage(const QWidget* w, const QWidget* root) {
+    for (; w != nullptr && w != root; w = w->parentWidget()) {
+        if (w->isHidden() && qobject_cast<const QStackedWidget*>(w->parentWidget()) == nullptr) {
+            return false;
+        }
+    }
+    return w == root;
+}
+
+// A control inside `w` (or `w` itself) that the user can put the focus
+// in; a toolbar's button never is one.
+bool holdsFocusable(QWidget* w) {
+    QList<QWidget*> widgets = w->findChildren<QWidget*>();
+    widgets.prepend(w);
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* c) {
+        return (c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+               !(qobject_cast<const QToolButton*>(c) != nullptr &&
+                 qobject_cast<const QToolBar*>(c->parentWidget()) != nullptr);
+    });
+}
+
+// Whether the shortcuts of `a` act with the focus somewhere in the window.
+bool shortcutActs(QAction* a) {
+    if (a->shortcuts().isEmpty()) {
+        return false;
+    }
+    for (QObject* o : a->associatedObjects()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w == nullptr) {
+            continue;
+        }
+        switch (a->shortcutContext()) {
+            case Qt::WidgetShortcut:
+                if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                    qobject_cast<QToolButton*>(w) == nullptr) {
+                    return true;
+                }
+                break;
+            case Qt::WidgetWithChildrenShortcut:
+                if (holdsFocusable(w)) {
+                    return true;
+                }
+                break;
+            default:
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList toolBarCommandsOutOfReach(QWidget* root) {
+    // A command of a window's menus is reached by the menus' letters, and
+    // the menu shows its key beside it.
+    QSet<QAction*> onMenus;
+    if (QMenuBar* bar = menuBarOf(root->window())) {
+        QList<QAction*> pending = bar->actions();
+        while (!pending.isEmpty()) {
+            QAction* a = pending.takeFirst();
+            onMenus.insert(a);
+            if (a->menu() != nullptr) {
+                pending << a->menu()->actions();
+            }
+        }
+    }
+    QStringList problems;
+    for (QToolBar* bar : root->findChildren<QToolBar*>()) {
+        if (!onSomePage(bar, root)) {
+            continue;
+        }
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible()) {
+                continue;
+            }
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            if (button == nullptr) {
+                continue;  // a box on the toolbar, which Tab reaches
+            }
+            const QString what =
+                QStringLiteral("%1 (%2) on %3")
+                    .arg(nameOf(button),
+                         button->text().isEmpty() ? button->toolTip() : button->text(),
+                         nameOf(bar));
+            // The letter the button shows underlined, which Qt (or the
+            // module's letters) serve; the keys of its action, and its own
+            // (which acts in its window while it is shown).
+            const QKeySequence letter = QKeySequence::mnemonic(button->text());
+            QList<QKeySequence> keys;
+            QAction* command = button->defaultAction();
+            if (command != nullptr && onMenus.contains(command)) {
+                continue;
+            }
+            if (command != nullptr && shortcutActs(command)) {
+                keys = command->shortcuts();
+            }
+            keys << button->shortcut();
+            keys.removeAll(QKeySequence());
+            if (letter.isEmpty() && keys.isEmpty() &&
+                (button->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) {
+                problems << what + QStringLiteral(" answers no key");
+                continue;
+            }
+            for (const QKeySequence& key : keys) {
+                if (key == letter) {
+                    continue;
+                }
+                const QString named = key.toString(QKeySequence::NativeText);
+                if (!button->toolTip().contains(named)) {
+                    problems << what + QStringLiteral(
+                                           " answers %1 but its tooltip (\"%2\") does not say so")
+                                           .arg(named, button->toolTip());
                 }
             }
         }

@@ -49,6 +49,14 @@ QStringList deadLetters(const std::function<QWidget*()>& fresh, QWidget* outside
 // its button does not show that letter underlined.
 QStringList hiddenToolBarLetters(QWidget* root);
 
+// A command on a toolbar under `root` that no key reaches: the toolbars
+// on every page of its stacked and tab widgets are looked at, shown or
+// not. Its buttons take no Tab stop, so a command counts as reached by the
+// letter its button shows, or by a shortcut that acts while the focus is
+// in a control of the window (one bound to the toolbar alone never does).
+// A key that no underlined letter shows must be named by its tooltip.
+QStringList toolBarCommandsOutOfReach(QWidget* root);
+
 // The keyboard must be in `scope` (a module just entered), in a field or
 // list when it has one rather than on a command.
 QStringList entryFocusProblems(QWidget* scope);

@@ -1,6 +1,7 @@
 // The page keys as users pressed them in vain: from wherever the focus is
 // in a document, Ctrl+Tab and Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page
-// Up turn its pages, and change nothing of it.
+// Up turn its pages, and change nothing of it; a field's letter brings its
+// page back.
 
 #include "platform/widgets/input_values.h"
 #include "stock/bom_form.h"
@@ -29,25 +30,36 @@ class PageKeysTest : public DocumentWindowTest {
     void addToCompany(db::Connection& c) override {
         c.exec(S("UPDATE Item SET BOMContainer = 1 WHERE ItemID = 'C3'"));
     }
+
+    // A new assembly of C3, two A1 picked on the lots page and confirmed
+    // with the keys: the Details page with its materials is in front.
+    TfrmBOM* confirmedAssembly() {
+        form = enter("miBOM", 112);
+        auto* bom = dynamic_cast<TfrmBOM*>(form);
+        EXPECT_NE(bom, nullptr);
+        if (bom == nullptr) {
+            return nullptr;
+        }
+        press(Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(frm->RecordMode, rmNew);
+        EXPECT_TRUE(bom->rxdblkItem->setKeyValue(S("C3")));
+        EXPECT_TRUE(bom->rxdblkUOM->setKeyValue(S("BOX")));
+        press(Qt::Key_O, Qt::AltModifier);
+        stocktest::pickLot(*bom, lotAt("L1"), 2);
+        press(Qt::Key_I, Qt::AltModifier);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
+        EXPECT_EQ(bom->pcDisplay->currentWidget(), bom->tsDetails);
+        EXPECT_EQ(buffer().recordCount(), 1);
+        return bom;
+    }
 };
 
 // A new assembly of C3, two A1 picked on the lots page and confirmed: the
 // Details page with its materials is in front. Each page key brings the
 // Main page, with the header, back, and the assembly is as it was.
 TEST_F(PageKeysTest, AfterConfirmInAnAssemblyEachPageKeyReturnsToMain) {
-    form = enter("miBOM", 112);
-    auto* bom = dynamic_cast<TfrmBOM*>(form);
+    TfrmBOM* bom = confirmedAssembly();
     ASSERT_NE(bom, nullptr);
-    press(Qt::Key_N, Qt::AltModifier);
-    ASSERT_EQ(frm->RecordMode, rmNew);
-    ASSERT_TRUE(bom->rxdblkItem->setKeyValue(S("C3")));
-    ASSERT_TRUE(bom->rxdblkUOM->setKeyValue(S("BOX")));
-    form->tbOffset->trigger();
-    stocktest::pickLot(*bom, lotAt("L1"), 2);
-    bom->pgOffset->tbConfirm->trigger();
-    ASSERT_TRUE(boxes.shown().empty()) << boxes.last().text.toStdString();
-    ASSERT_EQ(bom->pcDisplay->currentWidget(), bom->tsDetails);
-    ASSERT_EQ(buffer().recordCount(), 1);
     QWidget* confirmed = QApplication::focusWidget();
     ASSERT_NE(confirmed, nullptr);
     const widgets::InputTexts entered = widgets::InputValues({form->pgDetails});
@@ -63,6 +75,23 @@ TEST_F(PageKeysTest, AfterConfirmInAnAssemblyEachPageKeyReturnsToMain) {
         EXPECT_EQ(buffer().recordCount(), 1);
         EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 2);
     }
+}
+
+// The confirmed assembly: Alt+B, the letter its "BOM ID" showed, brings
+// the header back with the cursor in the BOM ID (it did nothing, the label
+// being on the page behind), and what is typed goes there; the materials
+// stay.
+TEST_F(PageKeysTest, AfterConfirmInAnAssemblyAltBGoesToTheBOMID) {
+    TfrmBOM* bom = confirmedAssembly();
+    ASSERT_NE(bom, nullptr);
+    press(Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(bom->pcDisplay->currentWidget(), bom->tsMain);
+    EXPECT_EQ(QApplication::focusWidget(), bom->edBOMID);
+    type("B7");
+    EXPECT_EQ(bom->edBOMID->text(), S("B7"));
+    EXPECT_EQ(buffer().recordCount(), 1);
+    EXPECT_EQ(bufferValue(0, "Qty").toDouble(), 2);
 }
 
 // A new receipt, the user in its header's date box, its lines, and the

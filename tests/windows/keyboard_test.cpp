@@ -100,8 +100,10 @@ TEST_F(KeyboardTest, EachMenuGivesEveryItemItsOwnLetter) {
 // each letter shown, the menus' among them, reaches what shows it both
 // with the focus where the module leaves it and from the side bar (Alt+D
 // opens the Document menu wherever the focus is, never deletes a unit's
-// conversion). No command that takes data away holds a menu's letter, and
-// the toolbar shows the letters its commands answer to.
+// conversion). No command that takes data away holds a menu's letter, the
+// toolbar shows the letters its commands answer to, and each command of
+// every toolbar, on whichever page, answers a key (its buttons take no Tab
+// stop, so Delete, Previous, Next and List were left to the mouse).
 TEST_F(KeyboardTest, EveryLetterOfAModuleAndOfTheMenusReachesWhatShowsIt) {
     std::vector<int> modules = dockedModules();
     // A report view of each kind of view form (the print-outs of the
@@ -136,6 +138,7 @@ TEST_F(KeyboardTest, EveryLetterOfAModuleAndOfTheMenusReachesWhatShowsIt) {
         QStringList problems = keyboard::mnemonicClashes(entered(), menus);
         problems << keyboard::destructiveLetters(frm->pnlDisplay, menus);
         problems << keyboard::hiddenToolBarLetters(frm->pnlDisplay);
+        problems << keyboard::toolBarCommandsOutOfReach(frm->pnlDisplay);
         problems << keyboard::deadLetters(entered, frm->dxSideBar1);
         auto* newAction = frm->pnlDisplay->findChild<QAction*>(S("tbNew"));
         if (newAction != nullptr && newAction->isEnabled()) {
@@ -147,6 +150,7 @@ TEST_F(KeyboardTest, EveryLetterOfAModuleAndOfTheMenusReachesWhatShowsIt) {
             for (const QString& p : keyboard::mnemonicClashes(card(), menus) +
                                         keyboard::destructiveLetters(frm->pnlDisplay, menus) +
                                         keyboard::hiddenToolBarLetters(frm->pnlDisplay) +
+                                        keyboard::toolBarCommandsOutOfReach(frm->pnlDisplay) +
                                         keyboard::deadLetters(card, frm->dxSideBar1)) {
                 problems << S("a new record: ") + p;
             }
@@ -713,6 +717,7 @@ TEST_F(KeyboardTest, WindowsTabInLayoutOrderAndEnterPressesTheirCommand) {
         QStringList problems = keyboard::mnemonicClashes(scope, own);
         problems << keyboard::destructiveLetters(scope, keyboard::menuBarLetters(frm.get()) + own);
         problems << keyboard::hiddenToolBarLetters(scope);
+        problems << keyboard::toolBarCommandsOutOfReach(scope);
         problems << keyboard::tabChainProblems(window, row.tabs);
         for (const auto& [entry, target] : row.enter) {
             problems << keyboard::enterProblems(window, entry, target);
