@@ -198,7 +198,8 @@ void Tdm::ConnectSystemDatabase() {
 bool Tdm::ConnectCompanyFile() {
     // Closing the connection closes every data set bound to it, those of
     // the small modules included; none of them can show the old file's rows.
-    InvDatabase.close();
+    // The file left is left as a program that exits leaves it.
+    CloseCompanyFile();
     const QString& file = paths_.DataFile;
     try {
         InvDatabase.open(file, db::Connection::OpenMode::Existing);
@@ -255,6 +256,15 @@ bool Tdm::DisconnectCompanyFile() {
     InvDatabase.close();
     CompanyLock.unlock();
     return true;
+}
+
+void Tdm::CloseCompanyFile() {
+    const bool held = CompanyLock.mode() != db::FileLock::Mode::None;
+    DisconnectCompanyFile();
+    if (held) {
+        lockFileMade_ = false;
+        CompanyLock.removeIfUnused();
+    }
 }
 
 void Tdm::AbandonCompanyFile() {
