@@ -501,6 +501,13 @@ void Tdm::configureCompanyTables() {
     // but many a session never looks at it: its rows are read when first
     // used, so a company of 100,000 items opens as fast as a small one.
     tblItem.setReadOnDemand(true);
+    // The lists the documents look items, contacts and locations up in
+    // keep up with what other workstations add, change and remove by the
+    // time of each change, which every save of them writes, rather than by
+    // reading every row again.
+    for (db::DataSet* list : {&tblItem, &tblContact, &tblLocation}) {
+        list->setCatchUpField(QStringLiteral("ModifiedAt"));
+    }
     for (const auto& s : setup) {
         s.ds.close();
         s.ds.setConnection(&InvDatabase);
