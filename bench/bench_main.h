@@ -5,7 +5,10 @@
 // drawn off screen unless QT_QPA_PLATFORM names another platform), then
 // the benchmarks the arguments ask for. Each benchmark makes its company
 // before its timed loop, so that a listing of the benchmarks generates
-// nothing.
+// nothing. The program exits with 1 when a benchmark failed (a floor that
+// ran other statements than the side it is the floor of).
+
+#include "bench/bench_support.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -26,7 +29,7 @@ int runBenchmarks(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return anyBenchmarkFailed() ? 1 : 0;
 }
 
 }  // namespace bench

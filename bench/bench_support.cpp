@@ -25,6 +25,9 @@ namespace bench {
 
 namespace {
 
+// Set when a benchmark failed: the program's exit status says so.
+bool failedBenchmarks = false;
+
 void fail(const QString& what) {
     throw std::runtime_error(what.toStdString());
 }
@@ -289,7 +292,16 @@ bool sameStatements(benchmark::State& state, const std::string& name, const char
     }
     const bool same = onlyEngine.empty() && onlyFloor.empty();
     state.counters[name] = same ? 1 : 0;
+    if (!same) {
+        failedBenchmarks = true;
+        const std::string message = name + ": the floor ran other statements (" + what + ")";
+        state.SkipWithError(message.c_str());
+    }
     return same;
+}
+
+bool anyBenchmarkFailed() {
+    return failedBenchmarks;
 }
 
 }  // namespace bench

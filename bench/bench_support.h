@@ -127,11 +127,16 @@ class StatementLog {
 };
 
 // Whether two logs hold the same statements (their texts with white space
-// run together, in any order). Writes the texts only one of them ran to
-// stderr under `what`, and sets the counter <name> to 1 when they are the
-// same and 0 when not.
+// run together, in any order). Sets the counter <name> to 1 when they are
+// the same and 0 when not; when not, writes the texts only one of them ran
+// to stderr under `what` and fails the benchmark (it is skipped with an
+// error, and the program exits with 1): a floor of other statements
+// measures another thing.
 bool sameStatements(benchmark::State& state, const std::string& name, const char* what,
                     const StatementLog& engine, const StatementLog& floor);
+
+// Whether a benchmark of this run failed as above.
+bool anyBenchmarkFailed();
 
 // The floor of reading a query into memory: `sql` with `values` bound by
 // their types stepped through the C API, every row copied into one block

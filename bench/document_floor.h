@@ -4,6 +4,7 @@
 // run them, over the C API.
 
 #include "bench/c_api_statement.h"
+#include "bench/running_totals_sql.h"
 #include "data/lot_picks.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency.h"
@@ -204,14 +205,9 @@ class DocumentFloor : protected Statements {
                       l.StockInKey)
                 .run();
             const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + "
-                    "?), "
-                    "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtCost, q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, l.ItemID));
-            one(sql("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = "
-                    "?")
-                    .with(l.ExtCost, type, id));
+            one(sql(totals::kInventoryIssue).with(q, l.ExtCost, q, l.LocID, l.ItemID));
+            one(sql(totals::kItemOut).with(q, l.ItemID));
+            one(sql(totals::kContactIssue).with(l.ExtCost, type, id));
             sql("INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, "
                 "ExpDate, Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, "
                 "'I', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 4)")
@@ -230,14 +226,9 @@ class DocumentFloor : protected Statements {
             const LotRead s = lot(l.key);
             giveBack(s, LotUnits(l.qty, l.factor, s.factor), Changed::Balance);
             const double q = l.qty / l.factor;
-            one(sql("UPDATE Inventory SET PtdIssQ = PtdIssQ - ?, PtdIssV = RoundMoney(PtdIssV - "
-                    "?), "
-                    "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.value, q, l.loc, l.item));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.item));
-            one(sql("UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV - ?) WHERE Type = ? AND ID = "
-                    "?")
-                    .with(l.value, type, id));
+            one(sql(totals::kInventoryIssueBack).with(q, l.value, q, l.loc, l.item));
+            one(sql(totals::kItemIn).with(q, l.item));
+            one(sql(totals::kContactIssueBack).with(l.value, type, id));
             one(sql("UPDATE \"IssueDetail\" SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
                     .with(docNo, l.num));
         }
@@ -264,13 +255,9 @@ class DocumentFloor : protected Statements {
     // A receipt line's totals taken back.
     void receiptTotalsBack(const QString& item, const QString& loc, const QString& type,
                            const QString& id, double q, Currency value) {
-        one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ - ?, PtdRecV = RoundMoney(PtdRecV - ?)"
-                ", OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                .with(q, value, q, loc, item));
-        one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, item));
-        one(sql("UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV - ?) WHERE Type = ? AND ID "
-                "= ?")
-                .with(value, type, id));
+        one(sql(totals::kInventoryReceiptBack).with(q, value, q, loc, item));
+        one(sql(totals::kItemOut).with(q, item));
+        one(sql(totals::kContactReceiptBack).with(value, type, id));
     }
     // A receipt's or opening balance's new lot.
     void newLot(const stock::StockDocumentLine& l, const char* type, qint64 docNo, int num,
@@ -307,18 +294,13 @@ class DocumentFloor : protected Statements {
         for (const auto& l : lines) {
             line("\"ReceiveDetail\"", docNo, ++num, l);
             const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?)"
-                    " WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.ExtCost, l.LocID, l.ItemID));
-            one(sql("UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = "
-                    "?")
-                    .with(l.ExtCost, type, id));
+            one(sql(totals::kInventoryReceipt).with(q, l.ExtCost, l.LocID, l.ItemID));
+            one(sql(totals::kContactReceipt).with(l.ExtCost, type, id));
             if (history) {
                 postHistory(type, id, l.LocID, l.ItemID, l.UCost.times(l.Factor), "Receive");
             }
-            one(sql("UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                    .with(q, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?").with(q, l.ItemID));
+            one(sql(totals::kInventoryIn).with(q, l.LocID, l.ItemID));
+            one(sql(totals::kItemIn).with(q, l.ItemID));
             newLot(l, "R", docNo, num, 1);
         }
     }

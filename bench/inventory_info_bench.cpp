@@ -5,7 +5,9 @@
 // the C API; saving 1,000 edited reorder quantities beside 1,000 plain
 // prepared updates that check, as the save does, the value read; and the
 // keys and paints of a user working in the module (its footer painted,
-// Page Down, a reorder quantity typed), each timed alone.
+// Page Down, a reorder quantity typed), each timed alone; and the first
+// entry after the company opened, with a refresh of the company's tables
+// in the module, as a user meets them.
 
 #include "analysis/inventory_info_form.h"
 #include "bench/bench_program.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QTest>
@@ -47,7 +50,8 @@ std::size_t readFloor(db::Connection& c) {
         c.handle(), querytext::maintenanceInventory().toUtf8(), {}, &bytes));
 }
 
-// The main window shown, the company open, module 14 known.
+// The main window shown, the company open, module 14 known; beside it a
+// connection of its own to the file for the floors.
 struct InventoryInfoProgram {
     InventoryInfoProgram() {
         program.frm->Registry().Register<TfrmInventoryInfo>(14);
@@ -55,6 +59,7 @@ struct InventoryInfoProgram {
         program.frm->resize(1280, 900);
         program.frm->show();
         QApplication::processEvents();
+        bare.open(inventoryFile());
     }
 
     TfrmInventoryInfo* Enter() {
@@ -65,6 +70,7 @@ struct InventoryInfoProgram {
 
     bench::Program program;
     bool opened = false;
+    db::Connection bare;
 };
 
 void BM_InventoryInfoEnter(benchmark::State& state) {
@@ -73,8 +79,7 @@ void BM_InventoryInfoEnter(benchmark::State& state) {
         state.SkipWithError("the company did not open");
         return;
     }
-    db::Connection c;
-    c.open(inventoryFile());
+    db::Connection& c = p.bare;
     // Each once untimed, as the first entry of a run also builds what later
     // ones reuse.
     p.Enter();
@@ -102,6 +107,60 @@ void BM_InventoryInfoEnter(benchmark::State& state) {
     bench::reportRatio(state, "ratio", engine, floor);
 }
 
+// The first entry into the module after the company opened, in a main
+// window made afresh for every turn, and then a refresh of the company's
+// tables (File > Refresh Database, which reads every open table again, the
+// module's rows among them), each from the command to its rows drawn. The
+// first turn, untimed, reads the file's pages into the cache. Beside the
+// entry, its floor: the module's statement read bare on a connection just
+// opened; the two take turns going first. The goal is for 500,000 rows:
+// BENCH_ITEMS=100000 BENCH_CONTACTS=2.
+void BM_InventoryInfoFirstEntry(benchmark::State& state) {
+    bench::Samples entry, floor, refresh;
+    int rows = 0;
+    for (auto _ : state) {
+        const int turns = bench::repetitions(5);
+        for (int turn = 0; turn <= turns; ++turn) {
+            InventoryInfoProgram p;
+            if (!p.opened) {
+                state.SkipWithError("the company did not open");
+                return;
+            }
+            // The first turn's figures are left out.
+            bench::Samples untimed;
+            const bool timed = turn > 0;
+            TfrmInventoryInfo* form = nullptr;
+            bench::timeInTurns(
+                turn, timed ? entry : untimed, [&] { form = p.Enter(); }, timed ? floor : untimed,
+                [&] { benchmark::DoNotOptimize(readFloor(p.bare)); });
+            if (form == nullptr) {
+                state.SkipWithError("the inventory information module did not open");
+                return;
+            }
+            rows = form->dxdbgInventoryInfo->recordCount();
+            QAction* refreshCommand = p.program.frm->Action(QStringLiteral("miRefreshDatabase"));
+            if (!refreshCommand->isEnabled()) {
+                state.SkipWithError("Refresh Database is not offered");
+                return;
+            }
+            const double start = bench::now();
+            refreshCommand->trigger();
+            QApplication::processEvents();
+            (timed ? refresh : untimed).add(bench::now() - start);
+            if (form->dxdbgInventoryInfo->recordCount() != rows ||
+                !p.program.boxes.shown().empty()) {
+                state.SkipWithError("the refresh lost the module's rows");
+                return;
+            }
+        }
+    }
+    state.counters["rows"] = rows;
+    bench::report(state, "first_entry", entry);
+    bench::report(state, "floor", floor);
+    bench::reportRatio(state, "ratio", entry, floor);
+    bench::report(state, "refresh", refresh);
+}
+
 void BM_InventoryLimitsSave(benchmark::State& state) {
     InventoryInfoProgram p;
     TfrmInventoryInfo* form = p.opened ? p.Enter() : nullptr;
@@ -123,8 +182,7 @@ void BM_InventoryLimitsSave(benchmark::State& state) {
         keys.push_back(inventory.valueAt(r * step, autoKey).toLongLong());
         minima.push_back(inventory.valueAt(r * step, minQty).toDouble());
     }
-    db::Connection c;
-    c.open(inventoryFile());
+    db::Connection& c = p.bare;
     bench::Sql update(c.handle(),
                       "UPDATE Inventory SET MinQty = ? WHERE AutoKey = ? AND MinQty = ?");
     bench::Samples engine, floor;
@@ -272,3 +330,4 @@ void BM_InventoryInfoKeys(benchmark::State& state) {
 BENCHMARK(BM_InventoryInfoEnter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryLimitsSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryInfoKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventoryInfoFirstEntry)->Unit(benchmark::kMillisecond)->Iterations(1);

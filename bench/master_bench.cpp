@@ -140,6 +140,15 @@ void inTurns(benchmark::State& state, db::Connection& c, int turns,
 
 // ----- the floor's statements
 
+// Now, to the second, as the frame stamps the audit columns: a save within
+// the second of the row's last one leaves ModifiedAt as it was, and its
+// data set then writes (and checks) the changed columns alone.
+QDateTime auditNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(),
+                     QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
 void logEvent(db::Connection& c, int event) {
     c.cached(S("INSERT INTO \"Log\" (\"UserID\", \"Time\", \"Event\") VALUES (?, ?, ?)"))
         .bindAll({S("bench"), QDateTime::currentDateTime(), event})
@@ -191,7 +200,7 @@ void floorDenseRows(db::Connection& c, TDenseDimension dimension, const QVariant
             if (name == QLatin1String("UserID")) {
                 st.bind(i, S("bench"));
             } else if (name == QLatin1String("Now")) {
-                st.bind(i, QDateTime::currentDateTime());
+                st.bind(i, auditNow());
             } else if (name == QLatin1String("OuterFirst")) {
                 first = i;
             } else if (name == QLatin1String("OuterLast")) {
@@ -219,7 +228,7 @@ struct FloorLocation {
 };
 
 FloorLocation floorLocation(db::Connection& c, const QString& id) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = auditNow();
     FloorLocation made{0, now};
     made.rowid = floorInsertRow(c, "Location",
                                 "LocID LocDesc Contact Phone1 Phone2 Fax Email Web Default Voided "
@@ -341,7 +350,7 @@ void BM_NewItem(benchmark::State& state) {
             const QString id = S("NEW%1").arg(++n);
             return committed([&] {
                 inTransaction(co.c, [&] {
-                    const QDateTime now = QDateTime::currentDateTime();
+                    const QDateTime now = auditNow();
                     floorInsertRow(
                         co.c, "Item",
                         "ItemID ItemDesc UOM Notes Discontinue Serialized UCost PurDiscount PurTax "
@@ -389,7 +398,7 @@ void BM_NewCustomer(benchmark::State& state) {
             const QString id = S("NEWC%1").arg(++n);
             return committed([&] {
                 inTransaction(co.c, [&] {
-                    const QDateTime now = QDateTime::currentDateTime();
+                    const QDateTime now = auditNow();
                     floorInsertRow(
                         co.c, "Contact",
                         "Type ID Name Phone1 Phone2 Fax Contact Email Web Shipment PriceSchedule "
@@ -463,11 +472,17 @@ void BM_NewLocationIDChange(benchmark::State& state) {
                         }
                         floorLocationChildren(co.c, S("UPDATE %1 SET %2 WHERE %3"), S("%1 = ?"),
                                               {renamed}, id);
-                        co.c.exec(S("UPDATE \"Location\" SET \"LocID\" = ?, \"ModifiedAt\" = ? "
-                                    "WHERE rowid = ? AND \"LocID\" IS ? COLLATE BINARY AND "
-                                    "\"ModifiedAt\" IS ? COLLATE BINARY"),
-                                  {renamed, QDateTime::currentDateTime(), made.rowid, id,
-                                   made.modifiedAt});
+                        const QDateTime now = auditNow();
+                        if (now == made.modifiedAt) {
+                            co.c.exec(S("UPDATE \"Location\" SET \"LocID\" = ? WHERE rowid = ? "
+                                        "AND \"LocID\" IS ? COLLATE BINARY"),
+                                      {renamed, made.rowid, id});
+                        } else {
+                            co.c.exec(S("UPDATE \"Location\" SET \"LocID\" = ?, \"ModifiedAt\" "
+                                        "= ? WHERE rowid = ? AND \"LocID\" IS ? COLLATE BINARY "
+                                        "AND \"ModifiedAt\" IS ? COLLATE BINARY"),
+                                      {renamed, now, made.rowid, id, made.modifiedAt});
+                        }
                         logEvent(co.c, LogEvent::LocationEdited);
                     });
                 },
@@ -555,8 +570,8 @@ void BM_PriceScheduleChangeAllRows(benchmark::State& state) {
                     const qint64 last = keys.value(1).toLongLong();
                     keys.reset();
                     db::Statement update(co.c, S("UPDATE PriceSchedule SET Price1 = "
-                                                 "RoundMoney(Price1 * ?) WHERE AutoKey BETWEEN ? "
-                                                 "AND ?"));
+                                                 "RoundMoney(StoredMoney(Price1) * ?) WHERE "
+                                                 "AutoKey BETWEEN ? AND ?"));
                     for (qint64 from = first; from <= last; from += PriceScheduleRun) {
                         update.bindAll({0.9, from, from + PriceScheduleRun - 1});
                         update.exec();
@@ -580,10 +595,11 @@ void BM_ItemChangeAllItems(benchmark::State& state) {
         [&] {
             return committed([&] {
                 inTransaction(co.c, [&] {
-                    co.c.exec(S("UPDATE Item SET UCost = RoundMoney(UCost * ?)"), {1.1});
+                    co.c.exec(S("UPDATE Item SET UCost = RoundMoney(StoredMoney(UCost) * ?)"),
+                              {1.1});
                     co.c.exec(
-                        S("UPDATE Item SET UPrice = RoundMoney(UCost * (1 + ProfitMargin / "
-                          "100))"));
+                        S("UPDATE Item SET UPrice = RoundMoney(StoredMoney(UCost) * (1 + "
+                          "StoredMoney(ProfitMargin) / 100))"));
                 });
             });
         });

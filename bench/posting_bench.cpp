@@ -12,6 +12,7 @@
 #include "bench/bench_main.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
+#include "bench/running_totals_sql.h"
 #include "data/lot_picks.h"
 #include "data/posting.h"
 #include "platform/db/connection.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using db::Currency;
+namespace totals = bench::totals;
 
 bench::CompanySize companySize() {
     return bench::companySizeFromEnvironment();
@@ -88,11 +90,8 @@ const char* const kRecHeader =
 const char* const kRecLine =
     "INSERT INTO ReceiveDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, UCost, "
     "Original_Cost, ExtCost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInventoryRec =
-    "UPDATE Inventory SET PtdRecQ = PtdRecQ + ?, PtdRecV = RoundMoney(PtdRecV + ?) WHERE LocID = ? "
-    "AND ItemID = ?";
-const char* const kContactRec =
-    "UPDATE Contact SET PtdRecV = RoundMoney(PtdRecV + ?) WHERE Type = ? AND ID = ?";
+const char* const kInventoryRec = totals::kInventoryReceipt;
+const char* const kContactRec = totals::kContactReceipt;
 const char* const kPriceRead =
     "SELECT AutoKey, \"Max\", \"Min\", \"Last\", \"New\" FROM PriceSchedule WHERE Type = ? AND ID "
     "= ? AND LocID = ? AND ItemID = ?";
@@ -100,9 +99,8 @@ const char* const kLatest = "SELECT MAX(TranDate) AS MaxDate FROM \"Receive\" WH
 const char* const kPriceWrite =
     "UPDATE PriceSchedule SET \"Max\" = ?, \"Min\" = ?, \"Last\" = ?, \"New\" = ? WHERE AutoKey = "
     "?";
-const char* const kInventoryIn =
-    "UPDATE Inventory SET OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?";
-const char* const kItemIn = "UPDATE Item SET BalQty = BalQty + ? WHERE ItemID = ?";
+const char* const kInventoryIn = totals::kInventoryIn;
+const char* const kItemIn = totals::kItemIn;
 const char* const kLotInsert =
     "INSERT INTO StockIn (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, ExpDate, "
     "Notes, Qty, Original_Qty, Balance, Factor, ProposedFactor, ConvertedFactor, Proposed, UOM, "
@@ -116,21 +114,14 @@ const char* const kIssHeader = "INSERT INTO Issue (DocNo, Type, ID, TranDate) VA
 const char* const kIssLine =
     "INSERT INTO IssueDetail (DocNo, Num, LocID, ItemID, Qty, Factor, UOM, UCost, Original_Cost, "
     "ExtCost, StockInKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInventoryIss =
-    "UPDATE Inventory SET PtdIssQ = PtdIssQ + ?, PtdIssV = RoundMoney(PtdIssV + ?), OnHand = "
-    "OnHand "
-    "- ? WHERE LocID = ? AND ItemID = ?";
-const char* const kItemIss = "UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?";
-const char* const kContactIss =
-    "UPDATE Contact SET PtdIssV = RoundMoney(PtdIssV + ?) WHERE Type = ? AND ID = ?";
+const char* const kInventoryIss = totals::kInventoryIssue;
+const char* const kItemIss = totals::kItemOut;
+const char* const kContactIss = totals::kContactIssue;
 const char* const kStockOut =
     "INSERT INTO StockOut (ItemID, Type, DocNo, Num, LocID, TranDate, Batch, SerialNo, ExpDate, "
     "Qty, Factor, UOM, Original_Cost, New_Cost, Balance, Action) VALUES (?, 'I', ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, 4)";
-const char* const kLotTake =
-    "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = UOM, ProposedFactor "
-    "= Factor, ConvertedFactor = 1, ProposedCost = New_Cost WHERE AutoKey = ? AND Balance = ? AND "
-    "ROUND(New_Cost, 4) = ?";
+const char* const kLotTake = totals::kTakeIssue;
 
 // ------------------------------------------------------------ the floors
 

@@ -14,6 +14,7 @@
 #include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
 #include "bench/document_floor.h"
+#include "bench/running_totals_sql.h"
 #include "data/lot_picks.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -40,6 +41,7 @@
 namespace {
 
 using bench::Sql;
+namespace totals = bench::totals;
 using db::Currency;
 using stock::StockDocumentKind;
 
@@ -108,12 +110,8 @@ class Floor : bench::DocumentFloor {
         for (const auto& l : lines) {
             line("\"OpeningBalanceDetail\"", docNo, ++num, l);
             const double q = l.Qty / l.Factor;
-            one(sql("UPDATE Inventory SET OnHand = OnHand + ?, OpenBal = OpenBal + ?, OpenCost = "
-                    "RoundMoney(OpenCost + ?) WHERE LocID = ? AND ItemID = ?")
-                    .with(q, q, l.ExtCost, l.LocID, l.ItemID));
-            one(sql("UPDATE Item SET BalQty = BalQty + ?, OpenBal = OpenBal + ?, OpenCost = "
-                    "RoundMoney(OpenCost + ?) WHERE ItemID = ?")
-                    .with(q, q, l.ExtCost, l.ItemID));
+            one(sql(totals::kInventoryOpening).with(q, q, l.ExtCost, l.LocID, l.ItemID));
+            one(sql(totals::kItemOpening).with(q, q, l.ExtCost, l.ItemID));
             newLot(l, "O", docNo, num, 0);
         }
         exec("COMMIT");
@@ -153,14 +151,8 @@ class Floor : bench::DocumentFloor {
             if (receipt) {
                 receiptTotalsBack(l.item, l.loc, type, id, q, l.value);
             } else {
-                one(sql("UPDATE Inventory SET OpenBal = OpenBal - ?, OpenCost = "
-                        "RoundMoney(OpenCost - "
-                        "?), OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                        .with(q, l.value, q, l.loc, l.item));
-                one(sql("UPDATE Item SET OpenBal = OpenBal - ?, OpenCost = RoundMoney(OpenCost - "
-                        "?), "
-                        "BalQty = BalQty - ? WHERE ItemID = ?")
-                        .with(q, l.value, q, l.item));
+                one(sql(totals::kInventoryOpeningBack).with(q, l.value, q, l.loc, l.item));
+                one(sql(totals::kItemOpeningBack).with(q, l.value, q, l.item));
             }
             sql(QStringLiteral("UPDATE %1 SET Voided = 1 WHERE \"DocNo\" = ? AND Num = ?")
                     .arg(QLatin1String(detail)))
@@ -183,11 +175,7 @@ class Floor : bench::DocumentFloor {
         const Currency gross = grossOf(lines);
         issueHeader(docNo, "C", kCustomer, "", gross, gross);
         issueLines(docNo, lines, "C", kCustomer);
-        takeLots(lines,
-                 "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
-                 "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
-                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
-                 0);
+        takeLots(lines, totals::kTakeIssue, 0);
         exec("COMMIT");
         return docNo;
     }
@@ -218,12 +206,7 @@ class Floor : bench::DocumentFloor {
                 .run();
             transferTotals(l.Qty / l.Factor, l.ExtCost, from, to, l.ItemID);
         }
-        takeLots(lines,
-                 "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Original_Qty = "
-                 "Original_Qty - ?, Proposed = 0, \"All\" = 0, ProposedUOM = UOM, "
-                 "ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
-                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
-                 2);
+        takeLots(lines, totals::kTakeTransfer, 2);
         // Each lot's stock into its destination at `to`: the origin lot, the
         // origin line's transfer-in lot there, or a new one.
         for (const auto& l : lines) {
@@ -280,12 +263,7 @@ class Floor : bench::DocumentFloor {
                 .run();
             adjustmentTotals(l.Qty / l.Factor, l.ExtCost, l.LocID, l.ItemID);
         }
-        takeLots(lines,
-                 "UPDATE StockIn SET Balance = ?, Qty = Qty - ?, Proposed = 0, \"All\" = "
-                 "0, ProposedUOM = UOM, ProposedFactor = Factor, ConvertedFactor = 1, "
-                 "ProposedCost = New_Cost WHERE AutoKey = ? AND Balance = ? AND "
-                 "ROUND(New_Cost, 4) = ?",
-                 1);
+        takeLots(lines, totals::kTakeAdjustment, 1);
         exec("COMMIT");
         return id;
     }
@@ -346,21 +324,13 @@ class Floor : bench::DocumentFloor {
     // A transfer line's totals at both locations (negated by the void).
     void transferTotals(double q, Currency value, const QString& from, const QString& to,
                         const QString& item) {
-        one(sql("UPDATE Inventory SET PtdTrnOQ = PtdTrnOQ + ?, PtdTrnOV = RoundMoney(PtdTrnOV + "
-                "?), "
-                "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                .with(q, value, q, from, item));
-        one(sql("UPDATE Inventory SET PtdTrnIQ = PtdTrnIQ + ?, PtdTrnIV = RoundMoney(PtdTrnIV + "
-                "?), "
-                "OnHand = OnHand + ? WHERE LocID = ? AND ItemID = ?")
-                .with(q, value, q, to, item));
+        one(sql(totals::kInventoryTransferOut).with(q, value, q, from, item));
+        one(sql(totals::kInventoryTransferIn).with(q, value, q, to, item));
     }
     // An adjustment line's totals (negated by the void).
     void adjustmentTotals(double q, Currency value, const QString& loc, const QString& item) {
-        one(sql("UPDATE Inventory SET PtdAdjQ = PtdAdjQ + ?, PtdAdjV = RoundMoney(PtdAdjV + ?), "
-                "OnHand = OnHand - ? WHERE LocID = ? AND ItemID = ?")
-                .with(q, value, q, loc, item));
-        one(sql("UPDATE Item SET BalQty = BalQty - ? WHERE ItemID = ?").with(q, item));
+        one(sql(totals::kInventoryAdjustment).with(q, value, q, loc, item));
+        one(sql(totals::kItemOut).with(q, item));
     }
 
     qint64 number(const char* counter) {
@@ -865,9 +835,7 @@ class WriteOffFloor : bench::DocumentFloor {
                 {int(read.integer(0)), read.integer(1), Currency::fromDouble(read.real(2))});
         }
         for (const Line& l : lines) {
-            sql("SELECT ItemID, LocID, Balance, New_Cost FROM StockIn WHERE AutoKey = ?")
-                .with(l.lot)
-                .run();
+            sql("SELECT 1 FROM StockIn WHERE AutoKey = ?").with(l.lot).run();
             Sql& next =
                 sql("SELECT WriteOffID, Num FROM WriteOffDetail WHERE StockInKey = ? AND "
                     "Voided = 0 AND (WriteOffID > ? OR (WriteOffID = ? AND Num > ?)) "
@@ -963,10 +931,7 @@ class AssemblyFloor : bench::DocumentFloor {
         issueLines(issue, lines, "I", kInternal);
         for (const auto& l : lines) {
             const double left = l.Balance - l.Qty * l.ConvertedFactor;
-            one(sql("UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
-                    "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
-                    "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?")
-                    .with(left, l.StockInKey, l.Balance, l.New_Cost));
+            one(sql(totals::kTakeIssue).with(left, l.StockInKey, l.Balance, l.New_Cost));
         }
         sql("UPDATE Issue SET NetTotal = ? WHERE DocNo = ?").with(total, issue).run();
         sql("SELECT Tax1, Tax2 FROM Company LIMIT 1").with().run();

@@ -25,6 +25,7 @@
 #include "bench/c_api_statement.h"
 #include "bench/company_generator.h"
 #include "bench/document_floor.h"
+#include "bench/running_totals_sql.h"
 #include "platform/db/connection.h"
 #include "platform/os/message_service.h"
 #include "trade/engine/trade_document_engine.h"
@@ -48,6 +49,7 @@
 namespace {
 
 using bench::Sql;
+namespace totals = bench::totals;
 using db::Currency;
 using K = TradeDocumentKind;
 
@@ -155,11 +157,7 @@ class Floor : bench::DocumentFloor {
         const std::vector<stock::StockDocumentLine> taken = stockLines(lines);
         issueHeader(issNo, "C", kCustomer, QString::number(docNo), gross, gross);
         issueLines(issNo, taken, "C", kCustomer);
-        takeLots(taken,
-                 "UPDATE StockIn SET Balance = ?, Proposed = 0, \"All\" = 0, ProposedUOM = "
-                 "UOM, ProposedFactor = Factor, ConvertedFactor = 1, ProposedCost = New_Cost "
-                 "WHERE AutoKey = ? AND Balance = ? AND ROUND(New_Cost, 4) = ?",
-                 0);
+        takeLots(taken, totals::kTakeIssue, 0);
         sql("UPDATE Issue SET GrossTotal = ?, NetTotal = ? WHERE DocNo = ?")
             .with(gross, gross, issNo)
             .run();
@@ -323,14 +321,10 @@ class Floor : bench::DocumentFloor {
     // A line's period totals of its location and item, and of the contact.
     void totals(const FloorKind& k, double q, Currency value, const QString& loc,
                 const QString& item, const QString& type, const QString& id) {
-        one(sql(QStringLiteral("UPDATE Inventory SET %1 = %1 + ?, %2 = RoundMoney(%2 + ?) WHERE "
-                               "LocID = ? AND ItemID = ?")
-                    .arg(quoted(k.qty), quoted(k.value)))
+        one(sql(totals::tradeInventory(quoted(k.qty), quoted(k.value),
+                                       db::quoteLiteral(QLatin1String(k.qty))))
                 .with(q, value, loc, item));
-        one(sql(QStringLiteral(
-                    "UPDATE Contact SET %1 = RoundMoney(%1 + ?) WHERE Type = ? AND ID = ?")
-                    .arg(quoted(k.value)))
-                .with(value, type, id));
+        one(sql(totals::tradeContact(quoted(k.value))).with(value, type, id));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/module_host.h"
 #include "app/module_switcher.h"
 #include "data/app_context.h"
+#include "data/footer.h"
 #include "data/messages.h"
 #include "data/schema_upgrade.h"
 #include "data/tdm.h"
@@ -44,6 +45,14 @@ std::vector<grid::GridColumn> priceScheduleColumns() {
             c.alignment = Qt::AlignRight | Qt::AlignVCenter;
             const bool discount = (col - M::colPrice1) % 2 == 1 && col > M::colPrice1;
             c.displayFormat = discount ? S(",0.0000") : currencyFormat();
+            if (discount) {
+                // A document takes this discount on the contact's lines:
+                // beyond 0 to 100 it would add to a sale or pay it out.
+                c.check = [caption = M::Caption(col)](const QVariant& value) {
+                    return DiscountPercentRefusal(value.value<db::Currency>(), caption)
+                        .value_or(QString());
+                };
+            }
             c.width = 90;
         } else {
             c.readOnly = true;

@@ -8,6 +8,7 @@
 #include "data/messages.h"
 #include "platform/report/report_printer.h"
 #include "platform/report/report_viewer.h"
+#include "platform/widgets/keyboard.h"
 #include "platform/widgets/wait_cursor.h"
 #include "reports/attachment_formats.h"
 #include "reports/report_catalogue.h"
@@ -114,6 +115,8 @@ void TfrmReport::CreateToolBar() {
     tbarReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbarReport->setMovable(false);
     tbarReport->setFloatable(false);
+    // The bar holds the preview's commands and no field: Tab goes round them.
+    widgets::keepToolBarInTabOrder(tbarReport);
 
     QStyle* s = style();
     const auto button = [this](const char* name, const QString& caption, const QString& hint,

@@ -66,6 +66,10 @@ QString TPriceScheduleModel::FieldName(int column) {
     return column >= 0 && column < ColumnCount ? S(kFields[column]) : QString();
 }
 
+QString TPriceScheduleModel::Caption(int column) {
+    return column >= 0 && column < ColumnCount ? S(kCaptions[column]) : QString();
+}
+
 void TPriceScheduleModel::Reload() {
     beginResetModel();
     kept_.clear();
@@ -381,7 +385,7 @@ QVariant TPriceScheduleModel::headerData(int section, Qt::Orientation orientatio
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return S(kCaptions[section]);
+        return Caption(section);
     }
     // The field name, for grids that find their columns by it.
     if (role == Qt::UserRole || role == FieldNameRole) {

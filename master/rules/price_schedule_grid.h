@@ -72,6 +72,8 @@ class TPriceScheduleModel : public QAbstractItemModel {
 
     // The column's field name ("Price1").
     static QString FieldName(int column);
+    // The column's caption ("Price 1").
+    static QString Caption(int column);
     static bool IsMoneyColumn(int column) { return column >= colMax && column <= colDiscount4; }
 
     // Reads the location groups again; every group is closed. Edits stay.

@@ -32,6 +32,9 @@ namespace widgets {
 
 namespace {
 
+// Set on a toolbar whose buttons stay Tab stops.
+constexpr const char* kTabStopsKept = "tallivexTabStopsKept";
+
 class EnterPresser : public QObject {
   public:
     EnterPresser(QWidget* control, std::function<void()> press)
@@ -229,7 +232,8 @@ class KeyboardRules : public QObject {
     // would have pressed it.
     static void keepToolBarButtonOutOfTabOrder(QObject* watched) {
         auto* button = qobject_cast<QToolButton*>(watched);
-        if (button != nullptr && qobject_cast<QToolBar*>(button->parentWidget()) != nullptr &&
+        auto* bar = button != nullptr ? qobject_cast<QToolBar*>(button->parentWidget()) : nullptr;
+        if (bar != nullptr && !bar->property(kTabStopsKept).toBool() &&
             button->focusPolicy() != Qt::NoFocus) {
             button->setFocusPolicy(Qt::NoFocus);
         }
@@ -552,6 +556,10 @@ class LetterScopes : public QObject {
 };
 
 }  // namespace
+
+void keepToolBarInTabOrder(QToolBar* bar) {
+    bar->setProperty(kTabStopsKept, true);
+}
 
 void serveLettersFirst(QWidget* scope) {
     if (scope == nullptr) {

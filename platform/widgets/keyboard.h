@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QCoreApplication;
 class QKeyEvent;
+class QToolBar;
 class QWidget;
 
 namespace widgets {
@@ -55,8 +56,14 @@ int PageKeyStep(const QKeyEvent* key);
 //   outside dialogs (a dialog has Enter press its buttons as Qt's dialogs
 //   do).
 // - A toolbar's buttons take no Tab stop: they are reached by their letter
-//   and the mouse, and Tab goes from field to field.
+//   and the mouse, and Tab goes from field to field (but see
+//   keepToolBarInTabOrder).
 void installKeyboardRules(QCoreApplication* application);
+
+// The buttons of `bar` stay Tab stops, as they were made: for a window whose
+// toolbar holds its commands and no field beside them (a print preview),
+// where Tab going round the commands is how the keyboard reaches them.
+void keepToolBarInTabOrder(QToolBar* bar);
 
 // The Alt letters shown inside `scope` win over every other shortcut of its
 // window, the menu bar's among them, while the focus is inside `scope`: a

@@ -6,11 +6,15 @@
 #include "platform/grid/data_grid.h"
 #include "tests/app/shell_fixture.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QSettings>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -157,6 +161,66 @@ TEST_F(PriceScheduleFormTest, TheGridCommandsActOnIt) {
     f = enter();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->dxdbgPriceSchedule->columnWidth(S("Price2")), width);
+}
+
+// A discount typed in the grid runs from 0 to 100, as on the cards: beyond
+// it a document of that contact would add to a sale or pay it out. The
+// refused text stays in its cell, Save stores nothing of it, and a
+// discount put right is saved.
+TEST_F(PriceScheduleFormTest, ADiscountOutsideZeroToAHundredIsRefusedWhereItIsTyped) {
+    TfrmPriceSchedule* f = enter();
+    ASSERT_NE(f, nullptr);
+    const QModelIndex price = price3(*f->Model());
+    ASSERT_TRUE(price.isValid());
+    f->tbExpandAllClick();
+    QTreeView* view = f->dxdbgPriceSchedule->view();
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model());
+    ASSERT_NE(proxy, nullptr);
+    QStringList refused;
+    QObject::connect(f->dxdbgPriceSchedule, &grid::DataGrid::entryRefused,
+                     [&](const QString& text) { refused << text; });
+    // Keys go where the focus is, as the user's do.
+    const auto type = [](const QString& text) {
+        for (const QChar c : text) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClicks(focus, QString(c));
+        }
+    };
+    frm->show();
+    frm->activateWindow();
+    QApplication::setActiveWindow(frm.get());
+    const auto discount1 = [&] {
+        return dm().InvDatabase.scalar(S("SELECT Discount1 FROM PriceSchedule WHERE ID = 'C1'"));
+    };
+    for (const char* typed : {"125", "-5"}) {
+        SCOPED_TRACE(typed);
+        refused.clear();
+        const QModelIndex at = proxy->mapFromSource(price.siblingAtColumn(M::colDiscount1));
+        ASSERT_TRUE(at.isValid());
+        view->setCurrentIndex(at);
+        view->setFocus();
+        type(S(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].startsWith(S("The Discount 1 cannot be")))
+            << refused[0].toStdString();
+        ASSERT_TRUE(f->dxdbgPriceSchedule->isEditing());
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), S(typed));
+        QTest::keyClick(cell, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(discount1().toDouble(), 0);
+        // Put right where it stands, and saved.
+        cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        cell->selectAll();
+        type(S("100"));
+        QTest::keyClick(cell, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(discount1().toDouble(), 100);
+        ASSERT_TRUE(f->Model()->setData(price.siblingAtColumn(M::colDiscount1), 0));
+        f->tbSaveClick();
+    }
 }
 
 }  // namespace
