@@ -4,39 +4,25 @@
 #include "platform/db/dataset_model.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/lookup_combo.h"
-#include "platform/widgets/wait_cursor.h"
+
+#include <QPointer>
 
 #include <algorithm>
-
-namespace {
-
-// `rows` read again, under a wait cursor, keeping its current row (false
-// when it is closed).
-bool ReadAgain(db::DataSet& rows, const QString& keyField) {
-    if (!rows.isOpen()) {
-        return false;
-    }
-    const widgets::WaitCursor wait;
-    RequeryKeeping(rows, keyField);
-    return true;
-}
-
-}  // namespace
 
 void BindLookup(widgets::LookupCombo& box, db::DataSetModel& model, const QString& keyField,
                 const QStringList& listFields) {
     box.setLookup(&model, keyField, listFields);
-    db::DataSet* rows = model.dataSet();
-    box.setReread([rows, keyField](const QString& key) {
-        return rows != nullptr && LookAgainInFile(*rows, keyField, key);
-    });
+    const QPointer<db::DataSet> rows = model.dataSet();
+    box.setCatchUp(
+        [rows](bool everything) { return rows != nullptr && CatchUpWithFile(*rows, everything); });
 }
 
-bool LookAgainInFile(db::DataSet& rows, const QString& keyField, const QString& key) {
+bool CatchUpWithFile(db::DataSet& rows, bool everything) {
     try {
-        return rows.showsInFile(keyField, key.trimmed()) && ReadAgain(rows, keyField);
+        return rows.catchUp(everything);
     } catch (const db::DbError&) {
-        // The text is refused as the list stands; the user may try again.
+        // The text is judged by the rows as they stand; the user may try
+        // again.
         return false;
     }
 }

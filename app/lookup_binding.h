@@ -18,20 +18,21 @@ class LookupCombo;
 }
 
 // Binds `box` to the rows of `model`'s data set (setLookup; the caller
-// keeps the model for as long as the box is bound): a key typed that the
-// rows lack is looked for in the file before it is refused or a completion
-// is taken in its place (LookAgainInFile), so that a key added elsewhere
+// keeps the model for as long as the box is bound): before a key typed
+// that the rows lack is refused, or a completion is taken in its place,
+// and before the list drops down, the rows are brought up to date with the
+// file (CatchUpWithFile), so that a key added elsewhere
 // since the rows were read is taken; one that the data set would not show
 // (a vendor's ID in a box of customers) is still refused.
 void BindLookup(widgets::LookupCombo& box, db::DataSetModel& model, const QString& keyField,
                 const QStringList& listFields = {});
 
-// Whether the file holds a row of `rows` (as `rows` would show it, its
-// filter applied) whose `keyField` is `key`: when it does, `rows` is read
-// again, keeping its current row, and this is true. One keyed query when
-// it does not; a file that cannot be read now (held by another
-// workstation) answers false.
-bool LookAgainInFile(db::DataSet& rows, const QString& keyField, const QString& key);
+// `rows` brought up to date with what changed in the file since they were
+// read (db::DataSet::catchUp): the rows added and removed, and with
+// `everything` the rows changed as well; true when they changed. Nothing
+// is read while the file is unchanged; a file that cannot be read now
+// (held by another workstation) leaves the rows as they are (false).
+bool CatchUpWithFile(db::DataSet& rows, bool everything);
 
 // After the rows were read again: the row of `key` current again, or the
 // row at the same place when it is gone.

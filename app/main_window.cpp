@@ -1149,7 +1149,7 @@ void TfrmMain::formClose() {
     }
     SaveGridLayouts();
     if (hasDataModule()) {
-        dm().DisconnectCompanyFile();
+        dm().CloseCompanyFile();
     }
     companyOpen_ = false;
     if (ComPort->isOpen()) {

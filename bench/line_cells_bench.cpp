@@ -4,13 +4,19 @@
 // (the repaint included) run before the clock stops. On a new Receive
 // (the stock grid) and a new Quotation (the trade grid) of the generated
 // company of 100,000 items (BENCH_ITEMS; 20 contacts, BENCH_CONTACTS, the
-// company of open_bench), four lines are typed: on each of three, the
+// company of open_bench), six lines are typed: on each of three, the
 // Item ID of an item near the start, the middle or the end of the item
 // list key by key, Tab, the description of another item key by key, Tab,
 // and Down to the next line; on the fourth, the beginning of an ID and of
 // a description, each taken as the list completes it by Tab (after the
-// file was asked for the text typed). The document is then dropped (New,
-// its question answered No) and the next one typed.
+// list was brought up to date with the file); on the fifth, an ID, then a
+// description that names no item and Tab, which refuses it (Escape then
+// drops it, untimed); on the sixth, after another workstation (a
+// connection of its own) added 1,000 items to the file
+// (BENCH_ADDED_ELSEWHERE), each saved with the time of its change, the ID
+// of one of them key by key and Tab, then again a description that names
+// no item. The document is then dropped (New, its question answered No)
+// and the next one typed.
 //
 // Each action gives `<action>_min_ms`, `<action>_med_ms` and its worst
 // single key `<action>_max_ms`: `first_key` (the first key of the Item ID
@@ -18,8 +24,15 @@
 // the ID), `tab_id_<place>` (Tab out of the Item ID), `desc_first_key`,
 // `desc_key` and `tab_desc` (the Description cell likewise), `down` (Down
 // to a new line); on the fourth line `id_key_completed`,
-// `tab_id_completed` and `tab_desc_completed`. The goal is 50 ms a key, 100 ms for a key that opens
-// an editor.
+// `tab_id_completed` and `tab_desc_completed`; on the fifth
+// `tab_desc_refused` (nothing changed in the file since the document was
+// started); on the sixth `first_key_elsewhere` (the first key after the
+// other workstation's change), `id_key_elsewhere`, `tab_id_elsewhere` (the
+// list brought up to date with the items added) and
+// `tab_desc_refused_elsewhere` (before the refusal the list brought up
+// to date with the items changed since, a look at every item's time of
+// change). The goal is 50 ms a key, 100 ms for a key that opens an
+// editor.
 //
 // The floor is the honest minimum of the same keys: the same forms and
 // keys on the generated company of 100 items (`floor_<action>_*`, and
@@ -27,7 +40,8 @@
 // being the difference; and a key typed into a plain QLineEdit of the same
 // window (`lineedit_key_*`), what a key costs at all.
 //
-// Each opening of a company (a fresh main window) types one document
+// Each opening of a company (a fresh main window; the other workstation's
+// items removed again after it) types one document
 // untimed first, whose first key is `first_key_first_use_*` (what the
 // first key costs after the company opened, the item list read then), then
 // two timed documents; the sides take turns opening first, for
@@ -38,6 +52,8 @@
 #include "bench/bench_program.h"
 #include "bench/bench_support.h"
 #include "bench/company_generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/sql_value.h"
 #include "platform/grid/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
 #include "stock/document_frame.h"
@@ -47,6 +63,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -107,7 +124,7 @@ double typeChar(char c) {
 // A company opened in a fresh main window, its document module shown.
 class Side {
   public:
-    Side(const QString& file, const Kind& kind) : kind_(kind) {
+    Side(const QString& file, const Kind& kind) : kind_(kind), file_(file) {
         RegisterTradeDocumentForms(program_.frm->Registry());
         program_.frm->Registry().Register<TfrmReceive>(6);
         if (!program_.frm->OpenCompanyFile(file)) {
@@ -143,6 +160,37 @@ class Side {
         return bench::now() - start;
     }
 
+    // Another workstation adds `count` items to the file (each saved with
+    // the time of its change, as the program saves items); the ID of the
+    // one in the middle.
+    QString addElsewhere(int count) {
+        db::Connection other;
+        other.open(file_);
+        db::TransactionGuard t(other);
+        db::Statement item(other, QStringLiteral("INSERT INTO Item (ItemID, ItemDesc, UOM, UCost, "
+                                                 "UPrice, CreatedAt, ModifiedAt) VALUES (?, ?, "
+                                                 "'PC', 1, 2, ?, ?)"));
+        const QString now = db::dateTimeToSql(QDateTime::currentDateTime());
+        QString middle;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("N%1").arg(added_++, 6, 10, QLatin1Char('0'));
+            item.bindAll({id, QStringLiteral("Added elsewhere %1").arg(id), now, now});
+            item.exec();
+            if (i == count / 2) {
+                middle = id;
+            }
+        }
+        t.commit();
+        return middle;
+    }
+
+    // The items addElsewhere added, gone again once the program closed.
+    static void dropAddedElsewhere(const QString& file) {
+        db::Connection other;
+        other.open(file);
+        other.exec(QStringLiteral("DELETE FROM Item WHERE ItemDesc LIKE 'Added elsewhere %'"));
+    }
+
     QString column() const { return form_->dxdbgDetail->currentColumn(); }
     bool editing() const {
         QWidget* focus = QApplication::focusWidget();
@@ -154,16 +202,23 @@ class Side {
   private:
     bench::Program program_;
     Kind kind_;
+    QString file_;
     TDocumentFrame* form_ = nullptr;
+    int added_ = 0;
 };
 
 struct Line {
-    const char* place;  // "start", "mid", "end", "completed"
+    const char* place;  // "start", "mid", "end", "completed", "elsewhere"
     QString itemId;     // typed into Item ID
     QString desc;       // typed into Description: another item's
     // The ID and the description are the beginnings of others, taken as
     // the list completes them.
     bool completed = false;
+    // The description names no item and is refused.
+    bool refused = false;
+    // Items are added elsewhere first, and one of them is typed (itemId is
+    // left empty).
+    bool elsewhere = false;
 };
 
 // The items typed: near the start, the middle and the end of the item
@@ -177,7 +232,9 @@ std::vector<Line> linesFor(int items) {
     return {{"start", id(1), desc(2)},
             {"mid", id(items / 2), desc(items / 2 + 1)},
             {"end", id(last), desc(last - 1)},
-            {"completed", id(items / 2 + 2).chopped(1), QStringLiteral("Item numb"), true}};
+            {"completed", id(items / 2 + 2).chopped(1), QStringLiteral("Item numb"), true},
+            {"refused", id(3), QStringLiteral("No such item 7"), false, true},
+            {"elsewhere", QString(), QStringLiteral("No such item 8"), false, true, true}};
 }
 
 void check(bool ok, const char* what) {
@@ -222,8 +279,24 @@ const char* volatile profiledAction = nullptr;
     profiledAction = "down";
     return press(Qt::Key_Down);
 }
+[[gnu::noinline]] double firstKeyElsewhereAction(char c) {
+    profiledAction = "first_key_elsewhere";
+    return typeChar(c);
+}
+[[gnu::noinline]] double tabIdElsewhereAction() {
+    profiledAction = "tab_id_elsewhere";
+    return press(Qt::Key_Tab);
+}
+[[gnu::noinline]] double tabDescRefusedAction() {
+    profiledAction = "tab_desc_refused";
+    return press(Qt::Key_Tab);
+}
 
-// One document of three lines; its timings into `into` (none when null).
+int addedElsewhere() {
+    return bench::environmentInt("BENCH_ADDED_ELSEWHERE", 1000);
+}
+
+// One document of the lines; its timings into `into` (none when null).
 // Returns the first key's milliseconds.
 double typeDocument(Side& side, const std::vector<Line>& lines, Actions* into,
                     double* newDocumentMs = nullptr) {
@@ -243,26 +316,37 @@ double typeDocument(Side& side, const std::vector<Line>& lines, Actions* into,
         // The first key of an empty grid starts its first line.
         check(n == 0 || side.column() == QLatin1String("ProductID"),
               "the cursor is not on the Item ID");
-        const QByteArray id = line.itemId.toLatin1();
-        const double opened =
-            into == nullptr && n == 0 ? firstUseKeyAction(id[0]) : firstKeyAction(id[0]);
+        const QByteArray id =
+            (line.elsewhere ? side.addElsewhere(addedElsewhere()) : line.itemId).toLatin1();
+        const double opened = line.elsewhere              ? firstKeyElsewhereAction(id[0])
+                              : into == nullptr && n == 0 ? firstUseKeyAction(id[0])
+                                                          : firstKeyAction(id[0]);
         check(side.editing(), "the first key opened no editor");
         if (n == 0) {
             first = opened;
         }
-        add("first_key", opened);
+        add(line.elsewhere ? "first_key_elsewhere" : "first_key", opened);
         for (int k = 1; k < id.size(); ++k) {
             add(std::string("id_key_") + line.place, idKeyAction(id[k]));
         }
-        add(std::string("tab_id_") + line.place, tabIdAction());
+        add(std::string("tab_id_") + line.place,
+            line.elsewhere ? tabIdElsewhereAction() : tabIdAction());
         check(side.column() == QLatin1String("ProductDesc"), "Tab did not reach the Description");
         const QByteArray desc = line.desc.toLatin1();
         add("desc_first_key", descFirstKeyAction(desc[0]));
         for (int k = 1; k < desc.size(); ++k) {
             add("desc_key", descKeyAction(desc[k]));
         }
-        add(line.completed ? "tab_desc_completed" : "tab_desc", tabDescAction());
-        check(side.column() != QLatin1String("ProductDesc"), "Tab stayed in the Description");
+        if (line.refused) {
+            add(line.elsewhere ? "tab_desc_refused_elsewhere" : "tab_desc_refused",
+                tabDescRefusedAction());
+            check(side.column() == QLatin1String("ProductDesc") && side.editing(),
+                  "a description that names no item was taken");
+            press(Qt::Key_Escape);
+        } else {
+            add(line.completed ? "tab_desc_completed" : "tab_desc", tabDescAction());
+            check(side.column() != QLatin1String("ProductDesc"), "Tab stayed in the Description");
+        }
         if (n + 1 < lines.size()) {
             add("down", downAction());
             check(side.lines() == int(n) + 2, "Down did not add a line");
@@ -309,7 +393,8 @@ void BM_LineCells(benchmark::State& state) {
     const int items = measuredItems();
     const int floorItems = 100;
     // Made before the clock, copied once: nothing is saved, but an opening
-    // writes to its file.
+    // writes to its file; the items the other workstation adds go again
+    // after each opening.
     const QString measuredFile = bench::freshCopy(
         companyOf(items), QStringLiteral("line-cells-%1.zqv").arg(QString::fromLatin1(kind.name)));
     const QString floorFile = bench::freshCopy(
@@ -328,15 +413,20 @@ void BM_LineCells(benchmark::State& state) {
                     const bool measuredSide = !withFloor || (o + turn) % 2 == 0;
                     Actions& into = measuredSide ? measured : floor;
                     const std::vector<Line> lines = linesFor(measuredSide ? items : floorItems);
-                    Side side(measuredSide ? measuredFile : floorFile, kind);
-                    double started = 0;
-                    into.add("first_key_first_use", typeDocument(side, lines, nullptr, &started));
-                    into.add("new_document_first_use", started);
-                    for (int d = 0;
-                         d < kDocumentsPerOpening && o * kDocumentsPerOpening + d < documents;
-                         ++d) {
-                        typeDocument(side, lines, &into);
+                    const QString& file = measuredSide ? measuredFile : floorFile;
+                    {
+                        Side side(file, kind);
+                        double started = 0;
+                        into.add("first_key_first_use",
+                                 typeDocument(side, lines, nullptr, &started));
+                        into.add("new_document_first_use", started);
+                        for (int d = 0;
+                             d < kDocumentsPerOpening && o * kDocumentsPerOpening + d < documents;
+                             ++d) {
+                            typeDocument(side, lines, &into);
+                        }
                     }
+                    Side::dropAddedElsewhere(file);
                 }
             }
             plainLineEdit(plain, 200);
@@ -357,6 +447,7 @@ void BM_LineCells(benchmark::State& state) {
     }
     state.counters["items"] = items;
     state.counters["floor_items"] = floorItems;
+    state.counters["added_elsewhere"] = addedElsewhere();
     state.SetLabel(kind.name);
 }
 

@@ -90,6 +90,10 @@ bool TdmLookup::ConnectDatasets() {
     bindQuery(queItem, c, optimistic, querytext::lookupItems());
     bindQuery(queConversion, c, optimistic, querytext::lookupConversions());
     bindQuery(queAddressID, c, optimistic, QString());
+    // Kept up with other workstations' changes as dm's lists are.
+    for (db::DataSet* list : {&queCustomer, &queVendor, &queLocation, &queItem}) {
+        list->setCatchUpField(QStringLiteral("ModifiedAt"));
+    }
     return true;
 }
 

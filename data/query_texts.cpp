@@ -28,8 +28,13 @@ QString itemColumnsWithoutPicture() {
     return columns;
 }
 
+// The lists that look-ups choose from select each row's id first
+// (__rowid__, no field of theirs), by which they are brought up to date
+// with what other workstations change (db::DataSet::catchUp) rather than
+// read again whole.
 QString itemList() {
-    return QStringLiteral("SELECT %1 FROM Item ORDER BY ItemID").arg(itemColumnsWithoutPicture());
+    return QStringLiteral("SELECT rowid AS __rowid__, %1 FROM Item ORDER BY ItemID")
+        .arg(itemColumnsWithoutPicture());
 }
 
 QString stockInReport() {
@@ -54,19 +59,22 @@ QString reorderLevels(bool bReorderQty, bool bMinQty) {
 }
 
 QString lookupCustomers() {
-    return QStringLiteral("SELECT ID, Name FROM Contact WHERE TYPE = 'C' ORDER BY ID");
+    return QStringLiteral(
+        "SELECT rowid AS __rowid__, ID, Name FROM Contact WHERE TYPE = 'C' ORDER BY ID");
 }
 
 QString lookupVendors() {
-    return QStringLiteral("SELECT ID, Name FROM Contact WHERE TYPE = 'V' ORDER BY ID");
+    return QStringLiteral(
+        "SELECT rowid AS __rowid__, ID, Name FROM Contact WHERE TYPE = 'V' ORDER BY ID");
 }
 
 QString lookupLocations() {
-    return QStringLiteral("SELECT LocID, LocDesc FROM Location ORDER BY LocID");
+    return QStringLiteral("SELECT rowid AS __rowid__, LocID, LocDesc FROM Location ORDER BY LocID");
 }
 
 QString lookupItems() {
-    return QStringLiteral("SELECT ItemID, ItemDesc, UOM FROM Item ORDER BY ItemID");
+    return QStringLiteral(
+        "SELECT rowid AS __rowid__, ItemID, ItemDesc, UOM FROM Item ORDER BY ItemID");
 }
 
 QString lookupConversions() {

@@ -198,7 +198,8 @@ void Tdm::ConnectSystemDatabase() {
 bool Tdm::ConnectCompanyFile() {
     // Closing the connection closes every data set bound to it, those of
     // the small modules included; none of them can show the old file's rows.
-    InvDatabase.close();
+    // The file left is left as a program that exits leaves it.
+    CloseCompanyFile();
     const QString& file = paths_.DataFile;
     try {
         InvDatabase.open(file, db::Connection::OpenMode::Existing);
@@ -255,6 +256,15 @@ bool Tdm::DisconnectCompanyFile() {
     InvDatabase.close();
     CompanyLock.unlock();
     return true;
+}
+
+void Tdm::CloseCompanyFile() {
+    const bool held = CompanyLock.mode() != db::FileLock::Mode::None;
+    DisconnectCompanyFile();
+    if (held) {
+        lockFileMade_ = false;
+        CompanyLock.removeIfUnused();
+    }
 }
 
 void Tdm::AbandonCompanyFile() {
@@ -491,6 +501,13 @@ void Tdm::configureCompanyTables() {
     // but many a session never looks at it: its rows are read when first
     // used, so a company of 100,000 items opens as fast as a small one.
     tblItem.setReadOnDemand(true);
+    // The lists the documents look items, contacts and locations up in
+    // keep up with what other workstations add, change and remove by the
+    // time of each change, which every save of them writes, rather than by
+    // reading every row again.
+    for (db::DataSet* list : {&tblItem, &tblContact, &tblLocation}) {
+        list->setCatchUpField(QStringLiteral("ModifiedAt"));
+    }
     for (const auto& s : setup) {
         s.ds.close();
         s.ds.setConnection(&InvDatabase);

@@ -99,6 +99,11 @@ class Tdm {
     // exclusively.
     bool ConnectCompanyFile();
     bool DisconnectCompanyFile();
+    // Ends this workstation's use of the company file for good (the program
+    // closing, another company file opened): closes it, then removes the lock file beside it unless
+    // another workstation holds a lock on it. A lock file nobody holds
+    // tells nothing (FileLock), so nothing else relies on it.
+    void CloseCompanyFile();
     // Ends an opening that failed after ConnectCompanyFile: closes the
     // company file and removes the lock file that connecting made beside
     // it, unless somebody else has taken it since; a lock file that was

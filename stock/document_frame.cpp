@@ -35,6 +35,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QString S(const char* text) {
@@ -332,12 +334,18 @@ void TDocumentFrame::SetLinesEntry(bool buffer, const QString& hint) {
     if (buffer) {
         // The look-ups of the lines (a hundred thousand items, say) are read
         // once the document is on the screen, while the user looks at it or
-        // types its header, rather than at the first key of a line.
+        // types its header, rather than at the first key of a line; a new
+        // document brings them up to date with what other workstations
+        // changed since.
         QTimer::singleShot(0, dxdbgDetail, [grid = dxdbgDetail] {
-            if (!grid->lookupsReady() && grid->isVisible()) {
-                const widgets::WaitCursor wait;
-                grid->prepareLookups();
+            if (!grid->isVisible()) {
+                return;
             }
+            std::optional<widgets::WaitCursor> wait;
+            if (!grid->lookupsReady()) {
+                wait.emplace();
+            }
+            grid->prepareLookups();
         });
     }
     dxdbgDetail->setEntryKeys(buffer);

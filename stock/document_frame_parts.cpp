@@ -154,12 +154,18 @@ void ShowTaxNames(const TDocumentFooterEdits& footer, const QString& tax1, const
 
 namespace {
 
-// dm's tblItem read again when the file holds an item it would show whose
-// ID, or with `byDescription` whose ID or description, is `text`.
-bool ItemInFileReadAgain(const QString& text, bool byDescription) {
-    db::DataSet& items = dm().tblItem;
-    return LookAgainInFile(items, QStringLiteral("ItemID"), text) ||
-           (byDescription && LookAgainInFile(items, QStringLiteral("ItemDesc"), text));
+db::DataSet& Items() {
+    return dm().tblItem;
+}
+
+db::DataSet& Locations() {
+    return dm().tblLocation;
+}
+
+// The look-up kept up with the company file's rows of `rows` (dm's list,
+// found at each use).
+void KeepUpWithFile(grid::LookupSource& lookup, db::DataSet& (*rows)()) {
+    lookup.catchUp = [rows](bool everything) { return CatchUpWithFile(rows(), everything); };
 }
 
 }  // namespace
@@ -170,7 +176,7 @@ void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items) {
     column.lookup.keyField = QStringLiteral("ItemID");
     column.lookup.listFields = {QStringLiteral("ItemID"), QStringLiteral("ItemDesc")};
     column.lookup.unknownText = QString::fromUtf8(kUnknownItemText);
-    column.lookup.reread = [](const QString& id) { return ItemInFileReadAgain(id, false); };
+    KeepUpWithFile(column.lookup, Items);
     column.maxLength = 20;
 }
 
@@ -184,7 +190,7 @@ void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items) {
     column.lookup.unknownText = QString::fromUtf8(kUnknownItemDescText);
     column.lookup.severalText = QString::fromUtf8(kSeveralItemsDescText);
     // The cell takes an ID as well as a description.
-    column.lookup.reread = [](const QString& text) { return ItemInFileReadAgain(text, true); };
+    KeepUpWithFile(column.lookup, Items);
     column.maxLength = 50;
 }
 
@@ -194,9 +200,7 @@ void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations) 
     column.lookup.keyField = QStringLiteral("LocID");
     column.lookup.listFields = {QStringLiteral("LocID"), QStringLiteral("LocDesc")};
     column.lookup.unknownText = QString::fromUtf8(kUnknownLocationText);
-    column.lookup.reread = [](const QString& id) {
-        return LookAgainInFile(dm().tblLocation, QStringLiteral("LocID"), id);
-    };
+    KeepUpWithFile(column.lookup, Locations);
 }
 
 void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units) {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace db {
@@ -265,8 +266,13 @@ void DataSet::setFields(std::vector<FieldInfo> columns) {
     }
 }
 
+int DataSet::rowIdColumns(Statement& st, bool tableMode) {
+    return tableMode || (st.columnCount() > 0 && st.columnName(0) == kRowIdColumn) ? 1 : 0;
+}
+
 void DataSet::buildFields(Statement& st) {
-    hasRowIdColumn_ = !table_.isEmpty();
+    hasRowIdColumn_ = rowIdColumns(st, !table_.isEmpty()) > 0;
+    rowIdTable_ = !table_.isEmpty() ? table_ : hasRowIdColumn_ ? st.columnTable(0) : QString();
     setFields(columnsOf(st, hasRowIdColumn_ ? 1 : 0));
 }
 
@@ -431,6 +437,7 @@ void DataSet::readRows(Statement& st) {
     pool_.clear();
     ++generation_;
     batchAwaitingTransaction_ = false;
+    markFile();
     std::vector<MoneyBeyondRange> beyond;
     readInto(st, hasRowIdColumn_ ? 1 : 0, types_, pool_, rows_, spare, nullptr, beyond);
     noteBeyondRange(beyond);
@@ -499,7 +506,9 @@ void DataSet::finishOpen(const std::function<void()>& read, bool onDemand) {
 struct ReadAhead::Data {
     QString sql;
     detail::SelectBinding binding;
-    int first = 0;  // 1 in table mode, whose first column is the row id
+    bool tableMode = false;
+    int first = 0;  // 1 where the first column is the row id
+    QString rowIdTable;
     bool read = false;
     std::vector<FieldInfo> columns;
     std::vector<std::unique_ptr<DataSet::Row>> rows;
@@ -519,6 +528,10 @@ void ReadAhead::read(Connection& connection, const QueryControl& control) {
     d.pool.clear();
     Statement st(connection, d.sql);
     d.binding.bindTo(st);
+    d.first = DataSet::rowIdColumns(st, d.tableMode);
+    if (d.first > 0) {
+        d.rowIdTable = st.columnTable(0);
+    }
     d.columns = DataSet::columnsOf(st, d.first);
     std::vector<FieldType> types;
     for (const FieldInfo& f : d.columns) {
@@ -542,7 +555,7 @@ ReadAhead DataSet::prepareRead() const {
     if (master_) {
         data->binding.masterValues = currentMasterValues();
     }
-    data->first = table_.isEmpty() ? 0 : 1;
+    data->tableMode = !table_.isEmpty();
     return ReadAhead(std::move(data));
 }
 
@@ -560,6 +573,10 @@ void DataSet::open(ReadAhead&& rows) {
             rowsPending_ = false;
             pendingRead_.reset();
             hasRowIdColumn_ = d->first > 0;
+            rowIdTable_ = d->rowIdTable;
+            // Read on another connection, at a moment this one cannot
+            // place: a catch-up reads them again.
+            mark_ = FileMark();
             setFields(std::move(d->columns));
             rows_ = std::move(d->rows);
             pool_ = std::move(d->pool);
@@ -604,6 +621,8 @@ void DataSet::close() {
     fire(beforeClose);
     rowsPending_ = false;
     pendingRead_.reset();
+    mark_ = FileMark();
+    caughtUpAt_.clear();
     resetSignals([this] {
         rows_.clear();
         pool_.clear();
@@ -1711,42 +1730,396 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool par
     return false;
 }
 
-bool DataSet::showsInFile(const QString& field, const QVariant& value) const {
-    if (memory_ || !isOpen() || connection_ == nullptr || !connection_->isOpen() ||
-        fieldIndex(field) < 0 || isNullValue(value)) {
+// ------------------------------------------------------- catching up
+
+namespace {
+
+// What tells whether a file changed: SQLite's count of the commits other
+// connections made to it, as this connection last saw it, and the rows
+// this connection itself changed.
+struct FileStamp {
+    qint64 dataVersion = 0;
+    qint64 changes = 0;
+};
+
+FileStamp fileStamp(Connection& connection) {
+    Statement& st = connection.cached(QStringLiteral("PRAGMA data_version"));
+    FileStamp stamp;
+    if (st.next()) {
+        stamp.dataVersion = sqlite3_column_int64(st.handle(), 0);
+    }
+    // Not left stepped: it would hold a read of the file open.
+    st.reset();
+    stamp.changes = sqlite3_total_changes64(connection.handle());
+    return stamp;
+}
+
+// A column's value as stored, text as text: the times of change are
+// compared as the file holds them, whatever their declared type makes of
+// them.
+QVariant storedText(Statement& st, int column) {
+    sqlite3_stmt* handle = st.handle();
+    if (sqlite3_column_type(handle, column) == SQLITE_NULL) {
+        return QVariant();
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(handle, column)),
+                             sqlite3_column_bytes(handle, column));
+}
+
+bool later(const QVariant& time, const QVariant& than) {
+    return !isNullValue(time) && (isNullValue(than) || time.toString() > than.toString());
+}
+
+// Row ids asked for at once: SQLite takes some 32,000 parameters to a
+// statement.
+constexpr std::size_t kRowIdsAtOnce = 8000;
+
+}  // namespace
+
+bool DataSet::catchesUpByRows() const {
+    return !catchUpField_.isEmpty() && hasRowIdColumn_ && !rowIdTable_.isEmpty() &&
+           connection_ != nullptr && connection_->columnExists(rowIdTable_, catchUpField_);
+}
+
+void DataSet::markFile() {
+    mark_ = FileMark();
+    caughtUpAt_.clear();
+    if (memory_ || connection_ == nullptr || !connection_->isOpen()) {
+        return;
+    }
+    try {
+        FileMark mark;
+        const FileStamp stamp = fileStamp(*connection_);
+        mark.dataVersion = stamp.dataVersion;
+        mark.changes = stamp.changes;
+        mark.known = true;
+        // Taken before the rows are read: a row another workstation adds
+        // or changes meanwhile is looked at again by the next catch-up,
+        // which finds it held and reads it in place.
+        if (catchesUpByRows()) {
+            Statement st(*connection_,
+                         QStringLiteral("SELECT count(*), max(rowid), max(%2) FROM %1")
+                             .arg(quoteIdentifier(rowIdTable_), quoteIdentifier(catchUpField_)));
+            if (st.next()) {
+                mark.count = sqlite3_column_int64(st.handle(), 0);
+                mark.maxRowId = sqlite3_column_int64(st.handle(), 1);
+                mark.changedAt = storedText(st, 2);
+                mark.rows = true;
+            }
+        }
+        mark_ = mark;
+    } catch (const DbError&) {
+        // Not told what the file was: a catch-up reads the rows again.
+    }
+}
+
+bool DataSet::catchUp(bool everything) {
+    if (memory_ || state_ != DataSetState::Browse || rowsPending_ || connection_ == nullptr ||
+        !connection_->isOpen() || connection_->inTransaction() || batchAwaitingTransaction_) {
         return false;
     }
-    // The data set's own select, narrowed: SQLite takes the condition into
-    // the select (and to the key's index) rather than reading it whole.
-    const bool text = value.typeId() == QMetaType::QString;
-    Statement st(
-        *connection_,
-        QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?%3")
-            .arg(buildSelect(), quoteIdentifier(fields_[std::size_t(fieldIndex(field))].name),
-                 text ? QStringLiteral(" COLLATE NOCASE") : QString()));
-    selectBinding().bindTo(st);
-    st.bind(st.parameterCount(), text ? QVariant(value.toString().trimmed()) : value);
-    const bool useFilter = filtered_ && filter_;
-    const int first = hasRowIdColumn_ ? 1 : 0;
-    while (st.next()) {
-        if (!useFilter) {
-            return true;
+    // Taken before the file is read, as when the rows were read.
+    const FileStamp now = fileStamp(*connection_);
+    const bool fileChanged =
+        !mark_.known || mark_.dataVersion != now.dataVersion || mark_.changes != now.changes;
+    if (!fileChanged && !(everything && mark_.changesPending)) {
+        return false;
+    }
+    // Rows changed here and not yet written are not put over.
+    if (hasPendingUpdates()) {
+        return false;
+    }
+    if (!mark_.rows || !catchesUpByRows()) {
+        requeryKeepingCurrent();
+        return true;
+    }
+    const bool changed = catchUpRows(fileChanged, everything);
+    mark_.dataVersion = now.dataVersion;
+    mark_.changes = now.changes;
+    return changed;
+}
+
+bool DataSet::catchUpRows(bool added, bool changes) {
+    Connection& c = *connection_;
+    const QString table = quoteIdentifier(rowIdTable_);
+    const QString changedAt = quoteIdentifier(catchUpField_);
+    FileMark mark = mark_;
+    // The rows up to this id were read before; those beyond are new.
+    const qint64 readUpTo = mark_.maxRowId;
+    // The rows to read, with the time of change the file has for each.
+    std::vector<std::pair<qint64, QVariant>> touched;
+    bool someGone = false;
+    if (added) {
+        // The rows added since: a larger row id, found by it at once.
+        const qint64 count =
+            c.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        Statement st(
+            c, QStringLiteral("SELECT rowid, %2 FROM %1 WHERE rowid > ?").arg(table, changedAt));
+        st.bind(1, readUpTo);
+        while (st.next()) {
+            touched.emplace_back(sqlite3_column_int64(st.handle(), 0), storedText(st, 1));
+            mark.maxRowId = std::max(mark.maxRowId, touched.back().first);
         }
-        // The filter reads the row as it would read it among the rows.
-        DataSet row;
-        row.setFieldDefs(fields_);
-        std::vector<QVariant> values;
-        for (int c = first; c < st.columnCount(); ++c) {
-            values.push_back(st.value(c));
+        // Fewer rows than the ones read and the ones added: some went.
+        someGone = count != mark_.count + qint64(touched.size());
+        mark.count = count;
+        mark.changesPending = !changes;
+    }
+    if (changes) {
+        // The rows changed since: changed no earlier than the latest change
+        // looked at (a change within the same second is not missed). Every
+        // row of the table is looked at for it.
+        const bool noneChanged = isNullValue(mark_.changedAt);
+        Statement st(
+            c, QStringLiteral("SELECT rowid, %2 FROM %1 WHERE rowid <= ? AND %2 %3")
+                   .arg(table, changedAt,
+                        noneChanged ? QStringLiteral("IS NOT NULL") : QStringLiteral(">= ?")));
+        st.bind(1, readUpTo);
+        if (!noneChanged) {
+            st.bind(2, mark_.changedAt);
         }
-        row.setRows({std::move(values)});
-        bool shown = false;
-        row.forEachRow([&](const RowRef& ref) { shown = filter_(ref); });
-        if (shown) {
-            return true;
+        while (st.next()) {
+            const qint64 id = sqlite3_column_int64(st.handle(), 0);
+            const QVariant at = storedText(st, 1);
+            if (later(at, mark.changedAt)) {
+                mark.changedAt = at;
+            }
+            // A row a catch-up read with the time of change the file has
+            // for it now was read since that change. (Only a second change
+            // of it within the same second, after it was read, would go
+            // unseen until its next change.)
+            const auto seen = caughtUpAt_.find(id);
+            if (seen == caughtUpAt_.end() || seen->second != at.toString()) {
+                touched.emplace_back(id, at);
+            }
+        }
+        mark.changesPending = false;
+    }
+
+    // The rows' ids tell which went.
+    std::unordered_set<qint64> inFile;
+    if (someGone) {
+        Statement st(c, QStringLiteral("SELECT %1 FROM (%2)")
+                            .arg(quoteIdentifier(kRowIdColumn), buildSelect()));
+        selectBinding().bindTo(st);
+        while (st.next()) {
+            inFile.insert(sqlite3_column_int64(st.handle(), 0));
         }
     }
-    return false;
+
+    // The rows touched as the data set shows them: its select narrowed to
+    // their row ids, SQLite finding each by its id.
+    std::vector<qint64> ids;
+    ids.reserve(touched.size());
+    for (const auto& row : touched) {
+        ids.push_back(row.first);
+    }
+    std::vector<std::unique_ptr<Row>> fetched;
+    for (std::size_t from = 0; from < ids.size(); from += kRowIdsAtOnce) {
+        const std::size_t n = std::min(kRowIdsAtOnce, ids.size() - from);
+        QStringList marks;
+        for (std::size_t i = 0; i < n; ++i) {
+            marks << QStringLiteral("?");
+        }
+        const QString where = QStringLiteral("%1 IN (%2)")
+                                  .arg(quoteIdentifier(kRowIdColumn), marks.join(QLatin1Char(',')));
+        Statement st = narrowedSelect(where);
+        const int own = st.parameterCount() - int(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            st.bind(own + 1 + int(i), ids[from + i]);
+        }
+        readNarrowed(st, fetched);
+    }
+    for (const auto& [id, at] : touched) {
+        caughtUpAt_[id] = at.toString();
+    }
+    const bool changed = takeRows(std::move(fetched), ids, someGone ? &inFile : nullptr);
+    mark_ = mark;
+    return changed;
+}
+
+Statement DataSet::narrowedSelect(const QString& condition) const {
+    Statement st(*connection_,
+                 QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(buildSelect(), condition));
+    // The select's own parameters come first; the condition's after them,
+    // bound by the caller.
+    selectBinding().bindTo(st);
+    return st;
+}
+
+void DataSet::readNarrowed(Statement& st, std::vector<std::unique_ptr<Row>>& into) {
+    std::vector<std::unique_ptr<Row>> spare;
+    std::vector<MoneyBeyondRange> beyond;
+    readInto(st, 1, types_, pool_, into, spare, nullptr, beyond);
+    noteBeyondRange(beyond);
+}
+
+bool DataSet::takeRows(std::vector<std::unique_ptr<Row>> fetched, const std::vector<qint64>& read,
+                       const std::unordered_set<qint64>* inFile) {
+    // The rows held that were read, and those gone from the file.
+    const std::unordered_set<qint64> asked(read.begin(), read.end());
+    std::unordered_map<qint64, std::size_t> held;  // row id -> place among the rows
+    std::vector<std::size_t> gone;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& r = *rows_[i];
+        if (!r.stored) {
+            continue;
+        }
+        if (asked.count(r.rowId) != 0) {
+            held.emplace(r.rowId, i);
+        } else if (inFile != nullptr && inFile->count(r.rowId) == 0) {
+            gone.push_back(i);
+        }
+    }
+
+    const Row* current = currentRow();
+    bool changed = false;
+    std::vector<std::unique_ptr<Row>> fresh;
+    std::unordered_set<qint64> answered;
+    for (std::unique_ptr<Row>& row : fetched) {
+        answered.insert(row->rowId);
+        const auto at = held.find(row->rowId);
+        if (at == held.end()) {
+            fresh.push_back(std::move(row));
+        } else {
+            changed = replaceRow(*rows_[at->second], std::move(row), at->second) || changed;
+        }
+    }
+    // Read and no longer shown by the select (its condition no longer
+    // holds for them): gone as well.
+    for (const qint64 id : read) {
+        const auto h = held.find(id);
+        if (h != held.end() && answered.count(id) == 0) {
+            gone.push_back(h->second);
+        }
+    }
+
+    if (!gone.empty()) {
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        // From the last, so that the places of the others stay.
+        for (auto at = gone.rbegin(); at != gone.rend(); ++at) {
+            const Row* r = rows_[*at].get();
+            const int v = findViewIndex(r);
+            if (v >= 0) {
+                if (disabled_ == 0) {
+                    emit aboutToRemoveRow(v);
+                }
+                view_.erase(view_.begin() + v);
+                if (disabled_ == 0) {
+                    emit rowRemoved(v);
+                }
+            }
+            rows_.erase(rows_.begin() + std::ptrdiff_t(*at));
+        }
+        changed = true;
+    }
+
+    if (!fresh.empty()) {
+        std::vector<Row*> shown;
+        for (std::unique_ptr<Row>& row : fresh) {
+            rows_.push_back(std::move(row));
+            if (passesFilter(rows_.size() - 1)) {
+                shown.push_back(rows_.back().get());
+            }
+        }
+        if (!shown.empty()) {
+            const int first = int(view_.size());
+            const int last = first + int(shown.size()) - 1;
+            if (disabled_ == 0) {
+                emit aboutToInsertRows(first, last);
+            }
+            view_.insert(view_.end(), shown.begin(), shown.end());
+            if (disabled_ == 0) {
+                emit rowsInserted(first, last);
+            }
+        }
+        changed = true;
+    }
+
+    if (changed) {
+        // The current row stays current where it is now; gone, the row at
+        // its place is.
+        const int at = current != nullptr ? findViewIndex(current) : -1;
+        if (at >= 0) {
+            if (at != current_) {
+                current_ = at;
+                if (disabled_ == 0) {
+                    emit currentRowChanged(current_);
+                }
+            }
+        } else {
+            setCurrent(std::max(current_, 0));
+        }
+    }
+    return changed;
+}
+
+bool DataSet::passesFilter(std::size_t storeIndex) const {
+    return !(filtered_ && filter_) || filter_(RowRef(*this, int(storeIndex)));
+}
+
+bool DataSet::replaceRow(Row& row, std::unique_ptr<Row> now, std::size_t storeIndex) {
+    bool same = true;
+    for (int c = 0; same && c < int(fields_.size()); ++c) {
+        same = sameStoredValue(cell(row, c), cell(*now, c));
+    }
+    if (same) {
+        return false;
+    }
+    const int was = findViewIndex(&row);
+    row.values = std::move(now->values);
+    row.original.reset();
+    row.status = RowStatus::Unchanged;
+    const bool shown = passesFilter(storeIndex);
+    if (was >= 0 && shown) {
+        if (disabled_ == 0) {
+            emit rowChanged(was);
+        }
+    } else if (was >= 0) {
+        if (disabled_ == 0) {
+            emit aboutToRemoveRow(was);
+        }
+        view_.erase(view_.begin() + was);
+        if (disabled_ == 0) {
+            emit rowRemoved(was);
+        }
+    } else if (shown) {
+        // Shown now: among the visible rows in the order they are held.
+        int at = 0;
+        for (std::size_t i = 0; i < storeIndex; ++i) {
+            if (at < int(view_.size()) && view_[std::size_t(at)] == rows_[i].get()) {
+                ++at;
+            }
+        }
+        if (disabled_ == 0) {
+            emit aboutToInsertRow(at);
+        }
+        view_.insert(view_.begin() + at, &row);
+        if (disabled_ == 0) {
+            emit rowInserted(at);
+        }
+    }
+    return true;
+}
+
+void DataSet::requeryKeepingCurrent() {
+    const Row* r = currentRow();
+    const qint64 id = r != nullptr && hasRowIdColumn_ ? r->rowId : 0;
+    const int at = current_;
+    requery();
+    if (view_.empty()) {
+        return;
+    }
+    if (id != 0) {
+        for (std::size_t i = 0; i < view_.size(); ++i) {
+            if (view_[i]->rowId == id) {
+                moveTo(int(i));
+                return;
+            }
+        }
+    }
+    moveTo(std::clamp(at, 0, int(view_.size()) - 1));
 }
 
 // ------------------------------------------------------------- master-detail

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace db {
@@ -258,13 +260,33 @@ class DataSet : public QObject {
     // Case-insensitive search over the visible rows for values of
     // "A;B"-style fields; moves to the row found. Partial matches a prefix.
     bool locate(const QString& fields, const QVariantList& values, bool partialKey = false);
-    // Whether the file holds a row that this data set, read again, would
-    // show (its select, its parameters, its filter) whose `field` is
-    // `value`, letter case aside: a row its rows may lack, added since
-    // they were read (on another workstation). One query, its select
-    // narrowed to that value: keyed where the field is a key. False for a
-    // data set of rows in memory, or closed.
-    bool showsInFile(const QString& field, const QVariant& value) const;
+
+    // ----- catching up with the file
+    // Lets catchUp() bring the rows up to date with what changed in the
+    // file rather than by reading them all again: `changedAtField` is a
+    // column of the rows' table that every writer sets to the time of its
+    // change (as text that sorts in time order); empty reads the rows
+    // again whole. The rows must carry their table's row id: a table's do,
+    // and a query's when it selects it first, named __rowid__ ("SELECT
+    // rowid AS __rowid__, ... FROM Item ..."), which then is no field.
+    void setCatchUpField(const QString& changedAtField) { catchUpField_ = changedAtField; }
+    const QString& catchUpField() const { return catchUpField_; }
+    // Brings the rows up to date with the file when it changed since they
+    // were read: nothing is read while it has not. With a catch-up field,
+    // the rows added since come after the others (in the select's order
+    // among themselves, and each through the filter), the rows removed go
+    // and, with `everything`, the rows changed since are read again in
+    // place, each told as a row of its own. The rows added and removed are
+    // found at once; the rows changed take a look at every row of the
+    // table, so a caller that only needs what was added (a key typed) may
+    // leave them for a later catch-up of everything, which looks for them
+    // then even if the file has not changed since. Without a catch-up
+    // field, or where what changed cannot be told, every row is read again,
+    // the current row kept by its row id where the rows have them. The
+    // current row stays current while it is there. Nothing while a row is
+    // edited, batch changes wait or a transaction is open. True when the
+    // rows changed.
+    bool catchUp(bool everything = true);
 
     // ----- master-detail: shows only the rows whose detail fields equal
     // the master's current values; new rows take those values.
@@ -295,6 +317,9 @@ class DataSet : public QObject {
     void wasReset();
     void aboutToInsertRow(int row);
     void rowInserted(int row);
+    // Several rows at once, `first` to `last` of the visible rows.
+    void aboutToInsertRows(int first, int last);
+    void rowsInserted(int first, int last);
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -338,6 +363,34 @@ class DataSet : public QObject {
     void noteBeyondRange(const std::vector<MoneyBeyondRange>& beyond) const;
     // The columns of `st` from `first` on, as the database describes them.
     static std::vector<FieldInfo> columnsOf(Statement& st, int first);
+    // 1 when the first column of `st` is the row id (a table's select, or
+    // a query's first column named __rowid__), else 0.
+    static int rowIdColumns(Statement& st, bool tableMode);
+    // What the rows are about to be read from, noted before they are:
+    // the file's change stamp and, for a catch-up, its table's rows.
+    void markFile();
+    bool catchesUpByRows() const;
+    // catchUp() with a catch-up field: the rows `added` and removed, the
+    // rows changed with `changes`; true when the rows did.
+    bool catchUpRows(bool added, bool changes);
+    // The select narrowed by `condition`, its own parameters bound (those
+    // of the condition come after them, for the caller to bind).
+    Statement narrowedSelect(const QString& condition) const;
+    // Reads the rows of a narrowed select (row id first) into `into`.
+    void readNarrowed(Statement& st, std::vector<std::unique_ptr<Row>>& into);
+    // Puts rows read again from the file among the rows held: each in
+    // place of the held row of its id (the filter deciding again whether it
+    // shows), or after the others; the held rows of the ids `read` that did
+    // not come back (no longer shown by the select) go, and, with
+    // `inFile`, the held rows whose ids it lacks. True when the rows changed.
+    bool takeRows(std::vector<std::unique_ptr<Row>> fetched, const std::vector<qint64>& read,
+                  const std::unordered_set<qint64>* inFile);
+    // The rows read again, the current one found again by its row id.
+    void requeryKeepingCurrent();
+    // A row that `now` replaces (read again): its values and, where that
+    // changes, whether the filter shows it.
+    bool replaceRow(Row& row, std::unique_ptr<Row> now, std::size_t storeIndex);
+    bool passesFilter(std::size_t storeIndex) const;
     void setFields(std::vector<FieldInfo> columns);
     // Fills the rows by `read` and ends the opening: state, reset, events
     // and the current row (none yet while the rows wait to be read).
@@ -434,6 +487,28 @@ class DataSet : public QObject {
     quint64 generation_ = 0;
     // updateBatch() wrote the rows in a transaction that has not ended yet.
     bool batchAwaitingTransaction_ = false;
+
+    // The table whose row id the rows carry (table mode: the table).
+    QString rowIdTable_;
+    QString catchUpField_;
+    // What the file was when the rows were read (or last caught up).
+    struct FileMark {
+        bool known = false;
+        qint64 dataVersion = 0;
+        qint64 changes = 0;  // this connection's own, in all
+        // With a catch-up field: the rows of the table then, the largest
+        // row id, and the latest time of a change (null: none had one).
+        bool rows = false;
+        qint64 count = 0;
+        qint64 maxRowId = 0;
+        QVariant changedAt;
+        // The file changed since the rows changed were last looked for.
+        bool changesPending = false;
+    };
+    FileMark mark_;
+    // The time of change each row a catch-up read had then, by row id:
+    // a row still changed at that time needs no reading again.
+    std::unordered_map<qint64, QString> caughtUpAt_;
 };
 
 // Takes field-change handlers off a data set for the life of the guard and

@@ -19,6 +19,9 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     connect(dataSet, &DataSet::aboutToInsertRow, this,
             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(dataSet, &DataSet::rowInserted, this, [this](int) { endInsertRows(); });
+    connect(dataSet, &DataSet::aboutToInsertRows, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(dataSet, &DataSet::rowsInserted, this, [this](int, int) { endInsertRows(); });
     connect(dataSet, &DataSet::aboutToRemoveRow, this,
             [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     connect(dataSet, &DataSet::rowRemoved, this, [this](int) { endRemoveRows(); });

@@ -17,10 +17,12 @@ namespace db {
 // The locks are advisory locks of the operating system owned by this
 // object's open file (not by the process), so two objects in one process
 // exclude each other as two programs do, and a program that ends for any
-// reason releases its locks. The lock file itself is left in place, but for
-// one that an opening which failed made (removeIfUnused): a program that
-// locks a lock file checks that it is still the file of that name, and
-// locks the new one when it is not, so that no two programs ever hold
+// reason releases its locks. A lock file that nobody holds tells nothing,
+// as no lock file does: the last program to close the database cleanly
+// removes it, as does an opening that failed (removeIfUnused), and one
+// left by a program that ended otherwise is simply locked again. A program
+// that locks a lock file checks that it is still the file of that name,
+// and locks the new one when it is not, so that no two programs ever hold
 // locks on two different files.
 //
 // Every call returns at once; none waits for another holder.

@@ -1623,9 +1623,14 @@ bool DataGrid::commitEdit(QString* why) {
 
 void DataGrid::prepareLookups() {
     for (int c = 0; c < int(columns_.size()); ++c) {
-        if (const LookupIndex* index = lookupIndex(c)) {
-            index->prepare();
+        const LookupIndex* index = lookupIndex(c);
+        if (index == nullptr) {
+            continue;
         }
+        if (const auto& catchUp = columns_[std::size_t(c)].def.lookup.catchUp) {
+            catchUp(true);
+        }
+        index->prepare();
     }
 }
 
@@ -2053,7 +2058,7 @@ LookupIndex* DataGrid::lookupIndex(int column) const {
     }
     auto* index = new LookupIndex(m, key, text, const_cast<DataGrid*>(this));
     // The texts shown change with the list.
-    connect(index, &LookupIndex::invalidated, view_->viewport(), qOverload<>(&QWidget::update));
+    connect(index, &LookupIndex::changed, view_->viewport(), qOverload<>(&QWidget::update));
     lookupIndexes_.emplace_back(index);
     return index;
 }

@@ -228,9 +228,11 @@ class DataGrid : public QWidget {
     // in the cell, told and selected, with the focus there, and this is
     // false with the refusal in `why`. True when no editor is open.
     bool commitEdit(QString* why = nullptr);
-    // Reads the lists of the look-up columns into their indexes now, so
-    // that the keys typed into those cells later wait for nothing;
-    // lookupsReady() tells whether any is still to be read.
+    // Brings the lists of the look-up columns up to date with their files
+    // (every change since they were read: nothing is read while there is
+    // none) and reads them into their indexes now, so that the keys typed
+    // into those cells later wait for nothing; lookupsReady() tells whether
+    // any is still to be read.
     void prepareLookups();
     bool lookupsReady() const;
     // Closes the cell being typed in, its text dropped.

@@ -60,11 +60,15 @@ struct LookupSource {
     // description two items share), the list opening on them to choose
     // from ("%1": the text); empty: a general text.
     QString severalText;
-    // Asked before a text that names no row of `model` is refused: whether
-    // the row is in the file all the same, added since `model` was read
-    // (on another workstation); when it is, `model` is read again and this
-    // is true. Empty: the text is refused.
-    std::function<bool(const QString& text)> reread;
+    // Brings `model` up to date with the file it was read from: the rows
+    // added and removed since (on another workstation), and with `true`
+    // the rows changed since as well, which takes a look at every row of
+    // the file. Asked for the rows added before a text that names no row
+    // of `model` is refused or a completion is taken in place of the text
+    // typed, then for the rows changed while the text still names none,
+    // and for every change before the list drops down; true when `model`
+    // changed. Empty: `model` is all there is.
+    std::function<bool(bool everything)> catchUp;
 };
 
 struct GridColumn {

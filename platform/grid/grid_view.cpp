@@ -1024,7 +1024,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             }
             auto* e = new LookupEdit(grid_->lookupIndex(c), std::move(listColumns),
                                      def.lookup.dropDownRows, parent);
-            e->setReread(def.lookup.reread);
+            e->setCatchUp(def.lookup.catchUp);
             editor = e;
             break;
         }
@@ -1208,10 +1208,10 @@ QString GridDelegate::refusal(QWidget* editor) const {
             return QString();
         }
         // Before a text that names nothing is refused, or a completion is
-        // taken in place of the text typed, the file is asked for the text
-        // typed: the list may lack a row added since it was read.
+        // taken in place of the text typed, the list is brought up to date
+        // with its file: it may lack a row added since it was read.
         if ((e->row() < 0 && e->choices().empty()) || e->takesCompletion()) {
-            e->lookAgain();
+            e->catchUp();
         }
         if (e->row() >= 0) {
             return QString();

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -165,17 +164,21 @@ bool LookupEdit::namesRow(const QString& text) const {
     return !index_->rowsOfText(text).empty() || index_->rowOfKey(text) >= 0;
 }
 
-bool LookupEdit::lookAgain() {
-    // The text typed: the same as the text shown, but for a completion.
-    const QString typed = typed_.trimmed();
-    if (!reread_ || typed.isEmpty() || typed == lookedFor_) {
+bool LookupEdit::catchUp() {
+    if (!catchUp_) {
         return false;
     }
-    // Asked again at the user's next try (the row may have been added
-    // meanwhile), not again while this one is handled.
-    lookedFor_ = typed;
-    QTimer::singleShot(0, this, [this] { lookedFor_.clear(); });
-    if (!reread_(typed)) {
+    const auto unresolved = [this] {
+        return (row() < 0 && choices().empty()) || takesCompletion();
+    };
+    // A row added elsewhere is found at once by its id; the rows changed
+    // elsewhere, which take a look at every row of the file, only while the
+    // text still names none.
+    bool changed = catchUp_(false);
+    if (unresolved()) {
+        changed = catchUp_(true) || changed;
+    }
+    if (!changed) {
         return false;
     }
     if (text() != typed_ && namesRow(typed_)) {
@@ -240,6 +243,10 @@ void LookupEdit::showPopup() {
     QAbstractItemModel* m = index_->model();
     if (m == nullptr) {
         return;
+    }
+    // The list dropped down shows the rows the file holds now.
+    if (catchUp_ && catchUp_(true) && text() != typed_ && namesRow(typed_)) {
+        setText(typed_);
     }
     if (popup_ == nullptr) {
         popup_ = new QFrame(this, Qt::Popup);

@@ -28,8 +28,9 @@ class LookupChoices;
 class LookupEdit : public QLineEdit {
     Q_OBJECT
   public:
-    // Asked of a text that names no row of the list (see lookAgain).
-    using Reread = std::function<bool(const QString& text)>;
+    // Brings the list up to date with its file: the rows added and removed
+    // since it was read, and with `true` the rows changed too (see catchUp).
+    using CatchUp = std::function<bool(bool everything)>;
 
     // `listColumns`: the model's columns the list shows, in that order.
     LookupEdit(const LookupIndex* index, std::vector<int> listColumns, int dropDownRows,
@@ -48,20 +49,22 @@ class LookupEdit : public QLineEdit {
     QString typedText() const { return typed_; }
 
     // A text that names no row may name one the list lacks, added since
-    // the list was read (elsewhere, by someone else): `reread` is asked
-    // whether it is there and, when it is, reads the list again. So may a
-    // text typed that the list only completes (A10 typed, A100 offered):
-    // the file may hold A10 itself.
-    void setReread(Reread reread) { reread_ = std::move(reread); }
+    // the list was read (elsewhere, by someone else); so may a text typed
+    // that the list only completes (A10 typed, A100 offered): the file may
+    // hold A10 itself. `catchUp` brings the list up to date with its file
+    // (true when the list changed); it is asked before such a text is
+    // judged, and before the list drops down.
+    void setCatchUp(CatchUp catchUp) { catchUp_ = std::move(catchUp); }
     // Whether the row the text names is a completion offered after what
     // was typed, which itself names no row of the list.
     bool takesCompletion() const;
-    // Asks `reread` about the text typed (the completion offered aside),
-    // once for each try of the user's (a refusal is looked at several
-    // times while one key is handled); true when the list was read again.
-    // The offered rest goes once the text typed names a row of the list
-    // read again.
-    bool lookAgain();
+    // Brings the list up to date (setCatchUp) for the text as it stands:
+    // with the rows added and removed and, while the text still names no
+    // row (or only its completion does), with the rows changed as well (a
+    // row renamed to it elsewhere); true when the list changed. The offered
+    // rest goes once the text typed names a row of the list brought up to
+    // date.
+    bool catchUp();
 
     bool isPopupVisible() const;
     // Opens the list: on the rows the text names when it names several,
@@ -99,8 +102,7 @@ class LookupEdit : public QLineEdit {
     // once the list was read again.
     mutable int chosen_ = -1;
     QVariant chosenKey_;
-    Reread reread_;
-    QString lookedFor_;
+    CatchUp catchUp_;
     // A key that adds to the text is being handled: only typing completes.
     bool typing_ = false;
     bool completing_ = false;

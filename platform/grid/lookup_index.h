@@ -13,9 +13,12 @@ class QAbstractItemModel;
 namespace grid {
 
 // What a look-up cell finds in its list, by key and by the text it shows,
-// letter case ignored: read from the list's model once after each change
-// of it, then answered from hashes and from the texts in order, so that
-// no keystroke walks a list of a hundred thousand items.
+// letter case ignored: read from the list's model once, then answered from
+// hashes and from the texts in order, so that no keystroke walks a list of
+// a hundred thousand items. Rows added at the end of the list and rows
+// changed or removed are taken into the index as they come (a list brought
+// up to date with its file); any other change of the list is read again
+// whole at the next question.
 class LookupIndex : public QObject {
     Q_OBJECT
   public:
@@ -47,17 +50,31 @@ class LookupIndex : public QObject {
 
     // Reads the model again at the next question.
     void invalidate();
-    // Whether the model has been read since it last changed; prepare()
+    // Whether the model has been read since it was last dropped; prepare()
     // reads it now (the questions are then answered at once).
     bool isBuilt() const { return built_; }
     void prepare() const { build(); }
 
   signals:
     // The model changed what the index answers from.
-    void invalidated();
+    void changed();
 
   private:
     void build() const;
+    // The folded key and text of a row of the model.
+    QString foldedKey(int row) const;
+    QString foldedText(int row) const;
+    bool sameColumn() const { return keyColumn_ == textColumn_; }
+    void rowsAppended(int first, int last);
+    void rowsGone(int first, int last);
+    void rowChanged(int row);
+    // The first row whose folded text is `text`, by the texts in order;
+    // -1 when none is.
+    int firstRowOfText(const QString& text) const;
+    // The first row whose folded key is `key`; -1 when none is.
+    int firstRowOfKey(const QString& key) const;
+    // Puts `row` into a hash under `folded` where no earlier row is.
+    static void claim(QHash<QString, int>& hash, const QString& folded, int row);
 
     QPointer<QAbstractItemModel> model_;
     QString keyField_;
@@ -71,6 +88,9 @@ class LookupIndex : public QObject {
     mutable QHash<QString, int> texts_;  // folded text -> first row (keys_ when the same column)
     // Folded texts with their rows, in order of the text and then the row.
     mutable std::vector<std::pair<QString, int>> ordered_;
+    // Each row's folded key and text (the texts only when another column).
+    mutable std::vector<QString> rowKeys_;
+    mutable std::vector<QString> rowTexts_;
 };
 
 // The form a text is compared in: trimmed, letter case folded.

@@ -69,7 +69,7 @@ void LookupCombo::setLookup(QAbstractItemModel* model, const QString& keyField,
     connections_.clear();
     model_ = model;
     // The file behind another list is another question.
-    reread_ = nullptr;
+    catchUp_ = nullptr;
     {
         const QSignalBlocker quiet(this);
         setModel(model != nullptr ? model : empty_);
@@ -272,9 +272,15 @@ bool LookupCombo::settle(QString* why) {
         choose(row);
         return true;
     }
-    if (const int row = findKeyInFile(typed.isEmpty() ? text : typed); row >= 0) {
-        choose(row);
-        return true;
+    // Among the rows added elsewhere first, then among those changed.
+    const QString key = typed.isEmpty() ? text : typed;
+    for (const bool everything : {false, true}) {
+        if (catchUpKeepingText(everything)) {
+            if (const int row = findKey(key); row >= 0) {
+                choose(row);
+                return true;
+            }
+        }
     }
     if (const int row = findKey(text); row >= 0) {
         choose(row);
@@ -293,29 +299,32 @@ bool LookupCombo::settle(QString* why) {
     return false;
 }
 
-int LookupCombo::findKeyInFile(const QString& typed) {
-    if (!reread_ || typed.isEmpty()) {
-        return -1;
+bool LookupCombo::catchUpKeepingText(bool everything) {
+    if (!catchUp_) {
+        return false;
     }
-    // Reading the list again puts the chosen key's text back into the box:
-    // what the user typed, the completion with it, stays if nothing is
-    // taken.
+    // A row of the list changed or gone puts the chosen key's text back
+    // into the box: what the user typed, the completion with it, stays.
     QLineEdit* edit = lineEdit();
     const QString shown = edit->text();
     const int start = edit->selectionStart();
     const int length = edit->selectionLength();
-    if (!reread_(typed)) {
-        return -1;
+    const int cursor = edit->cursorPosition();
+    const bool edited = edited_;
+    if (!catchUp_(everything)) {
+        return false;
     }
-    const int row = findKey(typed);
-    if (row < 0 && edit->text() != shown) {
+    if (edit->text() != shown) {
         const QSignalBlocker quiet(edit);
         edit->setText(shown);
         if (start >= 0) {
             edit->setSelection(start, length);
+        } else {
+            edit->setCursorPosition(cursor);
         }
     }
-    return row;
+    edited_ = edited;
+    return true;
 }
 
 bool LookupCombo::event(QEvent* event) {
@@ -356,6 +365,8 @@ bool LookupCombo::focusNextPrevChild(bool next) {
 }
 
 void LookupCombo::showPopup() {
+    // The list dropped down shows the rows the file holds now.
+    catchUpKeepingText(true);
     int width = 0;
     for (int c : listColumns_) {
         list_->resizeColumnToContents(c);

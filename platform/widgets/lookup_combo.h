@@ -70,12 +70,15 @@ class LookupCombo : public QComboBox {
 
     // A key typed that the list lacks may be one added since the list was
     // read (on another workstation): before such a text is refused, or a
-    // completion is taken in place of it, `reread` is asked whether the
-    // file holds it as a key the box would list and, when it does, reads
-    // the list again (true). Empty: what the list holds is all there is.
+    // completion is taken in place of it, and before the list drops down,
+    // `catchUp` brings the list up to date with its file: the rows added
+    // and removed since, and with `true` the rows changed as well, which
+    // takes a look at every row of the file (true when the list changed).
+    // A typed key is looked for among the rows added first, then among
+    // those changed. Empty: what the list holds is all there is.
     // setLookup drops it: set it after the list.
-    using Reread = std::function<bool(const QString& key)>;
-    void setReread(Reread reread) { reread_ = std::move(reread); }
+    using CatchUp = std::function<bool(bool everything)>;
+    void setCatchUp(CatchUp catchUp) { catchUp_ = std::move(catchUp); }
 
   signals:
     // The chosen key changed: picked, typed, set, or gone from the model.
@@ -96,9 +99,9 @@ class LookupCombo : public QComboBox {
     int findKey(const QVariant& key) const;
     void choose(int row);
     void attach();
-    // The row of the key `typed` after asking `reread_` whether the file
-    // holds it (-1 when it does not).
-    int findKeyInFile(const QString& typed);
+    // catchUp_(everything), what the box shows kept as it is; true when
+    // the list changed.
+    bool catchUpKeepingText(bool everything);
     // The columns of the fields asked for, found again whenever the model's
     // columns may have changed (a data set opened after setLookup).
     void resolveColumns();
@@ -113,7 +116,7 @@ class LookupCombo : public QComboBox {
     QList<int> listColumns_;
     QVariant key_;
     QString unknownText_;
-    Reread reread_;
+    CatchUp catchUp_;
     bool edited_ = false;
     bool quiet_ = false;
     bool losingCurrent_ = false;

@@ -3,6 +3,7 @@
 #include "app/main_commands.h"
 #include "app/progress_ani.h"
 #include "app/scanner_input.h"
+#include "platform/db/file_lock.h"
 #include "platform/grid/data_grid.h"
 #include "platform/serial/scanner_port.h"
 #include "platform/widgets/side_bar.h"
@@ -410,6 +411,68 @@ TEST_F(MainWindowTest, ClosingSavesThePreferencesAndDisconnects) {
     file.open(path);
     EXPECT_EQ(file.scalar(S("SELECT UseBarcodeNo FROM Preference")).toInt(), 1);
 }
+
+// Who else has the company file open when the program leaves it (closed,
+// or another company file opened in it), and whether a lock file was
+// already beside it (left by a program that ended otherwise).
+struct ClosingCase {
+    const char* name;
+    bool otherWorkstation;
+    bool leftBefore;
+    bool anotherCompany;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosingLockFileTest : public apptest::ShellTest,
+                            public ::testing::WithParamInterface<ClosingCase> {};
+
+// Leaving the company file takes away the lock file the program kept
+// beside it, unless another workstation still has the file open: that
+// workstation's lock then stands (a schema upgrade or a restore is still
+// kept out), and the lock file goes when it closes in turn.
+TEST_P(ClosingLockFileTest, TheLockFileGoesWithTheLastWorkstation) {
+    const ClosingCase& c = GetParam();
+    const QString path = companyFile("company.zqv", {user("clerk")});
+    const QString lockFile = db::FileLock::lockFileFor(path);
+    if (c.leftBefore) {
+        QFile left(lockFile);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(openAs(path, "clerk"));
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
+    db::FileLock other(path);
+    if (c.otherWorkstation) {
+        ASSERT_TRUE(other.lockShared());
+    }
+    if (c.anotherCompany) {
+        const QString next = companyFile("next.zqv", {user("clerk")});
+        ASSERT_TRUE(openAs(next, "clerk"));
+        EXPECT_TRUE(QFileInfo::exists(db::FileLock::lockFileFor(next)));
+    } else {
+        frm->close();
+        EXPECT_FALSE(dm().InvDatabase.isOpen());
+    }
+    EXPECT_EQ(QFileInfo::exists(lockFile), c.otherWorkstation);
+    if (c.otherWorkstation) {
+        db::FileLock restore(path);
+        EXPECT_FALSE(restore.lockExclusive());
+        EXPECT_EQ(other.mode(), db::FileLock::Mode::Shared);
+        EXPECT_TRUE(other.removeIfUnused());
+        EXPECT_FALSE(QFileInfo::exists(lockFile));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ClosingLockFileTest,
+                         ::testing::Values(ClosingCase{"Alone", false, false, false},
+                                           ClosingCase{"LeftBefore", false, true, false},
+                                           ClosingCase{"OtherWorkstation", true, false, false},
+                                           ClosingCase{"AnotherCompanyOpened", false, false, true},
+                                           ClosingCase{"AnotherCompanyOpenedOtherWorkstation", true,
+                                                       false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the barcode scanner
 

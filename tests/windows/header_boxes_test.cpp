@@ -249,6 +249,44 @@ TEST_F(HeaderKeyElsewhereTest, ACustomerAddedElsewhereIsTaken) {
               S("C9"));
 }
 
+// Customers and a vendor added on another workstation after the invoice's
+// list of customers was read: the Customer ID list dropped down shows the
+// customers, not the vendor, without File > Refresh Database and before
+// any of them was typed, and the customer picked from it by the keyboard
+// is the invoice's.
+TEST_F(HeaderKeyElsewhereTest, ADroppedDownListShowsTheCustomersAddedElsewhere) {
+    RegSettings().Inv_Issue = false;  // lines typed
+    form = enter("miInvoice", 9);
+    ASSERT_NE(form, nullptr);
+    form->tbNew->trigger();
+    clickInto(contact()->lineEdit());
+    ASSERT_EQ(QApplication::focusWidget(), contact());
+    {
+        // The other workstation.
+        db::Connection other;
+        other.open(path);
+        testsupport::CompanyBuilder(other).contact(S("C"), S("C7")).contact(S("V"), S("V7"));
+    }
+    press(Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = contact()->view();
+    ASSERT_TRUE(list->isVisible());
+    const int id = contact()->columnOf(S("ID"));
+    QStringList listed;
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        listed << list->model()->index(r, id).data().toString();
+    }
+    EXPECT_TRUE(listed.contains(S("C7"))) << listed.join(S(" ")).toStdString();
+    EXPECT_FALSE(listed.contains(S("V7")));
+    for (int r = 0; r < listed.size() && list->currentIndex().siblingAtColumn(id).data() != S("C7");
+         ++r) {
+        press(Qt::Key_Down);
+    }
+    press(Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(contact()->keyValue().toString(), S("C7"));
+    EXPECT_EQ(contact()->currentText(), S("C7"));
+}
+
 // A date typed into the header, and the program closed at once (the
 // window's close button) with Yes to "Do you want to save the changes?":
 // the document saved is dated as typed, not as the box held it before.

@@ -4,6 +4,7 @@
 
 #include "data/app_context.h"
 #include "data/pick_lists.h"
+#include "platform/db/sql_value.h"
 #include "platform/grid/lookup_edit.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/tab_cycle.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -60,6 +62,32 @@ class LineCellsTest : public TypedKindTest {
     // The cell the kind types its unit price into.
     const char* priceColumn() const {
         return hasColumn("UnitCost") ? "UnitCost" : hasColumn("UPrice") ? "UPrice" : nullptr;
+    }
+    // A line typed (the document's lists read), then the items N8
+    // ("Hinge, brass") and N9 and the location L7 added on another
+    // workstation, and B2 described "Gate latch" there (saved with the
+    // time of the change, as the item window saves it).
+    void addedElsewhereAfterALine() {
+        chooseParty(GetParam());
+        view()->setFocus();
+        typeLine("A1", "1");
+        ASSERT_TRUE(form->dxdbgDetail->lookupsReady());
+        db::Connection other;
+        other.open(path);
+        testsupport::CompanyBuilder(other).item(S("N8"), S("PC")).item(S("N9"), S("BOX"));
+        other.exec(S("UPDATE Item SET ItemDesc = 'Hinge, brass' WHERE ItemID = 'N8'"));
+        testsupport::CompanyBuilder(other).location(S("L7"));
+        other.exec(S("UPDATE Item SET ItemDesc = 'Gate latch', ModifiedAt = ? WHERE ItemID = 'B2'"),
+                   {db::dateTimeToSql(QDateTime::currentDateTime())});
+    }
+    // The look-up cell open in the grid, its list open or not.
+    grid::LookupEdit* lookupCell() const {
+        for (auto* open : view()->findChildren<grid::LookupEdit*>()) {
+            if (open->isVisible()) {
+                return open;
+            }
+        }
+        return nullptr;
     }
     // A box of the document outside the lines that takes typing.
     QLineEdit* headerBox() const {
@@ -550,15 +578,6 @@ class SharedDescriptionTest : public LineCellsTest {
         c.exec(S("UPDATE Item SET ItemDesc = ? WHERE ItemID = 'HB10'"), {S(kLong)});
     }
     static constexpr const char* kLong = "Hex bolt M10 x 50 zinc plated, DIN 933";
-    // The look-up cell open in the grid, its list open or not.
-    grid::LookupEdit* lookupCell() const {
-        for (auto* open : view()->findChildren<grid::LookupEdit*>()) {
-            if (open->isVisible()) {
-                return open;
-            }
-        }
-        return nullptr;
-    }
     // The item IDs the open list shows, in its order.
     QStringList listed(grid::LookupEdit* cell) const {
         QStringList ids;
@@ -712,24 +731,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SharedDescriptionTest, ::testing::ValuesIn(typed
 
 // An item added on another workstation after the document's list of items
 // was read: its ID or its description, typed into a line, finds it in the
-// file, and the line takes it, without File > Refresh Database. A text
-// that the file does not hold either is refused as before.
+// file, and the line takes it, without File > Refresh Database; so does
+// the description an item was given there. A text that the file does not
+// hold either is refused as before.
 TEST_P(LineCellsTest, AnItemAddedElsewhereIsTaken) {
-    chooseParty(GetParam());
-    view()->setFocus();
-    typeLine("A1", "1");
-    ASSERT_TRUE(form->dxdbgDetail->lookupsReady());
-    {
-        // The other workstation.
-        db::Connection other;
-        other.open(path);
-        testsupport::CompanyBuilder(other).item(S("N8"), S("PC")).item(S("N9"), S("BOX"));
-        other.exec(S("UPDATE Item SET ItemDesc = 'Hinge, brass' WHERE ItemID = 'N8'"));
-        testsupport::CompanyBuilder(other).location(S("L7"));
-    }
+    ASSERT_NO_FATAL_FAILURE(addedElsewhereAfterALine());
     const TypedCell cells[] = {
         {"ProductID", "n9", "ItemID", "N9"},
         {"ProductDesc", "hinge, brass", "ItemID", "N8"},
+        {"ProductDesc", "gate latch", "ItemID", "B2"},
         {"ProductLocation", "L7", "LocID", "L7"},
     };
     for (const TypedCell& cell : cells) {
@@ -766,6 +776,58 @@ TEST_P(LineCellsTest, AnItemAddedElsewhereIsTaken) {
     ASSERT_EQ(form->dxdbgDetail->recordCount(), 1);
     EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductID")), S("N7"));
     EXPECT_EQ(form->dxdbgDetail->cellText(0, S("ProductLocation")), S("L7"));
+}
+
+// Items and a location added on another workstation after the document's
+// lists were read: the list an item or a location cell drops down shows
+// them, without File > Refresh Database and before any of them was typed,
+// and the row picked from it by the keyboard is the line's.
+TEST_P(LineCellsTest, ADroppedDownListShowsWhatWasAddedElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(addedElsewhereAfterALine());
+    struct Dropped {
+        const char* column;
+        Qt::Key key;  // Down: Alt+Down
+        const char* added;
+        const char* field;
+    };
+    const Dropped cases[] = {
+        {"ProductID", Qt::Key_F4, "N9", "ItemID"},
+        {"ProductLocation", Qt::Key_Down, "L7", "LocID"},
+    };
+    for (const Dropped& c : cases) {
+        SCOPED_TRACE(c.column);
+        goTo(0, c.column);
+        press(Qt::Key_F2);
+        press(c.key, c.key == Qt::Key_Down ? Qt::AltModifier : Qt::NoModifier);
+        grid::LookupEdit* cell = lookupCell();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->isPopupVisible());
+        QTreeView* list = cell->popupView();
+        QAbstractItemModel* m = list->model();
+        const auto names = [m](int row, const char* key) {
+            for (int k = 0; k < m->columnCount(); ++k) {
+                if (m->index(row, k).data().toString() == S(key)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        bool listed = false;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            listed = listed || names(r, c.added);
+        }
+        EXPECT_TRUE(listed);
+        // Picked by the keyboard: down the list to the row added.
+        for (int r = 0; r < m->rowCount() && !names(list->currentIndex().row(), c.added); ++r) {
+            press(Qt::Key_Down);
+        }
+        ASSERT_TRUE(names(list->currentIndex().row(), c.added));
+        press(Qt::Key_Return);
+        EXPECT_FALSE(cell->isPopupVisible());
+        press(Qt::Key_Tab);
+        EXPECT_FALSE(form->dxdbgDetail->isEditing()) << frm->StatusPanelText(0).toStdString();
+        EXPECT_EQ(bufferValue(0, c.field).toString(), S(c.added));
+    }
 }
 
 // K100 to K400, described "Hinge, brass plated" for K100, and the location

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -937,40 +938,252 @@ TEST_F(DataSetTest, AFilterShowsOnlyTheRowsItAccepts) {
     EXPECT_EQ(ds.recordCount(), 4);
 }
 
-// Rows added by another workstation after the rows were read: the file is
-// asked for one by a field's value, letter case aside, as the data set
-// would show it read again (its parameters, its filter); the rows held
-// stay as they were read.
-TEST_F(DataSetTest, ShowsInFileWhatItWouldShowReadAgain) {
-    DataSet table("tblItems");
-    openTable(table, "Items", "Code");
-    table.setFilter([](const db::RowRef& row) { return row.value("Category").toString() == "HW"; });
-    table.setFiltered(true);
-    DataSet query("qryItems");
-    query.setConnection(&conn);
-    query.setSql("SELECT Code, Category FROM Items WHERE Qty >= :MinQty ORDER BY Code");
-    query.setParameter("MinQty", 6);
-    query.open();
-    other.exec(
-        "INSERT INTO Items (Code, Category, Qty) VALUES ('E5', 'HW', 9), ('F6', 'FX', 9), "
-        "('G7', 'HW', 1)");
+// ------------------------------------------------------- catching up
 
-    struct Case {
-        DataSet* rows;
-        const char* code;
-        bool shown;
-    };
-    const Case cases[] = {
-        {&table, "e5", true},  {&table, " E5 ", true}, {&table, "F6", false},  // filtered out
-        {&table, "Z9", false}, {&query, "E5", true},   {&query, "f6", true},
-        {&query, "G7", false},  // below the parameter
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.rows->objectName().toStdString()) + " " + c.code);
-        EXPECT_EQ(c.rows->showsInFile("Code", QString::fromLatin1(c.code)), c.shown);
+// The items with the time each was last changed, as the program's saves
+// write it; `reads` counts the selects run on this workstation's
+// connection.
+class CatchUpTest : public dbtest::CompanyFile {
+  protected:
+    void SetUp() override {
+        CompanyFile::SetUp();
+        conn.execScript(
+            "ALTER TABLE Items ADD COLUMN ModifiedAt DATETIME; "
+            "UPDATE Items SET ModifiedAt = '2024-05-01 10:00:00';");
+        countReads();
     }
-    EXPECT_EQ(column(table, "Code"), (QStringList{"A1", "C3", "D4"}));
-    EXPECT_EQ(column(query, "Code"), (QStringList{"C3", "D4"}));
+    void countReads() {
+        sqlite3_trace_v2(
+            conn.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void*, void* text) {
+                if (QByteArray(static_cast<const char*>(text)).trimmed().startsWith("SELECT")) {
+                    ++*static_cast<int*>(self);
+                }
+                return 0;
+            },
+            &reads);
+    }
+    void TearDown() override { sqlite3_trace_v2(conn.handle(), 0, nullptr, nullptr); }
+
+    // The items of `kind` ("table" or "query"), caught up by their change
+    // time (or read again whole without it), ordered by code.
+    void openItems(DataSet& ds, const std::string& kind, bool byChanges = true) {
+        if (byChanges) {
+            ds.setCatchUpField("ModifiedAt");
+        }
+        if (kind == "table") {
+            openTable(ds, "Items", "Code");
+            return;
+        }
+        ds.setConnection(&conn);
+        ds.setSql("SELECT rowid AS __rowid__, Code, Name, Category, Qty FROM Items ORDER BY Code");
+        ds.open();
+    }
+
+    int reads = 0;
+};
+
+// Nothing changed in the file since the rows were read: a catch-up asks
+// SQLite whether anything did and reads no row, whatever the data set.
+TEST_F(CatchUpTest, ReadsNothingWhileTheFileIsUnchanged) {
+    for (const std::string kind : {"table", "query"}) {
+        for (const bool byChanges : {true, false}) {
+            SCOPED_TRACE(kind + (byChanges ? " by changes" : " read whole"));
+            DataSet ds("tblItems");
+            openItems(ds, kind, byChanges);
+            ds.last();
+            QSignalSpy resets(&ds, &DataSet::wasReset);
+            QSignalSpy changed(&ds, &DataSet::rowChanged);
+            reads = 0;
+            EXPECT_FALSE(ds.catchUp());
+            EXPECT_FALSE(ds.catchUp());
+            EXPECT_EQ(reads, 0);
+            EXPECT_EQ(resets.count() + changed.count(), 0);
+            EXPECT_EQ(ds.asString("Code"), "D4");
+        }
+    }
+}
+
+// Rows another workstation added, changed (within the same second as the
+// latest change read, too: D4 was changed before that second and again in
+// it) and removed after the rows were read: a catch-up reads those rows
+// alone, each told on its own rather than by a reset. The rows added come
+// after the others; the current row stays. Rows this workstation writes
+// through another way are caught up as well.
+TEST_F(CatchUpTest, TakesInTheRowsAddedChangedAndRemovedElsewhere) {
+    for (const std::string kind : {"table", "query"}) {
+        SCOPED_TRACE(kind);
+        conn.execScript(
+            "DELETE FROM Items WHERE Code > 'D4'; "
+            "UPDATE Items SET Name = 'nut', ModifiedAt = '2024-05-01 09:59:30' "
+            "WHERE Code = 'D4'; "
+            "INSERT OR IGNORE INTO Items (Code, Name) VALUES ('B2', 'Anchor');");
+        DataSet ds("tblItems");
+        openItems(ds, kind);
+        ASSERT_TRUE(ds.locate("Code", {"C3"}));
+        QSignalSpy resets(&ds, &DataSet::wasReset);
+        QSignalSpy inserted(&ds, &DataSet::rowsInserted);
+        QSignalSpy changed(&ds, &DataSet::rowChanged);
+        QSignalSpy removed(&ds, &DataSet::rowRemoved);
+        other.execScript(
+            "INSERT INTO Items (Code, Name, ModifiedAt) VALUES "
+            "('F6', 'Latch', '2024-05-01 10:00:07'), ('E5', 'Hinge', NULL); "
+            "UPDATE Items SET Name = 'Hex nut', ModifiedAt = '2024-05-01 10:00:00' "
+            "WHERE Code = 'D4'; "
+            "DELETE FROM Items WHERE Code = 'B2';");
+        EXPECT_TRUE(ds.catchUp());
+        EXPECT_EQ(ds.asString("Code"), "C3");
+        EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "C3", "D4", "E5", "F6"}));
+        EXPECT_EQ(column(ds, "Name"), (QStringList{"washer", "Bolt", "Hex nut", "Hinge", "Latch"}));
+        EXPECT_EQ(resets.count(), 0);
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted.at(0), (QVariantList{3, 4}));
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(removed.count(), 1);
+
+        // Caught up: nothing more to read.
+        reads = 0;
+        EXPECT_FALSE(ds.catchUp());
+        EXPECT_EQ(reads, 0);
+
+        // A change after the latest one read, and a row this workstation
+        // added by a statement of its own.
+        other.exec(
+            "UPDATE Items SET Name = 'Spring latch', ModifiedAt = '2024-05-01 10:00:08' "
+            "WHERE Code = 'F6'");
+        conn.exec("INSERT INTO Items (Code, Name) VALUES ('G7', 'Clamp')");
+        EXPECT_TRUE(ds.catchUp());
+        EXPECT_EQ(column(ds, "Name"),
+                  (QStringList{"washer", "Bolt", "Hex nut", "Hinge", "Spring latch", "Clamp"}));
+        EXPECT_EQ(resets.count(), 0);
+    }
+}
+
+// A catch-up for the rows added alone (a key typed) finds them by their
+// ids without looking at every row of the table. The rows changed are
+// left for later: the next catch-up of everything finds them, though the
+// file has not changed since, and then nothing is left to look for.
+TEST_F(CatchUpTest, TheRowsAddedAreFoundByTheirIdsAndTheRowsChangedLater) {
+    DataSet ds("tblItems");
+    openItems(ds, "table");
+    other.execScript(
+        "INSERT INTO Items (Code, Name) VALUES ('E5', 'Hinge'); "
+        "UPDATE Items SET Name = 'Hex nut', ModifiedAt = '2024-05-01 10:00:09' "
+        "WHERE Code = 'D4'; "
+        "UPDATE Items SET Name = 'Lock washer', ModifiedAt = '2024-05-01 10:00:09' "
+        "WHERE Code = 'A1';");
+    QStringList ran;
+    sqlite3_trace_v2(
+        conn.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* self, void*, void* text) {
+            *static_cast<QStringList*>(self) << QString::fromUtf8(static_cast<const char*>(text));
+            return 0;
+        },
+        &ran);
+    EXPECT_TRUE(ds.catchUp(false));
+    countReads();
+    EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "B2", "C3", "D4", "E5"}));
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"washer", "Anchor", "Bolt", "nut", "Hinge"}));
+    // No row was looked for by its time of change.
+    EXPECT_TRUE(ran.filter(QRegularExpression("WHERE .*\"ModifiedAt\"")).isEmpty())
+        << ran.join("\n").toStdString();
+    EXPECT_FALSE(ds.catchUp(false));
+
+    QSignalSpy resets(&ds, &DataSet::wasReset);
+    QSignalSpy changed(&ds, &DataSet::rowChanged);
+    EXPECT_TRUE(ds.catchUp(true));
+    EXPECT_EQ(column(ds, "Name"),
+              (QStringList{"Lock washer", "Anchor", "Bolt", "Hex nut", "Hinge"}));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    reads = 0;
+    EXPECT_FALSE(ds.catchUp(true));
+    EXPECT_FALSE(ds.catchUp(false));
+    EXPECT_EQ(reads, 0);
+}
+
+// What a catch-up shows is what the data set would show read again: its
+// select's condition and its filter hold for the rows added and changed,
+// a row changed out of the select goes, and one changed into it comes.
+TEST_F(CatchUpTest, ShowsWhatTheSelectAndTheFilterWouldShowReadAgain) {
+    const auto open = [this](DataSet& ds) {
+        ds.setCatchUpField("ModifiedAt");
+        ds.setConnection(&conn);
+        ds.setSql(
+            "SELECT rowid AS __rowid__, Code, Category, Qty FROM Items WHERE Category = :Cat "
+            "ORDER BY Code");
+        ds.setParameter("Cat", "HW");
+        ds.open();
+        ds.setFilter([](const db::RowRef& row) { return row.value("Qty").toInt() > 0; });
+        ds.setFiltered(true);
+    };
+    DataSet ds("qryItems");
+    open(ds);
+    EXPECT_EQ(column(ds, "Code"), (QStringList{"A1", "C3", "D4"}));
+    other.execScript(
+        "INSERT INTO Items (Code, Category, Qty) VALUES ('E5', 'HW', 3), ('F6', 'HW', 0), "
+        "('G7', 'FX', 9); "
+        "UPDATE Items SET Category = 'FX', ModifiedAt = '2024-05-02 08:00:00' WHERE Code = 'C3'; "
+        "UPDATE Items SET Category = 'HW', Qty = 2, ModifiedAt = '2024-05-02 08:00:00' "
+        "WHERE Code = 'B2'; "
+        "UPDATE Items SET Qty = 0, ModifiedAt = '2024-05-02 08:00:00' WHERE Code = 'D4';");
+    EXPECT_TRUE(ds.catchUp());
+    DataSet again("qryItems");
+    open(again);
+    QStringList caughtUp = column(ds, "Code");
+    caughtUp.sort();
+    EXPECT_EQ(caughtUp, column(again, "Code"));
+    EXPECT_EQ(caughtUp, (QStringList{"A1", "B2", "E5"}));
+}
+
+// A data set that cannot tell what changed (no change time, or a query
+// without the rows' ids) is read again whole once the file changed, its
+// current row kept where it has one; a row being edited, or batch changes
+// not yet written, are never put over.
+TEST_F(CatchUpTest, WhatCannotBeToldIsReadAgainWhole) {
+    DataSet whole("tblItems");
+    openItems(whole, "table", false);
+    ASSERT_TRUE(whole.locate("Code", {"C3"}));
+    DataSet noIds("qryItems");
+    noIds.setCatchUpField("ModifiedAt");
+    noIds.setConnection(&conn);
+    noIds.setSql("SELECT Code, Name FROM Items ORDER BY Code");
+    noIds.open();
+    DataSet editing("tblItems");
+    openItems(editing, "table");
+    editing.edit();
+    editing.setValue("Name", "Lock washer");
+    DataSet batch("tblItems");
+    batch.setCatchUpField("ModifiedAt");
+    openTable(batch, "Items", "Code", LockType::Batch);
+    batch.edit();
+    batch.setValue("Name", "Spring washer");
+    batch.post();
+
+    other.exec("INSERT INTO Items (Code, Name) VALUES ('B3', 'Bracket')");
+    for (DataSet* ds : {&whole, &noIds}) {
+        SCOPED_TRACE(ds->objectName().toStdString());
+        QSignalSpy resets(ds, &DataSet::wasReset);
+        EXPECT_TRUE(ds->catchUp());
+        EXPECT_EQ(resets.count(), 1);
+        EXPECT_EQ(column(*ds, "Code"), (QStringList{"A1", "B2", "B3", "C3", "D4"}));
+    }
+    whole.requery();
+    ASSERT_TRUE(whole.locate("Code", {"C3"}));
+    other.exec("INSERT INTO Items (Code, Name) VALUES ('A0', 'Axle')");
+    EXPECT_TRUE(whole.catchUp());
+    EXPECT_EQ(whole.asString("Code"), "C3");
+
+    for (DataSet* ds : {&editing, &batch}) {
+        SCOPED_TRACE(ds->objectName().toStdString());
+        EXPECT_FALSE(ds->catchUp());
+        EXPECT_EQ(ds->recordCount(), 4);
+    }
+    EXPECT_EQ(editing.asString("Name"), "Lock washer");
+    editing.post();
+    EXPECT_TRUE(editing.catchUp());
+    EXPECT_EQ(editing.recordCount(), 6);
+    EXPECT_EQ(batch.asString("Name"), "Spring washer");
 }
 
 TEST_F(DataSetTest, LocateMatchesSeveralFieldsIgnoringCase) {
