@@ -150,6 +150,12 @@ std::optional<QString> DiscountPercentRefusal(Currency percent, const QString& c
     return std::nullopt;
 }
 
+std::function<QString(const QVariant& amount)> DiscountCellCheck(const QString& caption) {
+    return [caption](const QVariant& amount) {
+        return DiscountPercentRefusal(amount.value<Currency>(), caption).value_or(QString());
+    };
+}
+
 namespace {
 
 // Why a discount stored outside 0 to 100 is not taken on a document:

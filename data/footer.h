@@ -7,7 +7,9 @@
 #include "platform/db/currency.h"
 
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class IDocumentFooter {
@@ -96,6 +98,11 @@ QString DiscountAboveWholeText(const QString& caption = QStringLiteral("Discount
 // Which of the two a percentage gets; empty from 0 to 100.
 std::optional<QString> DiscountPercentRefusal(
     db::Currency percent, const QString& caption = QStringLiteral("Discount %"));
+// The same as the check of a grid's money cell where a discount is typed
+// (a line's Discount %, a price schedule's discounts): the refusal of the
+// amount typed, empty when it is taken; the text stays in the cell.
+std::function<QString(const QVariant& amount)> DiscountCellCheck(
+    const QString& caption = QStringLiteral("Discount %"));
 
 // Why the Discount % of the contact chosen on a document (`type` "C" or
 // "V") is not taken there: one below 0 would add to the total, one above

@@ -48,10 +48,7 @@ std::vector<grid::GridColumn> priceScheduleColumns() {
             if (discount) {
                 // A document takes this discount on the contact's lines:
                 // beyond 0 to 100 it would add to a sale or pay it out.
-                c.check = [caption = M::Caption(col)](const QVariant& value) {
-                    return DiscountPercentRefusal(value.value<db::Currency>(), caption)
-                        .value_or(QString());
-                };
+                c.check = DiscountCellCheck(M::Caption(col));
             }
             c.width = 90;
         } else {

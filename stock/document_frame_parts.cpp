@@ -209,9 +209,3 @@ void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units) {
     column.lookup.keyField = QStringLiteral("UOM");
     column.lookup.unknownText = QString::fromUtf8(kUnknownUnitText);
 }
-
-void SetDiscountCheck(grid::GridColumn& column) {
-    column.check = [](const QVariant& value) {
-        return DiscountPercentRefusal(value.value<db::Currency>()).value_or(QString());
-    };
-}

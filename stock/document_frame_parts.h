@@ -59,9 +59,6 @@ void SetItemLookup(grid::GridColumn& column, QAbstractItemModel* items);
 void SetItemDescLookup(grid::GridColumn& column, QAbstractItemModel* items);
 void SetLocationLookup(grid::GridColumn& column, QAbstractItemModel* locations);
 void SetUnitLookup(grid::GridColumn& column, QAbstractItemModel* units);
-// A line's Discount % cell: below 0 or above 100 is refused where it is
-// typed, as in the footer, the text staying in the cell to be put right.
-void SetDiscountCheck(grid::GridColumn& column);
 
 // The texts of the batch pick list (Lookup group 28) in table order; empty
 // while no company file is open.

@@ -7,6 +7,7 @@
 #include "app/quantity_columns.h"
 #include "data/app_context.h"
 #include "data/buffer_lines.h"
+#include "data/footer.h"
 #include "data/lot_picks.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
@@ -278,7 +279,9 @@ void TfrmStockDocument::bindLines(bool buffer) {
         grid::GridColumn c = column(field, caption, EditorKind::Money);
         c.displayFormat = DisplayFormats().AmountDisplayFormat;
         if (QLatin1String(field) == QLatin1String("Discount")) {
-            SetDiscountCheck(c);
+            // Below 0 or above 100 is refused where it is typed, as in the
+            // footer.
+            c.check = DiscountCellCheck();
         }
         columns.push_back(c);
     }

@@ -10,6 +10,7 @@
 #include "data/app_context.h"
 #include "data/document_numbering.h"
 #include "data/exceptions.h"
+#include "data/footer.h"
 #include "data/messages.h"
 #include "data/pick_lists.h"
 #include "data/query_texts.h"
@@ -519,7 +520,8 @@ void TfrmTradeDocument::bindLines(bool buffer) {
     if (money) {
         grid::GridColumn disc = column("Discount", "Discount %", EditorKind::Money, 3, 0);
         disc.displayFormat = DisplayFormats().AmountDisplayFormat;
-        SetDiscountCheck(disc);
+        // Below 0 or above 100 is refused where it is typed, as in the footer.
+        disc.check = DiscountCellCheck();
         columns.push_back(disc);
         grid::GridColumn tax = column("Tax", "Tax %", EditorKind::Money, 3, 1);
         tax.displayFormat = DisplayFormats().AmountDisplayFormat;
